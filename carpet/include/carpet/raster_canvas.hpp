@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "carpet/canvas.hpp"
+
+namespace carpet {
+
+// 0x00RRGGBB, as the pixels of a 32-bit device-independent bitmap read.
+using Pixel = std::uint32_t;
+
+constexpr Pixel Rgb(unsigned red, unsigned green, unsigned blue) {
+    return (Pixel{red & 0xFFu} << 16) | (Pixel{green & 0xFFu} << 8) | Pixel{blue & 0xFFu};
+}
+
+inline constexpr Pixel kBlack = Rgb(0, 0, 0);
+inline constexpr Pixel kWhite = Rgb(255, 255, 255);
+// The window's button-face grey, behind the carpet until something is drawn there.
+inline constexpr Pixel kButtonFace = Rgb(240, 240, 240);
+
+// The drawing area's size in pixels.
+inline constexpr int kAreaWidth = 560;
+inline constexpr int kAreaHeight = 485;
+
+// A pixel-exact model of the drawing area: Rectangle paints as the system's default
+// pen and brush do, clipped to the area.
+class RasterCanvas final : public Canvas {
+public:
+    explicit RasterCanvas(Pixel background = kButtonFace, int width = kAreaWidth,
+                          int height = kAreaHeight);
+
+    void Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) override;
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    Pixel At(int x, int y) const { return pixels_[Offset(x, y)]; }
+    const std::vector<Pixel>& Pixels() const { return pixels_; }
+
+private:
+    std::size_t Offset(int x, int y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+               static_cast<std::size_t>(x);
+    }
+
+    int width_;
+    int height_;
+    std::vector<Pixel> pixels_;
+};
+
+}  // namespace carpet

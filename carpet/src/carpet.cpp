@@ -1,0 +1,79 @@
+#include "carpet/carpet.hpp"
+
+#include <chrono>
+#include <cmath>
+
+namespace carpet {
+
+namespace {
+
+// One third of the way from near to far: near*2/3 + far/3, worked out in extended
+// precision and then stored as a double.
+double ThirdPoint(double near_end, double far_end) {
+    const long double near_ld = near_end;
+    const long double far_ld = far_end;
+    return static_cast<double>(near_ld * 2.0L / 3.0L + far_ld / 3.0L);
+}
+
+}  // namespace
+
+bool RandomCell(RandomSource& source) { return CellIsOn(source.Draw()); }
+
+void FillPattern(Pattern& pattern, RandomSource& source) {
+    for (int row = 1; row <= Pattern::kSide; ++row) {
+        for (int column = 1; column <= Pattern::kSide; ++column) {
+            pattern(row, column) = RandomCell(source);
+        }
+    }
+}
+
+std::int32_t RoundCoordinate(double value) {
+    // llrint follows the current rounding mode, which is round-half-to-even.
+    const long long rounded = std::llrint(value);
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(rounded));
+}
+
+void DrawCarpet(Canvas& canvas, const Pattern& pattern, std::int32_t levels, double X1, double Y1,
+                double X2, double Y2) {
+    if (levels <= 0) {
+        return;
+    }
+    const double XA = ThirdPoint(X1, X2);
+    const double XB = ThirdPoint(X2, X1);
+    const double YA = ThirdPoint(Y1, Y2);
+    const double YB = ThirdPoint(Y2, Y1);
+
+    canvas.Rectangle(RoundCoordinate(X1), RoundCoordinate(Y1), RoundCoordinate(X2),
+                     RoundCoordinate(Y2));
+
+    const double xs[] = {X1, XA, XB, X2};
+    const double ys[] = {Y1, YA, YB, Y2};
+    for (int row = 1; row <= Pattern::kSide; ++row) {
+        for (int column = 1; column <= Pattern::kSide; ++column) {
+            if (pattern(row, column)) {
+                DrawCarpet(canvas, pattern, levels - 1, xs[column - 1], ys[row - 1], xs[column],
+                           ys[row]);
+            }
+        }
+    }
+}
+
+void DrawPicture(Canvas& canvas, const Pattern& pattern) {
+    DrawCarpet(canvas, pattern, kLevels, kSquareLow, kSquareLow, kSquareHigh, kSquareHigh);
+}
+
+void RunPass(Canvas& canvas, Pattern& pattern, RandomSource& source, std::uint32_t tick_count) {
+    source.SetSeed(tick_count);
+    FillPattern(pattern, source);
+    DrawPicture(canvas, pattern);
+}
+
+std::uint32_t TickCount() {
+    // steady_clock counts from system start on Linux; the Windows shell asks GetTickCount.
+    const auto since_start = std::chrono::steady_clock::now().time_since_epoch();
+    const auto milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(since_start).count();
+    return static_cast<std::uint32_t>(milliseconds);
+}
+
+}  // namespace carpet

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "carpet/pattern.hpp"
+#include "carpet/raster_canvas.hpp"
+#include "carpet/recording_canvas.hpp"
+
+namespace render {
+
+// Each returns the whole file's bytes, so that nothing is written before all is known.
+std::string EncodePng(const carpet::RasterCanvas& area);
+std::string EncodeSvg(const std::vector<carpet::Rect>& rects, carpet::Pixel background,
+                      int width, int height);
+std::string FormatRects(const std::vector<carpet::Rect>& rects);
+std::string FormatPatterns(const std::vector<carpet::Pattern>& patterns);
+
+}  // namespace render
