@@ -26,7 +26,9 @@ struct PictureCase {
     long count;
 };
 
-void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const PictureCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class PictureTest : public testing::TestWithParam<PictureCase> {};
 
@@ -52,22 +54,33 @@ INSTANTIATE_TEST_SUITE_P(
                      {196, 196, 211, 211},
                      {201, 201, 206, 206}},
                     5},
-        PictureCase{"TopLeftOnly",
-                    "100000000",
-                    {{1, 1, 406, 406}, {1, 1, 136, 136}, {1, 1, 46, 46}, {1, 1, 16, 16}, {1, 1, 6, 6}},
-                    5},
+        PictureCase{
+            "TopLeftOnly",
+            "100000000",
+            {{1, 1, 406, 406}, {1, 1, 136, 136}, {1, 1, 46, 46}, {1, 1, 16, 16}, {1, 1, 6, 6}},
+            5},
         PictureCase{"TopMiddleOnly", "010000000", {{1, 1, 406, 406}, {136, 1, 271, 136}}, 5},
         PictureCase{"BottomRightOnly", "000000001", {{1, 1, 406, 406}, {271, 271, 406, 406}}, 5},
         // Depth-first: the whole sub-carpet of (1, 1) comes before the cell (1, 3).
         PictureCase{"TopCorners",
                     "101000000",
-                    {{1, 1, 406, 406}, {1, 1, 136, 136}, {1, 1, 46, 46}, {1, 1, 16, 16},
-                     {1, 1, 6, 6}, {11, 1, 16, 6}, {31, 1, 46, 16}, {31, 1, 36, 6}},
+                    {{1, 1, 406, 406},
+                     {1, 1, 136, 136},
+                     {1, 1, 46, 46},
+                     {1, 1, 16, 16},
+                     {1, 1, 6, 6},
+                     {11, 1, 16, 6},
+                     {31, 1, 46, 16},
+                     {31, 1, 36, 6}},
                     31},
         PictureCase{"AllOn",
                     "111111111",
-                    {{1, 1, 406, 406}, {1, 1, 136, 136}, {1, 1, 46, 46}, {1, 1, 16, 16},
-                     {1, 1, 6, 6}, {6, 1, 11, 6}},
+                    {{1, 1, 406, 406},
+                     {1, 1, 136, 136},
+                     {1, 1, 46, 46},
+                     {1, 1, 16, 16},
+                     {1, 1, 6, 6},
+                     {6, 1, 11, 6}},
                     7381}),
     [](const auto& test) { return std::string(test.param.name); });
 
@@ -132,8 +145,8 @@ TEST(DrawCarpet, WorksOutThirdPointsInExtendedPrecision) {
         const auto high = static_cast<double>(c.high);
         carpet::DrawCarpet(canvas, Pattern::FromMask(1u << 4), 2, low, low, high, high);
         ASSERT_EQ(canvas.Rects().size(), 2u);
-        EXPECT_EQ(canvas.Rects()[1], (Rect{low32(c.third), low32(c.third), low32(c.two_thirds),
-                                           low32(c.two_thirds)}));
+        EXPECT_EQ(canvas.Rects()[1],
+                  (Rect{low32(c.third), low32(c.third), low32(c.two_thirds), low32(c.two_thirds)}));
     }
 }
 

@@ -45,7 +45,7 @@ std::string Quote(const std::string& word) {
 }
 
 class RenderTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
                ("carpet-render-test-" + std::to_string(::getpid()) + "-" +
@@ -237,7 +237,9 @@ struct BadInput {
     const char* message;
 };
 
-void PrintTo(const BadInput& input, std::ostream* out) { *out << input.name; }
+void PrintTo(const BadInput& input, std::ostream* out) {
+    *out << input.name;
+}
 
 class RenderBadInput : public RenderTest, public testing::WithParamInterface<BadInput> {};
 

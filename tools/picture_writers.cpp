@@ -2,10 +2,10 @@
 
 #include <png.h>
 
-#include <cstdio>
 #include <algorithm>
 #include <csetjmp>
 #include <cstdint>
+#include <cstdio>
 #include <stdexcept>
 
 namespace render {
@@ -44,8 +44,8 @@ std::string EncodePng(const carpet::RasterCanvas& area) {
     }
     png_set_write_fn(png, &bytes, AppendToString, nullptr);
     png_set_IHDR(png, info, static_cast<png_uint_32>(area.Width()),
-                 static_cast<png_uint_32>(area.Height()), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 static_cast<png_uint_32>(area.Height()), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < area.Height(); ++y) {
         for (int x = 0; x < area.Width(); ++x) {
@@ -62,16 +62,16 @@ std::string EncodePng(const carpet::RasterCanvas& area) {
     return bytes;
 }
 
-std::string EncodeSvg(const std::vector<carpet::Rect>& rects, carpet::Pixel background,
-                      int width, int height) {
+std::string EncodeSvg(const std::vector<carpet::Rect>& rects, carpet::Pixel background, int width,
+                      int height) {
     std::string svg;
     const std::string w = std::to_string(width);
     const std::string h = std::to_string(height);
     svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h +
            "\" viewBox=\"0 0 " + w + " " + h + "\" shape-rendering=\"crispEdges\">\n";
-    svg += "<rect width=\"" + w + "\" height=\"" + h + "\" fill=\"" + HexColour(background) +
-           "\"/>\n";
+    svg +=
+        "<rect width=\"" + w + "\" height=\"" + h + "\" fill=\"" + HexColour(background) + "\"/>\n";
     svg += "<g fill=\"#ffffff\" stroke=\"#000000\" stroke-width=\"1\">\n";
     for (const carpet::Rect& rect : rects) {
         // The stroke is centred half a pixel inside, so outline and fill cover exactly
@@ -91,8 +91,8 @@ std::string EncodeSvg(const std::vector<carpet::Rect>& rects, carpet::Pixel back
             continue;
         }
         svg += "<rect x=\"" + PixelCentre(left) + "\" y=\"" + PixelCentre(top) + "\" width=\"" +
-               std::to_string(right - left - 1) + "\" height=\"" + std::to_string(bottom - top - 1) +
-               "\"/>\n";
+               std::to_string(right - left - 1) + "\" height=\"" +
+               std::to_string(bottom - top - 1) + "\"/>\n";
     }
     svg += "</g>\n</svg>\n";
     return svg;

@@ -11,8 +11,8 @@ namespace render {
 
 // Each returns the whole file's bytes, so that nothing is written before all is known.
 std::string EncodePng(const carpet::RasterCanvas& area);
-std::string EncodeSvg(const std::vector<carpet::Rect>& rects, carpet::Pixel background,
-                      int width, int height);
+std::string EncodeSvg(const std::vector<carpet::Rect>& rects, carpet::Pixel background, int width,
+                      int height);
 std::string FormatRects(const std::vector<carpet::Rect>& rects);
 std::string FormatPatterns(const std::vector<carpet::Pattern>& patterns);
 

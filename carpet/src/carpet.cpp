@@ -17,7 +17,9 @@ double ThirdPoint(double near_end, double far_end) {
 
 }  // namespace
 
-bool RandomCell(RandomSource& source) { return CellIsOn(source.Draw()); }
+bool RandomCell(RandomSource& source) {
+    return CellIsOn(source.Draw());
+}
 
 void FillPattern(Pattern& pattern, RandomSource& source) {
     for (int row = 1; row <= Pattern::kSide; ++row) {
@@ -38,19 +40,34 @@ void DrawCarpet(Canvas& canvas, const Pattern& pattern, std::int32_t levels, dou
     if (levels <= 0) {
         return;
     }
-    const double XA = ThirdPoint(X1, X2);
-    const double XB = ThirdPoint(X2, X1);
-    const double YA = ThirdPoint(Y1, Y2);
-    const double YB = ThirdPoint(Y2, Y1);
-
     canvas.Rectangle(RoundCoordinate(X1), RoundCoordinate(Y1), RoundCoordinate(X2),
                      RoundCoordinate(Y2));
+    // The cells of a last-level square would be called with no levels left and draw
+    // nothing, so neither their corners nor those calls are needed.
+    if (levels == 1) {
+        return;
+    }
 
-    const double xs[] = {X1, XA, XB, X2};
-    const double ys[] = {Y1, YA, YB, Y2};
+    const double xs[] = {X1, ThirdPoint(X1, X2), ThirdPoint(X2, X1), X2};
+    const double ys[] = {Y1, ThirdPoint(Y1, Y2), ThirdPoint(Y2, Y1), Y2};
+    // One level above the last, the cells are squares alone: drawn here, each corner
+    // rounded once, as the call for them would draw them, without thousands of calls.
+    std::int32_t rounded_xs[4] = {}, rounded_ys[4] = {};
+    if (levels == 2) {
+        for (int i = 0; i < 4; ++i) {
+            rounded_xs[i] = RoundCoordinate(xs[i]);
+            rounded_ys[i] = RoundCoordinate(ys[i]);
+        }
+    }
     for (int row = 1; row <= Pattern::kSide; ++row) {
         for (int column = 1; column <= Pattern::kSide; ++column) {
-            if (pattern(row, column)) {
+            if (!pattern(row, column)) {
+                continue;
+            }
+            if (levels == 2) {
+                canvas.Rectangle(rounded_xs[column - 1], rounded_ys[row - 1], rounded_xs[column],
+                                 rounded_ys[row]);
+            } else {
                 DrawCarpet(canvas, pattern, levels - 1, xs[column - 1], ys[row - 1], xs[column],
                            ys[row]);
             }

@@ -14,7 +14,9 @@ inline constexpr double kSquareLow = 1.0;
 inline constexpr double kSquareHigh = 406.0;
 
 // A cell is on exactly when its draw is strictly greater than 0.5.
-constexpr bool CellIsOn(long double draw) { return draw > 0.5L; }
+constexpr bool CellIsOn(long double draw) {
+    return draw > 0.5L;
+}
 
 // One draw from the source, as a cell's flag.
 bool RandomCell(RandomSource& source);

@@ -11,7 +11,7 @@ namespace carpet {
 // The 3 x 3 on/off table shared by every level of the carpet. Rows and columns count
 // from 1, top to bottom and left to right; the flags are kept row by row.
 class Pattern {
-public:
+  public:
     static constexpr int kSide = 3;
     static constexpr int kCells = kSide * kSide;
 
@@ -36,7 +36,7 @@ public:
 
     friend constexpr bool operator==(const Pattern&, const Pattern&) = default;
 
-private:
+  private:
     static constexpr std::size_t Index(int row, int column) {
         return static_cast<std::size_t>(kSide * (row - 1) + (column - 1));
     }

@@ -9,7 +9,7 @@ namespace carpet {
 // whenever the seed differs from the remembered one, and then sets both to the seed's
 // complement: re-seeding with any value but that complement starts a fresh sequence.
 class RandomSource {
-public:
+  public:
     void SetSeed(std::uint32_t seed) { seed_ = seed; }
     std::uint32_t Seed() const { return seed_; }
 
@@ -18,7 +18,7 @@ public:
     // NextWord() scaled into [0, 1) in steps of 2^-32; exact in long double.
     long double Draw();
 
-private:
+  private:
     std::uint32_t seed_ = 0;
     std::uint32_t remembered_seed_ = 0;
     bool started_ = false;

@@ -26,7 +26,7 @@ inline constexpr int kAreaHeight = 485;
 // A pixel-exact model of the drawing area: Rectangle paints as the system's default
 // pen and brush do, clipped to the area.
 class RasterCanvas final : public Canvas {
-public:
+  public:
     explicit RasterCanvas(Pixel background = kButtonFace, int width = kAreaWidth,
                           int height = kAreaHeight);
 
@@ -37,11 +37,14 @@ public:
     Pixel At(int x, int y) const { return pixels_[Offset(x, y)]; }
     const std::vector<Pixel>& Pixels() const { return pixels_; }
 
-private:
+  private:
     std::size_t Offset(int x, int y) const {
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
                static_cast<std::size_t>(x);
     }
+
+    // An outline 5 to 8 pixels wide, wholly inside the area, from top to bottom row.
+    void FillSmallOutline(Pixel* top_row, Pixel* bottom_row, std::size_t width);
 
     int width_;
     int height_;

@@ -1,0 +1,120 @@
+// One pass into the raster canvas and into a canvas that does nothing, against the
+// limit of plainly filling the same pixels.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "carpet/carpet.hpp"
+#include "carpet/raster_canvas.hpp"
+
+namespace {
+
+class NullCanvas final : public carpet::Canvas {
+  public:
+    void Rectangle(std::int32_t X1, std::int32_t, std::int32_t, std::int32_t) override {
+        benchmark::DoNotOptimize(X1);
+    }
+};
+
+carpet::Pattern FirstCellsOn(int k) {
+    return carpet::Pattern::FromMask((1u << k) - 1u);
+}
+
+void BM_PassRaster(benchmark::State& state) {
+    const carpet::Pattern pattern = FirstCellsOn(static_cast<int>(state.range(0)));
+    carpet::RasterCanvas canvas;
+    for (auto _ : state) {
+        carpet::DrawPicture(canvas, pattern);
+        benchmark::DoNotOptimize(canvas.Pixels().data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["rects"] = static_cast<double>(carpet::RectangleCount(pattern.CountOn()));
+}
+BENCHMARK(BM_PassRaster)->DenseRange(0, 9);
+
+void BM_PassNull(benchmark::State& state) {
+    const carpet::Pattern pattern = FirstCellsOn(static_cast<int>(state.range(0)));
+    NullCanvas canvas;
+    for (auto _ : state) {
+        carpet::DrawPicture(canvas, pattern);
+    }
+}
+BENCHMARK(BM_PassNull)->DenseRange(0, 9);
+
+// Five levels of the 405 x 405 square, each pixel written once a level: what a pass
+// with all nine cells on must write at the least.
+void BM_PlainFill(benchmark::State& state) {
+    std::vector<carpet::Pixel> pixels(carpet::kAreaWidth * carpet::kAreaHeight,
+                                      carpet::kButtonFace);
+    for (auto _ : state) {
+        for (int level = 0; level < carpet::kLevels; ++level) {
+            for (int y = 1; y <= 405; ++y) {
+                carpet::Pixel* row = pixels.data() + y * carpet::kAreaWidth;
+                std::fill(row + 1, row + 406, carpet::kWhite);
+            }
+            // Every level's writes happen, as a pass's do.
+            benchmark::DoNotOptimize(pixels.data());
+            benchmark::ClobberMemory();
+        }
+    }
+}
+BENCHMARK(BM_PlainFill);
+
+// Keeps each run's time per iteration as it reports it.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) != 0 ? OO_Defaults : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred) {
+                continue;
+            }
+            const double seconds = run.GetAdjustedRealTime();
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Iteration) {
+                // The fastest repetition: the least disturbed by the rest of the machine.
+                const auto [it, added] = fastest_.try_emplace(name, seconds);
+                it->second = std::min(it->second, seconds);
+            } else if (run.aggregate_name == "median") {
+                median_[name] = seconds;
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    // Fastest repetition, or the median when only aggregates are reported.
+    double Of(const std::string& name) const {
+        if (const auto it = fastest_.find(name); it != fastest_.end()) {
+            return it->second;
+        }
+        const auto it = median_.find(name);
+        return it == median_.end() ? 0.0 : it->second;
+    }
+
+  private:
+    std::map<std::string, double> fastest_;
+    std::map<std::string, double> median_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double pass = reporter.Of("BM_PassRaster/9");
+    const double fill = reporter.Of("BM_PlainFill");
+    if (pass > 0 && fill > 0) {
+        std::printf("raster pass / plain fill, k = 9: %.2f (goal: at most 2)\n", pass / fill);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
