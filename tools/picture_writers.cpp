@@ -32,9 +32,10 @@ std::string HexColour(carpet::Pixel pixel) {
 
 }  // namespace
 
-std::string EncodePng(const carpet::RasterCanvas& area) {
+std::string EncodePng(const carpet::RasterCanvas& area, bool with_alpha) {
     std::string bytes;
-    std::vector<png_byte> row(static_cast<std::size_t>(area.Width()) * 3);
+    const std::size_t channels = with_alpha ? 4 : 3;
+    std::vector<png_byte> row(static_cast<std::size_t>(area.Width()) * channels, 0xFF);
 
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -44,13 +45,13 @@ std::string EncodePng(const carpet::RasterCanvas& area) {
     }
     png_set_write_fn(png, &bytes, AppendToString, nullptr);
     png_set_IHDR(png, info, static_cast<png_uint_32>(area.Width()),
-                 static_cast<png_uint_32>(area.Height()), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 static_cast<png_uint_32>(area.Height()), 8, with_alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < area.Height(); ++y) {
         for (int x = 0; x < area.Width(); ++x) {
             const carpet::Pixel pixel = area.At(x, y);
-            png_byte* rgb = &row[static_cast<std::size_t>(x) * 3];
+            png_byte* rgb = &row[static_cast<std::size_t>(x) * channels];
             rgb[0] = static_cast<png_byte>(pixel >> 16);
             rgb[1] = static_cast<png_byte>(pixel >> 8);
             rgb[2] = static_cast<png_byte>(pixel);

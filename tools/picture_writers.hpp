@@ -10,7 +10,8 @@
 namespace render {
 
 // Each returns the whole file's bytes, so that nothing is written before all is known.
-std::string EncodePng(const carpet::RasterCanvas& area);
+// RGB, or RGBA with every pixel opaque when with_alpha is set.
+std::string EncodePng(const carpet::RasterCanvas& area, bool with_alpha = false);
 std::string EncodeSvg(const std::vector<carpet::Rect>& rects, carpet::Pixel background, int width,
                       int height);
 std::string FormatRects(const std::vector<carpet::Rect>& rects);

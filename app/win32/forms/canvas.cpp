@@ -1,0 +1,28 @@
+#include "forms/canvas.hpp"
+
+namespace forms {
+
+namespace {
+
+void MoveOriginAndClip(HDC dc, const RECT& bounds) {
+    SetViewportOrgEx(dc, bounds.left, bounds.top, nullptr);
+    // In logical units, which now start at the control's corner.
+    IntersectClipRect(dc, 0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top);
+}
+
+}  // namespace
+
+TControlCanvas::TControlCanvas(HWND window, const RECT& bounds)
+    : TCanvas(GetDC(window)), window_(window) {
+    MoveOriginAndClip(Handle(), bounds);
+}
+
+TControlCanvas::~TControlCanvas() { ReleaseDC(window_, Handle()); }
+
+ScopedControlOrigin::ScopedControlOrigin(HDC dc, const RECT& bounds) : dc_(dc), saved_(SaveDC(dc)) {
+    MoveOriginAndClip(dc, bounds);
+}
+
+ScopedControlOrigin::~ScopedControlOrigin() { RestoreDC(dc_, saved_); }
+
+}  // namespace forms

@@ -1,0 +1,168 @@
+#include "forms/form.hpp"
+
+#include <utility>
+
+#include "forms/application.hpp"
+#include "forms/controls.hpp"
+
+namespace forms {
+
+namespace {
+
+constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+constexpr DWORD kFormExStyle = 0;
+constexpr int kFirstControlId = 100;
+
+HFONT CreateMessageFont() {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+        return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    }
+    return CreateFontIndirectW(&metrics.lfMessageFont);
+}
+
+}  // namespace
+
+TForm::TForm(std::wstring caption, int left, int top, int client_width, int client_height)
+    : caption_(std::move(caption)), client_bounds_{left, top, left + client_width, top + client_height} {}
+
+TForm::~TForm() {
+    if (handle_ != nullptr) {
+        // The controls are gone already: no message may reach this object any more.
+        SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
+        DestroyWindow(handle_);
+    }
+    if (font_ != nullptr) {
+        DeleteObject(font_);
+    }
+}
+
+void TForm::RegisterWindowClass() {
+    static const bool registered = [] {
+        WNDCLASSEXW window_class{};
+        window_class.cbSize = sizeof window_class;
+        window_class.lpfnWndProc = WindowProc;
+        window_class.hInstance = GetModuleHandleW(nullptr);
+        window_class.hIcon = Application.Icon();
+        window_class.hIconSm = Application.Icon();
+        window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        window_class.lpszClassName = kFormClassName;
+        return RegisterClassExW(&window_class) != 0;
+    }();
+    (void)registered;
+}
+
+void TForm::CreateHandle() {
+    if (handle_ != nullptr) {
+        return;
+    }
+    RegisterWindowClass();
+    font_ = CreateMessageFont();
+    // The frame around the client area that the window asks for.
+    RECT frame{0, 0, client_bounds_.right - client_bounds_.left,
+               client_bounds_.bottom - client_bounds_.top};
+    AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
+    CreateWindowExW(kFormExStyle, kFormClassName, caption_.c_str(), kFormStyle,
+                    client_bounds_.left, client_bounds_.top, frame.right - frame.left,
+                    frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+}
+
+void TForm::Show(int show_command) {
+    CreateHandle();
+    ShowWindow(handle_, show_command);
+    UpdateWindow(handle_);
+}
+
+LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    TForm* form = nullptr;
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+        form = static_cast<TForm*>(create->lpCreateParams);
+        form->handle_ = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    } else {
+        form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    }
+    if (form == nullptr) {
+        return DefWindowProcW(window, message, wparam, lparam);
+    }
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        form->handle_ = nullptr;
+        return DefWindowProcW(window, message, wparam, lparam);
+    }
+    return form->HandleMessage(message, wparam, lparam);
+}
+
+LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+        case WM_CREATE:
+            OnCreate();
+            return 0;
+        case WM_COMMAND:
+            OnCommand(LOWORD(wparam), HIWORD(wparam));
+            return 0;
+        case WM_PAINT:
+            OnPaint();
+            return 0;
+        case WM_SETFOCUS:
+            OnSetFocus();
+            return 0;
+        case WM_DESTROY:
+            OnDestroy();
+            return 0;
+        default:
+            return DefWindowProcW(handle_, message, wparam, lparam);
+    }
+}
+
+void TForm::OnCreate() {
+    int id = kFirstControlId;
+    for (TButton* button : buttons_) {
+        button->CreateHandle(handle_, id++, font_);
+    }
+}
+
+void TForm::OnCommand(int id, UINT code) {
+    if (code != BN_CLICKED) {
+        return;
+    }
+    for (TButton* button : buttons_) {
+        if (button->Id() == id) {
+            button->Click();
+        }
+    }
+}
+
+void TForm::OnPaint() {
+    PAINTSTRUCT paint;
+    const HDC dc = BeginPaint(handle_, &paint);
+    PaintContent(dc, paint.rcPaint);
+    EndPaint(handle_, &paint);
+}
+
+void TForm::PaintContent(HDC dc, const RECT& dirty) {
+    for (TPaintBox* box : paint_boxes_) {
+        RECT overlap;
+        if (IntersectRect(&overlap, &dirty, &box->BoundsRect())) {
+            box->Paint(dc);
+        }
+    }
+}
+
+void TForm::OnSetFocus() {
+    // The focus belongs to the first control that takes it, as in a dialog.
+    if (!buttons_.empty()) {
+        SetFocus(buttons_.front()->Handle());
+    }
+}
+
+void TForm::OnDestroy() {
+    if (Application.MainForm() == this) {
+        PostQuitMessage(0);
+    }
+}
+
+}  // namespace forms

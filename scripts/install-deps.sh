@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the builds and tests need and the machine lacks.
+# Usage: scripts/install-deps.sh [native] [win32]   (both when none is named)
+set -euo pipefail
+
+native=(cmake ninja-build g++ pkg-config libpng-dev libgtest-dev libbenchmark-dev
+        qt6-base-dev libgl-dev xvfb xauth)
+win32=(cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
+       googletest wine wine32:i386 xvfb xauth)
+
+wanted=()
+for group in "${@:-native win32}"; do
+    for name in $group; do
+        case "$name" in
+            native) wanted+=("${native[@]}") ;;
+            win32) wanted+=("${win32[@]}") ;;
+            *) echo "install-deps: unknown group '$name' (native or win32)" >&2; exit 2 ;;
+        esac
+    done
+done
+
+missing=()
+for package in "${wanted[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    [[ "$status" == "install ok installed" ]] || missing+=("$package")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+if printf '%s\n' "${missing[@]}" | grep -q ':i386$' &&
+    ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo[@]}" dpkg --add-architecture i386
+fi
+echo "install-deps: installing ${missing[*]}"
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -q --no-install-recommends "${missing[@]}"
