@@ -9,6 +9,9 @@ mkdir -p "$WINEPREFIX"
     flock 9
     if [ ! -f "$WINEPREFIX/.carpet-ready" ]; then
         wineboot --init >/dev/null 2>&1
+        # No window manager runs on the test display: unmanaged windows spare Wine its
+        # wait for one at every map and unmap.
+        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
         wineserver -w
         touch "$WINEPREFIX/.carpet-ready"
     fi

@@ -45,7 +45,8 @@ std::string EncodePng(const carpet::RasterCanvas& area, bool with_alpha) {
     }
     png_set_write_fn(png, &bytes, AppendToString, nullptr);
     png_set_IHDR(png, info, static_cast<png_uint_32>(area.Width()),
-                 static_cast<png_uint_32>(area.Height()), 8, with_alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 static_cast<png_uint_32>(area.Height()), 8,
+                 with_alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < area.Height(); ++y) {

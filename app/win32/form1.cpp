@@ -15,7 +15,9 @@ namespace {
 // The generator lives for the whole run, as its remembered seed must.
 carpet::RandomSource RandomSource;
 
-std::wstring Widen(const char* ascii) { return std::wstring(ascii, ascii + std::strlen(ascii)); }
+std::wstring Widen(const char* ascii) {
+    return std::wstring(ascii, ascii + std::strlen(ascii));
+}
 
 }  // namespace
 

@@ -6,7 +6,7 @@
 
 // The program's one window: the drawing area and the button that draws a new carpet.
 class TForm1 : public forms::TForm {
-public:
+  public:
     TForm1();
 
     forms::TButton Button1;
@@ -15,7 +15,7 @@ public:
     // One press: a fresh pattern from the tick count, drawn at once.
     void Button1Click(forms::TObject* Sender);
 
-private:
+  private:
     // Paints the last carpet again whenever the window is repainted, so the picture is
     // not lost; before the first press there is none.
     void PaintBox1Paint(forms::TObject* Sender, forms::TCanvas& Canvas);

@@ -11,7 +11,7 @@ namespace forms {
 
 // The program's application object: owns the forms, runs the event loop.
 class TApplication {
-public:
+  public:
     // Sets up the common controls and loads the program's icon, "MAINICON".
     void Initialize();
 
@@ -35,7 +35,7 @@ public:
     TForm* MainForm() const { return main_form_; }
     HICON Icon() const { return icon_; }
 
-private:
+  private:
     // Keyboard use as in a dialog: Tab, Space and Enter reach the controls.
     static void Dispatch(MSG& message);
 

@@ -17,12 +17,16 @@ TControlCanvas::TControlCanvas(HWND window, const RECT& bounds)
     MoveOriginAndClip(Handle(), bounds);
 }
 
-TControlCanvas::~TControlCanvas() { ReleaseDC(window_, Handle()); }
+TControlCanvas::~TControlCanvas() {
+    ReleaseDC(window_, Handle());
+}
 
 ScopedControlOrigin::ScopedControlOrigin(HDC dc, const RECT& bounds) : dc_(dc), saved_(SaveDC(dc)) {
     MoveOriginAndClip(dc, bounds);
 }
 
-ScopedControlOrigin::~ScopedControlOrigin() { RestoreDC(dc_, saved_); }
+ScopedControlOrigin::~ScopedControlOrigin() {
+    RestoreDC(dc_, saved_);
+}
 
 }  // namespace forms

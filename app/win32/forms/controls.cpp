@@ -14,11 +14,10 @@ TButton::TButton(TForm& parent, int left, int top, int width, int height, std::w
 void TButton::CreateHandle(HWND parent, int id, HFONT font) {
     id_ = id;
     const RECT& r = BoundsRect();
-    handle_ = CreateWindowExW(0, L"BUTTON", caption_.c_str(),
-                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, r.left, r.top,
-                              r.right - r.left, r.bottom - r.top, parent,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                              GetModuleHandleW(nullptr), nullptr);
+    handle_ = CreateWindowExW(
+        0, L"BUTTON", caption_.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, r.left,
+        r.top, r.right - r.left, r.bottom - r.top, parent,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 }
 
@@ -28,7 +27,14 @@ void TButton::Click() {
     }
 }
 
-TControlCanvas TPaintBox::Canvas() const { return TControlCanvas(Parent().Handle(), BoundsRect()); }
+TPaintBox::TPaintBox(TForm& parent, int left, int top, int width, int height)
+    : TControl(parent, left, top, width, height) {
+    parent.InsertControl(*this);
+}
+
+TControlCanvas TPaintBox::Canvas() const {
+    return TControlCanvas(Parent().Handle(), BoundsRect());
+}
 
 void TPaintBox::Paint(HDC dc) {
     if (!OnPaint) {

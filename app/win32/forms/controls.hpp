@@ -14,22 +14,22 @@ class TForm;
 
 // A control's place on its form's client area.
 class TControl : public TObject {
-public:
+  public:
     const RECT& BoundsRect() const { return bounds_; }
     TForm& Parent() const { return parent_; }
 
-protected:
+  protected:
     TControl(TForm& parent, int left, int top, int width, int height)
         : parent_(parent), bounds_{left, top, left + width, top + height} {}
 
-private:
+  private:
     TForm& parent_;
     RECT bounds_;
 };
 
 // A push button: a child window of the form, which tells the form when it is clicked.
 class TButton final : public TControl {
-public:
+  public:
     TButton(TForm& parent, int left, int top, int width, int height, std::wstring caption);
 
     HWND Handle() const { return handle_; }
@@ -38,7 +38,7 @@ public:
 
     TNotifyEvent OnClick;
 
-private:
+  private:
     friend class TForm;
     void CreateHandle(HWND parent, int id, HFONT font);
 
@@ -52,9 +52,8 @@ using TPaintEvent = std::function<void(TObject* Sender, TCanvas& Canvas)>;
 // A drawing area without a window of its own: it draws on its form's client area,
 // through a canvas whose origin is its corner and whose output it clips to itself.
 class TPaintBox final : public TControl {
-public:
-    TPaintBox(TForm& parent, int left, int top, int width, int height)
-        : TControl(parent, left, top, width, height) {}
+  public:
+    TPaintBox(TForm& parent, int left, int top, int width, int height);
 
     // A canvas for drawing straight to the screen, outside of painting. It holds a DC of
     // the form until it goes.
@@ -63,7 +62,7 @@ public:
     // Called whenever the form paints a part of the box; nothing is painted without it.
     TPaintEvent OnPaint;
 
-private:
+  private:
     friend class TForm;
     void Paint(HDC dc);
 };

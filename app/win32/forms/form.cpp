@@ -25,7 +25,8 @@ HFONT CreateMessageFont() {
 }  // namespace
 
 TForm::TForm(std::wstring caption, int left, int top, int client_width, int client_height)
-    : caption_(std::move(caption)), client_bounds_{left, top, left + client_width, top + client_height} {}
+    : caption_(std::move(caption)),
+      client_bounds_{left, top, left + client_width, top + client_height} {}
 
 TForm::~TForm() {
     if (handle_ != nullptr) {
@@ -64,9 +65,9 @@ void TForm::CreateHandle() {
     RECT frame{0, 0, client_bounds_.right - client_bounds_.left,
                client_bounds_.bottom - client_bounds_.top};
     AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
-    CreateWindowExW(kFormExStyle, kFormClassName, caption_.c_str(), kFormStyle,
-                    client_bounds_.left, client_bounds_.top, frame.right - frame.left,
-                    frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    CreateWindowExW(kFormExStyle, kFormClassName, caption_.c_str(), kFormStyle, client_bounds_.left,
+                    client_bounds_.top, frame.right - frame.left, frame.bottom - frame.top, nullptr,
+                    nullptr, GetModuleHandleW(nullptr), this);
 }
 
 void TForm::Show(int show_command) {
@@ -113,6 +114,8 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_DESTROY:
             OnDestroy();
             return 0;
+        case DM_GETDEFID:
+            return OnGetDefId();
         default:
             return DefWindowProcW(handle_, message, wparam, lparam);
     }
@@ -122,6 +125,11 @@ void TForm::OnCreate() {
     int id = kFirstControlId;
     for (TButton* button : buttons_) {
         button->CreateHandle(handle_, id++, font_);
+    }
+    // The application's icon on the window itself, where every process can ask for it.
+    if (const HICON icon = Application.Icon(); icon != nullptr) {
+        SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+        SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
     }
 }
 
@@ -150,6 +158,17 @@ void TForm::PaintContent(HDC dc, const RECT& dirty) {
             box->Paint(dc);
         }
     }
+}
+
+LRESULT TForm::OnGetDefId() const {
+    // Enter presses the focused button, or else the first, as in a dialog.
+    const HWND focus = GetFocus();
+    for (const TButton* button : buttons_) {
+        if (button->Handle() == focus) {
+            return MAKELRESULT(button->Id(), DC_HASDEFID);
+        }
+    }
+    return buttons_.empty() ? 0 : MAKELRESULT(buttons_.front()->Id(), DC_HASDEFID);
 }
 
 void TForm::OnSetFocus() {

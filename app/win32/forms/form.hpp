@@ -17,7 +17,7 @@ inline constexpr const wchar_t* kFormClassName = L"TCarpetForm";
 // A top-level window whose window procedure forwards to the object kept in the
 // window's user data, and which creates, lays out and paints its controls.
 class TForm : public TObject {
-public:
+  public:
     // left and top place the window on the screen; the size is the client area's.
     TForm(std::wstring caption, int left, int top, int client_width, int client_height);
     ~TForm() override;
@@ -33,10 +33,10 @@ public:
     // The font of the controls: the system's message font.
     HFONT Font() const { return font_; }
 
-protected:
+  protected:
     virtual LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
 
-private:
+  private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     static void RegisterWindowClass();
 
@@ -44,6 +44,7 @@ private:
     void OnCommand(int id, UINT code);
     void OnPaint();
     void PaintContent(HDC dc, const RECT& dirty);
+    LRESULT OnGetDefId() const;
     void OnSetFocus();
     void OnDestroy();
 

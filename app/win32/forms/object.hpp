@@ -6,7 +6,7 @@ namespace forms {
 
 // The root of the controls: what an event handler receives as its sender.
 class TObject {
-public:
+  public:
     TObject() = default;
     TObject(const TObject&) = delete;
     TObject& operator=(const TObject&) = delete;

@@ -1,0 +1,222 @@
+// The main window under a real window manager's API: geometry, controls, presses and
+// what the drawing area shows, read back from the window.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "form1.hpp"
+#include "form1_layout.hpp"
+#include "forms/application.hpp"
+#include "window_pixels.hpp"
+
+namespace {
+
+using win32_test::CountDifferences;
+using win32_test::ExpectedArea;
+using win32_test::PaintBoxPixels;
+using win32_test::ReadClient;
+
+RECT ClientRectOf(HWND child) {
+    RECT r;
+    GetWindowRect(child, &r);
+    MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+std::wstring TextOf(HWND window) {
+    wchar_t text[256] = {};
+    GetWindowTextW(window, text, 256);
+    return text;
+}
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM list) {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+
+class Form1Test : public testing::Test {
+  protected:
+    static void SetUpTestSuite() { forms::Application.Initialize(); }
+
+    void SetUp() override {
+        Pattern = carpet::Pattern();
+        form_ = std::make_unique<TForm1>();
+        form_->Show();
+        Pump();
+    }
+
+    static void Pump() {
+        for (int i = 0; i < 3; ++i) {
+            forms::Application.ProcessMessages();
+            Sleep(10);
+        }
+    }
+
+    HWND Window() const { return form_->Handle(); }
+    HWND Button() const { return form_->Button1.Handle(); }
+
+    void Press() {
+        SendMessageW(Button(), BM_CLICK, 0, 0);
+        Pump();
+    }
+
+    // Posts a key press and release to the focused control, through the event loop.
+    void Key(WPARAM key) {
+        const UINT scan = MapVirtualKeyW(static_cast<UINT>(key), MAPVK_VK_TO_VSC);
+        PostMessageW(GetFocus(), WM_KEYDOWN, key, 1 | (static_cast<LPARAM>(scan) << 16));
+        PostMessageW(GetFocus(), WM_KEYUP, key,
+                     static_cast<LPARAM>(1 | (scan << 16) | (1u << 30) | (1u << 31)));
+        Pump();
+    }
+
+    void ExpectArea(const carpet::Pattern* pattern, const char* when) {
+        const auto shown = PaintBoxPixels(ReadClient(Window()));
+        const auto expected = ExpectedArea(pattern).Pixels();
+        EXPECT_TRUE(shown == expected)
+            << when << ": " << CountDifferences(shown, expected) << " pixels differ";
+    }
+
+    std::unique_ptr<TForm1> form_;
+};
+
+TEST_F(Form1Test, WindowHasItsPlaceSizeCaptionAndStyle) {
+    RECT window;
+    GetWindowRect(Window(), &window);
+    EXPECT_EQ(window.left, 309);
+    EXPECT_EQ(window.top, 186);
+    RECT client;
+    GetClientRect(Window(), &client);
+    EXPECT_EQ(client.right, 660);
+    EXPECT_EQ(client.bottom, 510);
+    EXPECT_EQ(TextOf(Window()), L"Form1");
+
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(Window(), GWL_STYLE));
+    for (const DWORD bit :
+         {WS_CAPTION, WS_SYSMENU, WS_THICKFRAME, WS_MINIMIZEBOX, WS_MAXIMIZEBOX}) {
+        EXPECT_EQ(style & bit, bit) << std::hex << bit;
+    }
+    EXPECT_EQ(style & WS_CHILD, 0u);
+    EXPECT_EQ(GetParent(Window()), nullptr);
+    EXPECT_EQ(GetClassLongPtrW(Window(), GCLP_HBRBACKGROUND), COLOR_BTNFACE + 1);
+}
+
+TEST_F(Form1Test, WindowCarriesTheProgramIcon) {
+    ASSERT_NE(forms::Application.Icon(), nullptr);
+    EXPECT_EQ(SendMessageW(Window(), WM_GETICON, ICON_BIG, 0),
+              reinterpret_cast<LRESULT>(forms::Application.Icon()));
+    EXPECT_EQ(GetClassLongPtrW(Window(), GCLP_HICON),
+              reinterpret_cast<LONG_PTR>(forms::Application.Icon()));
+}
+
+TEST_F(Form1Test, ButtonIsTheOnlyControlFocusedWithTheMessageFont) {
+    std::vector<HWND> children;
+    EnumChildWindows(Window(), CollectWindow, reinterpret_cast<LPARAM>(&children));
+    ASSERT_EQ(children, std::vector<HWND>{Button()});
+
+    const RECT bounds = ClientRectOf(Button());
+    EXPECT_EQ(bounds.left, 576);
+    EXPECT_EQ(bounds.top, 8);
+    EXPECT_EQ(bounds.right - bounds.left, 75);
+    EXPECT_EQ(bounds.bottom - bounds.top, 25);
+    EXPECT_EQ(TextOf(Button()), L"Button1");
+    wchar_t class_name[32] = {};
+    GetClassNameW(Button(), class_name, 32);
+    EXPECT_EQ(std::wstring(class_name), L"Button");
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(Button(), GWL_STYLE));
+    EXPECT_EQ(style & BS_TYPEMASK, static_cast<DWORD>(BS_PUSHBUTTON));
+    EXPECT_NE(style & WS_TABSTOP, 0u);
+    EXPECT_EQ(GetFocus(), Button());
+
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(Button(), WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr) << "the button would show the legacy System font";
+    LOGFONTW used{};
+    ASSERT_NE(GetObjectW(font, sizeof used, &used), 0);
+    EXPECT_EQ(std::wstring(used.lfFaceName), std::wstring(metrics.lfMessageFont.lfFaceName));
+    EXPECT_EQ(used.lfHeight, metrics.lfMessageFont.lfHeight);
+}
+
+TEST_F(Form1Test, TabKeepsTheFocusOnTheButton) {
+    Key(VK_TAB);
+    EXPECT_EQ(GetFocus(), Button());
+}
+
+TEST_F(Form1Test, DrawingAreaShowsBackgroundBeforeTheFirstPress) {
+    ExpectArea(nullptr, "before any press");
+    InvalidateRect(Window(), nullptr, TRUE);
+    UpdateWindow(Window());
+    ExpectArea(nullptr, "after a repaint");
+}
+
+TEST_F(Form1Test, EachPressShowsTheCarpetOfItsPattern) {
+    for (int press = 0; press < 6; ++press) {
+        Press();
+        const carpet::Pattern drawn = Pattern;
+        ExpectArea(&drawn, ("press " + std::to_string(press + 1)).c_str());
+        Sleep(17);  // a new tick count, most likely a new pattern
+    }
+}
+
+TEST_F(Form1Test, PressDrawsAtOnceWithoutWaitingForPaint) {
+    SendMessageW(Button(), BM_CLICK, 0, 0);  // no message is pumped after it
+    const carpet::Pattern drawn = Pattern;
+    ExpectArea(&drawn, "straight after the click");
+}
+
+TEST_F(Form1Test, CarpetSurvivesRepaintMinimiseAndRestore) {
+    Press();
+    const carpet::Pattern drawn = Pattern;
+    InvalidateRect(Window(), nullptr, TRUE);
+    UpdateWindow(Window());
+    ExpectArea(&drawn, "after InvalidateRect and UpdateWindow");
+
+    ShowWindow(Window(), SW_MINIMIZE);
+    Pump();
+    ShowWindow(Window(), SW_RESTORE);
+    Pump();
+    UpdateWindow(Window());
+    ExpectArea(&drawn, "after minimise and restore");
+}
+
+TEST_F(Form1Test, SpaceAndEnterPressTheFocusedButton) {
+    for (const WPARAM key : {WPARAM{VK_SPACE}, WPARAM{VK_RETURN}}) {
+        form_ = std::make_unique<TForm1>();
+        form_->Show();
+        Pump();
+        ASSERT_EQ(GetFocus(), Button());
+        Key(key);
+        const carpet::Pattern drawn = Pattern;
+        ExpectArea(&drawn, key == VK_SPACE ? "after Space" : "after Enter");
+        EXPECT_TRUE(PaintBoxPixels(ReadClient(Window())) != ExpectedArea(nullptr).Pixels())
+            << "nothing was drawn";
+    }
+}
+
+TEST_F(Form1Test, ResizingMovesNeitherControl) {
+    Press();
+    const carpet::Pattern drawn = Pattern;
+    for (const SIZE size : {SIZE{1000, 800}, SIZE{300, 200}, SIZE{700, 600}}) {
+        SetWindowPos(Window(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+        Pump();
+        const RECT bounds = ClientRectOf(Button());
+        EXPECT_EQ(bounds.left, 576);
+        EXPECT_EQ(bounds.top, 8);
+        EXPECT_EQ(bounds.right - bounds.left, 75);
+        EXPECT_EQ(bounds.bottom - bounds.top, 25);
+    }
+    UpdateWindow(Window());
+    ExpectArea(&drawn, "after resizing");
+}
+
+TEST_F(Form1Test, CloseDestroysTheWindow) {
+    SendMessageW(Window(), WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_EQ(form_->Handle(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// The real carpet.exe, started as a user starts it.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "carpet/carpet.hpp"
+#include "forms/form.hpp"
+#include "window_pixels.hpp"
+
+namespace {
+
+// The program's path as the build knows it; a Unix path is drive Z: under Wine.
+std::wstring ProgramPath() {
+    std::string path = CARPET_EXE_PATH;
+    if (!path.empty() && path[0] == '/') {
+        path = "Z:" + path;
+    }
+    std::wstring wide(path.begin(), path.end());
+    for (wchar_t& c : wide) {
+        c = c == L'/' ? L'\\' : c;
+    }
+    return wide;
+}
+
+struct Search {
+    DWORD process;
+    HWND found;
+};
+
+BOOL CALLBACK FindMainWindow(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<Search*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    if (owner == search->process && IsWindowVisible(window) &&
+        std::wstring(name) == forms::kFormClassName) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND WaitForMainWindow(DWORD process) {
+    for (int attempt = 0; attempt < 300; ++attempt) {
+        Search search{process, nullptr};
+        EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&search));
+        if (search.found != nullptr) {
+            return search.found;
+        }
+        Sleep(100);
+    }
+    return nullptr;
+}
+
+// Which pattern's carpet the drawing area shows, if any.
+std::optional<carpet::Pattern> PatternShown(HWND window) {
+    const auto shown = win32_test::PaintBoxPixels(win32_test::ReadClient(window));
+    for (unsigned mask = 0; mask < 512; ++mask) {
+        const carpet::Pattern pattern = carpet::Pattern::FromMask(mask);
+        if (shown == win32_test::ExpectedArea(&pattern).Pixels()) {
+            return pattern;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string ResourceText(HMODULE module, const wchar_t* name, const wchar_t* type) {
+    const HRSRC found = FindResourceW(module, name, type);
+    if (found == nullptr) {
+        return {};
+    }
+    const auto* data = static_cast<const char*>(LockResource(LoadResource(module, found)));
+    return std::string(data, SizeofResource(module, found));
+}
+
+TEST(ProgramFile, CarriesTheIconAndTheManifest) {
+    const HMODULE program = LoadLibraryExW(
+        ProgramPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(program, nullptr);
+
+    // A group icon: a 6-byte header, then one 14-byte entry an image.
+    const std::string group = ResourceText(program, L"MAINICON", MAKEINTRESOURCEW(14));
+    ASSERT_GE(group.size(), 6u);
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(group[i]); };
+    ASSERT_EQ(byte(4), 6u) << "images in MAINICON";
+    ASSERT_EQ(group.size(), 6u + 6u * 14u);
+    std::vector<unsigned> sides;
+    for (std::size_t i = 0; i < 6; ++i) {
+        const std::size_t entry = 6 + 14 * i;
+        sides.push_back(byte(entry) == 0 ? 256u : byte(entry));
+        EXPECT_EQ(byte(entry + 6), 32u) << "bits per pixel of image " << i;
+    }
+    EXPECT_EQ(sides, (std::vector<unsigned>{256, 128, 64, 48, 32, 16}));
+
+    const std::string manifest = ResourceText(program, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\" "
+                            "processorArchitecture=\"X86\""),
+              std::string::npos)
+        << manifest;
+    EXPECT_NE(manifest.find("level=\"asInvoker\" uiAccess=\"false\""), std::string::npos);
+    FreeLibrary(program);
+}
+
+class ProgramTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        std::wstring command = L"\"" + ProgramPath() + L"\"";
+        ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   nullptr, &startup, &process_))
+            << "cannot start " << std::string(CARPET_EXE_PATH);
+        WaitForInputIdle(process_.hProcess, 10000);
+        window_ = WaitForMainWindow(process_.dwProcessId);
+        ASSERT_NE(window_, nullptr) << "no window appeared";
+    }
+
+    void TearDown() override {
+        if (process_.hProcess != nullptr) {
+            if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+                TerminateProcess(process_.hProcess, 1);
+            }
+            CloseHandle(process_.hThread);
+            CloseHandle(process_.hProcess);
+        }
+    }
+
+    DWORD CloseAndWait() {
+        PostMessageW(window_, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(process_.hProcess, 20000) != WAIT_OBJECT_0) {
+            return STILL_ACTIVE;
+        }
+        DWORD code = STILL_ACTIVE;
+        GetExitCodeProcess(process_.hProcess, &code);
+        return code;
+    }
+
+    PROCESS_INFORMATION process_{};
+    HWND window_ = nullptr;
+};
+
+TEST_F(ProgramTest, ShowsForm1AndExitsWithZeroWhenClosed) {
+    wchar_t caption[32] = {};
+    GetWindowTextW(window_, caption, 32);
+    EXPECT_EQ(std::wstring(caption), L"Form1");
+    EXPECT_EQ(CloseAndWait(), 0u);
+}
+
+TEST_F(ProgramTest, PressShowsAnExactCarpetThatSurvivesMinimiseAndRestore) {
+    const HWND button = FindWindowExW(window_, nullptr, L"Button", L"Button1");
+    ASSERT_NE(button, nullptr);
+    SendMessageW(button, BM_CLICK, 0, 0);
+    Sleep(200);
+    const auto drawn = PatternShown(window_);
+    ASSERT_TRUE(drawn) << "the drawing area shows no carpet of any pattern";
+
+    ShowWindow(window_, SW_MINIMIZE);
+    Sleep(200);
+    ShowWindow(window_, SW_RESTORE);
+    Sleep(200);
+    UpdateWindow(window_);
+    Sleep(200);
+    const auto restored = PatternShown(window_);
+    ASSERT_TRUE(restored) << "the carpet was lost";
+    EXPECT_EQ(*restored, *drawn);
+    EXPECT_EQ(CloseAndWait(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+#include "carpet/carpet.hpp"
+#include "carpet/raster_canvas.hpp"
+
+namespace win32_test {
+
+// What a window's client area shows, read back as 0x00RRGGBB pixels, row by row.
+struct ClientPixels {
+    int width = 0;
+    int height = 0;
+    std::vector<carpet::Pixel> pixels;
+
+    carpet::Pixel At(int x, int y) const {
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(x)];
+    }
+};
+
+inline ClientPixels ReadClient(HWND window) {
+    RECT client;
+    GetClientRect(window, &client);
+    ClientPixels result;
+    result.width = client.right;
+    result.height = client.bottom;
+
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = result.width;
+    info.bmiHeader.biHeight = -result.height;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HDC window_dc = GetDC(window);
+    const HDC memory_dc = CreateCompatibleDC(window_dc);
+    const HBITMAP bitmap = CreateDIBSection(window_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ old = SelectObject(memory_dc, bitmap);
+    BitBlt(memory_dc, 0, 0, result.width, result.height, window_dc, 0, 0, SRCCOPY);
+    GdiFlush();
+    const auto* words = static_cast<const carpet::Pixel*>(bits);
+    result.pixels.assign(words, words + static_cast<std::size_t>(result.width) *
+                                            static_cast<std::size_t>(result.height));
+    for (carpet::Pixel& p : result.pixels) {
+        p &= 0x00FFFFFFu;
+    }
+    SelectObject(memory_dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory_dc);
+    ReleaseDC(window, window_dc);
+    return result;
+}
+
+inline carpet::Pixel ButtonFace() {
+    const COLORREF colour = GetSysColor(COLOR_BTNFACE);
+    return carpet::Rgb(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+}
+
+// The drawing area as the raster canvas has it: background, and the carpet if drawn.
+inline carpet::RasterCanvas ExpectedArea(const carpet::Pattern* pattern) {
+    carpet::RasterCanvas area(ButtonFace());
+    if (pattern != nullptr) {
+        carpet::DrawPicture(area, *pattern);
+    }
+    return area;
+}
+
+// The pixels of the client area at the drawing area's place, (8, 8) to (568, 493).
+inline std::vector<carpet::Pixel> PaintBoxPixels(const ClientPixels& client, int left = 8,
+                                                 int top = 8) {
+    std::vector<carpet::Pixel> area;
+    for (int y = top; y < top + carpet::kAreaHeight; ++y) {
+        for (int x = left; x < left + carpet::kAreaWidth; ++x) {
+            area.push_back(client.At(x, y));
+        }
+    }
+    return area;
+}
+
+// How many pixels differ, for messages that say how far off a picture is.
+inline long CountDifferences(const std::vector<carpet::Pixel>& a,
+                             const std::vector<carpet::Pixel>& b) {
+    if (a.size() != b.size()) {
+        return -1;
+    }
+    long count = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        count += a[i] != b[i] ? 1 : 0;
+    }
+    return count;
+}
+
+}  // namespace win32_test
