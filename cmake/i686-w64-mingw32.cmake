@@ -15,4 +15,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Only system DLLs at run time: the C++ and thread runtimes are linked in.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--dynamicbase -Wl,--nxcompat")
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 

@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Linux build and draws one carpet, as a press of the button does, to carpet.png.
+# Builds the Linux program and opens its window on this desktop.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh native
 cmake --preset native >/dev/null
-cmake --build --preset native --target carpet-render
-build/native/tools/carpet-render -o carpet.png
-echo "wrote carpet.png"
+cmake --build --preset native --target carpet
+exec build/native/app/qt/carpet
