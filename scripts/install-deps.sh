@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the builds and tests need and the machine lacks.
-# Usage: scripts/install-deps.sh [native] [win32]   (both when none is named)
+# Usage: scripts/install-deps.sh [native] [win32] [screenshot]   (native and win32 when
+# none is named)
 set -euo pipefail
 
 native=(cmake ninja-build g++ pkg-config libpng-dev libgtest-dev libbenchmark-dev
-        qt6-base-dev libgl-dev xvfb xauth)
+        qt6-base-dev libgl-dev)
 win32=(cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
        googletest wine wine32:i386 xvfb xauth)
+screenshot=(xdotool x11-utils imagemagick fonts-wine)
 
 wanted=()
 for group in "${@:-native win32}"; do
@@ -14,7 +16,9 @@ for group in "${@:-native win32}"; do
         case "$name" in
             native) wanted+=("${native[@]}") ;;
             win32) wanted+=("${win32[@]}") ;;
-            *) echo "install-deps: unknown group '$name' (native or win32)" >&2; exit 2 ;;
+            screenshot) wanted+=("${screenshot[@]}") ;;
+            *) echo "install-deps: unknown group '$name' (native, win32 or screenshot)" >&2
+               exit 2 ;;
         esac
     done
 done

@@ -3,18 +3,7 @@
 # of its button: docs/screenshot-win32.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh win32
-missing=()
-for package in xdotool imagemagick fonts-wine; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-        missing+=("$package")
-done
-if [[ ${#missing[@]} -gt 0 ]]; then
-    sudo=()
-    [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
-        apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+scripts/install-deps.sh win32 screenshot
 
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 --target carpet
