@@ -177,6 +177,7 @@ TEST_F(Form1Test, CarpetSurvivesRepaintMinimiseAndRestore) {
 
     ShowWindow(Window(), SW_MINIMIZE);
     Pump();
+    ASSERT_TRUE(IsIconic(Window()));
     ShowWindow(Window(), SW_RESTORE);
     Pump();
     UpdateWindow(Window());

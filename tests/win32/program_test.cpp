@@ -105,6 +105,18 @@ TEST(ProgramFile, CarriesTheIconAndTheManifest) {
     FreeLibrary(program);
 }
 
+// The pattern shown once the program has drawn or repainted; it may take a moment to
+// reach the screen from the other process.
+std::optional<carpet::Pattern> WaitForPatternShown(HWND window) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (const auto shown = PatternShown(window)) {
+            return shown;
+        }
+        Sleep(100);
+    }
+    return std::nullopt;
+}
+
 class ProgramTest : public testing::Test {
   protected:
     void SetUp() override {
@@ -154,17 +166,15 @@ TEST_F(ProgramTest, PressShowsAnExactCarpetThatSurvivesMinimiseAndRestore) {
     const HWND button = FindWindowExW(window_, nullptr, L"Button", L"Button1");
     ASSERT_NE(button, nullptr);
     SendMessageW(button, BM_CLICK, 0, 0);
-    Sleep(200);
-    const auto drawn = PatternShown(window_);
+    const auto drawn = WaitForPatternShown(window_);
     ASSERT_TRUE(drawn) << "the drawing area shows no carpet of any pattern";
 
     ShowWindow(window_, SW_MINIMIZE);
     Sleep(200);
+    ASSERT_TRUE(IsIconic(window_));
     ShowWindow(window_, SW_RESTORE);
-    Sleep(200);
     UpdateWindow(window_);
-    Sleep(200);
-    const auto restored = PatternShown(window_);
+    const auto restored = WaitForPatternShown(window_);
     ASSERT_TRUE(restored) << "the carpet was lost";
     EXPECT_EQ(*restored, *drawn);
     EXPECT_EQ(CloseAndWait(), 0u);
