@@ -14,17 +14,20 @@ PainterCanvas::PainterCanvas(QPainter& painter) : painter_(painter) {
 }
 
 void PainterCanvas::Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) {
-    // 64-bit sums: extreme arguments neither overflow nor wrap.
-    const std::int64_t left = std::min(X1, X2);
-    const std::int64_t top = std::min(Y1, Y2);
-    const std::int64_t width = std::int64_t{std::max(X1, X2)} - left;
-    const std::int64_t height = std::int64_t{std::max(Y1, Y2)} - top;
-    if (width < 1 || height < 1 || width > INT32_MAX || height > INT32_MAX) {
+    // Corners far outside are pulled in to just outside, where their outline stays unseen.
+    // That keeps the numbers small, and it avoids a quirk of Qt's: a cosmetic outline that
+    // starts well off the left or top edge loses its far corner pixel.
+    constexpr int kNear = -1;
+    constexpr int kFar = 1 << 20;
+    const int left = std::clamp(std::min(X1, X2), kNear, kFar);
+    const int top = std::clamp(std::min(Y1, Y2), kNear, kFar);
+    const int right = std::clamp(std::max(X1, X2), kNear, kFar);
+    const int bottom = std::clamp(std::max(Y1, Y2), kNear, kFar);
+    if (right - left < 1 || bottom - top < 1) {
         return;
     }
-    const QRect covered(static_cast<int>(left), static_cast<int>(top), static_cast<int>(width),
-                        static_cast<int>(height));
-    if (width <= 2 || height <= 2) {
+    const QRect covered(left, top, right - left, bottom - top);
+    if (covered.width() <= 2 || covered.height() <= 2) {
         painter_.fillRect(covered, Qt::black);  // nothing but outline
         return;
     }

@@ -14,6 +14,7 @@
 #include "carpet/carpet.hpp"
 #include "carpet/raster_canvas.hpp"
 #include "form1.hpp"
+#include "odd_rectangles.hpp"
 #include "painter_canvas.hpp"
 
 namespace {
@@ -140,6 +141,27 @@ TEST_F(QtForm1Test, ClosingTheWindowEndsTheEventLoopWithZero) {
     QTimer::singleShot(0, form_.get(), [this] { form_->close(); });
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(form_->isVisible());
+}
+
+TEST(PainterCanvas, PaintsWhatTheRasterCanvasPaints) {
+    QImage image(carpet::kAreaWidth, carpet::kAreaHeight, QImage::Format_RGB32);
+    image.fill(QColor(240, 240, 240));
+    carpet::RasterCanvas expected;
+    {
+        QPainter painter(&image);
+        PainterCanvas canvas(painter);
+        for (const carpet::Rect& r : carpet_test::kOddRectangles) {
+            canvas.Rectangle(r.X1, r.Y1, r.X2, r.Y2);
+            expected.Rectangle(r.X1, r.Y1, r.X2, r.Y2);
+        }
+    }
+    long differ = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            differ += ToPixel(image.pixel(x, y)) != expected.At(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differ, 0) << "pixels differ";
 }
 
 // At a device pixel ratio of 2 the carpet is drawn again at that resolution, not scaled

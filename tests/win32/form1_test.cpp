@@ -10,6 +10,7 @@
 #include "form1.hpp"
 #include "form1_layout.hpp"
 #include "forms/application.hpp"
+#include "odd_rectangles.hpp"
 #include "window_pixels.hpp"
 
 namespace {
@@ -212,6 +213,34 @@ TEST_F(Form1Test, ResizingMovesNeitherControl) {
     }
     UpdateWindow(Window());
     ExpectArea(&drawn, "after resizing");
+}
+
+// The raster canvas, which every picture is compared with, against GDI itself: odd
+// rectangles through the drawing area's canvas, clipped at its edges.
+TEST_F(Form1Test, RasterCanvasPaintsWhatGdiPaints) {
+    const auto& rects = carpet_test::kOddRectangles;
+    {
+        auto canvas = form_->PaintBox1.Canvas();
+        for (const carpet::Rect& r : rects) {
+            canvas.Rectangle(r.X1, r.Y1, r.X2, r.Y2);
+        }
+    }
+    carpet::RasterCanvas expected(win32_test::ButtonFace());
+    for (const carpet::Rect& r : rects) {
+        expected.Rectangle(r.X1, r.Y1, r.X2, r.Y2);
+    }
+    const auto client = ReadClient(Window());
+    const auto shown = PaintBoxPixels(client);
+    EXPECT_TRUE(shown == expected.Pixels())
+        << CountDifferences(shown, expected.Pixels()) << " pixels differ";
+    // Nothing outside the drawing area: the column and row just past it are background.
+    for (int y = 0; y < 510; ++y) {
+        ASSERT_EQ(client.At(568, y), win32_test::ButtonFace()) << y;
+    }
+    for (int x = 0; x < 576; ++x) {
+        ASSERT_EQ(client.At(x, 493), win32_test::ButtonFace()) << x;
+        ASSERT_EQ(client.At(x, 7), win32_test::ButtonFace()) << x;
+    }
 }
 
 TEST_F(Form1Test, CloseDestroysTheWindow) {
