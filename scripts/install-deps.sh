@@ -5,7 +5,7 @@
 set -euo pipefail
 
 native=(cmake ninja-build g++ pkg-config libpng-dev libgtest-dev libbenchmark-dev
-        qt6-base-dev libgl-dev)
+        qt6-base-dev libgl-dev clang-format)
 win32=(cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
        googletest wine wine32:i386 xvfb xauth)
 screenshot=(xdotool x11-utils imagemagick fonts-wine)
