@@ -13,6 +13,7 @@
 
 #include "carpet/carpet.hpp"
 #include "carpet/raster_canvas.hpp"
+#include "expected_area.hpp"
 #include "form1.hpp"
 #include "odd_rectangles.hpp"
 #include "painter_canvas.hpp"
@@ -21,6 +22,16 @@ namespace {
 
 carpet::Pixel ToPixel(QRgb rgb) {
     return carpet::Rgb(qRed(rgb), qGreen(rgb), qBlue(rgb));
+}
+
+std::vector<carpet::Pixel> PixelsOf(const QImage& image) {
+    std::vector<carpet::Pixel> pixels;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            pixels.push_back(ToPixel(image.pixel(x, y)));
+        }
+    }
+    return pixels;
 }
 
 class QtForm1Test : public testing::Test {
@@ -36,35 +47,19 @@ class QtForm1Test : public testing::Test {
 
     // The drawing area's pixels as the window shows them, at its place in the window.
     std::vector<carpet::Pixel> Shown() const {
-        const QImage image = form_->grab(form_->PaintBox1->geometry())
-                                 .toImage()
-                                 .convertToFormat(QImage::Format_RGB32);
-        std::vector<carpet::Pixel> pixels;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                pixels.push_back(ToPixel(image.pixel(x, y)));
-            }
-        }
-        return pixels;
+        return PixelsOf(form_->grab(form_->PaintBox1->geometry()).toImage());
     }
 
     std::vector<carpet::Pixel> Expected(const carpet::Pattern* pattern) const {
-        carpet::RasterCanvas area(ToPixel(form_->palette().color(QPalette::Button).rgb()));
-        if (pattern != nullptr) {
-            carpet::DrawPicture(area, *pattern);
-        }
-        return area.Pixels();
+        const carpet::Pixel button = ToPixel(form_->palette().color(QPalette::Button).rgb());
+        return carpet_test::ExpectedArea(button, pattern).Pixels();
     }
 
     void ExpectArea(const carpet::Pattern* pattern, const char* when) const {
         const auto shown = Shown();
         const auto expected = Expected(pattern);
         ASSERT_EQ(shown.size(), expected.size()) << when;
-        long differ = 0;
-        for (std::size_t i = 0; i < shown.size(); ++i) {
-            differ += shown[i] != expected[i] ? 1 : 0;
-        }
-        EXPECT_EQ(differ, 0) << when << ": pixels differ";
+        EXPECT_EQ(carpet_test::CountDifferences(shown, expected), 0) << when << ": pixels differ";
     }
 
     std::unique_ptr<TForm1> form_;
@@ -155,13 +150,8 @@ TEST(PainterCanvas, PaintsWhatTheRasterCanvasPaints) {
             expected.Rectangle(r.X1, r.Y1, r.X2, r.Y2);
         }
     }
-    long differ = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            differ += ToPixel(image.pixel(x, y)) != expected.At(x, y) ? 1 : 0;
-        }
-    }
-    EXPECT_EQ(differ, 0) << "pixels differ";
+    EXPECT_EQ(carpet_test::CountDifferences(PixelsOf(image), expected.Pixels()), 0)
+        << "pixels differ";
 }
 
 // At a device pixel ratio of 2 the carpet is drawn again at that resolution, not scaled

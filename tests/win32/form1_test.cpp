@@ -15,7 +15,7 @@
 
 namespace {
 
-using win32_test::CountDifferences;
+using carpet_test::CountDifferences;
 using win32_test::ExpectedArea;
 using win32_test::PaintBoxPixels;
 using win32_test::ReadClient;

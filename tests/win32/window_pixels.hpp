@@ -6,6 +6,7 @@
 
 #include "carpet/carpet.hpp"
 #include "carpet/raster_canvas.hpp"
+#include "expected_area.hpp"
 
 namespace win32_test {
 
@@ -60,13 +61,9 @@ inline carpet::Pixel ButtonFace() {
     return carpet::Rgb(GetRValue(colour), GetGValue(colour), GetBValue(colour));
 }
 
-// The drawing area as the raster canvas has it: background, and the carpet if drawn.
+// The drawing area as the raster canvas has it, on the window's button face.
 inline carpet::RasterCanvas ExpectedArea(const carpet::Pattern* pattern) {
-    carpet::RasterCanvas area(ButtonFace());
-    if (pattern != nullptr) {
-        carpet::DrawPicture(area, *pattern);
-    }
-    return area;
+    return carpet_test::ExpectedArea(ButtonFace(), pattern);
 }
 
 // The pixels of the client area at the drawing area's place, (8, 8) to (568, 493).
@@ -79,19 +76,6 @@ inline std::vector<carpet::Pixel> PaintBoxPixels(const ClientPixels& client, int
         }
     }
     return area;
-}
-
-// How many pixels differ, for messages that say how far off a picture is.
-inline long CountDifferences(const std::vector<carpet::Pixel>& a,
-                             const std::vector<carpet::Pixel>& b) {
-    if (a.size() != b.size()) {
-        return -1;
-    }
-    long count = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        count += a[i] != b[i] ? 1 : 0;
-    }
-    return count;
 }
 
 }  // namespace win32_test
