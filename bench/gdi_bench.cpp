@@ -12,6 +12,7 @@
 #include "carpet/raster_canvas.hpp"
 #include "form1.hpp"
 #include "forms/application.hpp"
+#include "gdi_canvas.hpp"
 
 namespace {
 
@@ -44,7 +45,8 @@ int main() {
 
     const Timing window = Time(kRuns, [&] {
         auto canvas = form.PaintBox1.Canvas();  // a DC per pass, as a press takes one
-        carpet::DrawPicture(canvas, all_on);
+        GdiCanvas gdi(canvas);
+        carpet::DrawPicture(gdi, all_on);
     });
     carpet::RasterCanvas raster;
     const Timing model = Time(kRuns, [&] { carpet::DrawPicture(raster, all_on); });

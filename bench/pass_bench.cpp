@@ -1,7 +1,10 @@
-// One pass into the raster canvas and into a canvas that does nothing, against the
-// limit of plainly filling the same pixels.
+// One pass into the raster canvas, into a canvas that does nothing and through the Linux
+// window's QPainter, against the limit of plainly filling the same pixels.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
+
+#include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +14,7 @@
 
 #include "carpet/carpet.hpp"
 #include "carpet/raster_canvas.hpp"
+#include "painter_canvas.hpp"
 
 namespace {
 
@@ -45,6 +49,24 @@ void BM_PassNull(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PassNull)->DenseRange(0, 9);
+
+// The Linux window's paint: the same pass through QPainter onto an image of the area.
+void BM_PaintQt(benchmark::State& state) {
+    const carpet::Pattern pattern = FirstCellsOn(static_cast<int>(state.range(0)));
+    QImage image(carpet::kAreaWidth, carpet::kAreaHeight, QImage::Format_RGB32);
+    image.fill(QColor(240, 240, 240));
+    for (auto _ : state) {
+        QPainter painter(&image);
+        {
+            PainterCanvas canvas(painter);
+            carpet::DrawPicture(canvas, pattern);
+        }  // what the canvas drew reaches the painter
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PaintQt)->Arg(0)->Arg(4)->Arg(9);
 
 // Five levels of the 405 x 405 square, each pixel written once a level: what a pass
 // with all nine cells on must write at the least.
@@ -114,6 +136,9 @@ int main(int argc, char** argv) {
     const double fill = reporter.Of("BM_PlainFill");
     if (pass > 0 && fill > 0) {
         std::printf("raster pass / plain fill, k = 9: %.2f (goal: at most 2)\n", pass / fill);
+    }
+    if (const double qt = reporter.Of("BM_PaintQt/9"); pass > 0 && qt > 0) {
+        std::printf("Qt paint / raster pass, k = 9: %.2f (goal: at most 8)\n", qt / pass);
     }
     benchmark::Shutdown();
     return 0;

@@ -1,33 +1,55 @@
 #!/usr/bin/env bash
-# Photographs the real Windows program under Wine on a virtual display, after one press
-# of its button: docs/screenshot-win32.png.
+# Photographs both programs on a virtual display after one press of their button, as a
+# user sees them: docs/screenshot-win32.png (the Windows program under Wine, with the
+# frame that Wine's desktop draws) and docs/screenshot-linux.png (the Linux program's
+# window). Usage: scripts/screenshot.sh [win32] [linux]   (both when none is named)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh win32 screenshot
+wanted="${*:-win32 linux}"
+scripts/install-deps.sh native win32 screenshot
 
-cmake --preset win32 >/dev/null
-cmake --build --preset win32 --target carpet
-export CARPET_WINEPREFIX="$PWD/build/win32/wineprefix" CARPET_WINE_UNMANAGED=1
-
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-    set -euo pipefail
-    # A Wine desktop draws the window frame, as Windows does.
-    cmake/wine-run.sh explorer /desktop=Carpet,1000x740 build/win32/app/win32/carpet.exe &
-    for _ in $(seq 100); do
-        xwininfo -root -tree | grep -q "\"Form1\"" && break
+# Waits for a window of this exact title and prints its X window id.
+find_window='
+    for _ in $(seq 150); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
+        [ -n "$id" ] && { echo "$id"; exit 0; }
         sleep 0.2
     done
-    sleep 1
-    geometry=$(xwininfo -root -tree | grep "\"Form1\"" | grep -o "[0-9]*x[0-9]*+[0-9]*+[0-9]*" | head -1)
-    read -r width height left top <<<"$(echo "$geometry" | tr "x+" "  ")"
-    # The button, from the frame: 4-pixel borders and the caption above the client area.
-    border=$(( (width - 660) / 2 ))
-    caption=$(( height - 510 - 2 * border ))
-    xdotool mousemove $((left + border + 576 + 37)) $((top + border + caption + 8 + 12)) click 1
-    sleep 1
-    xdotool mousemove 5 5
-    sleep 0.5
-    import -window root -crop "${width}x${height}+${left}+${top}" +repage docs/screenshot-win32.png
-    WINEPREFIX="$CARPET_WINEPREFIX" wineserver -k
-'
-echo "wrote docs/screenshot-win32.png"
+    echo "screenshot: no window \"$1\" appeared" >&2
+    exit 1'
+
+if [[ " $wanted " == *" win32 "* ]]; then
+    cmake --preset win32 >/dev/null
+    cmake --build --preset win32 --target carpet
+    export CARPET_WINEPREFIX="$PWD/build/win32/wineprefix" CARPET_WINE_UNMANAGED=1
+    FIND_WINDOW="$find_window" xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+        set -euo pipefail
+        # A Wine desktop draws the window frame, as Windows does.
+        cmake/wine-run.sh explorer /desktop=Carpet,1000x740 build/win32/app/win32/carpet.exe &
+        window=$(bash -c "$FIND_WINDOW" _ Form1)
+        sleep 1
+        # The button has the focus: Space presses it, wherever it is.
+        xdotool key space
+        sleep 1
+        import -window "$window" docs/screenshot-win32.png
+        WINEPREFIX="$CARPET_WINEPREFIX" wineserver -k
+    '
+    echo "wrote docs/screenshot-win32.png"
+fi
+
+if [[ " $wanted " == *" linux "* ]]; then
+    cmake --preset native >/dev/null
+    cmake --build --preset native --target carpet
+    FIND_WINDOW="$find_window" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+        set -euo pipefail
+        build/native/app/qt/carpet &
+        program=$!
+        window=$(bash -c "$FIND_WINDOW" _ Form1)
+        sleep 1
+        xdotool windowfocus --sync "$window" key --window "$window" space
+        sleep 1
+        import -window "$window" docs/screenshot-linux.png
+        kill "$program"
+    '
+    echo "wrote docs/screenshot-linux.png"
+fi

@@ -119,10 +119,23 @@ TEST(DrawCarpet, DrawsNothingAtLevelZeroOrBelow) {
     }
 }
 
+// Each level count draws that many levels: 1 + k + ... + k^(levels-1) rectangles.
 TEST(DrawCarpet, DrawsOneLevelPerCount) {
-    carpet::RecordingCanvas canvas;
-    carpet::DrawCarpet(canvas, Pattern::FromMask(0x1FF), 2, 1.0, 1.0, 406.0, 406.0);
-    EXPECT_EQ(canvas.Rects().size(), 10u);
+    struct Case {
+        std::int32_t levels;
+        unsigned mask;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {1, 0x1FF, 1},    {2, 0x1FF, 10}, {3, 0x1FF, 91}, {4, 0x1FF, 820},
+        {5, 0x1FF, 7381}, {1, 0x005, 1},  {2, 0x005, 3},  {3, 0x005, 7},
+        {4, 0x005, 15},   {5, 0x005, 31}, {6, 0x005, 63}, {3, 0x000, 1},
+    };
+    for (const Case& c : cases) {
+        carpet::RecordingCanvas canvas;
+        carpet::DrawCarpet(canvas, Pattern::FromMask(c.mask), c.levels, 1.0, 1.0, 406.0, 406.0);
+        EXPECT_EQ(canvas.Rects().size(), c.count) << c.levels << " levels, mask " << c.mask;
+    }
 }
 
 // The third-points are worked out with a 64-bit significand, then stored as doubles;

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "carpet/carpet.hpp"
+#include "carpet/press_state.hpp"
 #include "carpet/recording_canvas.hpp"
 
 namespace {
@@ -132,6 +133,40 @@ TEST(Pass, OverwritesEveryFlag) {
     carpet::RecordingCanvas canvas;
     carpet::RunPass(canvas, pattern, source, 1000);
     EXPECT_EQ(pattern.ToBits(), "100110001");
+}
+
+// The state the window's presses share: nothing before the first press, then the
+// last press's pattern, with the generator carried from press to press.
+TEST(PressState, KeepsTheLastPressAndTheGeneratorAcrossPresses) {
+    carpet::PressState presses;
+    carpet::RecordingCanvas before;
+    presses.Paint(before);
+    EXPECT_FALSE(presses.HasCarpet());
+    EXPECT_TRUE(before.Rects().empty());
+    EXPECT_EQ(presses.Pattern(), Pattern());
+
+    carpet::RecordingCanvas drawn;
+    presses.Press(1000, drawn);
+    EXPECT_TRUE(presses.HasCarpet());
+    EXPECT_EQ(presses.Pattern().ToBits(), "100110001");
+    EXPECT_EQ(presses.LastTickCount(), 1000u);
+    carpet::RecordingCanvas expected;
+    carpet::DrawPicture(expected, presses.Pattern());
+    EXPECT_EQ(drawn.Rects(), expected.Rects());
+
+    carpet::RecordingCanvas repainted;
+    presses.Paint(repainted);
+    EXPECT_EQ(repainted.Rects(), expected.Rects());
+
+    // The complement of the last seed lets the sequence run on, as in a pass.
+    presses.Press(~1000u);
+    RandomSource reference;
+    Pattern first, second;
+    carpet::RecordingCanvas ignored;
+    carpet::RunPass(ignored, first, reference, 1000);
+    carpet::RunPass(ignored, second, reference, ~1000u);
+    EXPECT_EQ(presses.Pattern(), second);
+    EXPECT_NE(presses.Pattern(), first);
 }
 
 }  // namespace

@@ -124,4 +124,26 @@ TEST(RasterCanvas, StartsWithTheBackgroundItIsGiven) {
     EXPECT_EQ(other.At(1, 1), 0x010203u);
 }
 
+// Every small size, against the plain rule pixel by pixel: the outline on the border of
+// the covered pixels, white inside. Squares of 5 to 8 pixels take a path of their own.
+TEST(RasterCanvas, SmallRectanglesFollowThePlainRule) {
+    for (int width = 1; width <= 10; ++width) {
+        for (int height = 1; height <= 10; ++height) {
+            RasterCanvas canvas(carpet::kButtonFace, 14, 14);
+            canvas.Rectangle(2, 3, 2 + width, 3 + height);
+            for (int y = 0; y < 14; ++y) {
+                for (int x = 0; x < 14; ++x) {
+                    const bool inside = x >= 2 && x < 2 + width && y >= 3 && y < 3 + height;
+                    const bool border = x == 2 || x == 1 + width || y == 3 || y == 2 + height;
+                    const carpet::Pixel expected = !inside  ? carpet::kButtonFace
+                                                   : border ? carpet::kBlack
+                                                            : carpet::kWhite;
+                    ASSERT_EQ(canvas.At(x, y), expected)
+                        << width << " x " << height << " at " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace

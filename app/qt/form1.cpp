@@ -2,14 +2,10 @@
 
 #include <QPalette>
 
+#include "carpet/carpet.hpp"
 #include "form1_layout.hpp"
 
-carpet::Pattern Pattern;
-
 namespace {
-
-// The generator lives for the whole run, as its remembered seed must.
-carpet::RandomSource RandomSource;
 
 void Place(QWidget& widget, const form1::Bounds& bounds) {
     widget.setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
@@ -28,7 +24,8 @@ TForm1::TForm1() : Button1(new QPushButton(this)), PaintBox1(new TPaintBox(this)
     setAutoFillBackground(true);
 
     Place(*PaintBox1, form1::kPaintBox);
-    PaintBox1->OnPaint = [this](carpet::Canvas& Canvas) { PaintBox1Paint(Canvas); };
+    // The last carpet at every paint, so that it is never lost.
+    PaintBox1->OnPaint = [this](carpet::Canvas& Canvas) { presses_.Paint(Canvas); };
 
     Place(*Button1, form1::kButton);
     Button1->setText(QString::fromLatin1(form1::kButtonCaption));
@@ -38,14 +35,6 @@ TForm1::TForm1() : Button1(new QPushButton(this)), PaintBox1(new TPaintBox(this)
 }
 
 void TForm1::Button1Click() {
-    RandomSource.SetSeed(carpet::TickCount());
-    carpet::FillPattern(Pattern, RandomSource);
-    carpet_drawn_ = true;
+    presses_.Press(carpet::TickCount());
     PaintBox1->repaint();
-}
-
-void TForm1::PaintBox1Paint(carpet::Canvas& Canvas) const {
-    if (carpet_drawn_) {
-        carpet::DrawPicture(Canvas, Pattern);
-    }
 }

@@ -3,7 +3,8 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "carpet/carpet.hpp"
+#include "carpet/pattern.hpp"
+#include "carpet/press_state.hpp"
 #include "paint_box.hpp"
 
 // The program's one window: the drawing area and the button that draws a new carpet.
@@ -17,12 +18,9 @@ class TForm1 final : public QWidget {
     // One press: a fresh pattern from the tick count, painted at once.
     void Button1Click();
 
+    // The pattern of the last press; all off before the first.
+    const carpet::Pattern& Pattern() const { return presses_.Pattern(); }
+
   private:
-    // The last carpet, at every paint; before the first press there is none.
-    void PaintBox1Paint(carpet::Canvas& Canvas) const;
-
-    bool carpet_drawn_ = false;
+    carpet::PressState presses_;
 };
-
-// The pattern of the last press; all off before the first.
-extern carpet::Pattern Pattern;

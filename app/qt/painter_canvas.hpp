@@ -1,17 +1,35 @@
 #pragma once
 
 #include <QPainter>
+#include <QRect>
+#include <optional>
 
 #include "carpet/canvas.hpp"
+#include "carpet/raster_canvas.hpp"
 
 // Rectangle as the Windows program's GDI draws it, through a QPainter: a one-pixel black
-// outline on the covered pixels' border, white inside. Qt's outline of a rectangle covers
-// one pixel more to the right and below, so the outline is drawn one pixel smaller.
+// outline on the covered pixels' border, white inside.
+//
+// Where a logical pixel is a device pixel, the rectangles are drawn by the core's raster
+// canvas and reach the painter as one image when the canvas goes: QPainter costs about
+// 0.3 microseconds a rectangle, which for the thousands of small squares of a dense
+// carpet is many times the raster canvas. On a denser screen each rectangle is painted
+// with a cosmetic pen instead, so that outlines stay one device pixel wide.
 class PainterCanvas final : public carpet::Canvas {
   public:
     explicit PainterCanvas(QPainter& painter);
+    ~PainterCanvas() override;
+    PainterCanvas(const PainterCanvas&) = delete;
+    PainterCanvas& operator=(const PainterCanvas&) = delete;
+
     void Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) override;
 
   private:
+    void Stroke(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2);
+    void Flush();
+
     QPainter& painter_;
+    // Set where logical pixels are device pixels; what it leaves untouched stays unseen.
+    std::optional<carpet::RasterCanvas> raster_;
+    QRect drawn_;
 };

@@ -6,14 +6,11 @@
 #include <string>
 
 #include "form1_layout.hpp"
+#include "gdi_canvas.hpp"
 
-carpet::Pattern Pattern;
 TForm1* Form1 = nullptr;
 
 namespace {
-
-// The generator lives for the whole run, as its remembered seed must.
-carpet::RandomSource RandomSource;
 
 std::wstring Widen(const char* ascii) {
     return std::wstring(ascii, ascii + std::strlen(ascii));
@@ -22,8 +19,8 @@ std::wstring Widen(const char* ascii) {
 }  // namespace
 
 TForm1::TForm1()
-    : TForm(Widen(form1::kFormCaption), form1::kForm.left, form1::kForm.top, form1::kForm.width,
-            form1::kForm.height),
+    : TForm(kForm1ClassName, Widen(form1::kFormCaption), form1::kForm.left, form1::kForm.top,
+            form1::kForm.width, form1::kForm.height),
       Button1(*this, form1::kButton.left, form1::kButton.top, form1::kButton.width,
               form1::kButton.height, Widen(form1::kButtonCaption)),
       PaintBox1(*this, form1::kPaintBox.left, form1::kPaintBox.top, form1::kPaintBox.width,
@@ -36,12 +33,11 @@ TForm1::TForm1()
 
 void TForm1::Button1Click(forms::TObject*) {
     auto canvas = PaintBox1.Canvas();
-    carpet::RunPass(canvas, Pattern, RandomSource, GetTickCount());
-    carpet_drawn_ = true;
+    GdiCanvas carpet_canvas(canvas);
+    presses_.Press(GetTickCount(), carpet_canvas);
 }
 
 void TForm1::PaintBox1Paint(forms::TObject*, forms::TCanvas& Canvas) {
-    if (carpet_drawn_) {
-        carpet::DrawPicture(Canvas, Pattern);
-    }
+    GdiCanvas carpet_canvas(Canvas);
+    presses_.Paint(carpet_canvas);
 }

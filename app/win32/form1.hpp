@@ -1,8 +1,12 @@
 #pragma once
 
-#include "carpet/carpet.hpp"
+#include "carpet/pattern.hpp"
+#include "carpet/press_state.hpp"
 #include "forms/controls.hpp"
 #include "forms/form.hpp"
+
+// The window class of the program's main window.
+inline constexpr const wchar_t* kForm1ClassName = L"TForm1";
 
 // The program's one window: the drawing area and the button that draws a new carpet.
 class TForm1 : public forms::TForm {
@@ -15,14 +19,15 @@ class TForm1 : public forms::TForm {
     // One press: a fresh pattern from the tick count, drawn at once.
     void Button1Click(forms::TObject* Sender);
 
+    // The pattern of the last press; all off before the first.
+    const carpet::Pattern& Pattern() const { return presses_.Pattern(); }
+
   private:
     // Paints the last carpet again whenever the window is repainted, so the picture is
     // not lost; before the first press there is none.
     void PaintBox1Paint(forms::TObject* Sender, forms::TCanvas& Canvas);
 
-    bool carpet_drawn_ = false;
+    carpet::PressState presses_;
 };
 
-// The pattern of the last press; all off before the first.
-extern carpet::Pattern Pattern;
 extern TForm1* Form1;

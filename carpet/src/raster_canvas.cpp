@@ -69,7 +69,9 @@ void RasterCanvas::Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, 
         std::fill_n(bottom_row, width, kBlack);
         return;
     }
-    for (std::int64_t y = y0; y <= y1; ++y, row += width_) {
+    for (std::int64_t y = y0; y <= y1; ++y) {
+        // Each row from the first, so the pointer never steps past the last one.
+        row = pixels_.data() + Offset(static_cast<int>(x0), static_cast<int>(y));
         if (y == top || y == last_y) {
             std::fill_n(row, width, kBlack);
             continue;

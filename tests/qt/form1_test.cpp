@@ -36,8 +36,10 @@ std::vector<carpet::Pixel> PixelsOf(const QImage& image) {
 
 class QtForm1Test : public testing::Test {
   protected:
-    void SetUp() override {
-        Pattern = carpet::Pattern();
+    void SetUp() override { OpenForm(); }
+
+    // A new window, shown and active, as the program opens it.
+    void OpenForm() {
         form_ = std::make_unique<TForm1>();
         form_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
@@ -96,7 +98,7 @@ TEST_F(QtForm1Test, NothingIsDrawnBeforeTheFirstPress) {
 TEST_F(QtForm1Test, EachClickShowsTheCarpetOfItsPattern) {
     for (int press = 0; press < 5; ++press) {
         QTest::mouseClick(form_->Button1, Qt::LeftButton);
-        const carpet::Pattern drawn = Pattern;
+        const carpet::Pattern drawn = form_->Pattern();
         ExpectArea(&drawn, "after a click");
         QTest::qWait(17);  // a new tick count, most likely a new pattern
     }
@@ -104,13 +106,9 @@ TEST_F(QtForm1Test, EachClickShowsTheCarpetOfItsPattern) {
 
 TEST_F(QtForm1Test, SpaceEnterAndReturnPressTheButton) {
     for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
-        form_ = std::make_unique<TForm1>();
-        form_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
-        form_->activateWindow();
-        QApplication::processEvents();
+        OpenForm();
         QTest::keyClick(form_->Button1, key);
-        const carpet::Pattern drawn = Pattern;
+        const carpet::Pattern drawn = form_->Pattern();
         ExpectArea(&drawn, "after the key");
         EXPECT_NE(Shown(), Expected(nullptr)) << "the key drew nothing: " << key;
     }
@@ -118,7 +116,7 @@ TEST_F(QtForm1Test, SpaceEnterAndReturnPressTheButton) {
 
 TEST_F(QtForm1Test, CarpetSurvivesRepaintsAndResizing) {
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
-    const carpet::Pattern drawn = Pattern;
+    const carpet::Pattern drawn = form_->Pattern();
     form_->update();
     QApplication::processEvents();
     ExpectArea(&drawn, "after a repaint");

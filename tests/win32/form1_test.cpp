@@ -27,6 +27,15 @@ RECT ClientRectOf(HWND child) {
     return r;
 }
 
+// The button's place and size in the client area: (576, 8), 75 x 25.
+void ExpectButtonBounds(HWND button, const char* when) {
+    const RECT bounds = ClientRectOf(button);
+    EXPECT_EQ(bounds.left, 576) << when;
+    EXPECT_EQ(bounds.top, 8) << when;
+    EXPECT_EQ(bounds.right - bounds.left, 75) << when;
+    EXPECT_EQ(bounds.bottom - bounds.top, 25) << when;
+}
+
 std::wstring TextOf(HWND window) {
     wchar_t text[256] = {};
     GetWindowTextW(window, text, 256);
@@ -42,8 +51,9 @@ class Form1Test : public testing::Test {
   protected:
     static void SetUpTestSuite() { forms::Application.Initialize(); }
 
-    void SetUp() override {
-        Pattern = carpet::Pattern();
+    void SetUp() override { OpenForm(); }
+
+    void OpenForm() {
         form_ = std::make_unique<TForm1>();
         form_->Show();
         Pump();
@@ -117,11 +127,7 @@ TEST_F(Form1Test, ButtonIsTheOnlyControlFocusedWithTheMessageFont) {
     EnumChildWindows(Window(), CollectWindow, reinterpret_cast<LPARAM>(&children));
     ASSERT_EQ(children, std::vector<HWND>{Button()});
 
-    const RECT bounds = ClientRectOf(Button());
-    EXPECT_EQ(bounds.left, 576);
-    EXPECT_EQ(bounds.top, 8);
-    EXPECT_EQ(bounds.right - bounds.left, 75);
-    EXPECT_EQ(bounds.bottom - bounds.top, 25);
+    ExpectButtonBounds(Button(), "after creation");
     EXPECT_EQ(TextOf(Button()), L"Button1");
     wchar_t class_name[32] = {};
     GetClassNameW(Button(), class_name, 32);
@@ -157,7 +163,7 @@ TEST_F(Form1Test, DrawingAreaShowsBackgroundBeforeTheFirstPress) {
 TEST_F(Form1Test, EachPressShowsTheCarpetOfItsPattern) {
     for (int press = 0; press < 6; ++press) {
         Press();
-        const carpet::Pattern drawn = Pattern;
+        const carpet::Pattern drawn = form_->Pattern();
         ExpectArea(&drawn, ("press " + std::to_string(press + 1)).c_str());
         Sleep(17);  // a new tick count, most likely a new pattern
     }
@@ -165,13 +171,13 @@ TEST_F(Form1Test, EachPressShowsTheCarpetOfItsPattern) {
 
 TEST_F(Form1Test, PressDrawsAtOnceWithoutWaitingForPaint) {
     SendMessageW(Button(), BM_CLICK, 0, 0);  // no message is pumped after it
-    const carpet::Pattern drawn = Pattern;
+    const carpet::Pattern drawn = form_->Pattern();
     ExpectArea(&drawn, "straight after the click");
 }
 
 TEST_F(Form1Test, CarpetSurvivesRepaintMinimiseAndRestore) {
     Press();
-    const carpet::Pattern drawn = Pattern;
+    const carpet::Pattern drawn = form_->Pattern();
     InvalidateRect(Window(), nullptr, TRUE);
     UpdateWindow(Window());
     ExpectArea(&drawn, "after InvalidateRect and UpdateWindow");
@@ -187,12 +193,10 @@ TEST_F(Form1Test, CarpetSurvivesRepaintMinimiseAndRestore) {
 
 TEST_F(Form1Test, SpaceAndEnterPressTheFocusedButton) {
     for (const WPARAM key : {WPARAM{VK_SPACE}, WPARAM{VK_RETURN}}) {
-        form_ = std::make_unique<TForm1>();
-        form_->Show();
-        Pump();
+        OpenForm();
         ASSERT_EQ(GetFocus(), Button());
         Key(key);
-        const carpet::Pattern drawn = Pattern;
+        const carpet::Pattern drawn = form_->Pattern();
         ExpectArea(&drawn, key == VK_SPACE ? "after Space" : "after Enter");
         EXPECT_TRUE(PaintBoxPixels(ReadClient(Window())) != ExpectedArea(nullptr).Pixels())
             << "nothing was drawn";
@@ -201,15 +205,11 @@ TEST_F(Form1Test, SpaceAndEnterPressTheFocusedButton) {
 
 TEST_F(Form1Test, ResizingMovesNeitherControl) {
     Press();
-    const carpet::Pattern drawn = Pattern;
+    const carpet::Pattern drawn = form_->Pattern();
     for (const SIZE size : {SIZE{1000, 800}, SIZE{300, 200}, SIZE{700, 600}}) {
         SetWindowPos(Window(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
         Pump();
-        const RECT bounds = ClientRectOf(Button());
-        EXPECT_EQ(bounds.left, 576);
-        EXPECT_EQ(bounds.top, 8);
-        EXPECT_EQ(bounds.right - bounds.left, 75);
-        EXPECT_EQ(bounds.bottom - bounds.top, 25);
+        ExpectButtonBounds(Button(), "after resizing");
     }
     UpdateWindow(Window());
     ExpectArea(&drawn, "after resizing");
@@ -234,12 +234,13 @@ TEST_F(Form1Test, RasterCanvasPaintsWhatGdiPaints) {
     EXPECT_TRUE(shown == expected.Pixels())
         << CountDifferences(shown, expected.Pixels()) << " pixels differ";
     // Nothing outside the drawing area: the column and row just past it are background.
-    for (int y = 0; y < 510; ++y) {
-        ASSERT_EQ(client.At(568, y), win32_test::ButtonFace()) << y;
+    const form1::Bounds& box = form1::kPaintBox;
+    for (int y = 0; y < client.height; ++y) {
+        ASSERT_EQ(client.At(box.Right(), y), win32_test::ButtonFace()) << y;
     }
-    for (int x = 0; x < 576; ++x) {
-        ASSERT_EQ(client.At(x, 493), win32_test::ButtonFace()) << x;
-        ASSERT_EQ(client.At(x, 7), win32_test::ButtonFace()) << x;
+    for (int x = 0; x < form1::kButton.left; ++x) {
+        ASSERT_EQ(client.At(x, box.Bottom()), win32_test::ButtonFace()) << x;
+        ASSERT_EQ(client.At(x, box.top - 1), win32_test::ButtonFace()) << x;
     }
 }
 

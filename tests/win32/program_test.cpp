@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "carpet/carpet.hpp"
-#include "forms/form.hpp"
+#include "form1.hpp"
 #include "window_pixels.hpp"
 
 namespace {
@@ -37,7 +37,7 @@ BOOL CALLBACK FindMainWindow(HWND window, LPARAM data) {
     wchar_t name[64] = {};
     GetClassNameW(window, name, 64);
     if (owner == search->process && IsWindowVisible(window) &&
-        std::wstring(name) == forms::kFormClassName) {
+        std::wstring(name) == kForm1ClassName) {
         search->found = window;
         return FALSE;
     }
@@ -83,7 +83,7 @@ TEST(ProgramFile, CarriesTheIconAndTheManifest) {
     ASSERT_NE(program, nullptr);
 
     // A group icon: a 6-byte header, then one 14-byte entry an image.
-    const std::string group = ResourceText(program, L"MAINICON", MAKEINTRESOURCEW(14));
+    const std::string group = ResourceText(program, L"MAINICON", RT_GROUP_ICON);
     ASSERT_GE(group.size(), 6u);
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(group[i]); };
     ASSERT_EQ(byte(4), 6u) << "images in MAINICON";
@@ -96,7 +96,8 @@ TEST(ProgramFile, CarriesTheIconAndTheManifest) {
     }
     EXPECT_EQ(sides, (std::vector<unsigned>{256, 128, 64, 48, 32, 16}));
 
-    const std::string manifest = ResourceText(program, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    const std::string manifest =
+        ResourceText(program, CREATEPROCESS_MANIFEST_RESOURCE_ID, RT_MANIFEST);
     EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\" "
                             "processorArchitecture=\"X86\""),
               std::string::npos)

@@ -44,7 +44,6 @@ void Press(const TForm1& form) {
 }
 
 TEST(Stress, TenThousandPressesLeakNothing) {
-    Pattern = carpet::Pattern();
     const auto form = std::make_unique<TForm1>();
     form->Show();
     forms::Application.ProcessMessages();
@@ -76,7 +75,7 @@ TEST(Stress, TenThousandPressesLeakNothing) {
     }
 
     Press(*form);
-    const carpet::Pattern drawn = Pattern;
+    const carpet::Pattern drawn = form->Pattern();
     const auto shown = win32_test::PaintBoxPixels(win32_test::ReadClient(form->Handle()));
     EXPECT_TRUE(shown == win32_test::ExpectedArea(&drawn).Pixels());
 }

@@ -7,6 +7,7 @@
 #include "carpet/carpet.hpp"
 #include "carpet/raster_canvas.hpp"
 #include "expected_area.hpp"
+#include "form1_layout.hpp"
 
 namespace win32_test {
 
@@ -66,12 +67,12 @@ inline carpet::RasterCanvas ExpectedArea(const carpet::Pattern* pattern) {
     return carpet_test::ExpectedArea(ButtonFace(), pattern);
 }
 
-// The pixels of the client area at the drawing area's place, (8, 8) to (568, 493).
-inline std::vector<carpet::Pixel> PaintBoxPixels(const ClientPixels& client, int left = 8,
-                                                 int top = 8) {
+// The pixels of the client area at the drawing area's place.
+inline std::vector<carpet::Pixel> PaintBoxPixels(const ClientPixels& client) {
+    const form1::Bounds& box = form1::kPaintBox;
     std::vector<carpet::Pixel> area;
-    for (int y = top; y < top + carpet::kAreaHeight; ++y) {
-        for (int x = left; x < left + carpet::kAreaWidth; ++x) {
+    for (int y = box.top; y < box.Bottom(); ++y) {
+        for (int x = box.left; x < box.Right(); ++x) {
             area.push_back(client.At(x, y));
         }
     }

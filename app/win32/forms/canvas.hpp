@@ -2,18 +2,18 @@
 
 #include <windows.h>
 
-#include "carpet/canvas.hpp"
-
 namespace forms {
 
 // Drawing through a device context with whatever pen and brush it holds: a fresh DC
 // holds the system's defaults, a black one-pixel pen and a white brush.
-class TCanvas : public carpet::Canvas {
+class TCanvas {
   public:
     explicit TCanvas(HDC dc) : dc_(dc) {}
-    void Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) override {
-        ::Rectangle(dc_, X1, Y1, X2, Y2);
-    }
+    TCanvas(const TCanvas&) = delete;
+    TCanvas& operator=(const TCanvas&) = delete;
+
+    // Outlines with the pen and fills with the brush; right and bottom edges excluded.
+    void Rectangle(int X1, int Y1, int X2, int Y2) { ::Rectangle(dc_, X1, Y1, X2, Y2); }
     HDC Handle() const { return dc_; }
 
   private:
@@ -25,9 +25,7 @@ class TCanvas : public carpet::Canvas {
 class TControlCanvas final : public TCanvas {
   public:
     TControlCanvas(HWND window, const RECT& bounds);
-    ~TControlCanvas() override;
-    TControlCanvas(const TControlCanvas&) = delete;
-    TControlCanvas& operator=(const TControlCanvas&) = delete;
+    ~TControlCanvas();
 
   private:
     HWND window_;

@@ -24,8 +24,10 @@ HFONT CreateMessageFont() {
 
 }  // namespace
 
-TForm::TForm(std::wstring caption, int left, int top, int client_width, int client_height)
-    : caption_(std::move(caption)),
+TForm::TForm(std::wstring class_name, std::wstring caption, int left, int top, int client_width,
+             int client_height)
+    : class_name_(std::move(class_name)),
+      caption_(std::move(caption)),
       client_bounds_{left, top, left + client_width, top + client_height} {}
 
 TForm::~TForm() {
@@ -39,20 +41,23 @@ TForm::~TForm() {
     }
 }
 
-void TForm::RegisterWindowClass() {
-    static const bool registered = [] {
-        WNDCLASSEXW window_class{};
-        window_class.cbSize = sizeof window_class;
-        window_class.lpfnWndProc = WindowProc;
-        window_class.hInstance = GetModuleHandleW(nullptr);
-        window_class.hIcon = Application.Icon();
-        window_class.hIconSm = Application.Icon();
-        window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        window_class.lpszClassName = kFormClassName;
-        return RegisterClassExW(&window_class) != 0;
-    }();
-    (void)registered;
+void TForm::RegisterWindowClass() const {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW existing{};
+    existing.cbSize = sizeof existing;
+    if (GetClassInfoExW(instance, class_name_.c_str(), &existing)) {
+        return;  // another form of the same kind registered it
+    }
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = WindowProc;
+    window_class.hInstance = instance;
+    window_class.hIcon = Application.Icon();
+    window_class.hIconSm = Application.Icon();
+    window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    window_class.lpszClassName = class_name_.c_str();
+    RegisterClassExW(&window_class);
 }
 
 void TForm::CreateHandle() {
@@ -65,9 +70,9 @@ void TForm::CreateHandle() {
     RECT frame{0, 0, client_bounds_.right - client_bounds_.left,
                client_bounds_.bottom - client_bounds_.top};
     AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
-    CreateWindowExW(kFormExStyle, kFormClassName, caption_.c_str(), kFormStyle, client_bounds_.left,
-                    client_bounds_.top, frame.right - frame.left, frame.bottom - frame.top, nullptr,
-                    nullptr, GetModuleHandleW(nullptr), this);
+    CreateWindowExW(kFormExStyle, class_name_.c_str(), caption_.c_str(), kFormStyle,
+                    client_bounds_.left, client_bounds_.top, frame.right - frame.left,
+                    frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleW(nullptr), this);
 }
 
 void TForm::Show(int show_command) {

@@ -12,14 +12,14 @@ namespace forms {
 class TButton;
 class TPaintBox;
 
-inline constexpr const wchar_t* kFormClassName = L"TCarpetForm";
-
 // A top-level window whose window procedure forwards to the object kept in the
 // window's user data, and which creates, lays out and paints its controls.
 class TForm : public TObject {
   public:
-    // left and top place the window on the screen; the size is the client area's.
-    TForm(std::wstring caption, int left, int top, int client_width, int client_height);
+    // class_name names the window class, one for each kind of form; left and top place
+    // the window on the screen, and the size is the client area's.
+    TForm(std::wstring class_name, std::wstring caption, int left, int top, int client_width,
+          int client_height);
     ~TForm() override;
 
     HWND Handle() const { return handle_; }
@@ -30,15 +30,10 @@ class TForm : public TObject {
     void InsertControl(TButton& button) { buttons_.push_back(&button); }
     void InsertControl(TPaintBox& paint_box) { paint_boxes_.push_back(&paint_box); }
 
-    // The font of the controls: the system's message font.
-    HFONT Font() const { return font_; }
-
-  protected:
-    virtual LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
-
   private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-    static void RegisterWindowClass();
+    void RegisterWindowClass() const;
+    LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
 
     void OnCreate();
     void OnCommand(int id, UINT code);
@@ -48,6 +43,7 @@ class TForm : public TObject {
     void OnSetFocus();
     void OnDestroy();
 
+    std::wstring class_name_;
     std::wstring caption_;
     RECT client_bounds_;
     HWND handle_ = nullptr;

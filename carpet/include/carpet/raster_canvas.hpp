@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "carpet/area.hpp"
 #include "carpet/canvas.hpp"
 
 namespace carpet {
@@ -18,10 +19,6 @@ inline constexpr Pixel kBlack = Rgb(0, 0, 0);
 inline constexpr Pixel kWhite = Rgb(255, 255, 255);
 // The window's button-face grey, behind the carpet until something is drawn there.
 inline constexpr Pixel kButtonFace = Rgb(240, 240, 240);
-
-// The drawing area's size in pixels.
-inline constexpr int kAreaWidth = 560;
-inline constexpr int kAreaHeight = 485;
 
 // A pixel-exact model of the drawing area: Rectangle paints as the system's default
 // pen and brush do, clipped to the area.
