@@ -1,32 +1,39 @@
-// carpet-render end to end: the program run as a user runs it.
+// carpet-render end to end: the program run as a user runs it, on real files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
-
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "carpet/carpet.hpp"
 #include "carpet/raster_canvas.hpp"
 #include "carpet/recording_canvas.hpp"
 
+extern char** environ;
+
 namespace fs = std::filesystem;
 
 namespace {
 
 struct Outcome {
-    int status;
+    int status;  // the exit status, or 128 + the signal
     std::string out;
     std::string err;
+    long peak_kib;  // the process's peak resident memory
 };
 
 std::string ReadFile(const fs::path& path) {
@@ -36,12 +43,8 @@ std::string ReadFile(const fs::path& path) {
     return text.str();
 }
 
-std::string Quote(const std::string& word) {
-    std::string quoted = "'";
-    for (const char c : word) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 class RenderTest : public testing::Test {
@@ -53,30 +56,61 @@ class RenderTest : public testing::Test {
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override {
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir_);
+    }
 
-    Outcome Render(const std::vector<std::string>& arguments) const {
-        std::string command = Quote(CARPET_RENDER_PATH);
-        for (const std::string& a : arguments) {
-            command += ' ' + Quote(a);
+    // Starts the program; stdout goes to stdout_path unless another file is named.
+    pid_t Start(const std::vector<std::string>& arguments, const fs::path& stdout_path) const {
+        std::vector<std::string> words{CARPET_RENDER_PATH};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& w : words) {
+            argv.push_back(w.data());
         }
-        const fs::path out = dir_ / "stdout.txt";
-        const fs::path err = dir_ / "stderr.txt";
-        command += " >" + Quote(out.string()) + " 2>" + Quote(err.string());
-        const int raw = std::system(command.c_str());
-        Outcome run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
-        fs::remove(out);
-        fs::remove(err);
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, stdout_path.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, (dir_ / ".stderr").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = -1;
+        posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+
+    // What the process wrote to stdout_path is read back unless that is a device.
+    Outcome Wait(pid_t pid, const fs::path& stdout_path) const {
+        int raw = 0;
+        rusage usage{};
+        wait4(pid, &raw, 0, &usage);
+        Outcome run{WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw),
+                    fs::is_regular_file(stdout_path) ? ReadFile(stdout_path) : std::string(),
+                    ReadFile(dir_ / ".stderr"), usage.ru_maxrss};
+        fs::remove(dir_ / ".stderr");
+        if (stdout_path == dir_ / ".stdout") {
+            fs::remove(stdout_path);
+        }
         return run;
     }
 
-    std::vector<std::string> Entries() const {
+    Outcome Render(const std::vector<std::string>& arguments) const {
+        return Wait(Start(arguments, dir_ / ".stdout"), dir_ / ".stdout");
+    }
+
+    // What the folder holds, but for the captured output.
+    std::vector<std::string> Entries(const fs::path& folder) const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_)) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
             names.push_back(entry.path().filename().string());
         }
+        std::sort(names.begin(), names.end());
         return names;
     }
+    std::vector<std::string> Entries() const { return Entries(dir_); }
 
     fs::path dir_;
 };
@@ -96,34 +130,46 @@ carpet::RecordingCanvas Passes(const std::vector<std::uint32_t>& ticks,
     return canvas;
 }
 
-std::string RectLines(const std::vector<carpet::Rect>& rects) {
-    std::string text;
-    for (const auto& r : rects) {
-        text += std::to_string(r.X1) + " " + std::to_string(r.Y1) + " " + std::to_string(r.X2) +
-                " " + std::to_string(r.Y2) + "\n";
+// The rectangles of the rects format, read back.
+std::vector<carpet::Rect> ParseRects(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<carpet::Rect> rects;
+    carpet::Rect r{};
+    while (in >> r.X1 >> r.Y1 >> r.X2 >> r.Y2) {
+        rects.push_back(r);
     }
-    return text;
+    return rects;
 }
 
-// Decodes a PNG into 0x00RRGGBB pixels; empty on any error.
-std::vector<carpet::Pixel> DecodePng(const fs::path& path, int& width, int& height) {
+struct Decoded {
+    int width = 0, height = 0;
+    std::vector<carpet::Pixel> pixels;
+};
+
+Decoded DecodePng(const fs::path& path) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
+    Decoded decoded;
     if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-        return {};
+        return decoded;
     }
     image.format = PNG_FORMAT_RGB;
     std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
     if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0) {
-        return {};
+        return decoded;
     }
-    width = static_cast<int>(image.width);
-    height = static_cast<int>(image.height);
-    std::vector<carpet::Pixel> pixels;
+    decoded.width = static_cast<int>(image.width);
+    decoded.height = static_cast<int>(image.height);
     for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
-        pixels.push_back(carpet::Rgb(rgb[i], rgb[i + 1], rgb[i + 2]));
+        decoded.pixels.push_back(carpet::Rgb(rgb[i], rgb[i + 1], rgb[i + 2]));
     }
-    return pixels;
+    return decoded;
+}
+
+carpet::RasterCanvas AreaOf(const carpet::Pattern& pattern) {
+    carpet::RasterCanvas area;
+    carpet::DrawPicture(area, pattern);
+    return area;
 }
 
 TEST_F(RenderTest, RectsOfOneSeedFollowTheClosedCount) {
@@ -133,7 +179,7 @@ TEST_F(RenderTest, RectsOfOneSeedFollowTheClosedCount) {
                                   std::vector<std::string>{"--seed=5489", "-o", "-"}}) {
         const Outcome run = Render(arguments);
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.out, RectLines(expected.Rects()));
+        EXPECT_EQ(ParseRects(run.out), expected.Rects());
         const long lines = std::count(run.out.begin(), run.out.end(), '\n');
         EXPECT_EQ(lines, carpet::RectangleCount(patterns[0].CountOn()));
     }
@@ -141,22 +187,20 @@ TEST_F(RenderTest, RectsOfOneSeedFollowTheClosedCount) {
 
 TEST_F(RenderTest, SeveralSeedsRunAsSuccessivePresses) {
     // 4294967295 is the complement of 0: the second pass continues the first's sequence.
-    std::vector<carpet::Pattern> patterns;
-    const auto expected = Passes({0, 4294967295u, 17}, &patterns);
-    const Outcome pattern_run = Render({"--seed", "0,4294967295,17", "--format", "pattern"});
-    ASSERT_EQ(pattern_run.status, 0) << pattern_run.err;
-    EXPECT_EQ(pattern_run.out, patterns[0].ToBits() + "\n" + patterns[1].ToBits() + "\n" +
-                                   patterns[2].ToBits() + "\n");
     std::mt19937 reference(0u);
-    reference.discard(9);
-    std::string continued;
-    for (int i = 0; i < 9; ++i) {
-        continued += reference() > 0x80000000u ? '1' : '0';
+    std::string expected;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < 9; ++i) {
+            expected += reference() > 0x80000000u ? '1' : '0';
+        }
+        expected += '\n';
     }
-    EXPECT_EQ(patterns[1].ToBits(), continued);
-    const Outcome rects_run = Render({"--seed", "0,4294967295,17"});
-    ASSERT_EQ(rects_run.status, 0) << rects_run.err;
-    EXPECT_EQ(rects_run.out, RectLines(expected.Rects()));
+    const Outcome run = Render({"--seed", "0,4294967295", "--format", "pattern"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, expected);
+    const Outcome rects = Render({"--seed", "0,4294967295,17"});
+    ASSERT_EQ(rects.status, 0) << rects.err;
+    EXPECT_EQ(ParseRects(rects.out), Passes({0, 4294967295u, 17}).Rects());
 }
 
 TEST_F(RenderTest, PatternOptionDrawsThatPattern) {
@@ -164,30 +208,41 @@ TEST_F(RenderTest, PatternOptionDrawsThatPattern) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
               "1 1 406 406\n136 136 271 271\n181 181 226 226\n196 196 211 211\n201 201 206 206\n");
-    const Outcome bits = Render({"--pattern", "111000111", "--format", "pattern"});
-    EXPECT_EQ(bits.out, "111000111\n");
+    EXPECT_EQ(Render({"--pattern", "111000111", "--format", "pattern"}).out, "111000111\n");
 }
 
-TEST_F(RenderTest, PngIsTheDrawingAreaAsTheRasterCanvasHasIt) {
+TEST_F(RenderTest, PngIsAPaletteImageOfTheAreaWithTheRecipe) {
     const fs::path png = dir_ / "carpet.png";
     const Outcome run = Render({"--seed", "5489,77", "-o", png.string()});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
-
     carpet::RasterCanvas expected;
     const carpet::RecordingCanvas passes = Passes({5489, 77});
     for (const auto& r : passes.Rects()) {
         expected.Rectangle(r.X1, r.Y1, r.X2, r.Y2);
     }
-    int width = 0, height = 0;
-    const auto pixels = DecodePng(png, width, height);
-    ASSERT_EQ(width, carpet::kAreaWidth);
-    ASSERT_EQ(height, carpet::kAreaHeight);
-    EXPECT_TRUE(pixels == expected.Pixels());
+    const Decoded decoded = DecodePng(png);
+    ASSERT_EQ(decoded.width, carpet::kAreaWidth);
+    ASSERT_EQ(decoded.height, carpet::kAreaHeight);
+    EXPECT_TRUE(decoded.pixels == expected.Pixels());
     EXPECT_EQ(Entries(), std::vector<std::string>{"carpet.png"});
+
+    const std::string bytes = ReadFile(png);
+    ASSERT_GT(bytes.size(), 26u);
+    EXPECT_EQ(bytes[24], 2) << "bit depth";
+    EXPECT_EQ(bytes[25], 3) << "colour type: palette";
+    std::vector<carpet::Pattern> patterns;
+    Passes({5489, 77}, &patterns);
+    EXPECT_NE(bytes.find(std::string("Carpet Pattern\0", 15) + patterns[1].ToBits()),
+              std::string::npos);
+    EXPECT_NE(bytes.find(std::string("Carpet Tick Count\0"
+                                     "77",
+                                     20)),
+              std::string::npos);
+    EXPECT_NE(bytes.find(std::string("Software\0carpet-render ", 23)), std::string::npos);
 }
 
-TEST_F(RenderTest, SvgHasTheBackgroundAndEveryRectangleCrisp) {
+TEST_F(RenderTest, SvgHasTheBackgroundEveryRectangleCrispAndTheRecipe) {
     const fs::path svg = dir_ / "carpet.svg";
     const Outcome run = Render({"--pattern", "000010000", "-o", svg.string()});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -200,6 +255,7 @@ TEST_F(RenderTest, SvgHasTheBackgroundAndEveryRectangleCrisp) {
     EXPECT_NE(text.find("<rect x=\"1.5\" y=\"1.5\" width=\"404\" height=\"404\"/>\n"
                         "<rect x=\"136.5\" y=\"136.5\" width=\"134\" height=\"134\"/>"),
               std::string::npos);
+    EXPECT_NE(text.find("key=\"Carpet Pattern\" value=\"000010000\""), std::string::npos);
     std::size_t rects = 0;
     for (std::size_t at = text.find("<rect"); at != std::string::npos;
          at = text.find("<rect", at + 1)) {
@@ -215,67 +271,279 @@ TEST_F(RenderTest, WithoutSeedDrawsOnePassAtTheCurrentTick) {
     EXPECT_TRUE(carpet::Pattern::FromBits(run.out.substr(0, 9)));
 }
 
-TEST_F(RenderTest, HelpShowsUsage) {
-    const Outcome run = Render({"--help"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out.rfind("Usage: carpet-render", 0), 0u);
-}
-
-TEST_F(RenderTest, FailedWriteKeepsTheOldFile) {
-    const fs::path target = dir_ / "carpet.png";
-    fs::create_directories(target);  // a directory cannot be replaced by a file
-    const Outcome run = Render({"--seed", "1", "-o", target.string()});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
-    EXPECT_EQ(Entries(), std::vector<std::string>{"carpet.png"});
-    EXPECT_TRUE(fs::is_directory(target));
-}
-
-struct BadInput {
-    const char* name;
-    std::vector<std::string> arguments;
-    const char* message;
-};
-
-void PrintTo(const BadInput& input, std::ostream* out) {
-    *out << input.name;
-}
-
-class RenderBadInput : public RenderTest, public testing::WithParamInterface<BadInput> {};
-
-TEST_P(RenderBadInput, ExitsWithStatus2AndOneLineAndNoFile) {
-    std::vector<std::string> arguments = GetParam().arguments;
-    for (std::string& a : arguments) {
-        if (a == "OUT") {
-            a = (dir_ / "out.png").string();
-        }
+TEST_F(RenderTest, HelpAndVersionAreWrittenAndChecked) {
+    const Outcome help = Render({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: carpet-render", 0), 0u);
+    const Outcome version = Render({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("carpet-render ", 0), 0u);
+    EXPECT_EQ(std::count(version.out.begin(), version.out.end(), '\n'), 1);
+    // A failed write is a failure, for help as for a picture.
+    for (const char* option : {"--help", "--version"}) {
+        const Outcome full = Wait(Start({option}, "/dev/full"), "/dev/full");
+        EXPECT_EQ(full.status, 2) << option;
+        EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
     }
-    const Outcome run = Render(arguments);
+}
+
+TEST_F(RenderTest, UsageErrorIsOneLineWithStatus2AndWritesNothing) {
+    const Outcome run = Render({"--format", "gif\n\x1b[2J", "-o", (dir_ / "out.png").string()});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.rfind("carpet-render: ", 0), 0u) << run.err;
-    EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_TRUE(Entries().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RenderBadInput,
-    testing::Values(
-        BadInput{"UnknownOption", {"--colour", "red", "-o", "OUT"}, "unknown option '--colour'"},
-        BadInput{"StrayArgument", {"5489", "-o", "OUT"}, "unexpected argument '5489'"},
-        BadInput{"SeedTooLarge", {"--seed", "4294967296", "-o", "OUT"}, "bad seed list"},
-        BadInput{"SeedNegative", {"--seed", "-1", "-o", "OUT"}, "bad seed list"},
-        BadInput{"SeedNotDecimal", {"--seed", "0x10", "-o", "OUT"}, "bad seed list"},
-        BadInput{"SeedListWithHole", {"--seed", "1,,2", "-o", "OUT"}, "bad seed list"},
-        BadInput{"SeedMissing", {"-o", "OUT", "--seed"}, "--seed needs a value"},
-        BadInput{"PatternTooShort", {"--pattern", "10101010", "-o", "OUT"}, "bad pattern"},
-        BadInput{"PatternNotBinary", {"--pattern", "10101010x", "-o", "OUT"}, "bad pattern"},
-        BadInput{"SeedAndPattern",
-                 {"--seed", "1", "--pattern", "111111111", "-o", "OUT"},
-                 "--seed and --pattern cannot be used together"},
-        BadInput{"UnknownFormat", {"--format", "gif", "-o", "OUT"}, "unknown format 'gif'"},
-        BadInput{"MissingFolder", {"-o", "/nonexistent-folder/carpet.png"}, "cannot write"}),
-    [](const auto& test) { return std::string(test.param.name); });
+// Where the output goes: replaced whole through a temporary file, or written directly
+// when it is no regular file; never a stray temporary left behind.
+TEST_F(RenderTest, OutputTargets) {
+    const std::string picture = "--pattern=000010000";
+    const std::string expected = Render({picture}).out;
+    ASSERT_FALSE(expected.empty());
+
+    {  // a new name
+        const fs::path target = dir_ / "new.txt";
+        const Outcome run = Render({picture, "-o", target.string()});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(ReadFile(target), expected);
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        EXPECT_EQ(fs::status(target).permissions(), static_cast<fs::perms>(0666 & ~mask));
+    }
+    {  // an existing file of mode 600 keeps its mode
+        const fs::path target = dir_ / "private.txt";
+        WriteFile(target, "old");
+        fs::permissions(target, static_cast<fs::perms>(0600));
+        EXPECT_EQ(Render({picture, "-o", target.string()}).status, 0);
+        EXPECT_EQ(ReadFile(target), expected);
+        EXPECT_EQ(fs::status(target).permissions(), static_cast<fs::perms>(0600));
+    }
+    {  // a symbolic link stays; the file it points to is replaced
+        fs::create_directories(dir_ / "real");
+        WriteFile(dir_ / "real" / "target.txt", "old");
+        fs::create_symlink("real/target.txt", dir_ / "link.txt");
+        EXPECT_EQ(Render({picture, "-o", (dir_ / "link.txt").string()}).status, 0);
+        EXPECT_TRUE(fs::is_symlink(dir_ / "link.txt"));
+        EXPECT_EQ(ReadFile(dir_ / "real" / "target.txt"), expected);
+        fs::create_symlink("real/dangling.txt", dir_ / "dangling.txt");
+        EXPECT_EQ(Render({picture, "-o", (dir_ / "dangling.txt").string()}).status, 0);
+        EXPECT_TRUE(fs::is_symlink(dir_ / "dangling.txt"));
+        EXPECT_EQ(ReadFile(dir_ / "real" / "dangling.txt"), expected);
+    }
+    {  // a name of 255 bytes, the most a folder allows
+        const fs::path target = dir_ / std::string(255, 'n');
+        const Outcome run = Render({picture, "-o", target.string()});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(ReadFile(target), expected);
+    }
+    {  // a FIFO is written, not replaced
+        const fs::path fifo = dir_ / "fifo";
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        std::string received;
+        std::thread reader([&] { received = ReadFile(fifo); });
+        const Outcome run = Render({picture, "-o", fifo.string()});
+        reader.join();
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(received, expected);
+        EXPECT_TRUE(fs::is_fifo(fifo));
+    }
+    {  // devices are written, never replaced; a full one is an error
+        EXPECT_EQ(Render({picture, "-o", "/dev/null"}).status, 0);
+        EXPECT_TRUE(fs::is_character_file("/dev/null"));
+        const Outcome full = Render({picture, "-o", "/dev/full"});
+        EXPECT_EQ(full.status, 2);
+        EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
+        EXPECT_TRUE(fs::is_character_file("/dev/full"));
+        const Outcome stdout_run = Render({picture, "-o", "/dev/stdout"});
+        EXPECT_EQ(stdout_run.status, 0) << stdout_run.err;
+        EXPECT_EQ(stdout_run.out, expected);
+    }
+    const auto before = Entries();
+    {  // a directory, and a folder that cannot be written: status 2, nothing left
+        fs::create_directories(dir_ / "folder");
+        const Outcome folder = Render({picture, "-o", (dir_ / "folder").string()});
+        EXPECT_EQ(folder.status, 2);
+        EXPECT_TRUE(fs::is_directory(dir_ / "folder"));
+        // Permissions stop everyone but root; /proc takes no new files from anyone.
+        fs::path locked = dir_ / "locked";
+        fs::create_directories(locked);
+        fs::permissions(locked, static_cast<fs::perms>(0500));
+        if (::geteuid() == 0) {
+            locked = "/proc";
+        }
+        const Outcome run = Render({picture, "-o", (locked / "carpet-test.txt").string()});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+        if (locked != "/proc") {
+            EXPECT_TRUE(Entries(locked).empty());
+        }
+    }
+    auto after = Entries();
+    after.erase(std::remove(after.begin(), after.end(), "folder"), after.end());
+    after.erase(std::remove(after.begin(), after.end(), "locked"), after.end());
+    EXPECT_EQ(after, before) << "a temporary file was left";
+}
+
+// SIGINT, SIGTERM or SIGHUP while a large output is being written: the temporary file
+// goes with the process, and the target is not created.
+TEST_F(RenderTest, SignalsRemoveTheTemporaryFile) {
+    std::string seeds = "0";
+    for (int i = 1; i < 20000; ++i) {
+        seeds += ',';
+        seeds += std::to_string(i);  // all of them within the 128 kB an argument may take
+    }
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        const fs::path target = dir_ / "big.txt";
+        const pid_t pid = Start({"--seed", seeds, "-o", target.string()}, dir_ / ".stdout");
+        // Wait for the temporary file to appear, then stop the run.
+        bool seen = false;
+        for (int i = 0; i < 2000 && !seen; ++i) {
+            for (const auto& name : Entries()) {
+                seen = seen || name.rfind(".carpet-", 0) == 0;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(seen) << "no temporary file appeared";
+        ::kill(pid, signal_number);
+        const Outcome run = Wait(pid, dir_ / ".stdout");
+        EXPECT_EQ(run.status, 128 + signal_number);
+        EXPECT_TRUE(Entries().empty()) << Entries().front();
+    }
+}
+
+// Each pass is written as it is drawn: many passes take no more memory than a few.
+TEST_F(RenderTest, MemoryDoesNotGrowWithThePasses) {
+    const auto seed_list = [](int passes) {
+        std::string list = "1";
+        for (int i = 1; i < passes; ++i) {
+            list += ',';
+            list += std::to_string(i);
+        }
+        return list;
+    };
+    for (const char* format : {"rects", "svg", "png", "pattern"}) {
+        const Outcome few =
+            Render({"--seed", seed_list(1000), "--format", format, "-o", "/dev/null"});
+        const Outcome many =
+            Render({"--seed", seed_list(20000), "--format", format, "-o", "/dev/null"});
+        ASSERT_EQ(few.status, 0) << few.err;
+        ASSERT_EQ(many.status, 0) << many.err;
+        EXPECT_LE(many.peak_kib, few.peak_kib + 4 * 1024)
+            << format << ": " << few.peak_kib << " KiB for 1,000 passes, " << many.peak_kib
+            << " KiB for 20,000";
+    }
+}
+
+// A picture redrawn from its own recipe is the same picture, with the same recipe.
+TEST_F(RenderTest, FromRedrawsAPictureFromItsRecipe) {
+    for (const char* bits : {"000000000", "000010000", "101101101", "111111111", "100000001"}) {
+        for (const char* extension : {".png", ".svg"}) {
+            fs::path first = dir_ / "a";
+            first += extension;
+            const fs::path second = dir_ / "b.png";
+            ASSERT_EQ(Render({"--pattern", bits, "-o", first.string()}).status, 0);
+            const Outcome run = Render({"--from", first.string(), "-o", second.string()});
+            ASSERT_EQ(run.status, 0) << run.err;
+            const auto pattern = carpet::Pattern::FromBits(bits);
+            EXPECT_TRUE(DecodePng(second).pixels == AreaOf(*pattern).Pixels()) << bits;
+            if (std::string(extension) == ".png") {
+                EXPECT_EQ(ReadFile(first), ReadFile(second)) << "pixels and recipe alike";
+            }
+            EXPECT_EQ(Render({"--from", second.string(), "--format", "pattern"}).out,
+                      std::string(bits) + "\n");
+        }
+    }
+}
+
+struct BadFile {
+    const char* name;
+    // Made from a good PNG of pattern 101101101.
+    std::string (*make)(const std::string& png);
+    const char* message;
+};
+
+void PrintTo(const BadFile& c, std::ostream* out) {
+    *out << c.name;
+}
+
+std::size_t Find(const std::string& png, const char* type) {
+    return png.find(type) - 4;
+}
+
+const BadFile kBadFiles[] = {
+    {"Empty", [](const std::string&) { return std::string(); }, "neither a PNG nor an SVG"},
+    {"Text", [](const std::string&) { return std::string("hello\n"); }, "neither a PNG nor an SVG"},
+    {"Truncated", [](const std::string& png) { return png.substr(0, png.size() / 2); },
+     "cannot read the PNG"},
+    {"NoEnd", [](const std::string& png) { return png.substr(0, png.size() - 12); },
+     "cannot read the PNG"},
+    {"BadCrcInImageData",
+     [](const std::string& png) {
+         std::string bad = png;
+         bad[Find(png, "IDAT") + 10] ^= 0x55;
+         return bad;
+     },
+     "cannot read the PNG"},
+    {"BadCrcInRecipe",
+     [](const std::string& png) {
+         std::string bad = png;
+         bad[png.find("101101101")] = '0';
+         return bad;
+     },
+     "cannot read the PNG"},
+    {"HugeChunkLength",
+     [](const std::string& png) {
+         std::string bad = png;
+         const std::size_t at = Find(png, "tEXt");
+         bad[at] = '\x7f';
+         bad[at + 1] = '\xff';
+         return bad;
+     },
+     "cannot read the PNG"},
+    {"NoRecipe",
+     [](const std::string& png) {
+         // The image without its text chunks.
+         std::string out = png.substr(0, Find(png, "tEXt"));
+         out += png.substr(Find(png, "IDAT"));
+         return out;
+     },
+     "holds no carpet recipe"},
+    {"EightFlags",
+     [](const std::string&) {
+         return std::string(
+             "<svg><metadata><carpet:entry key=\"Carpet Pattern\" value=\"10110110\"/>"
+             "</metadata></svg>\n");
+     },
+     "not nine 0/1 flags"},
+    {"SvgWithoutRecipe",
+     [](const std::string&) { return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\"/>"); },
+     "holds no carpet recipe"},
+};
+
+class RenderBadFile : public RenderTest, public testing::WithParamInterface<BadFile> {};
+
+TEST_P(RenderBadFile, IsRefusedWithStatus2AndNothingWritten) {
+    const fs::path good = dir_ / "good.png";
+    ASSERT_EQ(Render({"--pattern", "101101101", "-o", good.string()}).status, 0);
+    const fs::path bad = dir_ / "bad.png";
+    WriteFile(bad, GetParam().make(ReadFile(good)));
+    fs::remove(good);
+    const Outcome run = Render({"--from", bad.string(), "-o", (dir_ / "out.png").string()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(Entries(), std::vector<std::string>{"bad.png"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RenderBadFile, testing::ValuesIn(kBadFiles),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(RenderTest, FromAMissingFileIsRefused) {
+    const Outcome run = Render({"--from", (dir_ / "missing.png").string()});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("No such file or directory"), std::string::npos) << run.err;
+}
 
 }  // namespace

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> images;
     for (const int size : sizes) {
         const carpet::RasterCanvas area = DrawIcon(size);
-        images.push_back(size == 256 ? render::EncodePng(area, true) : EncodeDib(area));
+        images.push_back(size == 256 ? render::EncodeRgbaPng(area) : EncodeDib(area));
     }
 
     std::string ico;

@@ -1,20 +1,50 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
+#include "carpet/canvas.hpp"
 #include "carpet/pattern.hpp"
 #include "carpet/raster_canvas.hpp"
-#include "carpet/recording_canvas.hpp"
+#include "carpet/recipe.hpp"
 
 namespace render {
 
-// Each returns the whole file's bytes, so that nothing is written before all is known.
-// RGB, or RGBA with every pixel opaque when with_alpha is set.
-std::string EncodePng(const carpet::RasterCanvas& area, bool with_alpha = false);
-std::string EncodeSvg(const std::vector<carpet::Rect>& rects, carpet::Pixel background, int width,
-                      int height);
-std::string FormatRects(const std::vector<carpet::Rect>& rects);
-std::string FormatPatterns(const std::vector<carpet::Pattern>& patterns);
+enum class Format { kPng, kSvg, kRects, kPattern };
+
+// Where a writer's bytes go, in order.
+using ByteSink = std::function<void(std::string_view bytes)>;
+
+// Takes the passes of a run one at a time and writes them in one format as they come,
+// so that memory does not grow with the number of passes. The picture a file shows is
+// the last pass's, which covers all earlier ones; its recipe names that pass.
+class PassWriter : public carpet::Canvas {
+  public:
+    // Before each pass's rectangles: its pattern, and its tick count when it has one.
+    virtual void BeginPass(const carpet::Pattern& pattern,
+                           std::optional<std::uint32_t> tick_count) = 0;
+    // Whether the pass's rectangles are wanted at all.
+    virtual bool WantsRectangles() const { return true; }
+    // After the last pass: whatever is still to be written.
+    virtual void Finish() = 0;
+};
+
+std::unique_ptr<PassWriter> MakeWriter(Format format, ByteSink sink);
+
+// The program and its version, as the recipe's Software names them.
+std::string SoftwareName();
+
+// A 2-bit palette PNG of an area, which holds only its background, black and white, at
+// zlib's best compression, with the recipe's text chunks.
+std::string EncodePalettePng(const carpet::RasterCanvas& area, const carpet::recipe::Entries& text);
+// An RGBA PNG, every pixel opaque, for icons.
+std::string EncodeRgbaPng(const carpet::RasterCanvas& area);
+
+// Decimal text of x + 0.5, as "%.1f" would print it, without floating point.
+std::string PixelCentre(std::int64_t x);
 
 }  // namespace render

@@ -7,7 +7,8 @@
 namespace carpet {
 
 RasterCanvas::RasterCanvas(Pixel background, int width, int height)
-    : width_(width),
+    : background_(background),
+      width_(width),
       height_(height),
       pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), background) {}
 

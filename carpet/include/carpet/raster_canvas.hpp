@@ -29,6 +29,7 @@ class RasterCanvas final : public Canvas {
 
     void Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) override;
 
+    Pixel Background() const { return background_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
     Pixel At(int x, int y) const { return pixels_[Offset(x, y)]; }
@@ -43,6 +44,7 @@ class RasterCanvas final : public Canvas {
     // An outline 5 to 8 pixels wide, wholly inside the area, from top to bottom row.
     void FillSmallOutline(Pixel* top_row, Pixel* bottom_row, std::size_t width);
 
+    Pixel background_;
     int width_;
     int height_;
     std::vector<Pixel> pixels_;

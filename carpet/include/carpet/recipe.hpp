@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "carpet/pattern.hpp"
+
+namespace carpet {
+
+// What a saved or copied picture carries to be drawn again: its pattern, the tick count
+// of the press that drew it when there was one, the program that wrote it and a line
+// for people. Every program writes the same keys: as PNG text chunks, and in an SVG's
+// metadata.
+namespace recipe {
+
+inline constexpr std::string_view kPatternKey = "Carpet Pattern";
+inline constexpr std::string_view kTickCountKey = "Carpet Tick Count";
+inline constexpr std::string_view kSoftwareKey = "Software";
+inline constexpr std::string_view kDescriptionKey = "Description";
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+// The keys and values, in the order they are written. software is "name version".
+Entries Describe(const Pattern& pattern, std::optional<std::uint32_t> tick_count,
+                 std::string_view software);
+
+// The pattern recorded under kPatternKey; nullopt when there is none or it is not nine
+// 0/1 flags.
+std::optional<Pattern> PatternOf(const Entries& entries);
+
+}  // namespace recipe
+
+// PNG's chunk framing: a chunk of this type and data (length, type, data, CRC-32), and
+// tEXt chunks inserted into a whole PNG file just before its first IDAT chunk. Insert
+// returns an empty string when png is not a PNG file it can read.
+namespace png_chunks {
+
+std::uint32_t Crc32(std::string_view bytes);
+std::string Chunk(std::string_view type, std::string_view data);
+std::string InsertText(std::string_view png, const recipe::Entries& entries);
+
+}  // namespace png_chunks
+
+}  // namespace carpet
