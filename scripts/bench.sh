@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks: the pass against a plain fill (Linux build), and the
-# pass through a window DC against the raster canvas (Windows build, under Wine).
+# pass through a window DC against the raster canvas (Windows build, under Wine), and
+# carpet-render against two peers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh native win32
@@ -13,3 +14,6 @@ cmake --preset win32 >/dev/null
 cmake --build --preset win32 --target carpet_gdi_bench
 CARPET_WINEPREFIX="$PWD/build/win32/wineprefix" CARPET_WINE_UNMANAGED=1 \
     xvfb-run -a -s "-screen 0 1280x1024x24" cmake/wine-run.sh build/win32/bench/carpet_gdi_bench.exe
+
+# The renderer as a whole process against Pillow and cairo.
+bench/peers/run.sh

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the builds and tests need and the machine lacks.
-# Usage: scripts/install-deps.sh [native] [win32] [screenshot]   (native and win32 when
+# Usage: scripts/install-deps.sh [native] [win32] [screenshot] [peers]   (native and win32 when
 # none is named)
 set -euo pipefail
 
-native=(cmake ninja-build g++ pkg-config libpng-dev libgtest-dev libbenchmark-dev
-        qt6-base-dev libgl-dev clang-format)
+native=(cmake ninja-build g++ pkg-config libpng-dev zlib1g-dev libcli11-dev libgtest-dev
+        libbenchmark-dev qt6-base-dev libgl-dev clang-format)
 win32=(cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
        googletest wine wine32:i386 xvfb xauth)
 screenshot=(xdotool x11-utils imagemagick fonts-wine)
+peers=(gcc pkg-config libcairo2-dev python3 python3-pil)
 
 wanted=()
 for group in "${@:-native win32}"; do
@@ -17,7 +18,8 @@ for group in "${@:-native win32}"; do
             native) wanted+=("${native[@]}") ;;
             win32) wanted+=("${win32[@]}") ;;
             screenshot) wanted+=("${screenshot[@]}") ;;
-            *) echo "install-deps: unknown group '$name' (native, win32 or screenshot)" >&2
+            peers) wanted+=("${peers[@]}") ;;
+            *) echo "install-deps: unknown group '$name' (native, win32, screenshot or peers)" >&2
                exit 2 ;;
         esac
     done

@@ -277,14 +277,18 @@ std::string EncodePalettePng(const carpet::RasterCanvas& area,
     // Four 2-bit indices a byte, the leftmost pixel in the high bits.
     std::vector<png_byte> packed(((width + 3) / 4) * static_cast<std::size_t>(area.Height()));
     const std::size_t stride = (width + 3) / 4;
-    const carpet::Pixel* pixel = area.Pixels().data();
+    // Each row's indices first, in a loop that compilers vectorise, then packed.
+    std::vector<png_byte> indices(width + 3, 0);
     for (int y = 0; y < area.Height(); ++y) {
+        const carpet::Pixel* pixel = area.Pixels().data() + static_cast<std::size_t>(y) * width;
+        for (std::size_t x = 0; x < width; ++x) {
+            indices[x] = static_cast<png_byte>((pixel[x] == carpet::kBlack ? 1 : 0) |
+                                               (pixel[x] == carpet::kWhite ? 2 : 0));
+        }
         png_byte* row = packed.data() + static_cast<std::size_t>(y) * stride;
-        for (std::size_t x = 0; x < width; ++x, ++pixel) {
-            const unsigned index = *pixel == carpet::kBlack   ? 1u
-                                   : *pixel == carpet::kWhite ? 2u
-                                                              : 0u;
-            row[x / 4] = static_cast<png_byte>(row[x / 4] | (index << (6 - 2 * (x % 4))));
+        for (std::size_t x = 0; x < width; x += 4) {
+            row[x / 4] = static_cast<png_byte>(indices[x] << 6 | indices[x + 1] << 4 |
+                                               indices[x + 2] << 2 | indices[x + 3]);
         }
     }
 
@@ -320,6 +324,9 @@ std::string EncodePalettePng(const carpet::RasterCanvas& area,
     }
     png_set_write_fn(write.png, &bytes, AppendToString, nullptr);
     png_set_compression_level(write.png, 9);
+    // Filters do nothing for palette images but cost time; every index is valid.
+    png_set_filter(write.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_check_for_invalid_index(write.png, 0);
     png_set_IHDR(write.png, write.info, static_cast<png_uint_32>(area.Width()),
                  static_cast<png_uint_32>(area.Height()), 2, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""Times the densest carpet drawn and saved as PNG, as whole processes: carpet-render,
+a Python + Pillow script and a C program using cairo, alternating runs, and checks
+first that all three write the same pixels.
+Usage: compare.py CARPET_RENDER CAIRO_PEER [RUNS]"""
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+from PIL import Image
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def main():
+    render, cairo_peer = sys.argv[1], sys.argv[2]
+    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 31
+    with tempfile.TemporaryDirectory() as folder:
+        commands = {
+            "carpet-render": lambda out: [render, "--pattern", "111111111", "-o", out],
+            "Python + Pillow": lambda out: [sys.executable, os.path.join(HERE, "pillow_carpet.py"), out],
+            "C + cairo": lambda out: [cairo_peer, out],
+        }
+        pictures = {}
+        for name, command in commands.items():
+            out = os.path.join(folder, name.replace(" ", "") + ".png")
+            subprocess.run(command(out), check=True)
+            pictures[name] = Image.open(out).convert("RGB").tobytes()
+        reference = pictures["carpet-render"]
+        for name, pixels in pictures.items():
+            if pixels != reference:
+                sys.exit(f"compare: {name} draws other pixels than carpet-render")
+
+        times = {name: [] for name in commands}
+        out = os.path.join(folder, "out.png")
+        for _ in range(runs):
+            for name, command in commands.items():
+                words = command(out)
+                # posix_spawn and waitpid: as little of Python's own time in each figure
+                # as can be.
+                start = time.perf_counter()
+                pid = os.posix_spawn(words[0], words, os.environ)
+                _, status = os.waitpid(pid, 0)
+                times[name].append(time.perf_counter() - start)
+                if status != 0:
+                    sys.exit(f"compare: {name} failed")
+        medians = {name: statistics.median(values) * 1000 for name, values in times.items()}
+        for name, median in medians.items():
+            print(f"{name:16} {median:8.2f} ms (median of {runs})")
+        ours = medians["carpet-render"]
+        print(f"Pillow / carpet-render: {medians['Python + Pillow'] / ours:.1f} (goal: at least 20)")
+        print(f"cairo / carpet-render:  {medians['C + cairo'] / ours:.1f} (goal: at least 5)")
+
+
+if __name__ == "__main__":
+    main()
