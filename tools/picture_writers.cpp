@@ -10,10 +10,7 @@
 #include <vector>
 
 #include "carpet/area.hpp"
-
-#ifndef CARPET_VERSION
-#define CARPET_VERSION "0.0.0"
-#endif
+#include "carpet/palette_image.hpp"
 
 namespace render {
 
@@ -239,7 +236,7 @@ struct PngWrite {
 }  // namespace
 
 std::string SoftwareName() {
-    return std::string("carpet-render ") + CARPET_VERSION;
+    return carpet::recipe::Software("carpet-render");
 }
 
 std::unique_ptr<PassWriter> MakeWriter(Format format, ByteSink sink) {
@@ -272,26 +269,7 @@ std::string PixelCentre(std::int64_t x) {
 
 std::string EncodePalettePng(const carpet::RasterCanvas& area,
                              const carpet::recipe::Entries& text) {
-    const std::array<carpet::Pixel, 3> colours{area.Background(), carpet::kBlack, carpet::kWhite};
-    const auto width = static_cast<std::size_t>(area.Width());
-    // Four 2-bit indices a byte, the leftmost pixel in the high bits.
-    std::vector<png_byte> packed(((width + 3) / 4) * static_cast<std::size_t>(area.Height()));
-    const std::size_t stride = (width + 3) / 4;
-    // Each row's indices first, in a loop that compilers vectorise, then packed.
-    std::vector<png_byte> indices(width + 3, 0);
-    for (int y = 0; y < area.Height(); ++y) {
-        const carpet::Pixel* pixel = area.Pixels().data() + static_cast<std::size_t>(y) * width;
-        for (std::size_t x = 0; x < width; ++x) {
-            indices[x] = static_cast<png_byte>((pixel[x] == carpet::kBlack ? 1 : 0) |
-                                               (pixel[x] == carpet::kWhite ? 2 : 0));
-        }
-        png_byte* row = packed.data() + static_cast<std::size_t>(y) * stride;
-        for (std::size_t x = 0; x < width; x += 4) {
-            row[x / 4] = static_cast<png_byte>(indices[x] << 6 | indices[x + 1] << 4 |
-                                               indices[x + 2] << 2 | indices[x + 3]);
-        }
-    }
-
+    carpet::PaletteImage image = carpet::ToPaletteImage(area);
     std::vector<png_text> chunks;
     std::vector<std::string> strings;
     strings.reserve(text.size() * 2);
@@ -312,12 +290,13 @@ std::string EncodePalettePng(const carpet::RasterCanvas& area,
     PngWrite write;
     std::vector<png_bytep> rows(static_cast<std::size_t>(area.Height()));
     for (std::size_t y = 0; y < rows.size(); ++y) {
-        rows[y] = packed.data() + y * stride;
+        rows[y] = image.rows.data() + y * image.stride;
     }
     png_color palette[3];
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-        palette[i] = {static_cast<png_byte>(colours[i] >> 16),
-                      static_cast<png_byte>(colours[i] >> 8), static_cast<png_byte>(colours[i])};
+    for (std::size_t i = 0; i < image.colours.size(); ++i) {
+        const carpet::Pixel colour = image.colours[i];
+        palette[i] = {static_cast<png_byte>(colour >> 16), static_cast<png_byte>(colour >> 8),
+                      static_cast<png_byte>(colour)};
     }
     if (setjmp(png_jmpbuf(write.png)) != 0) {
         throw std::runtime_error("the PNG encoder failed");

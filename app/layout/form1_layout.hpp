@@ -25,4 +25,12 @@ inline constexpr Bounds kPaintBox{8, 8, carpet::kAreaWidth, carpet::kAreaHeight}
 inline constexpr Bounds kButton{576, 8, 75, 25};
 inline constexpr const char* kButtonCaption = "Button1";
 
+// Keeping the picture: the drawing area's context menu and its shortcuts (UTF-8).
+inline constexpr const char* kCopyCaption = "Copy picture";
+inline constexpr const char* kSaveCaption = "Save picture as\u2026";
+inline constexpr const char* kSaveDialogTitle = "Save picture as";
+inline constexpr const char* kPngFilter = "PNG picture (*.png)";
+// The window programs' name in the recipe of what they save.
+inline constexpr const char* kProgramName = "carpet";
+
 }  // namespace form1

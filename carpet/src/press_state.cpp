@@ -22,4 +22,14 @@ void PressState::Paint(Canvas& canvas) const {
     }
 }
 
+RasterCanvas PressState::Picture(Pixel background) const {
+    RasterCanvas area(background);
+    Paint(area);
+    return area;
+}
+
+recipe::Entries PressState::Recipe(std::string_view program) const {
+    return recipe::Describe(pattern_, tick_count_, recipe::Software(program));
+}
+
 }  // namespace carpet

@@ -8,6 +8,10 @@ namespace carpet {
 
 namespace recipe {
 
+std::string Software(std::string_view program) {
+    return std::string(program) + " " + CARPET_VERSION;
+}
+
 Entries Describe(const Pattern& pattern, std::optional<std::uint32_t> tick_count,
                  std::string_view software) {
     const std::string bits = pattern.ToBits();

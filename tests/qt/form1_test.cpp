@@ -3,11 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
 #include <QImage>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
 #include <QPixmap>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,6 +28,8 @@
 #include "painter_canvas.hpp"
 
 namespace {
+
+using carpet_test::CountDifferences;
 
 carpet::Pixel ToPixel(QRgb rgb) {
     return carpet::Rgb(qRed(rgb), qGreen(rgb), qBlue(rgb));
@@ -64,8 +75,26 @@ class QtForm1Test : public testing::Test {
         EXPECT_EQ(carpet_test::CountDifferences(shown, expected), 0) << when << ": pixels differ";
     }
 
+    // Runs act on the modal window or popup that the next step opens, once it shows.
+    static void WhenShown(std::function<bool()> act, int most_tries = 200) {
+        auto* timer = new QTimer;
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(timer, &QTimer::timeout, [timer, act, tries, most_tries] {
+            if (act() || ++*tries > most_tries) {
+                timer->stop();
+                timer->deleteLater();
+            }
+        });
+        timer->start(10);
+    }
+
     std::unique_ptr<TForm1> form_;
 };
+
+// The picture and the PNG bytes as they would reach another program.
+std::vector<carpet::Pixel> PixelsOfPng(const QByteArray& png) {
+    return PixelsOf(QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32));
+}
 
 TEST_F(QtForm1Test, WindowAndControlsHaveTheirGeometryAndCaptions) {
     EXPECT_EQ(form_->windowTitle(), "Form1");
@@ -136,6 +165,199 @@ TEST_F(QtForm1Test, ClosingTheWindowEndsTheEventLoopWithZero) {
     EXPECT_FALSE(form_->isVisible());
 }
 
+TEST_F(QtForm1Test, BeforeAPressCopyAndSaveAreDisabledAndDoNothing) {
+    QApplication::clipboard()->clear();
+    EXPECT_FALSE(form_->CopyAction->isEnabled());
+    EXPECT_FALSE(form_->SaveAction->isEnabled());
+    bool dialog = false;
+    WhenShown(
+        [&] {
+            if (auto* modal = QApplication::activeModalWidget()) {
+                dialog = true;
+                modal->close();
+            }
+            return false;
+        },
+        10);
+    QTest::keyClick(form_->Button1, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(form_->Button1, Qt::Key_S, Qt::ControlModifier);
+    QTest::qWait(200);
+    EXPECT_FALSE(dialog) << "a dialog opened";
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    EXPECT_TRUE(data == nullptr || !data->hasImage());
+}
+
+TEST_F(QtForm1Test, CtrlCCopiesTheAreaAsAnImageAndAsPngWithTheRecipe) {
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    const carpet::Pattern drawn = form_->Pattern();
+    QTest::keyClick(form_->Button1, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(data->hasImage());
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    EXPECT_EQ(CountDifferences(PixelsOf(image), Expected(&drawn)), 0);
+    ASSERT_TRUE(data->hasFormat("image/png"));
+    const QByteArray png = data->data("image/png");
+    EXPECT_EQ(CountDifferences(PixelsOfPng(png), Expected(&drawn)), 0);
+    const QImage decoded = QImage::fromData(png, "PNG");
+    EXPECT_EQ(decoded.text("Carpet Pattern").toStdString(), drawn.ToBits());
+    EXPECT_FALSE(decoded.text("Carpet Tick Count").isEmpty());
+    EXPECT_TRUE(decoded.text("Software").startsWith("carpet "));
+    EXPECT_EQ(QApplication::focusWidget(), form_->Button1);
+}
+
+class QtSaveTest : public QtForm1Test {
+  protected:
+    // Ctrl+S, and what the user does in the dialog that it opens.
+    // A dialog that never shows fails the test rather than hanging it: it is closed after
+    // ten seconds.
+    void SaveThrough(std::function<void(QFileDialog&)> user) {
+        WhenShown(
+            [user] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (dialog == nullptr || !dialog->isVisible()) {
+                    return false;
+                }
+                user(*dialog);
+                return true;
+            },
+            1000);
+        QTest::keyClick(form_->Button1, Qt::Key_S, Qt::ControlModifier);
+        QApplication::processEvents();
+    }
+
+    QTemporaryDir folder_;
+};
+
+TEST_F(QtSaveTest, CtrlSSavesThroughTheDialogAPictureThatRedrawsBitExact) {
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    const carpet::Pattern drawn = form_->Pattern();
+    const QString path = folder_.filePath("saved.png");
+    QString proposed;
+    SaveThrough([&](QFileDialog& dialog) {
+        proposed = dialog.selectedFiles().value(0);
+        dialog.selectFile(path);
+        static_cast<QDialog&>(dialog).accept();  // as the Save button does
+    });
+    EXPECT_TRUE(proposed.endsWith("/carpet-" + QString::fromStdString(drawn.ToBits()) + ".png"))
+        << proposed.toStdString();
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray png = saved.readAll();
+    EXPECT_EQ(CountDifferences(PixelsOfPng(png), Expected(&drawn)), 0);
+    EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"saved.png"});
+
+    // carpet-render draws it again from its recipe alone.
+    const QString redrawn = folder_.filePath("redrawn.png");
+    ASSERT_EQ(QProcess::execute(CARPET_RENDER_PATH, {"--from", path, "-o", redrawn}), 0);
+    QFile again(redrawn);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    const carpet::RasterCanvas area = carpet_test::ExpectedArea(carpet::kButtonFace, &drawn);
+    EXPECT_EQ(CountDifferences(PixelsOfPng(again.readAll()), area.Pixels()), 0);
+    EXPECT_EQ(form_->focusWidget(), form_->Button1);
+}
+
+TEST_F(QtSaveTest, CancellingWritesNothing) {
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    SaveThrough([](QFileDialog& dialog) { dialog.reject(); });
+    EXPECT_TRUE(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(QtSaveTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    // /proc takes no new files, not even from root.
+    const QString path = "/proc/carpet-test.png";
+    QString report;
+    WhenShown([&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            return false;
+        }
+        report = box->text();
+        box->close();
+        return true;
+    });
+    EXPECT_FALSE(form_->WritePicture(path).isEmpty());
+    SaveThrough([&](QFileDialog& dialog) {
+        dialog.selectFile(path);
+        static_cast<QDialog&>(dialog).accept();  // as the Save button does
+    });
+    for (int i = 0; i < 100 && report.isEmpty(); ++i) {
+        QTest::qWait(10);
+    }
+    EXPECT_TRUE(report.contains(path)) << report.toStdString();
+
+    // An old file stays whole when its folder cannot take the new one.
+    const QString old_path = folder_.filePath("old.png");
+    QFile old(old_path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    QFile::setPermissions(folder_.path(), QFile::ReadOwner | QFile::ExeOwner);
+    if (form_->WritePicture(old_path).isEmpty()) {
+        GTEST_LOG_(INFO) << "the folder is writable all the same (run as root)";
+    } else {
+        QFile kept(old_path);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), "old");
+    }
+    QFile::setPermissions(folder_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST_F(QtForm1Test, ContextMenuOffersCopyAndSaveAndGivesTheFocusBack) {
+    struct Way {
+        const char* name;
+        std::function<void(TForm1&)> open;
+    };
+    const Way ways[] = {
+        {"right click in the drawing area",
+         [](TForm1& form) {
+             QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(100, 100),
+                                     form.mapToGlobal(QPoint(100, 100)));
+             QApplication::sendEvent(&form, &event);
+         }},
+        // The platform turns the menu key into this event for the focused widget.
+        {"menu key",
+         [](TForm1& form) {
+             QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(10, 10),
+                                     form.Button1->mapToGlobal(QPoint(10, 10)));
+             QApplication::sendEvent(form.Button1, &event);
+         }},
+        {"Shift+F10",
+         [](TForm1& form) { QTest::keyClick(form.Button1, Qt::Key_F10, Qt::ShiftModifier); }},
+    };
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    for (const Way& way : ways) {
+        QStringList items;
+        WhenShown([&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr) {
+                return false;
+            }
+            for (const QAction* action : menu->actions()) {
+                items << action->text() + " " + action->shortcut().toString() +
+                             (action->isEnabled() ? "" : " (disabled)");
+            }
+            menu->close();
+            return true;
+        });
+        way.open(*form_);
+        for (int i = 0; i < 100 && items.isEmpty(); ++i) {
+            QTest::qWait(10);
+        }
+        EXPECT_EQ(items, (QStringList{"Copy picture Ctrl+C",
+                                      QString::fromUtf8("Save picture as\u2026 Ctrl+S")}))
+            << way.name;
+        QApplication::processEvents();
+        EXPECT_EQ(form_->focusWidget(), form_->Button1) << way.name;
+    }
+    // A right click beside the drawing area opens nothing.
+    QContextMenuEvent beside(QContextMenuEvent::Mouse, QPoint(620, 200),
+                             form_->mapToGlobal(QPoint(620, 200)));
+    QApplication::sendEvent(form_.get(), &beside);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
 TEST(PainterCanvas, PaintsWhatTheRasterCanvasPaints) {
     QImage image(carpet::kAreaWidth, carpet::kAreaHeight, QImage::Format_RGB32);
     image.fill(QColor(240, 240, 240));
@@ -189,6 +411,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // A home of its own, where the save dialog starts: nothing of the user's is touched
+    // or listed.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
     QApplication application(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -5,6 +5,8 @@
 #include "carpet/canvas.hpp"
 #include "carpet/pattern.hpp"
 #include "carpet/random_source.hpp"
+#include "carpet/raster_canvas.hpp"
+#include "carpet/recipe.hpp"
 
 namespace carpet {
 
@@ -20,6 +22,11 @@ class PressState {
 
     // The last press's carpet again; nothing before the first press.
     void Paint(Canvas& canvas) const;
+
+    // The drawing area as it shows: the last carpet on the given background.
+    RasterCanvas Picture(Pixel background) const;
+    // What a saved or copied picture records, written by program.
+    recipe::Entries Recipe(std::string_view program) const;
 
     bool HasCarpet() const { return has_carpet_; }
     const carpet::Pattern& Pattern() const { return pattern_; }

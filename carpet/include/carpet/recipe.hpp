@@ -24,6 +24,9 @@ inline constexpr std::string_view kDescriptionKey = "Description";
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
+// "program version", as Software names the program that wrote a picture.
+std::string Software(std::string_view program);
+
 // The keys and values, in the order they are written. software is "name version".
 Entries Describe(const Pattern& pattern, std::optional<std::uint32_t> tick_count,
                  std::string_view software);

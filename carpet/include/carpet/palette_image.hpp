@@ -1,0 +1,26 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "carpet/raster_canvas.hpp"
+
+namespace carpet {
+
+// The drawing area as a 2-bit palette image, as PNG and Windows bitmaps store one: three
+// colours (the background, black, white), four pixels a byte, the leftmost in the high
+// bits, each row padded to whole bytes.
+struct PaletteImage {
+    int width = 0;
+    int height = 0;
+    std::size_t stride = 0;
+    std::array<Pixel, 3> colours{};
+    std::vector<std::uint8_t> rows;
+};
+
+// Any pixel neither black nor white is taken for the background.
+PaletteImage ToPaletteImage(const RasterCanvas& area);
+
+}  // namespace carpet
