@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Photographs both programs on a virtual display after one press of their button, as a
 # user sees them: docs/screenshot-win32.png (the Windows program under Wine, with the
-# frame that Wine's desktop draws) and docs/screenshot-linux.png (the Linux program's
-# window). Usage: scripts/screenshot.sh [win32] [linux]   (both when none is named)
+# frame that Wine's desktop draws), docs/screenshot-win32-menu.png (its context menu)
+# and docs/screenshot-linux.png (the Linux program's window). Usage: scripts/screenshot.sh [win32] [linux]   (both when none is named)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 wanted="${*:-win32 linux}"
@@ -32,9 +32,18 @@ if [[ " $wanted " == *" win32 "* ]]; then
         xdotool key space
         sleep 1
         import -window "$window" docs/screenshot-win32.png
+        # The context menu is a window of its own above the form: the screen is taken
+        # where the form is.
+        xdotool key shift+F10
+        sleep 1
+        geometry=$(xwininfo -id "$window" | awk "/Absolute upper-left X/ {x=\$NF}
+            /Absolute upper-left Y/ {y=\$NF} /Width:/ {w=\$NF} /Height:/ {h=\$NF}
+            END {print w \"x\" h \"+\" x \"+\" y}")
+        import -window root -crop "$geometry" +repage docs/screenshot-win32-menu.png
+        xdotool key Escape
         WINEPREFIX="$CARPET_WINEPREFIX" wineserver -k
     '
-    echo "wrote docs/screenshot-win32.png"
+    echo "wrote docs/screenshot-win32.png and docs/screenshot-win32-menu.png"
 fi
 
 if [[ " $wanted " == *" linux "* ]]; then

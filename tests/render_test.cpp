@@ -540,6 +540,33 @@ TEST_P(RenderBadFile, IsRefusedWithStatus2AndNothingWritten) {
 INSTANTIATE_TEST_SUITE_P(Cases, RenderBadFile, testing::ValuesIn(kBadFiles),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// Pictures saved by the Windows program (under Wine) and by the Linux program: their
+// recipe redraws the carpet they show, pixel for pixel; only the background is the
+// window's own.
+TEST_F(RenderTest, FromRedrawsPicturesSavedByTheWindows) {
+    for (const char* name : {"saved-by-windows.png", "saved-by-linux.png"}) {
+        const fs::path saved = fs::path(CARPET_FIXTURES) / name;
+        const Outcome bits = Render({"--from", saved.string(), "--format", "pattern"});
+        ASSERT_EQ(bits.status, 0) << name << ": " << bits.err;
+        const auto pattern = carpet::Pattern::FromBits(bits.out.substr(0, 9));
+        ASSERT_TRUE(pattern) << bits.out;
+        const fs::path redrawn = dir_ / "redrawn.png";
+        ASSERT_EQ(Render({"--from", saved.string(), "-o", redrawn.string()}).status, 0);
+        const Decoded ours = DecodePng(redrawn);
+        EXPECT_TRUE(ours.pixels == AreaOf(*pattern).Pixels()) << name;
+        const Decoded theirs = DecodePng(saved);
+        ASSERT_EQ(theirs.pixels.size(), ours.pixels.size()) << name;
+        const carpet::Pixel their_background = theirs.pixels.front();
+        long differences = 0;
+        for (std::size_t i = 0; i < ours.pixels.size(); ++i) {
+            const bool both_background =
+                ours.pixels[i] == carpet::kButtonFace && theirs.pixels[i] == their_background;
+            differences += !both_background && ours.pixels[i] != theirs.pixels[i] ? 1 : 0;
+        }
+        EXPECT_EQ(differences, 0) << name;
+    }
+}
+
 TEST_F(RenderTest, FromAMissingFileIsRefused) {
     const Outcome run = Render({"--from", (dir_ / "missing.png").string()});
     EXPECT_EQ(run.status, 2);

@@ -29,6 +29,7 @@ inline constexpr const char* kButtonCaption = "Button1";
 inline constexpr const char* kCopyCaption = "Copy picture";
 inline constexpr const char* kSaveCaption = "Save picture as\u2026";
 inline constexpr const char* kSaveDialogTitle = "Save picture as";
+inline constexpr const char* kSaveFailedTitle = "Picture not saved";
 inline constexpr const char* kPngFilter = "PNG picture (*.png)";
 // The window programs' name in the recipe of what they save.
 inline constexpr const char* kProgramName = "carpet";

@@ -255,6 +255,11 @@ TEST_F(QtSaveTest, CtrlSSavesThroughTheDialogAPictureThatRedrawsBitExact) {
     const carpet::RasterCanvas area = carpet_test::ExpectedArea(carpet::kButtonFace, &drawn);
     EXPECT_EQ(CountDifferences(PixelsOfPng(again.readAll()), area.Pixels()), 0);
     EXPECT_EQ(form_->focusWidget(), form_->Button1);
+    // Kept for the renderer's tests, which read such a file back, when asked.
+    if (const QString keep = qEnvironmentVariable("CARPET_KEEP_SAVED"); !keep.isEmpty()) {
+        QFile::remove(keep);
+        QFile::copy(path, keep);
+    }
 }
 
 TEST_F(QtSaveTest, CancellingWritesNothing) {

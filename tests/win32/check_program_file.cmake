@@ -21,7 +21,8 @@ if(NOT aslr_dep EQUAL 320)
   message(FATAL_ERROR "DYNAMIC_BASE and NX_COMPAT not both set (0x${CMAKE_MATCH_1})")
 endif()
 
-set(system_dlls ADVAPI32.DLL COMCTL32.DLL GDI32.DLL KERNEL32.DLL MSVCRT.DLL USER32.DLL)
+set(system_dlls ADVAPI32.DLL COMCTL32.DLL COMDLG32.DLL GDI32.DLL KERNEL32.DLL MSVCRT.DLL OLE32.DLL
+    OLEAUT32.DLL USER32.DLL WINDOWSCODECS.DLL)
 string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
 if(NOT imports)
   message(FATAL_ERROR "no imports found")

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -178,6 +179,62 @@ TEST_F(ProgramTest, PressShowsAnExactCarpetThatSurvivesMinimiseAndRestore) {
     const auto restored = WaitForPatternShown(window_);
     ASSERT_TRUE(restored) << "the carpet was lost";
     EXPECT_EQ(*restored, *drawn);
+    EXPECT_EQ(CloseAndWait(), 0u);
+}
+
+// What the clipboard holds in a format; empty when nothing.
+std::string ClipboardBytes(UINT format) {
+    std::string bytes;
+    for (int attempt = 0; attempt < 50 && !OpenClipboard(nullptr); ++attempt) {
+        Sleep(20);
+    }
+    if (const HANDLE data = GetClipboardData(format); data != nullptr) {
+        bytes.assign(static_cast<const char*>(GlobalLock(data)), GlobalSize(data));
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return bytes;
+}
+
+// The menu's Copy command, as choosing it sends it: nothing before a press, then the
+// picture on the clipboard with its recipe.
+TEST_F(ProgramTest, CopyPutsThePictureAndItsRecipeOnTheClipboard) {
+    const UINT png_format = RegisterClipboardFormatW(kPngClipboardFormat);
+    OpenClipboard(nullptr);
+    EmptyClipboard();
+    CloseClipboard();
+    PostMessageW(window_, WM_COMMAND, kCopyPictureCommand, 0);
+    Sleep(500);
+    EXPECT_EQ(ClipboardBytes(CF_DIB), "") << "copied before any press";
+
+    const HWND button = FindWindowExW(window_, nullptr, L"Button", L"Button1");
+    SendMessageW(button, BM_CLICK, 0, 0);
+    const auto drawn = WaitForPatternShown(window_);
+    ASSERT_TRUE(drawn);
+    PostMessageW(window_, WM_COMMAND, kCopyPictureCommand, 0);
+    std::string png;
+    for (int attempt = 0; attempt < 100 && png.empty(); ++attempt) {
+        Sleep(50);
+        png = ClipboardBytes(png_format);
+    }
+    EXPECT_NE(png.find(std::string("Carpet Pattern") + '\0' + drawn->ToBits()), std::string::npos);
+    const std::string dib = ClipboardBytes(CF_DIB);
+    ASSERT_GE(dib.size(), sizeof(BITMAPINFOHEADER) + 560u * 485u * 4u);
+    BITMAPINFOHEADER header;
+    std::memcpy(&header, dib.data(), sizeof header);
+    EXPECT_EQ(header.biWidth, 560);
+    EXPECT_EQ(header.biHeight, 485);
+    // Bottom-up rows: compare with the expected area turned upside down.
+    const auto expected = win32_test::ExpectedArea(&*drawn).Pixels();
+    long differences = 0;
+    for (std::size_t y = 0; y < 485; ++y) {
+        for (std::size_t x = 0; x < 560; ++x) {
+            carpet::Pixel p;
+            std::memcpy(&p, dib.data() + header.biSize + ((484 - y) * 560 + x) * 4, 4);
+            differences += (p & 0xFFFFFFu) != expected[y * 560 + x] ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differences, 0);
     EXPECT_EQ(CloseAndWait(), 0u);
 }
 

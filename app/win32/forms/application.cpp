@@ -1,6 +1,7 @@
 #include "forms/application.hpp"
 
 #include <commctrl.h>
+#include <objbase.h>
 
 namespace forms {
 
@@ -9,6 +10,8 @@ TApplication Application;
 void TApplication::Initialize() {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
+    // The common dialogs and the system's codecs are COM objects.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     icon_ = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON");
 }
 
@@ -36,6 +39,9 @@ void TApplication::ProcessMessages() {
 
 void TApplication::Dispatch(MSG& message) {
     const HWND root = message.hwnd != nullptr ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+    if (TForm* form = TForm::FromHandle(root); form != nullptr && form->IsShortCut(message)) {
+        return;
+    }
     if (root != nullptr && IsDialogMessageW(root, &message)) {
         return;
     }

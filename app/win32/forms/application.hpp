@@ -36,7 +36,8 @@ class TApplication {
     HICON Icon() const { return icon_; }
 
   private:
-    // Keyboard use as in a dialog: Tab, Space and Enter reach the controls.
+    // Menu shortcuts first, then keyboard use as in a dialog: Tab, Space and Enter reach
+    // the controls.
     static void Dispatch(MSG& message);
 
     HICON icon_ = nullptr;

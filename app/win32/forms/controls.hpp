@@ -6,6 +6,7 @@
 #include <string>
 
 #include "forms/canvas.hpp"
+#include "forms/menus.hpp"
 #include "forms/object.hpp"
 
 namespace forms {
@@ -61,6 +62,9 @@ class TPaintBox final : public TControl {
 
     // Called whenever the form paints a part of the box; nothing is painted without it.
     TPaintEvent OnPaint;
+    // Shown at a right click in the box, and from the keyboard (the menu key, Shift+F10);
+    // its items' shortcuts work anywhere in the form.
+    TPopupMenu* PopupMenu = nullptr;
 
   private:
     friend class TForm;

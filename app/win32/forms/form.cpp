@@ -81,6 +81,15 @@ void TForm::Show(int show_command) {
     UpdateWindow(handle_);
 }
 
+TForm* TForm::FromHandle(HWND window) {
+    // Only a window of ours keeps a form in its user data.
+    if (window == nullptr ||
+        GetClassLongPtrW(window, GCLP_WNDPROC) != reinterpret_cast<ULONG_PTR>(WindowProc)) {
+        return nullptr;
+    }
+    return reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
 LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     TForm* form = nullptr;
     if (message == WM_NCCREATE) {
@@ -109,6 +118,9 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
             return 0;
         case WM_COMMAND:
             OnCommand(LOWORD(wparam), HIWORD(wparam));
+            return 0;
+        case WM_CONTEXTMENU:
+            OnContextMenu(lparam);
             return 0;
         case WM_PAINT:
             OnPaint();
@@ -139,6 +151,17 @@ void TForm::OnCreate() {
 }
 
 void TForm::OnCommand(int id, UINT code) {
+    // A menu's or an accelerator's command: its item, wherever its menu is.
+    if (code == 0 || code == 1) {
+        for (const TPaintBox* box : paint_boxes_) {
+            if (box->PopupMenu != nullptr) {
+                if (TMenuItem* item = box->PopupMenu->FindCommand(id)) {
+                    item->Click();
+                    return;
+                }
+            }
+        }
+    }
     if (code != BN_CLICKED) {
         return;
     }
@@ -147,6 +170,66 @@ void TForm::OnCommand(int id, UINT code) {
             button->Click();
         }
     }
+}
+
+TPaintBox* TForm::PopupOwner(POINT client, bool keyboard) const {
+    for (TPaintBox* box : paint_boxes_) {
+        if (box->PopupMenu != nullptr && (keyboard || PtInRect(&box->BoundsRect(), client))) {
+            return box;
+        }
+    }
+    return nullptr;
+}
+
+void TForm::OnContextMenu(LPARAM position) {
+    // (-1, -1) comes from the keyboard: the menu opens at the box's corner.
+    const bool keyboard = position == -1;
+    POINT at{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
+    if (!keyboard) {
+        ScreenToClient(handle_, &at);
+    }
+    TPaintBox* box = PopupOwner(at, keyboard);
+    if (box == nullptr) {
+        return;
+    }
+    if (keyboard) {
+        at = {box->BoundsRect().left, box->BoundsRect().top};
+    }
+    ClientToScreen(handle_, &at);
+    const HWND focus = GetFocus();
+    box->PopupMenu->Popup(handle_, at);
+    // The focus goes back where it was, so the keyboard works on as before.
+    if (focus != nullptr && IsWindow(focus)) {
+        SetFocus(focus);
+    }
+}
+
+bool TForm::IsShortCut(const MSG& message) {
+    const bool down = message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN;
+    const bool up = message.message == WM_KEYUP || message.message == WM_SYSKEYUP;
+    if (!down && !up) {
+        return false;
+    }
+    const TShortCut shortcut = ShortCutOf(message.wParam);
+    // The menu key and Shift+F10, both ways, so that the system does not open it again.
+    if ((shortcut & 0xFFFF) == VK_APPS || shortcut == (scShift | VK_F10)) {
+        if (down && PopupOwner({}, true) != nullptr) {
+            OnContextMenu(-1);
+        }
+        return PopupOwner({}, true) != nullptr;
+    }
+    if (!down) {
+        return false;
+    }
+    for (const TPaintBox* box : paint_boxes_) {
+        if (box->PopupMenu != nullptr) {
+            if (TMenuItem* item = box->PopupMenu->FindShortCut(shortcut)) {
+                item->Click();  // nothing when it is disabled
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void TForm::OnPaint() {

@@ -23,8 +23,14 @@ class TForm : public TObject {
     ~TForm() override;
 
     HWND Handle() const { return handle_; }
+    // The form whose window this is; nullptr for any other window.
+    static TForm* FromHandle(HWND window);
     void CreateHandle();
     void Show(int show_command = SW_SHOWNORMAL);
+
+    // A key message for this form: runs the menu item whose shortcut it is, or opens
+    // the context menu for the menu key and Shift+F10. True when it was used up.
+    bool IsShortCut(const MSG& message);
 
     // Controls register themselves here when they are constructed.
     void InsertControl(TButton& button) { buttons_.push_back(&button); }
@@ -37,6 +43,10 @@ class TForm : public TObject {
 
     void OnCreate();
     void OnCommand(int id, UINT code);
+    void OnContextMenu(LPARAM position);
+    // The paint box with a menu under a point of the client area; with keyboard set, the
+    // first with a menu.
+    TPaintBox* PopupOwner(POINT client, bool keyboard) const;
     void OnPaint();
     void PaintContent(HDC dc, const RECT& dirty);
     LRESULT OnGetDefId() const;
