@@ -7,3 +7,14 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
   # arithmetic demands; long double stays on the x87 with its 64-bit significand.
   target_compile_options(carpet_options INTERFACE -msse2 -mfpmath=sse)
 endif()
+
+# Reproducible builds: no build folder's or source folder's path in what is built.
+target_compile_options(carpet_options INTERFACE
+  -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=
+  -ffile-prefix-map=${CMAKE_BINARY_DIR}/=)
+
+if(NOT WIN32)
+  # The hardening Debian builds its packages with.
+  target_compile_options(carpet_options INTERFACE -fstack-protector-strong -D_FORTIFY_SOURCE=2)
+  target_link_options(carpet_options INTERFACE -Wl,-z,relro -Wl,-z,now)
+endif()

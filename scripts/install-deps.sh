@@ -1,25 +1,32 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the builds and tests need and the machine lacks.
-# Usage: scripts/install-deps.sh [native] [win32] [screenshot] [peers]   (native and win32 when
-# none is named)
+# Usage: scripts/install-deps.sh [GROUP...], the groups window, native, win32, screenshot,
+# peers and package (native and win32 when none is named)
 set -euo pipefail
 
-native=(cmake ninja-build g++ pkg-config libpng-dev zlib1g-dev libcli11-dev libgtest-dev
-        libbenchmark-dev qt6-base-dev libgl-dev clang-format)
+# The Linux window alone (scripts/run.sh).
+window=(cmake ninja-build g++ qt6-base-dev libgl-dev)
+# Everything the Linux build and its tests need.
+native=("${window[@]}" pkg-config libpng-dev zlib1g-dev libcli11-dev libgtest-dev
+        libbenchmark-dev clang-format desktop-file-utils appstream)
 win32=(cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
        googletest wine wine32:i386 xvfb xauth)
 screenshot=(xdotool x11-utils imagemagick fonts-wine)
 peers=(gcc pkg-config libcairo2-dev python3 python3-pil)
+# Making and checking the .deb and the Windows installer.
+package=(dpkg-dev lintian file unzip desktop-file-utils appstream nsis)
 
 wanted=()
 for group in "${@:-native win32}"; do
     for name in $group; do
         case "$name" in
+            window) wanted+=("${window[@]}") ;;
             native) wanted+=("${native[@]}") ;;
             win32) wanted+=("${win32[@]}") ;;
             screenshot) wanted+=("${screenshot[@]}") ;;
             peers) wanted+=("${peers[@]}") ;;
-            *) echo "install-deps: unknown group '$name' (native, win32, screenshot or peers)" >&2
+            package) wanted+=("${package[@]}") ;;
+            *) echo "install-deps: unknown group '$name' (window, native, win32, screenshot, peers or package)" >&2
                exit 2 ;;
         esac
     done

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Linux program and opens its window on this desktop.
+# Builds the Linux program alone (nothing for tests) and opens its window on this desktop.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh native
-cmake --preset native >/dev/null
-cmake --build --preset native --target carpet
-exec build/native/app/qt/carpet
+scripts/install-deps.sh window
+cmake --preset window >/dev/null
+cmake --build --preset window --target carpet
+exec build/window/app/qt/carpet

@@ -1,13 +1,18 @@
-// make-icon: draws the program's icon with the carpet itself and writes it as a .ico
-// with 32-bit images of 256 (PNG-compressed), 128, 64, 48, 32 and 16 pixels.
+// make-icon: draws the program's icon with the carpet itself and writes it
+//   make-icon OUTPUT.ico         as a .ico with 32-bit images of 256 (PNG-compressed),
+//                                128, 64, 48, 32 and 16 pixels;
+//   make-icon --png SIZE OUT     as one PNG of SIZE pixels square;
+//   make-icon --svg OUT          as a scalable SVG of the same artwork.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "carpet/carpet.hpp"
+#include "carpet/icon.hpp"
 #include "carpet/raster_canvas.hpp"
 #include "picture_writers.hpp"
 
@@ -21,15 +26,6 @@ void PutU16(std::string& out, unsigned value) {
 void PutU32(std::string& out, std::uint32_t value) {
     PutU16(out, value & 0xFFFF);
     PutU16(out, value >> 16);
-}
-
-// The classic carpet, every cell on but the centre, as deep as stays legible.
-carpet::RasterCanvas DrawIcon(int size) {
-    const auto pattern = carpet::Pattern::FromBits("111101111");
-    const int levels = size >= 128 ? 4 : size >= 48 ? 3 : 2;
-    carpet::RasterCanvas area(carpet::kWhite, size, size);
-    carpet::DrawCarpet(area, *pattern, levels, 0.0, 0.0, size, size);
-    return area;
 }
 
 // A BITMAPINFOHEADER image: bottom-up BGRA rows, then an all-clear AND mask.
@@ -56,15 +52,55 @@ std::string EncodeDib(const carpet::RasterCanvas& area) {
 
 }  // namespace
 
+bool WriteWhole(const char* path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) {
+        std::cerr << "make-icon: cannot write " << path << '\n';
+        return false;
+    }
+    return true;
+}
+
+// Outlines one pixel wide on the pixel grid of a 256 x 256 square, as the PNGs show them.
+std::string IconSvg() {
+    constexpr int kSize = 256;
+    std::string svg =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" "
+        "viewBox=\"0 0 256 256\" shape-rendering=\"crispEdges\">\n"
+        "<rect width=\"256\" height=\"256\" fill=\"#ffffff\"/>\n"
+        "<g fill=\"#ffffff\" stroke=\"#000000\" stroke-width=\"1\">\n";
+    const carpet::RecordingCanvas artwork = carpet::IconRectangles(kSize);
+    for (const carpet::Rect& r : artwork.Rects()) {
+        svg += "<rect x=\"" + render::PixelCentre(r.X1) + "\" y=\"" + render::PixelCentre(r.Y1) +
+               "\" width=\"" + std::to_string(r.X2 - r.X1 - 1) + "\" height=\"" +
+               std::to_string(r.Y2 - r.Y1 - 1) + "\"/>\n";
+    }
+    return svg + "</g>\n</svg>\n";
+}
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: make-icon OUTPUT.ico\n";
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "--png" && argc == 4) {
+        const int size = std::atoi(argv[2]);
+        if (size < 16 || size > 1024) {
+            std::cerr << "make-icon: size 16 to 1024\n";
+            return 2;
+        }
+        return WriteWhole(argv[3], render::EncodeRgbaPng(carpet::DrawIcon(size))) ? 0 : 2;
+    }
+    if (mode == "--svg" && argc == 3) {
+        return WriteWhole(argv[2], IconSvg()) ? 0 : 2;
+    }
+    if (argc != 2 || mode.rfind("--", 0) == 0) {
+        std::cerr << "usage: make-icon OUTPUT.ico | --png SIZE OUTPUT.png | --svg OUTPUT.svg\n";
         return 2;
     }
     const int sizes[] = {256, 128, 64, 48, 32, 16};
     std::vector<std::string> images;
     for (const int size : sizes) {
-        const carpet::RasterCanvas area = DrawIcon(size);
+        const carpet::RasterCanvas area = carpet::DrawIcon(size);
         images.push_back(size == 256 ? render::EncodeRgbaPng(area) : EncodeDib(area));
     }
 
@@ -89,11 +125,5 @@ int main(int argc, char** argv) {
         ico += image;
     }
 
-    std::ofstream out(argv[1], std::ios::binary);
-    out.write(ico.data(), static_cast<std::streamsize>(ico.size()));
-    if (!out.flush()) {
-        std::cerr << "make-icon: cannot write " << argv[1] << '\n';
-        return 2;
-    }
-    return 0;
+    return WriteWhole(argv[1], ico) ? 0 : 2;
 }

@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -15,12 +16,30 @@
 #include <QStandardPaths>
 
 #include "carpet/carpet.hpp"
+#include "carpet/icon.hpp"
 #include "form1_layout.hpp"
 
 namespace {
 
 void Place(QWidget& widget, const form1::Bounds& bounds) {
     widget.setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
+}
+
+// The icon theme's, where the program is installed; else the same artwork drawn here.
+QIcon ProgramIcon() {
+    QIcon drawn;
+    for (const int size : {16, 32, 48, 64, 128, 256}) {
+        const carpet::RasterCanvas area = carpet::DrawIcon(size);
+        QImage image(size, size, QImage::Format_RGB32);
+        for (int y = 0; y < size; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < size; ++x) {
+                row[x] = 0xFF000000u | area.At(x, y);
+            }
+        }
+        drawn.addPixmap(QPixmap::fromImage(image));
+    }
+    return QIcon::fromTheme(QStringLiteral(CARPET_APP_ID), drawn);
 }
 
 carpet::Pixel ToPixel(const QColor& colour) {
@@ -36,6 +55,7 @@ TForm1::TForm1()
       CopyAction(new QAction(QString::fromUtf8(form1::kCopyCaption), this)),
       SaveAction(new QAction(QString::fromUtf8(form1::kSaveCaption), this)) {
     setWindowTitle(QString::fromLatin1(form1::kFormCaption));
+    setWindowIcon(ProgramIcon());
     resize(form1::kForm.width, form1::kForm.height);
     move(form1::kForm.left, form1::kForm.top);
     // The background is the button face, as on Windows.

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "carpet/carpet.hpp"
+#include "carpet/icon.hpp"
 #include "carpet/raster_canvas.hpp"
 #include "expected_area.hpp"
 #include "form1.hpp"
@@ -105,6 +106,16 @@ TEST_F(QtForm1Test, WindowAndControlsHaveTheirGeometryAndCaptions) {
     EXPECT_EQ(form_->Button1->text(), "Button1");
     EXPECT_EQ(form_->layout(), nullptr);
     EXPECT_EQ(form_->palette().color(QPalette::Window), form_->palette().color(QPalette::Button));
+}
+
+// The program's icon, in every size the theme has, or as drawn by the core.
+TEST_F(QtForm1Test, WindowShowsTheProgramIcon) {
+    const QIcon icon = form_->windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    const QImage large = icon.pixmap(256, 256).toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(large.size(), QSize(256, 256));
+    const carpet::RasterCanvas expected = carpet::DrawIcon(256);
+    EXPECT_EQ(CountDifferences(PixelsOf(large), expected.Pixels()), 0);
 }
 
 TEST_F(QtForm1Test, ButtonIsTheOnlyFocusableControlAndHasTheFocus) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -13,9 +14,11 @@
 
 namespace {
 
-// The program's path as the build knows it; a Unix path is drive Z: under Wine.
+// The program's path as the build knows it, or as CARPET_EXE names it (an installed
+// copy); a Unix path is drive Z: under Wine.
 std::wstring ProgramPath() {
-    std::string path = CARPET_EXE_PATH;
+    const char* chosen = std::getenv("CARPET_EXE");
+    std::string path = chosen != nullptr && *chosen != '\0' ? chosen : CARPET_EXE_PATH;
     if (!path.empty() && path[0] == '/') {
         path = "Z:" + path;
     }
@@ -104,7 +107,42 @@ TEST(ProgramFile, CarriesTheIconAndTheManifest) {
               std::string::npos)
         << manifest;
     EXPECT_NE(manifest.find("level=\"asInvoker\" uiAccess=\"false\""), std::string::npos);
+    // Windows 10 and 11, Vista's, and the three between.
+    for (const char* id :
+         {"8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a", "e2011457-1546-43c5-a5fe-008deee3d3f0",
+          "35138b9a-5d96-4fbd-8e2d-a2440225f93a", "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38",
+          "1f676c76-80e1-4239-95bb-83d0f6d0da78"}) {
+        EXPECT_NE(manifest.find(std::string("<supportedOS Id=\"{") + id + "}\"/>"),
+                  std::string::npos)
+            << id;
+    }
     FreeLibrary(program);
+}
+
+// The version resource, as Explorer shows it in the file's properties.
+TEST(ProgramFile, CarriesItsVersion) {
+    const std::wstring path = ProgramPath();
+    DWORD ignored = 0;
+    std::vector<char> block(GetFileVersionInfoSizeW(path.c_str(), &ignored));
+    ASSERT_FALSE(block.empty());
+    ASSERT_TRUE(
+        GetFileVersionInfoW(path.c_str(), 0, static_cast<DWORD>(block.size()), block.data()));
+    const auto value = [&](const wchar_t* name) {
+        wchar_t* text = nullptr;
+        UINT length = 0;
+        const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+        if (!VerQueryValueW(block.data(), key.c_str(), reinterpret_cast<void**>(&text), &length)) {
+            return std::string();
+        }
+        const std::wstring wide(text, length > 0 ? length - 1 : 0);
+        return std::string(wide.begin(), wide.end());
+    };
+    EXPECT_EQ(value(L"FileDescription"), "Carpet");
+    EXPECT_EQ(value(L"ProductName"), "Carpet");
+    EXPECT_EQ(value(L"OriginalFilename"), "carpet.exe");
+    EXPECT_EQ(value(L"FileVersion"), CARPET_VERSION);
+    EXPECT_EQ(value(L"ProductVersion"), CARPET_VERSION);
+    EXPECT_EQ(value(L"LegalCopyright"), "Copyright (c) 2026 the Carpet authors");
 }
 
 // The pattern shown once the program has drawn or repainted; it may take a moment to

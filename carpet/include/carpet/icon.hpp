@@ -1,0 +1,14 @@
+#pragma once
+
+#include "carpet/raster_canvas.hpp"
+#include "carpet/recording_canvas.hpp"
+
+namespace carpet {
+
+// The program's icon: the classic carpet, every cell on but the centre, on white, as
+// many levels deep as stay legible at this size.
+RasterCanvas DrawIcon(int size);
+// The same artwork as rectangles on a square of this size, for scalable pictures.
+RecordingCanvas IconRectangles(int size);
+
+}  // namespace carpet

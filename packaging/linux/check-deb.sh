@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Checks the .deb as a user gets it: lintian finds nothing, it installs into a scratch
+# root with dpkg, its desktop entry and metainfo pass their validators, its icons are
+# there in every size, and the installed carpet-render runs.
+# Usage: packaging/linux/check-deb.sh carpet_X.Y.Z_ARCH.deb
+set -euo pipefail
+deb=$(realpath "$1")
+app_id=io.github.carpetauthors.Carpet
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# Errors and warnings alike; lintian says nothing else without --info.
+report=$(lintian --fail-on error,warning "$deb" 2>&1 | grep -v '^running with root privileges' || true)
+if [ -n "$report" ]; then
+    echo "check-deb: lintian: $report" >&2
+    exit 1
+fi
+
+# A dpkg database of its own: the system's packages stay as they are. The dependencies
+# are the system's, so they are not looked for in there.
+mkdir -p "$scratch/root/var/lib/dpkg/info" "$scratch/root/var/lib/dpkg/updates"
+touch "$scratch/root/var/lib/dpkg/status"
+dpkg --root="$scratch/root" --force-depends --force-script-chrootless --force-not-root \
+    --log=/dev/null -i "$deb" >"$scratch/dpkg.log" 2>&1 ||
+    { cat "$scratch/dpkg.log" >&2; exit 1; }
+dpkg --root="$scratch/root" -s carpet | grep -q '^Status: install ok installed'
+
+root="$scratch/root/usr"
+desktop-file-validate "$root/share/applications/$app_id.desktop"
+appstreamcli validate --no-net --pedantic "$root/share/metainfo/$app_id.metainfo.xml" >/dev/null
+for size in 16 32 48 64 128 256; do
+    file "$root/share/icons/hicolor/${size}x${size}/apps/$app_id.png" |
+        grep -q "PNG image data, $size x $size" || { echo "check-deb: no ${size}px icon" >&2; exit 1; }
+done
+test -s "$root/share/icons/hicolor/scalable/apps/$app_id.svg"
+zcat "$root/share/man/man1/carpet-render.1.gz" | grep -q '^\.SH OPTIONS'
+
+version=$("$root/bin/carpet-render" --version)
+[ "$version" = "carpet-render $(dpkg-deb -f "$deb" Version)" ] ||
+    { echo "check-deb: installed carpet-render says '$version'" >&2; exit 1; }
+"$root/bin/carpet-render" --pattern 111101111 -o "$scratch/carpet.png"
+"$root/bin/carpet-render" --from "$scratch/carpet.png" --format pattern | grep -qx 111101111
+test -x "$root/bin/carpet"
+echo "check-deb: $(basename "$deb") is clean, installs and runs"

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds every artifact into dist/ and checks each as a user would get it: the .deb
+# (lintian, an install into a scratch root, the validators, the installed carpet-render),
+# the Windows installer (installed, run and uninstalled under Wine) and the ZIP, then
+# writes SHA256SUMS.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh native win32 package
+
+cmake --preset release >/dev/null
+cmake --build --preset release
+rm -rf build/release/packages
+cpack --preset release
+
+cmake --preset win32-release >/dev/null
+cmake --build --preset win32-release
+rm -rf build/win32-release/packages
+cpack --preset win32-release
+# The installer check starts the installed program with the program tests.
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 --target carpet_program_tests
+
+version=$(sed -n 's/^project(carpet VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+deb=$(ls build/release/packages/carpet_"$version"_*.deb)
+installer=build/win32-release/packages/carpet-$version-win32.exe
+zip=build/win32-release/packages/carpet-$version-win32.zip
+
+packaging/linux/check-deb.sh "$deb"
+packaging/windows/check-installer.sh "$installer" build/win32/tests/carpet_program_tests.exe
+unzip -Z1 "$zip" | LC_ALL=C sort | tr '\n' ' ' | grep -qx 'LICENSE README.md carpet.exe ' ||
+    { echo "package: the ZIP holds $(unzip -Z1 "$zip" | tr '\n' ' ')" >&2; exit 1; }
+
+rm -rf dist
+mkdir dist
+cp "$deb" "$installer" "$zip" dist/
+(cd dist && sha256sum -- * >SHA256SUMS)
+echo "package: dist/"
+cat dist/SHA256SUMS
