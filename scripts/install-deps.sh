@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the builds and tests need and the machine lacks.
-# Usage: scripts/install-deps.sh [GROUP...], the groups window, native, win32, screenshot,
-# peers and package (native and win32 when none is named)
+# Usage: scripts/install-deps.sh [GROUP...], the groups window, native, win32, web,
+# screenshot, peers and package (native, win32 and web when none is named)
 set -euo pipefail
 
 # The Linux window alone (scripts/run.sh).
@@ -13,11 +13,13 @@ win32=(cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-
        googletest wine wine32:i386 xvfb xauth)
 screenshot=(xdotool x11-utils imagemagick fonts-wine)
 peers=(gcc pkg-config libcairo2-dev python3 python3-pil)
+# The web page and its tests in headless Chromium.
+web=(emscripten nodejs chromium chromium-driver python3 python3-selenium python3-pil)
 # Making and checking the .deb and the Windows installer.
 package=(dpkg-dev lintian file unzip desktop-file-utils appstream nsis)
 
 wanted=()
-for group in "${@:-native win32}"; do
+for group in "${@:-native win32 web}"; do
     for name in $group; do
         case "$name" in
             window) wanted+=("${window[@]}") ;;
@@ -26,7 +28,8 @@ for group in "${@:-native win32}"; do
             screenshot) wanted+=("${screenshot[@]}") ;;
             peers) wanted+=("${peers[@]}") ;;
             package) wanted+=("${package[@]}") ;;
-            *) echo "install-deps: unknown group '$name' (window, native, win32, screenshot, peers or package)" >&2
+            web) wanted+=("${web[@]}") ;;
+            *) echo "install-deps: unknown group '$name' (window, native, win32, web, screenshot, peers or package)" >&2
                exit 2 ;;
         esac
     done

@@ -5,8 +5,8 @@
 # and docs/screenshot-linux.png (the Linux program's window). Usage: scripts/screenshot.sh [win32] [linux]   (both when none is named)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-wanted="${*:-win32 linux}"
-scripts/install-deps.sh native win32 screenshot
+wanted="${*:-win32 linux web}"
+scripts/install-deps.sh native win32 web screenshot
 
 # Waits for a window of this exact title and prints its X window id.
 find_window='
@@ -61,4 +61,31 @@ if [[ " $wanted " == *" linux "* ]]; then
         kill "$program"
     '
     echo "wrote docs/screenshot-linux.png"
+fi
+
+if [[ " $wanted " == *" web "* ]]; then
+    cmake --preset web >/dev/null
+    cmake --build --preset web
+    /usr/bin/python3 - "$PWD/build/web/site/index.html" docs/screenshot-web.png <<'PY'
+import os, shutil, sys, time
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+options = webdriver.ChromeOptions()
+options.binary_location = shutil.which("chromium")
+for flag in ("--headless=new", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+             "--disable-component-update", "--disable-sync", "--force-device-scale-factor=1",
+             "--window-size=800,700"):
+    options.add_argument(flag)
+if os.geteuid() == 0:
+    options.add_argument("--no-sandbox")
+driver = webdriver.Chrome(options=options, service=Service(shutil.which("chromedriver")))
+driver.get("file://" + sys.argv[1])
+time.sleep(1)
+driver.find_element(By.ID, "Button1").click()
+time.sleep(0.3)
+driver.find_element(By.ID, "Form1").screenshot(sys.argv[2])
+driver.quit()
+PY
+    echo "wrote docs/screenshot-web.png"
 fi

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the Linux build natively, the Windows build
-# under Wine on a virtual display.
+# Builds everything and runs every test: the web page and the Linux build natively (the
+# page in headless Chromium), the Windows build under Wine on a virtual display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh native win32
+scripts/install-deps.sh native win32 web
+
+# The web page first: the native tests load it in headless Chromium.
+cmake --preset web
+cmake --build --preset web
 
 cmake --preset native
 cmake --build --preset native
