@@ -9,12 +9,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "carpet/carpet.hpp"
 #include "carpet/raster_canvas.hpp"
+#include "carpet/recipe.hpp"
 #include "painter_canvas.hpp"
+#include "picture_writers.hpp"
 
 namespace {
 
@@ -67,6 +70,34 @@ void BM_PaintQt(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PaintQt)->Arg(0)->Arg(4)->Arg(9);
+
+// The renderer's PNG of the densest carpet: the 2-bit palette image at zlib level 9 with
+// the recipe, against an 8-bit RGBA image at libpng's default level, as it wrote before.
+void BM_PngPalette(benchmark::State& state) {
+    const carpet::Pattern pattern = FirstCellsOn(9);
+    carpet::RasterCanvas area;
+    carpet::DrawPicture(area, pattern);
+    const auto recipe = carpet::recipe::Describe(pattern, std::nullopt, "bench");
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = render::EncodePalettePng(area, recipe).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_PngPalette);
+
+void BM_PngRgba(benchmark::State& state) {
+    carpet::RasterCanvas area;
+    carpet::DrawPicture(area, FirstCellsOn(9));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = render::EncodeRgbaPng(area).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_PngRgba);
 
 // Five levels of the 405 x 405 square, each pixel written once a level: what a pass
 // with all nine cells on must write at the least.
