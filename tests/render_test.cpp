@@ -546,6 +546,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, RenderBadFile, testing::ValuesIn(kBadFiles),
 TEST_F(RenderTest, FromRedrawsPicturesSavedByTheWindows) {
     for (const char* name : {"saved-by-windows.png", "saved-by-linux.png"}) {
         const fs::path saved = fs::path(CARPET_FIXTURES) / name;
+        // The same keys from every program, as plain text chunks.
+        const std::string bytes = ReadFile(saved);
+        for (const char* key : {"Carpet Pattern", "Carpet Tick Count", "Software", "Description"}) {
+            EXPECT_NE(bytes.find(std::string("tEXt") + key + '\0'), std::string::npos)
+                << name << ": " << key;
+        }
         const Outcome bits = Render({"--from", saved.string(), "--format", "pattern"});
         ASSERT_EQ(bits.status, 0) << name << ": " << bits.err;
         const auto pattern = carpet::Pattern::FromBits(bits.out.substr(0, 9));

@@ -17,6 +17,7 @@
 
 #include "carpet/carpet.hpp"
 #include "carpet/icon.hpp"
+#include "carpet/recipe.hpp"
 #include "form1_layout.hpp"
 
 namespace {
@@ -97,7 +98,7 @@ void TForm1::Button1Click() {
     PaintBox1->repaint();
 }
 
-QImage TForm1::Picture() const {
+QImage TForm1::Pixels() const {
     const carpet::RasterCanvas area = presses_.Picture(ToPixel(palette().color(QPalette::Window)));
     QImage image(area.Width(), area.Height(), QImage::Format_RGB32);
     for (int y = 0; y < area.Height(); ++y) {
@@ -106,6 +107,11 @@ QImage TForm1::Picture() const {
             row[x] = 0xFF000000u | area.At(x, y);
         }
     }
+    return image;
+}
+
+QImage TForm1::Picture() const {
+    QImage image = Pixels();
     for (const auto& [key, value] : presses_.Recipe(form1::kProgramName)) {
         image.setText(QString::fromStdString(key), QString::fromStdString(value));
     }
@@ -113,11 +119,17 @@ QImage TForm1::Picture() const {
 }
 
 QByteArray TForm1::PictureAsPng() const {
+    // Qt would write the longer values as compressed zTXt chunks; the core's chunk writer
+    // adds them as plain tEXt, as the other programs do.
+    const QImage image = Pixels();
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    Picture().save(&buffer, "PNG");
-    return bytes;
+    image.save(&buffer, "PNG");
+    const std::string with_recipe = carpet::png_chunks::InsertText(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+        presses_.Recipe(form1::kProgramName));
+    return QByteArray(with_recipe.data(), static_cast<qsizetype>(with_recipe.size()));
 }
 
 QString TForm1::WritePicture(const QString& path) const {

@@ -40,6 +40,8 @@ class TForm1 final : public QWidget {
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
+    // The drawing area as it shows, without text.
+    QImage Pixels() const;
     void CopyPicture();
     void SavePicture();
     void ShowPictureMenu(const QPoint& global_position);
