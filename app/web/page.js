@@ -110,6 +110,14 @@
             closeMenu();
             return;
         }
+        // The menu key and Shift+F10, wherever the browser would not make them a
+        // context-menu event itself.
+        if (event.key === "ContextMenu" || (event.shiftKey && event.key === "F10")) {
+            event.preventDefault();
+            const bounds = canvas.getBoundingClientRect();
+            openMenu(bounds.left + window.scrollX, bounds.top + window.scrollY);
+            return;
+        }
         if ((event.ctrlKey || event.metaKey) && !event.altKey && !event.shiftKey) {
             const key = event.key.toLowerCase();
             if (key === "c") {

@@ -106,6 +106,9 @@ class PageTest(unittest.TestCase):
         colour = self.driver.execute_script(
             "return getComputedStyle(document.getElementById('Form1')).backgroundColor")
         self.assertEqual(colour, "rgb(240, 240, 240)")
+        # On denser screens the bitmap is scaled without smoothing.
+        self.assertEqual(self.driver.execute_script(
+            "return getComputedStyle(document.getElementById('PaintBox1')).imageRendering"), "pixelated")
 
     def test_click_space_and_enter_each_draw_a_carpet(self):
         self.button.click()
@@ -139,12 +142,6 @@ class PageTest(unittest.TestCase):
         self.button.click()
         ActionChains(self.driver).key_down(Keys.SHIFT).send_keys(Keys.F10).key_up(Keys.SHIFT).perform()
         menu = self.driver.find_element(By.ID, "PictureMenu")
-        if not menu.is_displayed():
-            # Not every Chromium makes Shift+F10 a context-menu event for a page it drives;
-            # the event is what the page answers, so it is sent as the system would.
-            self.driver.execute_script(
-                "document.getElementById('Button1').dispatchEvent("
-                "new MouseEvent('contextmenu', {bubbles: true, cancelable: true, button: 0}))")
         self.assertTrue(menu.is_displayed())
         self.assertTrue(self.driver.find_element(By.ID, "CopyItem").is_enabled())
         ActionChains(self.driver).send_keys(Keys.ESCAPE).perform()
