@@ -15,6 +15,7 @@
 
 #include "form1.hpp"
 #include "forms/application.hpp"
+#include "top_windows.hpp"
 #include "window_pixels.hpp"
 
 namespace {
@@ -112,26 +113,6 @@ BOOL CALLBACK AppendText(HWND child, LPARAM text) {
     return TRUE;
 }
 
-struct FoundWindow {
-    std::wstring title;
-    HWND window;
-};
-
-BOOL CALLBACK FindOwnWindow(HWND window, LPARAM data) {
-    auto* found = reinterpret_cast<FoundWindow*>(data);
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    // InternalGetWindowText sends no message: the test's thread may be waiting for this
-    // one, and GetWindowText would wait for it in turn.
-    wchar_t title[128] = {};
-    InternalGetWindowText(window, title, 128);
-    if (process == GetCurrentProcessId() && IsWindowVisible(window) && found->title == title) {
-        found->window = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 // Acts, from a thread of its own, on the window with this title once this process
 // shows it: the dialogs run their own message loops on the test's thread.
 class WhenShown {
@@ -139,11 +120,17 @@ class WhenShown {
     WhenShown(std::wstring title, std::function<void(HWND)> act)
         : thread_([this, title = std::move(title), act = std::move(act)] {
               for (int i = 0; i < 1000 && !stop_; ++i) {
-                  FoundWindow found{title, nullptr};
-                  EnumWindows(FindOwnWindow, reinterpret_cast<LPARAM>(&found));
-                  if (found.window != nullptr) {
+                  // InternalGetWindowText sends no message: the test's thread may be
+                  // waiting for this one, and GetWindowText would wait for it in turn.
+                  const HWND found =
+                      win32_test::FindTopWindow(GetCurrentProcessId(), [&](HWND window) {
+                          wchar_t text[128] = {};
+                          InternalGetWindowText(window, text, 128);
+                          return title == text;
+                      });
+                  if (found != nullptr) {
                       Sleep(200);  // let it settle, as a person would
-                      act(found.window);
+                      act(found);
                       seen_ = true;
                       return;
                   }

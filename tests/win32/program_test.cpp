@@ -10,6 +10,7 @@
 
 #include "carpet/carpet.hpp"
 #include "form1.hpp"
+#include "top_windows.hpp"
 #include "window_pixels.hpp"
 
 namespace {
@@ -29,31 +30,15 @@ std::wstring ProgramPath() {
     return wide;
 }
 
-struct Search {
-    DWORD process;
-    HWND found;
-};
-
-BOOL CALLBACK FindMainWindow(HWND window, LPARAM data) {
-    auto* search = reinterpret_cast<Search*>(data);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    if (owner == search->process && IsWindowVisible(window) &&
-        std::wstring(name) == kForm1ClassName) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 HWND WaitForMainWindow(DWORD process) {
     for (int attempt = 0; attempt < 300; ++attempt) {
-        Search search{process, nullptr};
-        EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&search));
-        if (search.found != nullptr) {
-            return search.found;
+        const HWND found = win32_test::FindTopWindow(process, [](HWND window) {
+            wchar_t name[64] = {};
+            GetClassNameW(window, name, 64);
+            return std::wstring(name) == kForm1ClassName;
+        });
+        if (found != nullptr) {
+            return found;
         }
         Sleep(100);
     }
