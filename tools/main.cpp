@@ -1,4 +1,5 @@
 // carpet-render: runs the button's passes without a window and writes what they draw.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -67,6 +68,10 @@ void RunPasses(const render::Options& options, const carpet::Pattern* fixed,
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A run is short: the drawing area's megabyte comes from the heap, not from a
+    // mapping of its own, which costs as much to unmap at the end as to draw into.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const auto parsed = render::ParseOptions(arguments);
     if (const auto* error = std::get_if<render::UsageError>(&parsed)) {

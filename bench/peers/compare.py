@@ -35,10 +35,10 @@ def main():
                 sys.exit(f"compare: {name} draws other pixels than carpet-render")
 
         times = {name: [] for name in commands}
-        out = os.path.join(folder, "out.png")
         for _ in range(runs):
             for name, command in commands.items():
-                words = command(out)
+                # Each writes over its own last picture, as a user running it again would.
+                words = command(os.path.join(folder, name.replace(" ", "") + ".png"))
                 # posix_spawn and waitpid: as little of Python's own time in each figure
                 # as can be.
                 start = time.perf_counter()
