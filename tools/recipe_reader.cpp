@@ -2,7 +2,6 @@
 
 #include <png.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -149,32 +148,23 @@ std::variant<carpet::Pattern, ReadError> ReadRecipe(const std::string& path) {
     const std::size_t got = std::fread(start, 1, sizeof start, file.get());
     std::rewind(file.get());
 
+    std::optional<std::string> bits;
     if (got == sizeof start && png_sig_cmp(start, 0, sizeof start) == 0) {
         std::string error;
         const auto entries = ReadPngText(file.get(), error);
         if (!entries) {
             return ReadError{"cannot read the PNG picture " + shown + ": " + error};
         }
-        const bool has_key = std::any_of(entries->begin(), entries->end(), [](const auto& e) {
-            return e.first == carpet::recipe::kPatternKey;
-        });
-        if (!has_key) {
-            return ReadError{shown + " holds no carpet recipe"};
-        }
-        if (const auto pattern = carpet::recipe::PatternOf(*entries)) {
-            return *pattern;
-        }
-        return ReadError{shown + ": the recipe's pattern is not nine 0/1 flags"};
-    }
-
-    if (std::string_view(reinterpret_cast<const char*>(start), got).find('<') ==
-        std::string_view::npos) {
+        bits = carpet::recipe::ValueOf(*entries, carpet::recipe::kPatternKey);
+    } else if (std::string_view(reinterpret_cast<const char*>(start), got).find('<') ==
+               std::string_view::npos) {
         return ReadError{shown + " is neither a PNG nor an SVG picture"};
-    }
-    bool read_error = false;
-    const auto bits = FindSvgPattern(file.get(), read_error);
-    if (read_error) {
-        return ReadError{"cannot read " + shown + ": " + std::strerror(EIO)};
+    } else {
+        bool read_error = false;
+        bits = FindSvgPattern(file.get(), read_error);
+        if (read_error) {
+            return ReadError{"cannot read " + shown + ": " + std::strerror(EIO)};
+        }
     }
     if (!bits) {
         return ReadError{shown + " holds no carpet recipe"};

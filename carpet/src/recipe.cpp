@@ -28,10 +28,10 @@ Entries Describe(const Pattern& pattern, std::optional<std::uint32_t> tick_count
     return entries;
 }
 
-std::optional<Pattern> PatternOf(const Entries& entries) {
-    for (const auto& [key, value] : entries) {
-        if (key == kPatternKey) {
-            return Pattern::FromBits(value);
+std::optional<std::string> ValueOf(const Entries& entries, std::string_view key) {
+    for (const auto& [name, value] : entries) {
+        if (name == key) {
+            return value;
         }
     }
     return std::nullopt;

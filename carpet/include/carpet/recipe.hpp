@@ -31,9 +31,8 @@ std::string Software(std::string_view program);
 Entries Describe(const Pattern& pattern, std::optional<std::uint32_t> tick_count,
                  std::string_view software);
 
-// The pattern recorded under kPatternKey; nullopt when there is none or it is not nine
-// 0/1 flags.
-std::optional<Pattern> PatternOf(const Entries& entries);
+// The value recorded under key; nullopt when there is none.
+std::optional<std::string> ValueOf(const Entries& entries, std::string_view key);
 
 }  // namespace recipe
 
