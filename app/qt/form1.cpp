@@ -26,19 +26,22 @@ void Place(QWidget& widget, const form1::Bounds& bounds) {
     widget.setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
 }
 
+QImage ToImage(const carpet::RasterCanvas& area) {
+    QImage image(area.Width(), area.Height(), QImage::Format_RGB32);
+    for (int y = 0; y < area.Height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < area.Width(); ++x) {
+            row[x] = 0xFF000000u | area.At(x, y);
+        }
+    }
+    return image;
+}
+
 // The icon theme's, where the program is installed; else the same artwork drawn here.
 QIcon ProgramIcon() {
     QIcon drawn;
     for (const int size : {16, 32, 48, 64, 128, 256}) {
-        const carpet::RasterCanvas area = carpet::DrawIcon(size);
-        QImage image(size, size, QImage::Format_RGB32);
-        for (int y = 0; y < size; ++y) {
-            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < size; ++x) {
-                row[x] = 0xFF000000u | area.At(x, y);
-            }
-        }
-        drawn.addPixmap(QPixmap::fromImage(image));
+        drawn.addPixmap(QPixmap::fromImage(ToImage(carpet::DrawIcon(size))));
     }
     return QIcon::fromTheme(QStringLiteral(CARPET_APP_ID), drawn);
 }
@@ -99,19 +102,14 @@ void TForm1::Button1Click() {
 }
 
 QImage TForm1::Pixels() const {
-    const carpet::RasterCanvas area = presses_.Picture(ToPixel(palette().color(QPalette::Window)));
-    QImage image(area.Width(), area.Height(), QImage::Format_RGB32);
-    for (int y = 0; y < area.Height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < area.Width(); ++x) {
-            row[x] = 0xFF000000u | area.At(x, y);
-        }
-    }
-    return image;
+    return ToImage(presses_.Picture(ToPixel(palette().color(QPalette::Window))));
 }
 
 QImage TForm1::Picture() const {
-    QImage image = Pixels();
+    return WithRecipe(Pixels());
+}
+
+QImage TForm1::WithRecipe(QImage image) const {
     for (const auto& [key, value] : presses_.Recipe(form1::kProgramName)) {
         image.setText(QString::fromStdString(key), QString::fromStdString(value));
     }
@@ -119,9 +117,12 @@ QImage TForm1::Picture() const {
 }
 
 QByteArray TForm1::PictureAsPng() const {
+    return PngOf(Pixels());
+}
+
+QByteArray TForm1::PngOf(const QImage& image) const {
     // Qt would write the longer values as compressed zTXt chunks; the core's chunk writer
     // adds them as plain tEXt, as the other programs do.
-    const QImage image = Pixels();
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -149,9 +150,10 @@ void TForm1::CopyPicture() {
     if (!presses_.HasCarpet()) {
         return;
     }
+    const QImage pixels = Pixels();  // drawn once for both formats
     auto* mime = new QMimeData;
-    mime->setImageData(Picture());
-    mime->setData(QStringLiteral("image/png"), PictureAsPng());
+    mime->setImageData(WithRecipe(pixels));
+    mime->setData(QStringLiteral("image/png"), PngOf(pixels));
     QApplication::clipboard()->setMimeData(mime);
 }
 

@@ -42,6 +42,9 @@ class TForm1 final : public QWidget {
   private:
     // The drawing area as it shows, without text.
     QImage Pixels() const;
+    // Those pixels with the recipe as their text, and as PNG with the recipe.
+    QImage WithRecipe(QImage image) const;
+    QByteArray PngOf(const QImage& image) const;
     void CopyPicture();
     void SavePicture();
     void ShowPictureMenu(const QPoint& global_position);
