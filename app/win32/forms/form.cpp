@@ -1,6 +1,7 @@
 #include "forms/form.hpp"
 
 #include <utility>
+#include <vector>
 
 #include "forms/application.hpp"
 #include "forms/controls.hpp"
@@ -20,6 +21,19 @@ HFONT CreateMessageFont() {
         return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     }
     return CreateFontIndirectW(&metrics.lfMessageFont);
+}
+
+// The first item that find picks from the paint boxes' menus, in their order.
+template <class Find>
+TMenuItem* FindMenuItem(const std::vector<TPaintBox*>& boxes, Find find) {
+    for (const TPaintBox* box : boxes) {
+        if (box->PopupMenu != nullptr) {
+            if (TMenuItem* item = find(*box->PopupMenu)) {
+                return item;
+            }
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -153,13 +167,10 @@ void TForm::OnCreate() {
 void TForm::OnCommand(int id, UINT code) {
     // A menu's or an accelerator's command: its item, wherever its menu is.
     if (code == 0 || code == 1) {
-        for (const TPaintBox* box : paint_boxes_) {
-            if (box->PopupMenu != nullptr) {
-                if (TMenuItem* item = box->PopupMenu->FindCommand(id)) {
-                    item->Click();
-                    return;
-                }
-            }
+        if (TMenuItem* item = FindMenuItem(
+                paint_boxes_, [id](const TPopupMenu& menu) { return menu.FindCommand(id); })) {
+            item->Click();
+            return;
         }
     }
     if (code != BN_CLICKED) {
@@ -213,23 +224,22 @@ bool TForm::IsShortCut(const MSG& message) {
     const TShortCut shortcut = ShortCutOf(message.wParam);
     // The menu key and Shift+F10, both ways, so that the system does not open it again.
     if ((shortcut & 0xFFFF) == VK_APPS || shortcut == (scShift | VK_F10)) {
-        if (down && PopupOwner({}, true) != nullptr) {
+        const bool has_menu = PopupOwner({}, true) != nullptr;
+        if (down && has_menu) {
             OnContextMenu(-1);
         }
-        return PopupOwner({}, true) != nullptr;
+        return has_menu;
     }
     if (!down) {
         return false;
     }
-    for (const TPaintBox* box : paint_boxes_) {
-        if (box->PopupMenu != nullptr) {
-            if (TMenuItem* item = box->PopupMenu->FindShortCut(shortcut)) {
-                item->Click();  // nothing when it is disabled
-                return true;
-            }
-        }
+    TMenuItem* item = FindMenuItem(
+        paint_boxes_, [shortcut](const TPopupMenu& menu) { return menu.FindShortCut(shortcut); });
+    if (item == nullptr) {
+        return false;
     }
-    return false;
+    item->Click();  // nothing when it is disabled
+    return true;
 }
 
 void TForm::OnPaint() {
