@@ -136,7 +136,9 @@ QByteArray TForm1::PngOf(const QImage& image) const {
 QString TForm1::WritePicture(const QString& path) const {
     // A temporary file beside the target, renamed into place when all is written.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a failed write (a full disk) is seen at the write itself; Qt does not
+    // report one that happens when its buffer is flushed at commit.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         return file.errorString();
     }
     const QByteArray bytes = PictureAsPng();

@@ -2,11 +2,14 @@
 // mouse and keyboard, and what the drawing area shows, grabbed from the window.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -16,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -219,7 +224,22 @@ TEST_F(QtForm1Test, CtrlCCopiesTheAreaAsAnImageAndAsPngWithTheRecipe) {
 
 class QtSaveTest : public QtForm1Test {
   protected:
-    // Ctrl+S, and what the user does in the dialog that it opens.
+    // Chooses path in the dialog and saves, as a user does: goes to its folder, waits for
+    // the dialog to settle there (it loads folders in steps of its own, and may put its
+    // proposed name back meanwhile), then types the name and presses Save at once.
+    static void SaveAs(QFileDialog& dialog, const QString& path) {
+        const QFileInfo target(path);
+        dialog.setDirectory(target.absolutePath());
+        for (int i = 0, settled = 0; i < 500 && settled < 10; ++i) {
+            settled = dialog.directory() == QDir(target.absolutePath()) ? settled + 1 : 0;
+            QTest::qWait(10);
+        }
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(target.fileName());
+        static_cast<QDialog&>(dialog).accept();  // as the Save button does
+    }
+
     // A dialog that never shows fails the test rather than hanging it: it is closed after
     // ten seconds.
     void SaveThrough(std::function<void(QFileDialog&)> user) {
@@ -247,8 +267,7 @@ TEST_F(QtSaveTest, CtrlSSavesThroughTheDialogAPictureThatRedrawsBitExact) {
     QString proposed;
     SaveThrough([&](QFileDialog& dialog) {
         proposed = dialog.selectedFiles().value(0);
-        dialog.selectFile(path);
-        static_cast<QDialog&>(dialog).accept();  // as the Save button does
+        SaveAs(dialog, path);
     });
     EXPECT_TRUE(proposed.endsWith("/carpet-" + QString::fromStdString(drawn.ToBits()) + ".png"))
         << proposed.toStdString();
@@ -279,45 +298,64 @@ TEST_F(QtSaveTest, CancellingWritesNothing) {
     EXPECT_TRUE(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
+// While it lives, files may grow to a few bytes only, for root too: every write of a
+// picture fails ("File too large"), in an ordinary folder the dialog can list.
+class TinyFileLimit {
+  public:
+    TinyFileLimit() {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, SIG_IGN);  // a failed write, not the end of the process
+        rlimit tiny = saved_;
+        tiny.rlim_cur = 16;
+        setrlimit(RLIMIT_FSIZE, &tiny);
+    }
+    ~TinyFileLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, SIG_DFL);
+    }
+    TinyFileLimit(const TinyFileLimit&) = delete;
+    TinyFileLimit& operator=(const TinyFileLimit&) = delete;
+
+  private:
+    rlimit saved_{};
+};
+
 TEST_F(QtSaveTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
-    // /proc takes no new files, not even from root.
-    const QString path = "/proc/carpet-test.png";
+    const QString old_path = folder_.filePath("old.png");
+    {
+        QFile old(old_path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    const TinyFileLimit limit;
+
+    // Through the dialog: the reason is shown, and nothing is left.
+    const QString path = folder_.filePath("new.png");
     QString report;
-    WhenShown([&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr) {
-            return false;
-        }
-        report = box->text();
-        box->close();
-        return true;
-    });
-    EXPECT_FALSE(form_->WritePicture(path).isEmpty());
-    SaveThrough([&](QFileDialog& dialog) {
-        dialog.selectFile(path);
-        static_cast<QDialog&>(dialog).accept();  // as the Save button does
-    });
-    for (int i = 0; i < 100 && report.isEmpty(); ++i) {
+    WhenShown(
+        [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) {
+                return false;
+            }
+            report = box->text();
+            box->close();
+            return true;
+        },
+        1000);
+    SaveThrough([&](QFileDialog& dialog) { SaveAs(dialog, path); });
+    for (int i = 0; i < 1000 && report.isEmpty(); ++i) {
         QTest::qWait(10);
     }
     EXPECT_TRUE(report.contains(path)) << report.toStdString();
+    EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.png"});
 
-    // An old file stays whole when its folder cannot take the new one.
-    const QString old_path = folder_.filePath("old.png");
-    QFile old(old_path);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("old");
-    old.close();
-    QFile::setPermissions(folder_.path(), QFile::ReadOwner | QFile::ExeOwner);
-    if (form_->WritePicture(old_path).isEmpty()) {
-        GTEST_LOG_(INFO) << "the folder is writable all the same (run as root)";
-    } else {
-        QFile kept(old_path);
-        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-        EXPECT_EQ(kept.readAll(), "old");
-    }
-    QFile::setPermissions(folder_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Over an old file: it stays whole.
+    EXPECT_FALSE(form_->WritePicture(old_path).isEmpty());
+    QFile kept(old_path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "old");
 }
 
 TEST_F(QtForm1Test, ContextMenuOffersCopyAndSaveAndGivesTheFocusBack) {
