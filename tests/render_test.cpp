@@ -287,13 +287,19 @@ TEST_F(RenderTest, HelpAndVersionAreWrittenAndChecked) {
     }
 }
 
-TEST_F(RenderTest, UsageErrorIsOneLineWithStatus2AndWritesNothing) {
-    const Outcome run = Render({"--format", "gif\n\x1b[2J", "-o", (dir_ / "out.png").string()});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err.rfind("carpet-render: ", 0), 0u) << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    EXPECT_TRUE(Entries().empty());
+TEST_F(RenderTest, ErrorsAreOneLineWithStatus2AndWriteNothing) {
+    // A bad value, and a file name that cannot be written, both with control characters.
+    for (const auto& arguments :
+         {std::vector<std::string>{"--format", "gif\n\x1b[2J", "-o", (dir_ / "out.png").string()},
+          std::vector<std::string>{"-o", (dir_ / "missing" / "a\nb\x1b[2J.png").string()}}) {
+        const Outcome run = Render(arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("carpet-render: ", 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+        EXPECT_TRUE(Entries().empty());
+    }
 }
 
 // Where the output goes: replaced whole through a temporary file, or written directly

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include "render_options.hpp"
+
 namespace render {
 
 namespace {
@@ -96,13 +98,14 @@ void WriteAll(int fd, std::string_view bytes, const std::string& what) {
     }
 }
 
-OutputFile::OutputFile(const std::string& path) : shown_path_(path) {
+OutputFile::OutputFile(const std::string& path)
+    : shown_path_(path == "-" ? std::string("to standard output") : Quoted(path)) {
     if (path == "-") {
         fd_ = STDOUT_FILENO;
         return;
     }
     const auto fail = [&](int error) {
-        throw OutputError("cannot write '" + shown_path_ + "': " + Reason(error));
+        throw OutputError("cannot write " + shown_path_ + ": " + Reason(error));
     };
 
     struct stat existing {};
@@ -128,7 +131,7 @@ OutputFile::OutputFile(const std::string& path) : shown_path_(path) {
     try {
         final_path_ = FollowLinks(path);
     } catch (const OutputError& error) {
-        throw OutputError("cannot write '" + shown_path_ + "': " + error.what());
+        throw OutputError("cannot write " + shown_path_ + ": " + error.what());
     }
     // A short name of its own, so that every name the folder allows still works.
     temporary_path_ = Folder(final_path_) + "/.carpet-XXXXXX";
@@ -165,14 +168,13 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::Write(std::string_view bytes) {
-    WriteAll(fd_, bytes,
-             shown_path_ == "-" ? std::string("to standard output") : "'" + shown_path_ + "'");
+    WriteAll(fd_, bytes, shown_path_);
 }
 
 void OutputFile::Commit() {
     const auto fail = [&](int error) {
         Discard();
-        throw OutputError("cannot write '" + shown_path_ + "': " + Reason(error));
+        throw OutputError("cannot write " + shown_path_ + ": " + Reason(error));
     };
     if (!owns_fd_) {
         return;

@@ -36,7 +36,7 @@ class OutputFile {
   private:
     void Discard() noexcept;
 
-    std::string shown_path_;  // as the user gave it, for messages
+    std::string shown_path_;  // for messages: quoted, control characters escaped
     std::string final_path_;  // where a temporary file is renamed to
     std::string temporary_path_;
     int fd_ = -1;
