@@ -85,19 +85,24 @@
         (copyItem.disabled ? menu : copyItem).focus();
     }
 
+    // From the keyboard the menu opens at the drawing area's corner.
+    function openMenuAtCanvas() {
+        const bounds = canvas.getBoundingClientRect();
+        openMenu(bounds.left + window.scrollX, bounds.top + window.scrollY);
+    }
+
     button.addEventListener("click", press);
     copyItem.addEventListener("click", () => { closeMenu(); copyPicture(); });
     saveItem.addEventListener("click", () => { closeMenu(); savePicture(); });
 
     document.addEventListener("contextmenu", (event) => {
-        const bounds = canvas.getBoundingClientRect();
         if (event.target === canvas) {
             event.preventDefault();
             openMenu(event.pageX, event.pageY);
         } else if (event.target === button) {
-            // From the keyboard (the menu key, Shift+F10): at the drawing area's corner.
+            // From the keyboard: the menu key or Shift+F10 on the focused button.
             event.preventDefault();
-            openMenu(bounds.left + window.scrollX, bounds.top + window.scrollY);
+            openMenuAtCanvas();
         }
     });
     document.addEventListener("mousedown", (event) => {
@@ -114,8 +119,7 @@
         // context-menu event itself.
         if (event.key === "ContextMenu" || (event.shiftKey && event.key === "F10")) {
             event.preventDefault();
-            const bounds = canvas.getBoundingClientRect();
-            openMenu(bounds.left + window.scrollX, bounds.top + window.scrollY);
+            openMenuAtCanvas();
             return;
         }
         if ((event.ctrlKey || event.metaKey) && !event.altKey && !event.shiftKey) {
