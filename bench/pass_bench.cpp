@@ -16,8 +16,8 @@
 #include "carpet/carpet.hpp"
 #include "carpet/raster_canvas.hpp"
 #include "carpet/recipe.hpp"
+#include "codec/png_codec.hpp"
 #include "painter_canvas.hpp"
-#include "picture_writers.hpp"
 
 namespace {
 
@@ -80,7 +80,7 @@ void BM_PngPalette(benchmark::State& state) {
     const auto recipe = carpet::recipe::Describe(pattern, std::nullopt, "bench");
     std::size_t bytes = 0;
     for (auto _ : state) {
-        bytes = render::EncodePalettePng(area, recipe).size();
+        bytes = codec::EncodePalettePng(area, recipe).size();
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["bytes"] = static_cast<double>(bytes);
@@ -92,7 +92,7 @@ void BM_PngRgba(benchmark::State& state) {
     carpet::DrawPicture(area, FirstCellsOn(9));
     std::size_t bytes = 0;
     for (auto _ : state) {
-        bytes = render::EncodeRgbaPng(area).size();
+        bytes = codec::EncodeRgbaPng(area).size();
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["bytes"] = static_cast<double>(bytes);

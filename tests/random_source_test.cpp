@@ -149,7 +149,7 @@ TEST(PressState, KeepsTheLastPressAndTheGeneratorAcrossPresses) {
     presses.Press(1000, drawn);
     EXPECT_TRUE(presses.HasCarpet());
     EXPECT_EQ(presses.Pattern().ToBits(), "100110001");
-    EXPECT_EQ(presses.LastTickCount(), 1000u);
+    EXPECT_EQ(presses.TickCount(), 1000u);
     carpet::RecordingCanvas expected;
     carpet::DrawPicture(expected, presses.Pattern());
     EXPECT_EQ(drawn.Rects(), expected.Rects());

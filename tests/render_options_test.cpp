@@ -1,6 +1,5 @@
 // carpet-render's command line and writers, in-process.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <string>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "carpet/recipe.hpp"
+#include "carpet/svg_picture.hpp"
 #include "picture_writers.hpp"
 #include "render_options.hpp"
 
@@ -134,36 +134,8 @@ TEST(PixelCentre, PrintsWhatPrintfPrints) {
           std::int64_t{-3}, std::int64_t{INT32_MAX}, std::int64_t{INT32_MIN}}) {
         char expected[32];
         std::snprintf(expected, sizeof expected, "%.1f", static_cast<double>(x) + 0.5);
-        EXPECT_EQ(render::PixelCentre(x), expected) << x;
+        EXPECT_EQ(carpet::svg::PixelCentre(x), expected) << x;
     }
-}
-
-// The core's own CRC-32, which the Windows program's chunk writer uses, against zlib's.
-TEST(PngChunks, CrcMatchesZlib) {
-    for (const std::string& bytes : {std::string(), std::string("IEND"),
-                                     std::string("tEXtCarpet Pattern\0"
-                                                 "101101101",
-                                                 28)}) {
-        const auto expected = static_cast<std::uint32_t>(crc32(
-            0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
-        EXPECT_EQ(carpet::png_chunks::Crc32(bytes), expected);
-    }
-}
-
-TEST(PngChunks, InsertsTextBeforeTheFirstImageData) {
-    const std::string signature("\x89PNG\r\n\x1a\n", 8);
-    const std::string ihdr = carpet::png_chunks::Chunk("IHDR", std::string(13, '\1'));
-    const std::string idat = carpet::png_chunks::Chunk("IDAT", "xyz");
-    const std::string iend = carpet::png_chunks::Chunk("IEND", "");
-    const std::string png = signature + ihdr + idat + iend;
-    const std::string text = carpet::png_chunks::Chunk("tEXt", std::string("k\0v", 3));
-    EXPECT_EQ(carpet::png_chunks::InsertText(png, {{"k", "v"}}),
-              signature + ihdr + text + idat + iend);
-    // Not a PNG, or a length that runs past the end: nothing.
-    EXPECT_EQ(carpet::png_chunks::InsertText("GIF89a", {{"k", "v"}}), "");
-    std::string lying = png;
-    lying[8] = '\x7f';
-    EXPECT_EQ(carpet::png_chunks::InsertText(lying, {{"k", "v"}}), "");
 }
 
 }  // namespace

@@ -14,7 +14,8 @@
 #include "carpet/carpet.hpp"
 #include "carpet/icon.hpp"
 #include "carpet/raster_canvas.hpp"
-#include "picture_writers.hpp"
+#include "carpet/svg_picture.hpp"
+#include "codec/png_codec.hpp"
 
 namespace {
 
@@ -65,19 +66,12 @@ bool WriteWhole(const char* path, const std::string& bytes) {
 // Outlines one pixel wide on the pixel grid of a 256 x 256 square, as the PNGs show them.
 std::string IconSvg() {
     constexpr int kSize = 256;
-    std::string svg =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" "
-        "viewBox=\"0 0 256 256\" shape-rendering=\"crispEdges\">\n"
-        "<rect width=\"256\" height=\"256\" fill=\"#ffffff\"/>\n"
-        "<g fill=\"#ffffff\" stroke=\"#000000\" stroke-width=\"1\">\n";
+    std::string svg = carpet::svg::Header(kSize, kSize, carpet::kWhite);
     const carpet::RecordingCanvas artwork = carpet::IconRectangles(kSize);
     for (const carpet::Rect& r : artwork.Rects()) {
-        svg += "<rect x=\"" + render::PixelCentre(r.X1) + "\" y=\"" + render::PixelCentre(r.Y1) +
-               "\" width=\"" + std::to_string(r.X2 - r.X1 - 1) + "\" height=\"" +
-               std::to_string(r.Y2 - r.Y1 - 1) + "\"/>\n";
+        carpet::svg::AppendRectangle(svg, r.X1, r.Y1, r.X2, r.Y2);
     }
-    return svg + "</g>\n</svg>\n";
+    return svg + carpet::svg::Footer({});
 }
 
 int main(int argc, char** argv) {
@@ -88,7 +82,7 @@ int main(int argc, char** argv) {
             std::cerr << "make-icon: size 16 to 1024\n";
             return 2;
         }
-        return WriteWhole(argv[3], render::EncodeRgbaPng(carpet::DrawIcon(size))) ? 0 : 2;
+        return WriteWhole(argv[3], codec::EncodeRgbaPng(carpet::DrawIcon(size))) ? 0 : 2;
     }
     if (mode == "--svg" && argc == 3) {
         return WriteWhole(argv[2], IconSvg()) ? 0 : 2;
@@ -101,7 +95,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> images;
     for (const int size : sizes) {
         const carpet::RasterCanvas area = carpet::DrawIcon(size);
-        images.push_back(size == 256 ? render::EncodeRgbaPng(area) : EncodeDib(area));
+        images.push_back(size == 256 ? codec::EncodeRgbaPng(area) : EncodeDib(area));
     }
 
     std::string ico;

@@ -38,13 +38,4 @@ std::unique_ptr<PassWriter> MakeWriter(Format format, ByteSink sink);
 // The program and its version, as the recipe's Software names them.
 std::string SoftwareName();
 
-// A 2-bit palette PNG of an area, which holds only its background, black and white, at
-// zlib's best compression, with the recipe's text chunks.
-std::string EncodePalettePng(const carpet::RasterCanvas& area, const carpet::recipe::Entries& text);
-// An RGBA PNG, every pixel opaque, for icons.
-std::string EncodeRgbaPng(const carpet::RasterCanvas& area);
-
-// Decimal text of x + 0.5, as "%.1f" would print it, without floating point.
-std::string PixelCentre(std::int64_t x);
-
 }  // namespace render

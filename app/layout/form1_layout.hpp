@@ -25,12 +25,23 @@ inline constexpr Bounds kPaintBox{8, 8, carpet::kAreaWidth, carpet::kAreaHeight}
 inline constexpr Bounds kButton{576, 8, 75, 25};
 inline constexpr const char* kButtonCaption = "Button1";
 
-// Keeping the picture: the drawing area's context menu and its shortcuts (UTF-8).
+// The drawing area's context menu (UTF-8); each shell shows its own shortcut beside
+// the caption: Ctrl+C, Ctrl+S, Ctrl+O, Ctrl+V, Ctrl+Z, Ctrl+Y, F1.
 inline constexpr const char* kCopyCaption = "Copy picture";
 inline constexpr const char* kSaveCaption = "Save picture as\u2026";
+inline constexpr const char* kOpenCaption = "Open picture\u2026";
+inline constexpr const char* kPasteCaption = "Paste carpet";
+inline constexpr const char* kPreviousCaption = "Previous carpet";
+inline constexpr const char* kNextCaption = "Next carpet";
+inline constexpr const char* kAboutCaption = "About Carpet";
+
+// The file dialogs.
 inline constexpr const char* kSaveDialogTitle = "Save picture as";
-inline constexpr const char* kSaveFailedTitle = "Picture not saved";
+inline constexpr const char* kOpenDialogTitle = "Open picture";
 inline constexpr const char* kPngFilter = "PNG picture (*.png)";
+inline constexpr const char* kSvgFilter = "SVG picture (*.svg)";
+// Opening a picture without a carpet's recipe: the message box's title.
+inline constexpr const char* kOpenFailedTitle = "No carpet opened";
 // The window programs' name in the recipe of what they save.
 inline constexpr const char* kProgramName = "carpet";
 

@@ -17,6 +17,7 @@
 
 #include "carpet/carpet.hpp"
 #include "carpet/icon.hpp"
+#include "carpet/png_chunks.hpp"
 #include "carpet/recipe.hpp"
 #include "form1_layout.hpp"
 
@@ -127,9 +128,10 @@ QByteArray TForm1::PngOf(const QImage& image) const {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
-    const std::string with_recipe = carpet::png_chunks::InsertText(
+    std::string with_recipe, error;
+    carpet::png_chunks::InsertText(
         std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-        presses_.Recipe(form1::kProgramName));
+        presses_.Recipe(form1::kProgramName), &with_recipe, &error);
     return QByteArray(with_recipe.data(), static_cast<qsizetype>(with_recipe.size()));
 }
 

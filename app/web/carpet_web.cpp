@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "carpet/png_chunks.hpp"
 #include "carpet/press_state.hpp"
 #include "carpet/raster_canvas.hpp"
 #include "carpet/recipe.hpp"
@@ -65,8 +66,10 @@ EMSCRIPTEN_KEEPALIVE const char* carpet_pattern() {
 // The PNG at png, of size bytes, with the recipe's text chunks before its image data;
 // the result is at carpet_png_data(), carpet_png_size() bytes (0 when png is no PNG).
 EMSCRIPTEN_KEEPALIVE void carpet_add_recipe(const char* png, int size) {
-    png_with_recipe = carpet::png_chunks::InsertText(
-        std::string_view(png, static_cast<std::size_t>(size)), presses.Recipe("carpet-web"));
+    std::string error;
+    png_with_recipe.clear();
+    carpet::png_chunks::InsertText(std::string_view(png, static_cast<std::size_t>(size)),
+                                   presses.Recipe("carpet-web"), &png_with_recipe, &error);
 }
 EMSCRIPTEN_KEEPALIVE const char* carpet_png_data() {
     return png_with_recipe.data();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "carpet/picture.hpp"
 #include "form1_layout.hpp"
 #include "gdi_canvas.hpp"
 #include "picture_files.hpp"
@@ -114,7 +115,8 @@ void TForm1::SaveItemClick(forms::TObject*) {
             png.empty() ? L"The system's PNG encoder failed." : WriteFileWhole(path, png);
         if (!error.empty()) {
             const std::wstring text = L"The picture could not be saved to " + path + L":\n" + error;
-            MessageBoxW(Handle(), text.c_str(), Widen(form1::kSaveFailedTitle).c_str(),
+            MessageBoxW(Handle(), text.c_str(),
+                        Widen(std::string(carpet::picture::kSaveFailedTitle).c_str()).c_str(),
                         MB_OK | MB_ICONERROR);
         }
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "carpet/palette_image.hpp"
+#include "carpet/png_chunks.hpp"
 
 namespace {
 
@@ -90,7 +91,9 @@ std::string EncodePng(const carpet::RasterCanvas& area, const carpet::recipe::En
     if (!encoded) {
         return {};
     }
-    return carpet::png_chunks::InsertText(ReadStream(stream.get()), recipe);
+    std::string png, error;
+    carpet::png_chunks::InsertText(ReadStream(stream.get()), recipe, &png, &error);
+    return png;
 }
 
 HGLOBAL MakeDib(const carpet::RasterCanvas& area) {

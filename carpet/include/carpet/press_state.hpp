@@ -1,8 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "carpet/canvas.hpp"
+#include "carpet/history.hpp"
+#include "carpet/named_carpet.hpp"
 #include "carpet/pattern.hpp"
 #include "carpet/random_source.hpp"
 #include "carpet/raster_canvas.hpp"
@@ -11,33 +15,44 @@
 namespace carpet {
 
 // What the window's presses leave behind: the random source, which lives across presses
-// as its remembered seed must, the pattern of the last press (all off before the first)
-// and its tick count, and whether a carpet has been drawn at all.
+// as its remembered seed must, and the history of the carpets shown, the one on screen
+// among them. Moving through history, and showing a carpet from a file, the clipboard or
+// a link, never touch the random source: the next press draws what it would have drawn.
 class PressState {
   public:
-    // One press without drawing: re-seed from tick_count and fill the pattern.
+    // One press without drawing: re-seed from tick_count, fill a pattern, show it.
     void Press(std::uint32_t tick_count);
     // One press, drawn at once onto canvas.
     void Press(std::uint32_t tick_count, Canvas& canvas);
+    // A carpet from elsewhere, shown and appended to history.
+    void Show(const NamedCarpet& carpet);
 
-    // The last press's carpet again; nothing before the first press.
+    bool CanGoBack() const { return history_.CanGoBack(); }
+    bool CanGoForward() const { return history_.CanGoForward(); }
+    // The previous or next carpet in history; false at the ends.
+    bool Back() { return history_.Back(); }
+    bool Forward() { return history_.Forward(); }
+
+    // The carpet on screen again; nothing before the first.
     void Paint(Canvas& canvas) const;
 
-    // The drawing area as it shows: the last carpet on the given background.
+    // The drawing area as it shows: the carpet on screen on the given background.
     RasterCanvas Picture(Pixel background) const;
-    // What a saved or copied picture records, written by program.
+    // What a saved or copied picture of the carpet on screen records, written by program.
     recipe::Entries Recipe(std::string_view program) const;
 
-    bool HasCarpet() const { return has_carpet_; }
-    const carpet::Pattern& Pattern() const { return pattern_; }
-    // The tick count of the last press; 0 before the first.
-    std::uint32_t LastTickCount() const { return tick_count_; }
+    bool HasCarpet() const { return history_.Shown() != nullptr; }
+    // The carpet on screen; null before the first.
+    const NamedCarpet* Shown() const { return history_.Shown(); }
+    // The pattern on screen; all off before the first carpet.
+    const carpet::Pattern& Pattern() const;
+    // The tick count of the press that drew the carpet on screen, where one did.
+    std::optional<std::uint32_t> TickCount() const;
+    const carpet::History& History() const { return history_; }
 
   private:
     RandomSource source_;
-    carpet::Pattern pattern_;
-    std::uint32_t tick_count_ = 0;
-    bool has_carpet_ = false;
+    carpet::History history_;
 };
 
 }  // namespace carpet

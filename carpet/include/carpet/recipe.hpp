@@ -36,15 +36,4 @@ std::optional<std::string> ValueOf(const Entries& entries, std::string_view key)
 
 }  // namespace recipe
 
-// PNG's chunk framing: a chunk of this type and data (length, type, data, CRC-32), and
-// tEXt chunks inserted into a whole PNG file just before its first IDAT chunk. Insert
-// returns an empty string when png is not a PNG file it can read.
-namespace png_chunks {
-
-std::uint32_t Crc32(std::string_view bytes);
-std::string Chunk(std::string_view type, std::string_view data);
-std::string InsertText(std::string_view png, const recipe::Entries& entries);
-
-}  // namespace png_chunks
-
 }  // namespace carpet

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "carpet/pattern.hpp"
+
+namespace carpet {
+
+// A carpet as it is named everywhere it travels (history, recipe, link): its pattern,
+// and the tick count of the press that drew it, where a press did.
+struct NamedCarpet {
+    Pattern pattern;
+    std::optional<std::uint32_t> tick_count;
+
+    friend bool operator==(const NamedCarpet&, const NamedCarpet&) = default;
+};
+
+// A tick count in decimal, 0 to 4294967295; leading zeros do not count.
+bool ParseTickCount(std::string_view text, std::uint32_t* tick_count);
+
+// The carpet a text names, with surrounding white space ignored:
+// - nine 0/1 flags, row by row from the top, as "010111010";
+// - a link's fragment, "pattern=BITS" with "&tick=N" where a press drew it, with or
+//   without its "#";
+// - a whole link ending in such a fragment, as the page's address is.
+// False, with the reason, for anything else.
+bool ParseCarpetText(std::string_view text, NamedCarpet* carpet, std::string* err);
+
+// The fragment of a link to the carpet, without its "#": "pattern=BITS&tick=N".
+std::string LinkFragment(const NamedCarpet& carpet);
+
+}  // namespace carpet

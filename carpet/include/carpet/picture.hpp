@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "carpet/pattern.hpp"
+#include "carpet/raster_canvas.hpp"
+#include "carpet/recipe.hpp"
+
+// What every program does the same with a picture of the drawing area before handing
+// it to its toolkit: the name it proposes, what it says when saving fails, the pixel
+// layouts toolkits take, and the SVG picture.
+namespace carpet::picture {
+
+enum class FileType { kPng, kSvg };
+
+// "carpet-<pattern>.png" (or ".svg").
+std::string ProposedFileName(const Pattern& pattern, FileType type);
+
+// A failed save's message box, in UTF-8: its title, and its text naming the file.
+inline constexpr std::string_view kSaveFailedTitle = "Picture not saved";
+std::string SaveFailureText(std::string_view path, std::string_view reason);
+
+// Top-down rows of R, G, B, 255: a canvas's ImageData, Qt's RGBA8888.
+std::vector<std::uint8_t> ToRgba(const RasterCanvas& area);
+// Bottom-up rows of B, G, R, alpha: the pixels of a 32-bit Windows bitmap.
+std::vector<std::uint8_t> ToBgraBottomUp(const RasterCanvas& area, std::uint8_t alpha);
+
+}  // namespace carpet::picture

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "carpet/recipe.hpp"
+
+// PNG's chunk framing: length, type, data and CRC-32 of each chunk after the signature.
+namespace carpet::png_chunks {
+
+inline constexpr std::string_view kSignature{"\x89PNG\r\n\x1a\n", 8};
+
+std::uint32_t Crc32(std::string_view bytes);
+// One whole chunk of this type and data.
+std::string Chunk(std::string_view type, std::string_view data);
+
+// png with the entries as tEXt chunks just before its first IDAT chunk. False, with the
+// reason, when png is not a PNG file whose chunks can be walked to an IDAT.
+bool InsertText(std::string_view png, const recipe::Entries& entries, std::string* out,
+                std::string* err);
+
+}  // namespace carpet::png_chunks

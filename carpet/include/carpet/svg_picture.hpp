@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "carpet/pattern.hpp"
+#include "carpet/raster_canvas.hpp"
+#include "carpet/recipe.hpp"
+
+// Rectangles as an SVG picture that shows exactly the pixels the canvas paints: written
+// in three parts so that a long run can stream its passes, or whole for one carpet.
+namespace carpet::svg {
+
+// The XML declaration, the <svg> element of this size and its background, and the group
+// that outlines black and fills white.
+std::string Header(int width, int height, Pixel background);
+// One Rectangle call, X1..X2-1 by Y1..Y2-1; nothing for an empty one.
+void AppendRectangle(std::string& out, std::int32_t X1, std::int32_t Y1, std::int32_t X2,
+                     std::int32_t Y2);
+// The end of the group, the recipe as the metadata's entries (none when empty), the end.
+std::string Footer(const recipe::Entries& entries);
+
+// The drawing area with the carpet of pattern on the button face, with its recipe.
+std::string Picture(const Pattern& pattern, const recipe::Entries& entries);
+
+// Decimal text of x + 0.5, as "%.1f" would print it, without floating point.
+std::string PixelCentre(std::int64_t x);
+// Text escaped for an XML attribute or element.
+std::string XmlText(std::string_view text);
+
+}  // namespace carpet::svg

@@ -1,0 +1,103 @@
+#include "carpet/named_carpet.hpp"
+
+namespace carpet {
+
+namespace {
+
+constexpr std::string_view kSpace = " \t\r\n\f\v";
+
+std::string_view Trimmed(std::string_view text) {
+    const std::size_t from = text.find_first_not_of(kSpace);
+    if (from == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(from, text.find_last_not_of(kSpace) - from + 1);
+}
+
+bool ParseFragment(std::string_view fragment, NamedCarpet* carpet, std::string* err) {
+    std::optional<Pattern> pattern;
+    std::optional<std::uint32_t> tick;
+    while (!fragment.empty()) {
+        const std::size_t amp = fragment.find('&');
+        const std::string_view field = fragment.substr(0, amp);
+        fragment = amp == std::string_view::npos ? std::string_view() : fragment.substr(amp + 1);
+        const std::size_t equals = field.find('=');
+        const std::string_view key = field.substr(0, equals);
+        const std::string_view value =
+            equals == std::string_view::npos ? std::string_view() : field.substr(equals + 1);
+        if (key == "pattern") {
+            if (pattern) {
+                *err = "the link names its pattern twice";
+                return false;
+            }
+            pattern = Pattern::FromBits(value);
+            if (!pattern) {
+                *err = "the link's pattern is not nine 0/1 flags";
+                return false;
+            }
+        } else if (key == "tick") {
+            std::uint32_t value_read = 0;
+            if (tick || !ParseTickCount(value, &value_read)) {
+                *err = "the link's tick count is not one number from 0 to 4294967295";
+                return false;
+            }
+            tick = value_read;
+        }
+        // Other fields are for other readers.
+    }
+    if (!pattern) {
+        *err = "the link names no pattern";
+        return false;
+    }
+    *carpet = NamedCarpet{*pattern, tick};
+    return true;
+}
+
+}  // namespace
+
+bool ParseTickCount(std::string_view text, std::uint32_t* tick_count) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
+        return false;
+    }
+    std::uint64_t value = 0;
+    for (const char digit : text) {
+        value = value * 10 + static_cast<std::uint64_t>(digit - '0');
+        if (value > 0xFFFFFFFFu) {
+            return false;
+        }
+    }
+    *tick_count = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+bool ParseCarpetText(std::string_view text, NamedCarpet* carpet, std::string* err) {
+    text = Trimmed(text);
+    if (const auto pattern = Pattern::FromBits(text)) {
+        *carpet = NamedCarpet{*pattern, std::nullopt};
+        return true;
+    }
+    const std::size_t hash = text.find('#');
+    if (hash != std::string_view::npos) {
+        // A link is one word: text around a '#' is not an address.
+        if (text.substr(0, hash).find_first_of(kSpace) != std::string_view::npos) {
+            *err = "the text is neither nine 0/1 flags nor a link to a carpet";
+            return false;
+        }
+        return ParseFragment(text.substr(hash + 1), carpet, err);
+    }
+    if (text.substr(0, 8) == "pattern=") {
+        return ParseFragment(text, carpet, err);
+    }
+    *err = "the text is neither nine 0/1 flags nor a link to a carpet";
+    return false;
+}
+
+std::string LinkFragment(const NamedCarpet& carpet) {
+    std::string fragment = "pattern=" + carpet.pattern.ToBits();
+    if (carpet.tick_count) {
+        fragment += "&tick=" + std::to_string(*carpet.tick_count);
+    }
+    return fragment;
+}
+
+}  // namespace carpet

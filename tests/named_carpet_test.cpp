@@ -1,0 +1,79 @@
+#include "carpet/named_carpet.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+using carpet::NamedCarpet;
+using carpet::Pattern;
+
+TEST(NamedCarpet, TextsThatNameACarpet) {
+    const struct {
+        const char* text;
+        const char* bits;
+        std::optional<std::uint32_t> tick;
+    } cases[] = {
+        {"010111010", "010111010", std::nullopt},
+        {"  101101101\n", "101101101", std::nullopt},
+        {"pattern=111111111", "111111111", std::nullopt},
+        {"#pattern=000010000&tick=12345", "000010000", 12345u},
+        {"http://127.0.0.1:8000/#pattern=100000001&tick=4294967295", "100000001", 4294967295u},
+        {"file:///home/u/carpet.html#tick=7&pattern=000000000", "000000000", 7u},
+        {"https://example.org/carpet/?x=1#pattern=110011001&tick=00000000001", "110011001", 1u},
+        {"#pattern=010010010&lang=en", "010010010", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        NamedCarpet carpet;
+        std::string err;
+        ASSERT_TRUE(carpet::ParseCarpetText(c.text, &carpet, &err)) << c.text << ": " << err;
+        EXPECT_EQ(carpet.pattern.ToBits(), c.bits) << c.text;
+        EXPECT_EQ(carpet.tick_count, c.tick) << c.text;
+    }
+}
+
+TEST(NamedCarpet, TextsThatDoNot) {
+    const struct {
+        const char* text;
+        const char* reason;
+    } cases[] = {
+        {"", "the text is neither nine 0/1 flags nor a link to a carpet"},
+        {"01011101", "the text is neither nine 0/1 flags nor a link to a carpet"},
+        {"0101110100", "the text is neither nine 0/1 flags nor a link to a carpet"},
+        {"0 1 0 1 1 1 0 1 0", "the text is neither nine 0/1 flags nor a link to a carpet"},
+        {"see #pattern=010111010", "the text is neither nine 0/1 flags nor a link to a carpet"},
+        {"#tick=5", "the link names no pattern"},
+        {"#pattern=01011101x", "the link's pattern is not nine 0/1 flags"},
+        {"#pattern=010111010&pattern=010111010", "the link names its pattern twice"},
+        {"#pattern=010111010&tick=4294967296",
+         "the link's tick count is not one number from 0 to 4294967295"},
+        {"#pattern=010111010&tick=-1",
+         "the link's tick count is not one number from 0 to 4294967295"},
+        {"#pattern=010111010&tick=1&tick=2",
+         "the link's tick count is not one number from 0 to 4294967295"},
+    };
+    for (const auto& c : cases) {
+        NamedCarpet carpet{Pattern::FromMask(0x1FF), 9u};
+        std::string err;
+        EXPECT_FALSE(carpet::ParseCarpetText(c.text, &carpet, &err)) << c.text;
+        EXPECT_EQ(err, c.reason) << c.text;
+        EXPECT_EQ(carpet, (NamedCarpet{Pattern::FromMask(0x1FF), 9u})) << "changed by " << c.text;
+    }
+}
+
+TEST(NamedCarpet, LinkFragmentReadsBack) {
+    for (const NamedCarpet& carpet :
+         {NamedCarpet{Pattern::FromMask(0x155), 0u}, NamedCarpet{Pattern::FromMask(0x010), {}},
+          NamedCarpet{Pattern::FromMask(0x1FF), 4294967295u}}) {
+        const std::string fragment = carpet::LinkFragment(carpet);
+        NamedCarpet read;
+        std::string err;
+        ASSERT_TRUE(carpet::ParseCarpetText("#" + fragment, &read, &err)) << fragment;
+        EXPECT_EQ(read, carpet) << fragment;
+    }
+    EXPECT_EQ(carpet::LinkFragment({Pattern::FromMask(0x010), 42u}), "pattern=000010000&tick=42");
+}
+
+}  // namespace
