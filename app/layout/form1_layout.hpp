@@ -40,9 +40,13 @@ inline constexpr const char* kSaveDialogTitle = "Save picture as";
 inline constexpr const char* kOpenDialogTitle = "Open picture";
 inline constexpr const char* kPngFilter = "PNG picture (*.png)";
 inline constexpr const char* kSvgFilter = "SVG picture (*.svg)";
+inline constexpr const char* kPictureFilter = "PNG or SVG picture (*.png, *.svg)";
 // Opening a picture without a carpet's recipe: the message box's title.
 inline constexpr const char* kOpenFailedTitle = "No carpet opened";
 // The window programs' name in the recipe of what they save.
 inline constexpr const char* kProgramName = "carpet";
+// The program as its About box names and describes it.
+inline constexpr const char* kProgramTitle = "Carpet";
+inline constexpr const char* kProgramSummary = "Draws a random self-similar carpet.";
 
 }  // namespace form1
