@@ -226,7 +226,7 @@ TEST_F(Form1Test, HistoryMovesShowEarlierCarpetsAndLeaveTheNextPressAlone) {
     const struct {
         std::initializer_list<BYTE> modifiers;
         WPARAM key;
-        std::size_t shows;  // which of the pressed carpets
+        std::size_t shows;   // which of the pressed carpets
         bool back, forward;  // what the menu then offers
     } moves[] = {
         {{VK_CONTROL}, kZ, 1, true, true},

@@ -55,8 +55,8 @@ TEST(CommandTable, EachCommandReachesTheHandlerOfItsSourceAlone) {
     } cases[] = {
         {"the button's click", MAKEWPARAM(kButtonId, BN_CLICKED), button, 1, 0},
         {"the menu's command", MAKEWPARAM(kButtonId, 0), 0, 0, 1},
-        {"another notification of the button", MAKEWPARAM(kButtonId, BN_DOUBLECLICKED), button,
-         0, 0},
+        {"another notification of the button", MAKEWPARAM(kButtonId, BN_DOUBLECLICKED), button, 0,
+         0},
         {"an accelerator's command (the form has no table)", MAKEWPARAM(kButtonId, 1), 0, 0, 0},
         {"a menu command nobody registered", MAKEWPARAM(kButtonId + 1, 0), 0, 0, 0},
     };

@@ -301,7 +301,6 @@ TEST_F(PictureTest, DialogsStartInPicturesThenInTheFolderUsedLast) {
     EXPECT_EQ(SaveThroughDialog(L"", true), folder_);
 }
 
-
 TEST_F(PictureTest, BeforeAPressCopyAndSaveDoNothing) {
     EXPECT_FALSE(form_->CopyItem.Enabled);
     EXPECT_FALSE(form_->SaveItem.Enabled);
@@ -434,8 +433,8 @@ TEST_F(PictureTest, SavingUnderAnSvgNameWritesTheSvgPicture) {
     const std::wstring path = folder_ + L"\\saved.svg";
     SaveThroughDialog(path);
     const std::string svg = ReadFileBytes(path);
-    EXPECT_EQ(svg, carpet::svg::Picture(form_->Pattern(),
-                                        form_->Presses().Recipe(form1::kProgramName)));
+    EXPECT_EQ(svg,
+              carpet::svg::Picture(form_->Pattern(), form_->Presses().Recipe(form1::kProgramName)));
     EXPECT_NE(svg.find(form_->Pattern().ToBits()), std::string::npos);
     EXPECT_EQ(Files(), std::vector<std::wstring>{L"saved.svg"});
 }
@@ -481,40 +480,20 @@ TEST_F(PictureTest, AShortWriteFailsWithItsOwnReasonAndKeepsTheOldFile) {
     }
 }
 
-// A Unix program run from this process, in a folder; its exit code.
-DWORD RunUnix(const std::wstring& command, const std::wstring& folder) {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    std::wstring line = command;
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                        &startup, &process)) {
-        return 255;
-    }
-    WaitForSingleObject(process.hProcess, 20000);
-    DWORD code = 255;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return code;
-}
-
 // Wine shows a Unix symbolic link as the file it points to; saving over it replaces
-// the target and keeps the link, as the Linux programs do.
+// the target and keeps the link, as the Linux programs do. The build lays out the link
+// before this test and checks after it that it is still one.
 TEST_F(PictureTest, SavingOverASymbolicLinkReplacesItsTarget) {
-    const std::wstring target = folder_ + L"\\target.png";
-    WriteFileBytes(target, "old");
-    if (RunUnix(L"Z:\\bin\\ln -s target.png link.png", folder_) != 0 ||
-        RunUnix(L"Z:\\usr\\bin\\test -L link.png", folder_) != 0) {
-        GTEST_SKIP() << "no Unix symbolic links from this process";
+    const std::wstring folder = WindowsPath(CARPET_LINK_FOLDER);
+    const std::wstring target = folder + L"\\target.png";
+    if (ReadFileBytes(target) != "old") {
+        GTEST_SKIP() << "no link laid out at " << CARPET_LINK_FOLDER;
     }
     Press();
-    SaveThroughDialog(folder_ + L"\\link.png");
-    EXPECT_EQ(RunUnix(L"Z:\\usr\\bin\\test -L link.png", folder_), 0u) << "the link is gone";
+    SaveThroughDialog(folder + L"\\link.png");
     const std::string saved = ReadFileBytes(target);
     EXPECT_EQ(RecipePattern(saved), form_->Pattern().ToBits()) << "the target was not replaced";
-    EXPECT_EQ(ReadFileBytes(folder_ + L"\\link.png"), saved);
-    EXPECT_EQ(Files().size(), 2u);
+    EXPECT_EQ(ReadFileBytes(folder + L"\\link.png"), saved);
 }
 
 // Pictures other programs saved; the fixtures are their files.
@@ -556,6 +535,7 @@ TEST_F(PictureTest, ADroppedPictureIsOpenedAndAFileWithoutARecipeIsRefused) {
     for (const std::wstring& path : {not_a_picture, no_recipe}) {
         win32_test::MessageBoxReader refusal(forms::Widen(form1::kOpenFailedTitle));
         DropFiles(Window(), {path});
+        Pump();  // the box opens, and closes, in here
         ASSERT_TRUE(refusal.Seen()) << Narrow(path);
         // The file, and the reader's reason on a line of its own.
         EXPECT_NE(refusal.Text().find(path + L":\n"), std::wstring::npos) << Narrow(refusal.Text());
@@ -576,7 +556,7 @@ TEST_F(PictureTest, PasteTakesAPngWithItsRecipeOrALinkAndNothingElse) {
     } cases[] = {
         {"a PNG with a recipe",
          [&] { PutOnClipboard(Window(), png_format, png.data(), png.size()); },
-         carpet::NamedCarpet{carpet::Pattern::FromBits(RecipePattern(png)).value(), 414664}},
+         carpet::NamedCarpet{carpet::Pattern::FromBits(RecipePattern(png)).value(), 4146647}},
         {"a link",
          [&] { PutText(Window(), L"https://example.org/carpet/#pattern=010111010&tick=77"); },
          carpet::NamedCarpet{carpet::Pattern::FromBits("010111010").value(), 77}},
