@@ -45,6 +45,10 @@ inline constexpr const char* kPictureFilter = "PNG or SVG picture (*.png, *.svg)
 inline constexpr const char* kOpenFailedTitle = "No carpet opened";
 // The window programs' name in the recipe of what they save.
 inline constexpr const char* kProgramName = "carpet";
+// The drawing area's accessible name, and its description before the first carpet (after
+// it, the recipe's Description).
+inline constexpr const char* kAccessibleName = "Carpet";
+inline constexpr const char* kNoCarpetDescription = "No carpet drawn yet.";
 // The program as its About box names and describes it.
 inline constexpr const char* kProgramTitle = "Carpet";
 inline constexpr const char* kProgramSummary = "Draws a random self-similar carpet.";

@@ -69,6 +69,14 @@ TForm1::TForm1()
     OnDropFiles = [this](forms::TObject* Sender, const std::vector<std::wstring>& Files) {
         FormDropFiles(Sender, Files);
     };
+    // The paint box has no window of its own: the client area speaks for it.
+    Accessible.Name = Widen(form1::kAccessibleName);
+    Accessible.Description = [this] {
+        const auto description = carpet::recipe::ValueOf(presses_.Recipe(form1::kProgramName),
+                                                         carpet::recipe::kDescriptionKey);
+        return Widen(presses_.HasCarpet() && description ? *description
+                                                         : form1::kNoCarpetDescription);
+    };
     UpdateItems();
 }
 
@@ -98,6 +106,7 @@ void TForm1::UpdateItems() {
     SaveItem.Enabled = presses_.HasCarpet();
     PreviousItem.Enabled = presses_.CanGoBack();
     NextItem.Enabled = presses_.CanGoForward();
+    AccessibleDescriptionChanged();
 }
 
 void TForm1::PopupMenu1Update(forms::TObject*) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+// After windows.h, which it needs.
+#include <oleacc.h>
+
 #include <string>
 #include <vector>
 
@@ -284,6 +287,43 @@ TEST_F(Form1Test, F1ShowsNameVersionLicenceAndHomePage) {
             << part << " missing from: " << win32_test::Narrow(about.Text());
     }
     EXPECT_EQ(GetFocus(), Button());
+}
+
+// What a screen reader is told about the drawing area, asked as one asks: through
+// WM_GETOBJECT for the client area.
+TEST_F(Form1Test, ScreenReadersHearTheCarpetOnScreen) {
+    const auto ask = [this](bool description) {
+        IAccessible* client = nullptr;
+        std::wstring text;
+        if (SUCCEEDED(AccessibleObjectFromWindow(Window(), static_cast<DWORD>(OBJID_CLIENT),
+                                                 IID_IAccessible,
+                                                 reinterpret_cast<void**>(&client)))) {
+            VARIANT self{};
+            self.vt = VT_I4;
+            self.lVal = CHILDID_SELF;
+            BSTR answer = nullptr;
+            const HRESULT asked = description ? client->get_accDescription(self, &answer)
+                                              : client->get_accName(self, &answer);
+            if (SUCCEEDED(asked) && answer != nullptr) {
+                text = answer;
+            }
+            SysFreeString(answer);
+            client->Release();
+        }
+        return text;
+    };
+    EXPECT_EQ(ask(false), L"Carpet");
+    EXPECT_EQ(ask(true), forms::Widen(form1::kNoCarpetDescription));
+    Press();
+    const std::wstring description = ask(true);
+    EXPECT_NE(description.find(forms::Widen(form_->Pattern().ToBits())), std::wstring::npos)
+        << win32_test::Narrow(description);
+    const int on = form_->Pattern().CountOn();
+    EXPECT_NE(description.find(std::to_wstring(carpet::RectangleCount(on)) + L" squares"),
+              std::wstring::npos)
+        << win32_test::Narrow(description);
+    // The window itself keeps its caption.
+    EXPECT_EQ(TextOf(Window()), L"Form1");
 }
 
 }  // namespace

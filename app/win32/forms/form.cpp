@@ -138,6 +138,11 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_COMMAND:
             OnCommand(LOWORD(wparam), reinterpret_cast<HWND>(lparam), HIWORD(wparam));
             return 0;
+        case WM_GETOBJECT:
+            if (const LRESULT object = OnGetObject(wparam, lparam); object != 0) {
+                return object;
+            }
+            return DefWindowProcW(handle_, message, wparam, lparam);
         case WM_DROPFILES:
             OnDropFilesMessage(reinterpret_cast<HDROP>(wparam));
             return 0;
@@ -208,6 +213,20 @@ void TForm::OnCommand(int id, HWND control, UINT code) {
         }
     } else if (code == kMenuNotification) {
         RunCommand(CommandSource::kMenu, id);
+    }
+}
+
+LRESULT TForm::OnGetObject(WPARAM wparam, LPARAM lparam) {
+    if (static_cast<DWORD>(lparam) != static_cast<DWORD>(OBJID_CLIENT) || Accessible.Name.empty()) {
+        return 0;
+    }
+    std::wstring err;
+    return Application.UseCom(&err) ? AccessibleClientObject(handle_, wparam, Accessible) : 0;
+}
+
+void TForm::AccessibleDescriptionChanged() const {
+    if (handle_ != nullptr) {
+        NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, handle_, OBJID_CLIENT, CHILDID_SELF);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "forms/accessible.hpp"
 #include "forms/handles.hpp"
 #include "forms/object.hpp"
 
@@ -58,6 +59,11 @@ class TForm : public TObject {
 
     // Files dropped onto the form from Explorer; with it set, the form accepts drops.
     TDropFilesEvent OnDropFiles;
+    // The client area's name and description for screen readers; the system's own
+    // while the name is empty.
+    TAccessibleText Accessible;
+    // Tells accessibility clients that the description changed.
+    void AccessibleDescriptionChanged() const;
 
     // Controls register themselves here when they are constructed.
     void InsertControl(TButton& button) { buttons_.push_back(&button); }
@@ -76,6 +82,7 @@ class TForm : public TObject {
     void OnCommand(int id, HWND control, UINT code);
     void OnContextMenu(LPARAM position);
     void OnDropFilesMessage(HDROP drop);
+    LRESULT OnGetObject(WPARAM wparam, LPARAM lparam);
     // The paint box with a menu under a point of the client area; with keyboard set, the
     // first with a menu.
     TPaintBox* PopupOwner(POINT client, bool keyboard) const;
