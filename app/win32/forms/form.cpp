@@ -239,6 +239,7 @@ void TForm::OnDropFilesMessage(HDROP drop) {
     Finish* done = nullptr;
     std::wstring err;
     if (!query_file.Load(&query, &err) || !finish.Load(&done, &err)) {
+        GlobalFree(drop);  // all that DragFinish would do
         return;
     }
     std::vector<std::wstring> files;
