@@ -95,8 +95,8 @@ TEST(CommandTable, ADisabledItemRunsNeitherFromTheTableNorItsShortcut) {
 // A window the system refuses is reported with its reason, not shown half made.
 TEST(CreateHandle, AWindowTheSystemRefusesIsReportedWithItsReason) {
     forms::Application.Initialize();
-    // The system takes class names of up to 255 characters.
-    forms::TForm form(std::wstring(300, L'x'), L"Refused", 0, 0, 100, 100);
+    // A window class needs a name.
+    forms::TForm form(L"", L"Refused", 0, 0, 100, 100);
     std::wstring err;
     EXPECT_FALSE(form.CreateHandle(&err));
     EXPECT_EQ(form.Handle(), nullptr);

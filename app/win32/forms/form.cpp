@@ -49,8 +49,11 @@ bool TForm::RegisterWindowClass(std::wstring* err) const {
     window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     window_class.lpszClassName = class_name_.c_str();
+    SetLastError(ERROR_SUCCESS);
     if (RegisterClassExW(&window_class) == 0) {
-        *err = L"The window class could not be registered: " + SystemErrorText(GetLastError());
+        const DWORD error = GetLastError();
+        *err = L"The window class could not be registered: " +
+               (error != ERROR_SUCCESS ? SystemErrorText(error) : L"the system refused it.");
         return false;
     }
     return true;
