@@ -144,87 +144,84 @@ bool CheckSpelling(const std::vector<std::string>& arguments, std::string* err) 
     return true;
 }
 
+// The first argument that nothing took, as the user wrote it.
+std::string UnexpectedArgument(const std::vector<std::string>& extras) {
+    const std::string first = extras.empty() ? std::string() : extras.front();
+    if (first.size() > 1 && first[0] == '-' && first != "--") {
+        return "unknown option " + Quoted(first);
+    }
+    if (first == "--" && extras.size() > 1) {
+        return "unexpected argument " + Quoted(extras[1]);
+    }
+    return "unexpected argument " + Quoted(first);
+}
+
+// An option given too often, or without its value ("--seed: 1 required TICK missing").
+std::string CountMismatch(const std::vector<const CLI::Option*>& singles,
+                          const std::string& message) {
+    for (const CLI::Option* single : singles) {
+        if (single->count() > 1) {
+            return "option " + single->get_name() + " is given more than once";
+        }
+    }
+    return "option " + Escaped(message.substr(0, message.find(':'))) + " needs a value";
+}
+
 }  // namespace
 
 bool ParseOptions(const std::vector<std::string>& arguments, Options* options, std::string* err) {
     if (!CheckSpelling(arguments, err)) {
         return false;
     }
-
     CLI::App app;
     app.set_help_flag();  // the help text is kUsage, printed by the caller
     app.allow_extras(false);
     Options parsed;
-    std::vector<std::string> ticks;
-    std::string pattern, from, output;
     app.add_flag("-h,--help", parsed.help);
     app.add_flag("--version", parsed.version);
-    CLI::Option* seed = app.add_option("--seed", ticks)
+    // The values are checked before these run, so that they cannot fail.
+    const auto add_ticks = [&parsed](const std::vector<std::string>& ticks) {
+        for (const std::string& tick : ticks) {
+            carpet::ParseTickCount(tick, &parsed.seeds.emplace_back());
+        }
+    };
+    const auto name_carpet = [&parsed](const std::string& text) {
+        std::string unused;
+        carpet::ParseCarpetText(text, &parsed.carpet.emplace(), &unused);
+    };
+    CLI::Option* seed = app.add_option_function<std::vector<std::string>>("--seed", add_ticks)
                             ->delimiter(',')
                             ->allow_extra_args(false)
                             ->check(Check(IsTickCount, "TICK"));
-    CLI::Option* pattern_option =
-        app.add_option("--pattern", pattern)->check(Check(NamesCarpet, "BITS|LINK"));
-    CLI::Option* from_option = app.add_option("--from", from)->check(Check(IsFileName, "FILE"));
-    CLI::Option* output_option =
-        app.add_option("-o,--output", output)->check(Check(IsFileName, "FILE"));
-    CLI::Option* format_option = app.add_option("--format", parsed.format)->transform(FormatName());
-    CLI::Option* const singles[] = {pattern_option, from_option, output_option, format_option};
-    for (CLI::Option* single : singles) {
+    CLI::Option* pattern = app.add_option_function<std::string>("--pattern", name_carpet)
+                               ->check(Check(NamesCarpet, "BITS|LINK"));
+    CLI::Option* from = app.add_option("--from", parsed.from)->check(Check(IsFileName, "FILE"));
+    CLI::Option* output =
+        app.add_option("-o,--output", parsed.output)->check(Check(IsFileName, "FILE"));
+    CLI::Option* format = app.add_option("--format", parsed.format)->transform(FormatName());
+    const std::vector<const CLI::Option*> singles = {pattern, from, output, format};
+    for (CLI::Option* single : {pattern, from, output, format}) {
         single->multi_option_policy(CLI::MultiOptionPolicy::Throw);
     }
-    seed->excludes(pattern_option)->excludes(from_option);
-    pattern_option->excludes(from_option);
+    seed->excludes(pattern)->excludes(from);
+    pattern->excludes(from);
 
     // The library reads arguments from the back.
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
     try {
         app.parse(reversed);
     } catch (const CLI::ExtrasError&) {
-        // The first argument that nothing took, as the user wrote it.
-        const std::vector<std::string> extras = app.remaining();
-        const std::string first = extras.empty() ? std::string() : extras.front();
-        if (first.size() > 1 && first[0] == '-' && first != "--") {
-            *err = "unknown option " + Quoted(first);
-        } else if (first == "--" && extras.size() > 1) {
-            *err = "unexpected argument " + Quoted(extras[1]);
-        } else {
-            *err = "unexpected argument " + Quoted(first);
-        }
+        *err = UnexpectedArgument(app.remaining());
         return false;
     } catch (const CLI::ArgumentMismatch& error) {
-        for (const CLI::Option* single : singles) {
-            if (single->count() > 1) {
-                *err = "option " + single->get_name() + " is given more than once";
-                return false;
-            }
-        }
-        // What is left is a missing value: "--seed: 1 required TICK missing".
-        const std::string text = error.what();
-        *err = "option " + Escaped(text.substr(0, text.find(':'))) + " needs a value";
+        *err = CountMismatch(singles, error.what());
         return false;
     } catch (const CLI::ParseError& error) {
         // Its own words, which quote what the checks refuse.
         *err = Escaped(error.what());
         return false;
     }
-
-    for (const std::string& tick : ticks) {
-        parsed.seeds.emplace_back();
-        carpet::ParseTickCount(tick, &parsed.seeds.back());
-    }
-    if (pattern_option->count() > 0) {
-        parsed.carpet.emplace();
-        std::string unused;
-        carpet::ParseCarpetText(pattern, &*parsed.carpet, &unused);
-    }
-    if (from_option->count() > 0) {
-        parsed.from = from;
-    }
-    if (output_option->count() > 0) {
-        parsed.output = output;
-    }
-    if (format_option->count() == 0 && parsed.output && *parsed.output != "-") {
+    if (format->count() == 0 && parsed.output) {
         if (EndsWith(*parsed.output, ".png")) {
             parsed.format = Format::kPng;
         } else if (EndsWith(*parsed.output, ".svg")) {
