@@ -269,6 +269,31 @@ TEST_F(RenderTest, PatternOptionDrawsThatPattern) {
     EXPECT_EQ(Render({"--pattern", "111000111", "--format", "pattern"}).out, "111000111\n");
 }
 
+// A shared link to the page draws its carpet, and the picture's recipe keeps the link's
+// tick count, as the page's own picture of it would.
+TEST_F(RenderTest, PatternOptionTakesALinkToThePage) {
+    const std::string link = "http://127.0.0.1:8000/index.html#pattern=010111010&tick=77";
+    for (const char* extension : {".png", ".svg"}) {
+        fs::path picture = dir_ / "shared";
+        picture += extension;
+        const Outcome run = Render({"--pattern", link, "-o", picture.string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string bytes = ReadFile(picture);
+        if (std::string(extension) == ".png") {
+            EXPECT_TRUE(DecodePng(picture).pixels ==
+                        AreaOf(*carpet::Pattern::FromBits("010111010")).Pixels());
+            EXPECT_NE(bytes.find(std::string("Carpet Tick Count\0"
+                                             "77",
+                                             20)),
+                      std::string::npos);
+        } else {
+            EXPECT_NE(bytes.find("key=\"Carpet Tick Count\" value=\"77\""), std::string::npos);
+        }
+    }
+    EXPECT_EQ(Render({"--pattern", "#pattern=100000001", "--format", "pattern"}).out,
+              "100000001\n");
+}
+
 TEST_F(RenderTest, PngIsAPaletteImageOfTheAreaWithTheRecipe) {
     const fs::path png = dir_ / "carpet.png";
     const Outcome run = Render({"--seed", "5489,77", "-o", png.string()});
