@@ -328,6 +328,26 @@ TEST_F(PictureTest, CtrlCCopiesTheAreaAsBitmapAndAsPngWithTheRecipe) {
     EXPECT_EQ(GetFocus(), form_->Button1.Handle());
 }
 
+// After a move back in history, a copy describes the carpet on screen, with the tick
+// count of the press that drew it.
+TEST_F(PictureTest, ACopyDescribesTheCarpetOnScreenAfterAHistoryMove) {
+    Press();
+    const carpet::NamedCarpet first = *form_->Presses().Shown();
+    const DWORD tick = GetTickCount();
+    PumpUntil([tick] { return GetTickCount() != tick; });
+    Press();
+    Chord({VK_CONTROL}, 'Z');
+    ASSERT_EQ(*form_->Presses().Shown(), first);
+    Chord({VK_CONTROL}, 'C');
+    const std::string png =
+        ClipboardBytes(RegisterClipboardFormatW(kPngClipboardFormat), form_->Handle());
+    EXPECT_EQ(RecipePattern(png), first.pattern.ToBits());
+    EXPECT_NE(png.find(std::string("Carpet Tick Count") + '\0' + std::to_string(*first.tick_count)),
+              std::string::npos);
+    EXPECT_EQ(CountDifferences(DecodePng(png), win32_test::ExpectedArea(&first.pattern).Pixels()),
+              0);
+}
+
 TEST_F(PictureTest, CtrlSSavesThroughTheRealDialog) {
     Press();
     const carpet::Pattern drawn = form_->Pattern();
@@ -532,14 +552,23 @@ TEST_F(PictureTest, ADroppedPictureIsOpenedAndAFileWithoutARecipeIsRefused) {
     const carpet::NamedCarpet opened = *form_->Presses().Shown();
     EXPECT_EQ(opened.pattern.ToBits(), RecipePattern(ReadFileBytes(FixturePath(kFixtures[0]))));
 
-    for (const std::wstring& path : {not_a_picture, no_recipe}) {
+    const struct {
+        std::vector<std::wstring> dropped;
+        std::wstring said;  // part of the message
+    } refused[] = {
+        {{not_a_picture}, not_a_picture + L":\n"},
+        {{no_recipe}, no_recipe + L":\n"},
+        {{FixturePath(kFixtures[0]), FixturePath(kFixtures[1])}, L"one picture at a time"},
+    };
+    for (const auto& drop : refused) {
+        const std::string what = Narrow(drop.dropped.front());
         win32_test::MessageBoxReader refusal(forms::Widen(form1::kOpenFailedTitle));
-        DropFiles(Window(), {path});
+        DropFiles(Window(), drop.dropped);
         Pump();  // the box opens, and closes, in here
-        ASSERT_TRUE(refusal.Seen()) << Narrow(path);
+        ASSERT_TRUE(refusal.Seen()) << what;
         // The file, and the reader's reason on a line of its own.
-        EXPECT_NE(refusal.Text().find(path + L":\n"), std::wstring::npos) << Narrow(refusal.Text());
-        EXPECT_GT(refusal.Text().size(), path.size() + 4) << Narrow(refusal.Text());
+        EXPECT_NE(refusal.Text().find(drop.said), std::wstring::npos) << Narrow(refusal.Text());
+        EXPECT_GT(refusal.Text().size(), drop.said.size() + 4) << Narrow(refusal.Text());
         EXPECT_EQ(form_->Presses().History().Size(), 1u) << "nothing else changes";
         ExpectArea(&opened.pattern, "after a refused file");
         EXPECT_EQ(GetFocus(), Button());
