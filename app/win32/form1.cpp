@@ -121,17 +121,28 @@ void TForm1::ShowError(const wchar_t* title, const std::wstring& text) {
 
 void TForm1::CopyItemClick(forms::TObject*) {
     const carpet::RasterCanvas area = presses_.Picture(ButtonFace());
-    std::wstring err;
+    // Each format goes on the clipboard if it can be made: a failed PNG leaves the
+    // bitmap, and the other way round. Only when neither goes is the user told.
+    std::wstring png_error;
     std::string png;
-    forms::UniqueGlobal dib;
-    // Each format goes on the clipboard if it can be made; a failed PNG leaves the bitmap.
-    const bool encoded = forms::Application.UseCom(&err) &&
-                         EncodePng(area, presses_.Recipe(form1::kProgramName), &png, &err);
-    if (!encoded) {
+    if (!forms::Application.UseCom(&png_error) ||
+        !EncodePng(area, presses_.Recipe(form1::kProgramName), &png, &png_error)) {
         png.clear();
     }
-    MakeDib(area, &dib, &err);
-    clipboard::PutPicture(Handle(), std::move(dib), png, &err);
+    std::wstring dib_error;
+    forms::UniqueGlobal dib;
+    MakeDib(area, &dib, &dib_error);
+    std::wstring err;
+    if (!clipboard::PutPicture(Handle(), std::move(dib), png, &err)) {
+        if (!png_error.empty()) {
+            err += L"\n" + png_error;
+        }
+        if (!dib_error.empty()) {
+            err += L"\n" + dib_error;
+        }
+        ShowError(kCopyFailedTitle, err);
+    }
+    SetFocus(Button1.Handle());
 }
 
 void TForm1::SaveItemClick(forms::TObject*) {

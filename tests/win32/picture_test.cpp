@@ -348,6 +348,29 @@ TEST_F(PictureTest, ACopyDescribesTheCarpetOnScreenAfterAHistoryMove) {
               0);
 }
 
+TEST_F(PictureTest, ACopyWhileAnotherProgramHoldsTheClipboardSaysSo) {
+    Press();
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    std::thread holder([&] {
+        if (OpenClipboard(nullptr)) {
+            held = true;
+            while (!release) {
+                Sleep(5);
+            }
+            CloseClipboard();
+        }
+    });
+    ASSERT_TRUE(PumpUntil([&] { return held.load(); }));
+    win32_test::MessageBoxReader box(kCopyFailedTitle);
+    Chord({VK_CONTROL}, 'C');
+    release = true;
+    holder.join();
+    ASSERT_TRUE(box.Seen()) << "the failed copy was not reported";
+    EXPECT_NE(box.Text().find(L"in use"), std::wstring::npos) << Narrow(box.Text());
+    EXPECT_EQ(GetFocus(), form_->Button1.Handle());
+}
+
 TEST_F(PictureTest, CtrlSSavesThroughTheRealDialog) {
     Press();
     const carpet::Pattern drawn = form_->Pattern();
