@@ -583,6 +583,18 @@ TEST_F(PictureTest, ADroppedPictureIsOpenedAndAFileWithoutARecipeIsRefused) {
         {{no_recipe}, no_recipe + L":\n"},
         {{FixturePath(kFixtures[0]), FixturePath(kFixtures[1])}, L"one picture at a time"},
     };
+    // An SVG as carpet-render writes it, pattern and tick count in its metadata.
+    const carpet::Pattern svg_pattern = carpet::Pattern::FromBits("101010101").value();
+    const std::wstring svg = folder_ + L"\\rendered.svg";
+    WriteFileBytes(
+        svg, carpet::svg::Picture(svg_pattern, carpet::recipe::Describe(svg_pattern, 12345u,
+                                                                        "carpet-render 1.0.0")));
+    DropFiles(Window(), {svg});
+    ASSERT_TRUE(PumpUntil([this] { return form_->Presses().History().Size() == 2; }));
+    EXPECT_EQ(*form_->Presses().Shown(), (carpet::NamedCarpet{svg_pattern, 12345u}));
+    ExpectArea(&svg_pattern, "an SVG dropped");
+    Chord({VK_CONTROL}, 'Z');
+
     for (const auto& drop : refused) {
         const std::string what = Narrow(drop.dropped.front());
         win32_test::MessageBoxReader refusal(forms::Widen(form1::kOpenFailedTitle));
@@ -592,7 +604,8 @@ TEST_F(PictureTest, ADroppedPictureIsOpenedAndAFileWithoutARecipeIsRefused) {
         // The file, and the reader's reason on a line of its own.
         EXPECT_NE(refusal.Text().find(drop.said), std::wstring::npos) << Narrow(refusal.Text());
         EXPECT_GT(refusal.Text().size(), drop.said.size() + 4) << Narrow(refusal.Text());
-        EXPECT_EQ(form_->Presses().History().Size(), 1u) << "nothing else changes";
+        EXPECT_EQ(form_->Presses().History().Size(), 2u) << "nothing else changes";
+        EXPECT_EQ(*form_->Presses().Shown(), opened);
         ExpectArea(&opened.pattern, "after a refused file");
         EXPECT_EQ(GetFocus(), Button());
     }
