@@ -132,7 +132,9 @@ class PageTest(unittest.TestCase):
         menu = self.driver.find_element(By.ID, "PictureMenu")
         self.assertTrue(menu.is_displayed())
         items = [item.text.replace("\n", " ") for item in menu.find_elements(By.TAG_NAME, "button")]
-        self.assertEqual(items, ["Copy picture Ctrl+C", "Save picture as\u2026 Ctrl+S"])
+        self.assertEqual(items, ["Copy picture Ctrl+C", "Save picture as\u2026 Ctrl+S", "Save as SVG",
+                                 "Open picture\u2026 Ctrl+O", "Previous carpet Ctrl+Z", "Next carpet Ctrl+Y",
+                                 "Copy link", "About Carpet F1"])
         self.assertFalse(self.driver.find_element(By.ID, "CopyItem").is_enabled(), "enabled before a press")
         ActionChains(self.driver).send_keys(Keys.ESCAPE).perform()
         self.assertFalse(menu.is_displayed())
