@@ -22,7 +22,14 @@
         form.style.transform = "translate(" + left + "px, " + top + "px) scale(" + scale + ")";
         document.body.dataset.scale = String(scale);
     }
-    fit();
+    // Again whenever the viewport or its density changes (a window moved to another
+    // screen, a zoom), which is not always a resize.
+    function fitFromNowOn() {
+        fit();
+        matchMedia("(resolution: " + (window.devicePixelRatio || 1) + "dppx)")
+            .addEventListener("change", fitFromNowOn, { once: true });
+    }
+    fitFromNowOn();
     window.addEventListener("resize", fit);
 
     const worker = document.documentElement.dataset.serviceWorker;
