@@ -154,14 +154,15 @@ EMSCRIPTEN_KEEPALIVE const char* carpet_description() {
 }
 EMSCRIPTEN_KEEPALIVE const char* carpet_file_name(int svg) {
     return Hand(carpet::picture::ProposedFileName(
-        presses.Pattern(), svg ? carpet::picture::FileType::kSvg : carpet::picture::FileType::kPng));
+        presses.Pattern(),
+        svg ? carpet::picture::FileType::kSvg : carpet::picture::FileType::kPng));
 }
 
 // The picture of the carpet on screen with its recipe, at carpet_bytes_data(),
 // carpet_bytes_size() bytes: the 2-bit palette PNG, or the SVG that carpet-render writes.
 EMSCRIPTEN_KEEPALIVE void carpet_make_png() {
-    bytes = web_png::EncodePalettePng(
-        carpet::ToPaletteImage(presses.Picture(carpet::kButtonFace)), presses.Recipe(kProgram));
+    bytes = web_png::EncodePalettePng(carpet::ToPaletteImage(presses.Picture(carpet::kButtonFace)),
+                                      presses.Recipe(kProgram));
 }
 EMSCRIPTEN_KEEPALIVE void carpet_make_svg() {
     bytes = carpet::svg::Picture(presses.Pattern(), presses.Recipe(kProgram));

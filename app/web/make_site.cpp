@@ -136,7 +136,8 @@ Values LayoutValues() {
     values["HOMEPAGE"] = text(CARPET_HOMEPAGE_URL);
     values["FORM_WIDTH"] = std::to_string(form1::kForm.width);
     values["FORM_HEIGHT"] = std::to_string(form1::kForm.height);
-    values["FORM_BOX"] = "width: " + px(form1::kForm.width) + "; height: " + px(form1::kForm.height);
+    values["FORM_BOX"] =
+        "width: " + px(form1::kForm.width) + "; height: " + px(form1::kForm.height);
     const auto box = [&](const form1::Bounds& b) {
         return "left: " + px(b.left) + "; top: " + px(b.top) + "; width: " + px(b.width) +
                "; height: " + px(b.height);
@@ -234,10 +235,10 @@ bool MakeSite(const std::string& source, const std::string& site, const std::str
         "<link rel=\"icon\" href=\"data:image/svg+xml;base64," + Base64(files["icon.svg"]) +
         "\" type=\"image/svg+xml\">\n<link rel=\"icon\" href=\"data:image/png;base64," +
         Base64(files[IconName(kFaviconSize)]) + "\" sizes=\"32x32\" type=\"image/png\">";
-    values["SCRIPTS"] = "<script>\n" + module + "\n</script>\n<script>\n" + page_script + "\n</script>";
+    values["SCRIPTS"] =
+        "<script>\n" + module + "\n</script>\n<script>\n" + page_script + "\n</script>";
     std::string single_page;
-    return Fill(page_template, values, &single_page, err) &&
-           WriteWhole(single, single_page, err);
+    return Fill(page_template, values, &single_page, err) && WriteWhole(single, single_page, err);
 }
 
 }  // namespace

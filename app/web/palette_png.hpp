@@ -19,6 +19,7 @@ std::uint32_t Adler32(std::string_view bytes);
 std::string Deflate(std::string_view bytes, std::size_t row_distance);
 
 // IHDR, PLTE, the entries as tEXt chunks, IDAT and IEND, rows unfiltered.
-std::string EncodePalettePng(const carpet::PaletteImage& image, const carpet::recipe::Entries& entries);
+std::string EncodePalettePng(const carpet::PaletteImage& image,
+                             const carpet::recipe::Entries& entries);
 
 }  // namespace web_png

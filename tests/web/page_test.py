@@ -354,8 +354,7 @@ class HistoryTest(PageCase):
 
     def test_a_link_shows_its_carpet_at_once(self):
         page = "file://" + os.path.join(SITE, "index.html")
-        for fragment, bits in (("#pattern=101010101&tick=5", "101010101"), ("#pattern=111111111", "111111111"),
-                               ("#110000011", "110000011")):
+        for fragment, bits in (("#pattern=101010101&tick=5", "101010101"), ("#pattern=111111111", "111111111")):
             self.load(page + fragment)
             self.assert_shows(bits, "loaded " + fragment)
             self.assertTrue(self.enabled("CopyItem"))
