@@ -17,8 +17,9 @@ from selenium.webdriver.chrome.service import Service
 
 DENSEST_TICK = 88  # a press at this tick count draws 111111111
 
-# Times each click from its event to the frame after it, with the page's own clock; the
-# page's presses all get the densest carpet's tick count.
+# Times each click with the page's own clock, from its first listener to the end of its
+# handlers and to the frame after it; the page's presses all get the densest carpet's
+# tick count.
 MEASURE = """
 (() => {
     const now = performance.now.bind(performance);
@@ -30,11 +31,13 @@ MEASURE = """
         channel.port1.onmessage = then;
         channel.port2.postMessage(0);
     };
-    window.addEventListener("click", (event) => {
-        const start = event.timeStamp;
-        after(() => window.taskTimes.push(now() - start));
+    let start = 0;
+    // Capturing on the window runs before the page's handler, bubbling there after it.
+    window.addEventListener("click", () => {
+        start = now();
         requestAnimationFrame(() => after(() => window.clickTimes.push(now() - start)));
     }, true);
+    window.addEventListener("click", () => window.taskTimes.push(now() - start));
 })();""" % DENSEST_TICK
 
 BLANK_PAGE = """<!DOCTYPE html><html><head><meta charset="utf-8"><title>blank</title></head>
@@ -120,8 +123,8 @@ def main():
     print("press's picture and RGBA, wasm:     %8.1f us" % statistics.median(pictures["wasm"]))
     page_click, blank_click = statistics.median(clicks["page"]), statistics.median(clicks["blank"])
     page_task, blank_task = statistics.median(tasks["page"]), statistics.median(tasks["blank"])
-    print("click handled, blank page:          %8.2f ms" % blank_task)
-    print("click handled, densest press:       %8.2f ms  (%.2fx blank)" % (page_task, page_task / blank_task))
+    print("click handlers, blank page:         %8.3f ms" % blank_task)
+    print("click handlers, densest press:      %8.3f ms" % page_task)
     print("click to next frame, blank page:    %8.2f ms" % blank_click)
     print("click to next frame, densest press: %8.2f ms  (%.2fx blank; goal at most 3x)"
           % (page_click, page_click / blank_click))

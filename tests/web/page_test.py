@@ -91,9 +91,6 @@ class Site:
 
     def __init__(self, folder):
         class QuietHandler(http.server.SimpleHTTPRequestHandler):
-            extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                              ".webmanifest": "application/manifest+json", ".js": "text/javascript"}
-
             def log_message(self, *arguments):
                 pass
 
