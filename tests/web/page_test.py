@@ -51,6 +51,9 @@ def start_chromium(downloads):
         "download.default_directory": downloads,
         "download.prompt_for_download": False,
     })
+    # Page events (a file chooser opening) reach the test through the performance log.
+    options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
+    options.add_experimental_option("perfLoggingPrefs", {"enableNetwork": False, "enablePage": True})
     service = Service(executable_path=shutil.which("chromedriver"))
     driver = webdriver.Chrome(options=options, service=service)
     driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": CHOSEN_TICK})
@@ -379,6 +382,35 @@ class PicturesTest(PageCase):
                             "#pattern=%s&tick=" % bits in self.driver.current_url)
             self.ctrl("z")
             self.assertEqual(self.pattern(), patterns_of_presses([7])[0], "the opened carpet is in history")
+
+    def chooser_opened(self):
+        for entry in self.driver.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            if message["method"] == "Page.fileChooserOpened":
+                return message["params"]
+        return None
+
+    def test_ctrl_o_and_the_menu_open_the_system_chooser(self):
+        path = os.path.join(FIXTURES, "saved-by-windows.png")
+        with Image.open(path) as picture:
+            bits = picture.text["Carpet Pattern"]
+        choose_by_menu = lambda: (ActionChains(self.driver).context_click(self.canvas).perform(),
+                                  self.driver.find_element(By.ID, "OpenItem").click())
+        self.driver.execute_cdp_cmd("Page.enable", {})
+        self.driver.execute_cdp_cmd("Page.setInterceptFileChooserDialog", {"enabled": True})
+        try:
+            for choose in (lambda: self.ctrl("o"), choose_by_menu):
+                self.load("file://" + os.path.join(SITE, "index.html"))
+                self.driver.get_log("performance")
+                choose()
+                chooser = wait_for(self.chooser_opened, "the file chooser")
+                self.assertEqual(chooser["mode"], "selectSingle")
+                self.driver.execute_cdp_cmd("DOM.setFileInputFiles", {
+                    "files": [path], "backendNodeId": chooser["backendNodeId"]})
+                wait_for(lambda: self.pattern() == bits, "the chosen carpet")
+                self.assert_shows(bits, "chosen")
+        finally:
+            self.driver.execute_cdp_cmd("Page.setInterceptFileChooserDialog", {"enabled": False})
 
     def test_drop_opens_one_file(self):
         with open(os.path.join(FIXTURES, "saved-by-linux.png"), "rb") as file:
