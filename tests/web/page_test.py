@@ -20,6 +20,7 @@ import tempfile
 import threading
 import time
 import unittest
+import zlib
 
 from PIL import Image
 from selenium import webdriver
@@ -119,6 +120,7 @@ class PageCase(unittest.TestCase):
         shutil.rmtree(cls.downloads, ignore_errors=True)
 
     def setUp(self):
+        self.driver.set_script_timeout(120)
         self.load("file://" + os.path.join(SITE, "index.html"))
 
     def load(self, address):
@@ -363,6 +365,48 @@ class HistoryTest(PageCase):
             self.load(page + fragment)
             self.assertIsNone(self.pattern(), fragment)
             self.assertTrue(self.pixels() == BLANK, fragment + " drew something")
+
+
+class EveryPatternTest(PageCase):
+    def test_every_pattern_shows_the_raster_canvas_pixels(self):
+        """The pass in WebAssembly against the native one, for all 512 patterns: each of
+        carpet-render's pictures dropped on the page, and the CRC-32 of the canvas's RGB
+        bytes against the picture's."""
+        pictures, expected = [], []
+        for mask in range(512):
+            png = render("--pattern", format(mask, "09b"), "--format", "png")
+            pictures.append(base64.b64encode(png).decode())
+            expected.append(zlib.crc32(Image.open(io.BytesIO(png)).convert("RGB").tobytes()))
+        crcs = self.driver.execute_async_script("""
+            const [pictures, done] = [arguments[0], arguments[arguments.length - 1]];
+            const table = Array.from({ length: 256 }, (_, n) => {
+                for (let k = 0; k < 8; ++k) { n = n & 1 ? 0xEDB88320 ^ (n >>> 1) : n >>> 1; }
+                return n >>> 0;
+            });
+            const canvas = document.getElementById('PaintBox1');
+            const context = canvas.getContext('2d');
+            (async () => {
+                const crcs = [];
+                for (let mask = 0; mask < pictures.length; ++mask) {
+                    const bits = mask.toString(2).padStart(9, '0');
+                    const transfer = new DataTransfer();
+                    const bytes = Uint8Array.from(atob(pictures[mask]), (c) => c.charCodeAt(0));
+                    transfer.items.add(new File([bytes], bits + '.png', { type: 'image/png' }));
+                    canvas.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
+                    while (document.body.dataset.pattern !== bits) {
+                        await new Promise((resolve) => setTimeout(resolve, 0));
+                    }
+                    const rgba = context.getImageData(0, 0, canvas.width, canvas.height).data;
+                    let crc = 0xFFFFFFFF;
+                    for (let i = 0; i < rgba.length; ++i) {
+                        if ((i & 3) !== 3) { crc = table[(crc ^ rgba[i]) & 0xFF] ^ (crc >>> 8); }
+                    }
+                    crcs.push((crc ^ 0xFFFFFFFF) >>> 0);
+                }
+                return crcs;
+            })().then(done);""", pictures)
+        for mask, crc in enumerate(crcs):
+            self.assertEqual(crc, expected[mask], format(mask, "09b"))
 
 
 class PicturesTest(PageCase):
