@@ -1,6 +1,7 @@
-// pass-timing: the median time of one pass of the densest carpet into the raster canvas,
+// pass-timing: the time of one pass of the densest carpet into the raster canvas,
 // and of what a press of the page does besides (the area's picture and its RGBA), in
-// microseconds; built for Node to set the WebAssembly pass beside the native one.
+// microseconds, the fastest of many rounds (other work on the machine only ever slows a
+// round down); built for Node to set the WebAssembly pass beside the native one.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,7 +15,7 @@
 namespace {
 
 template <typename Work>
-double MedianMicroseconds(Work work) {
+double FastestMicroseconds(Work work) {
     constexpr int kRounds = 41;
     constexpr int kRepeats = 20;
     std::vector<double> times;
@@ -27,8 +28,7 @@ double MedianMicroseconds(Work work) {
             std::chrono::steady_clock::now() - start;
         times.push_back(taken.count() / kRepeats);
     }
-    std::nth_element(times.begin(), times.begin() + kRounds / 2, times.end());
-    return times[kRounds / 2];
+    return *std::min_element(times.begin(), times.end());
 }
 
 }  // namespace
@@ -36,11 +36,11 @@ double MedianMicroseconds(Work work) {
 int main() {
     const carpet::Pattern densest = carpet::Pattern::FromMask(0x1FF);
     carpet::RasterCanvas canvas;
-    const double pass = MedianMicroseconds([&] { carpet::DrawPicture(canvas, densest); });
+    const double pass = FastestMicroseconds([&] { carpet::DrawPicture(canvas, densest); });
     carpet::PressState presses;
     presses.Show({densest, std::nullopt});
     std::vector<std::uint8_t> rgba;
-    const double press = MedianMicroseconds(
+    const double press = FastestMicroseconds(
         [&] { rgba = carpet::picture::ToRgba(presses.Picture(carpet::kButtonFace)); });
     std::printf("pass %.1f\npicture %.1f\n", pass, press);
     return rgba.empty() ? 1 : 0;

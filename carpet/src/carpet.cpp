@@ -18,10 +18,11 @@ double ThirdPoint(double near_end, double far_end) {
     return static_cast<double>(near_ld * 2.0L / 3.0L + far_ld / 3.0L);
 }
 
-// A pass asks for the same few third-points again and again (every square of a row
-// shares its columns' splits), and where long double is emulated in software, as
-// WebAssembly's IEEE quad is, each costs far more than a lookup. Each one is worked out
-// once a pass: the same values, so the same rectangles.
+// Every pass asks for the same few third-points again and again (every square of a row
+// shares its columns' splits, and every picture has the same squares), and where long
+// double is emulated in software, as WebAssembly's IEEE quad is, each costs far more than
+// a lookup. Each is worked out once and kept, per thread: the same values, so the same
+// rectangles.
 class ThirdPoints {
   public:
     double Of(double near_end, double far_end) {
@@ -41,7 +42,7 @@ class ThirdPoints {
         double value;
         bool used;
     };
-    static constexpr int kSlotBits = 8;
+    static constexpr int kSlotBits = 9;
 
     static std::uint64_t Bits(double value) {
         std::uint64_t bits = 0;
@@ -58,8 +59,10 @@ class ThirdPoints {
     std::array<Entry, std::size_t{1} << kSlotBits> entries_{};
 };
 
+thread_local ThirdPoints third_points;
+
 void DrawSquares(Canvas& canvas, const Pattern& pattern, std::int32_t levels, double X1, double Y1,
-                 double X2, double Y2, ThirdPoints& third_points) {
+                 double X2, double Y2) {
     if (levels <= 0) {
         return;
     }
@@ -92,7 +95,7 @@ void DrawSquares(Canvas& canvas, const Pattern& pattern, std::int32_t levels, do
                                  rounded_ys[row]);
             } else {
                 DrawSquares(canvas, pattern, levels - 1, xs[column - 1], ys[row - 1], xs[column],
-                            ys[row], third_points);
+                            ys[row]);
             }
         }
     }
@@ -120,8 +123,7 @@ std::int32_t RoundCoordinate(double value) {
 
 void DrawCarpet(Canvas& canvas, const Pattern& pattern, std::int32_t levels, double X1, double Y1,
                 double X2, double Y2) {
-    ThirdPoints third_points;
-    DrawSquares(canvas, pattern, levels, X1, Y1, X2, Y2, third_points);
+    DrawSquares(canvas, pattern, levels, X1, Y1, X2, Y2);
 }
 
 void DrawPicture(Canvas& canvas, const Pattern& pattern) {

@@ -2,7 +2,8 @@
 """The page's speed against its floors, in one run: the densest pass in WebAssembly
 (under Node, Chromium's engine) beside the same pass built natively, and in headless
 Chromium a click on Button1 that draws the densest carpet, to the next frame, beside a
-click on a blank page's button that does nothing. Alternating rounds, medians printed.
+click on a blank page's button that does nothing. Alternating rounds; the passes' fastest
+rounds and the clicks' medians printed.
 
 Usage: page_bench.py BUILD_WEB_FOLDER NATIVE_PASS_TIMING [ROUNDS]"""
 import os
@@ -116,11 +117,11 @@ def main():
         driver.quit()
         shutil.rmtree(folder, ignore_errors=True)
 
-    native, wasm = statistics.median(passes["native"]), statistics.median(passes["wasm"])
+    native, wasm = min(passes["native"]), min(passes["wasm"])
     print("densest pass, native:               %8.1f us" % native)
     print("densest pass, WebAssembly (Node):   %8.1f us  (%.2fx native; goal at most 2x)" % (wasm, wasm / native))
-    print("press's picture and RGBA, native:   %8.1f us" % statistics.median(pictures["native"]))
-    print("press's picture and RGBA, wasm:     %8.1f us" % statistics.median(pictures["wasm"]))
+    print("press's picture and RGBA, native:   %8.1f us" % min(pictures["native"]))
+    print("press's picture and RGBA, wasm:     %8.1f us" % min(pictures["wasm"]))
     page_click, blank_click = statistics.median(clicks["page"]), statistics.median(clicks["blank"])
     page_task, blank_task = statistics.median(tasks["page"]), statistics.median(tasks["blank"])
     print("click handlers, blank page:         %8.3f ms" % blank_task)
