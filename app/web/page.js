@@ -7,15 +7,15 @@
 (function () {
     const form = document.getElementById("Form1");
 
-    // The window's area scaled as one to fit the viewport, centred. From 1x up the scale is
-    // a whole number of device pixels a pixel, so the carpet stays crisp; below it (a
-    // phone) the area shrinks as a whole.
+    // The window's area scaled as one to fit the viewport, centred. Where it fits at 1x the
+    // scale is the largest whole number of device pixels a pixel, so the carpet stays
+    // crisp; where it does not (a phone) the area shrinks as a whole, as large as fits.
     function fit() {
         const ratio = window.devicePixelRatio || 1;
         const viewWidth = document.documentElement.clientWidth;
         const viewHeight = document.documentElement.clientHeight;
-        const fitting = Math.min(viewWidth / form.offsetWidth, viewHeight / form.offsetHeight) * ratio;
-        const devicePixels = fitting >= 1 ? Math.floor(fitting) : fitting;
+        const fitting = Math.min(viewWidth / form.offsetWidth, viewHeight / form.offsetHeight);
+        const devicePixels = fitting >= 1 ? Math.max(1, Math.floor(fitting * ratio)) : fitting * ratio;
         const scale = devicePixels / ratio;
         const left = Math.max(0, Math.round((viewWidth * ratio - form.offsetWidth * devicePixels) / 2)) / ratio;
         const top = Math.max(0, Math.round((viewHeight * ratio - form.offsetHeight * devicePixels) / 2)) / ratio;

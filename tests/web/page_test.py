@@ -549,7 +549,7 @@ class ScreensTest(PageCase):
 
     def test_the_area_scales_as_one_crisp_where_it_can(self):
         # (viewport, device pixels a CSS pixel) -> device pixels a carpet pixel
-        for width, height, ratio, device_pixels in ((375, 667, 1, 375 / 660), (375, 667, 2, 1),
+        for width, height, ratio, device_pixels in ((375, 667, 1, 375 / 660), (375, 667, 2, 2 * 375 / 660),
                                                     (1280, 1024, 1, 1), (1280, 1024, 2, 3),
                                                     (3840, 2160, 1, 4), (3840, 2160, 2, 8)):
             with self.subTest(width=width, height=height, ratio=ratio):
