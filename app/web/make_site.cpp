@@ -16,8 +16,7 @@
 #include "carpet/palette_image.hpp"
 #include "carpet/png_chunks.hpp"
 #include "carpet/raster_canvas.hpp"
-#include "carpet/recording_canvas.hpp"
-#include "carpet/svg_picture.hpp"
+#include "carpet/svg_picture.hpp"  // XmlText
 #include "form1_layout.hpp"
 #include "palette_png.hpp"
 
@@ -111,15 +110,6 @@ std::string IconPng(int size) {
     return web_png::EncodePalettePng(carpet::ToPaletteImage(carpet::DrawIcon(size)), {});
 }
 
-std::string IconSvg() {
-    std::string svg = carpet::svg::Header(kSvgIconSize, kSvgIconSize, carpet::kWhite);
-    const carpet::RecordingCanvas artwork = carpet::IconRectangles(kSvgIconSize);
-    for (const carpet::Rect& r : artwork.Rects()) {
-        carpet::svg::AppendRectangle(svg, r.X1, r.Y1, r.X2, r.Y2);
-    }
-    return svg + carpet::svg::Footer({});
-}
-
 std::string IconName(int size) {
     return "icon-" + std::to_string(size) + ".png";
 }
@@ -134,8 +124,6 @@ Values LayoutValues() {
     values["VERSION"] = CARPET_VERSION;
     values["LICENCE"] = text(form1::kLicenceName);
     values["HOMEPAGE"] = text(CARPET_HOMEPAGE_URL);
-    values["FORM_WIDTH"] = std::to_string(form1::kForm.width);
-    values["FORM_HEIGHT"] = std::to_string(form1::kForm.height);
     values["FORM_BOX"] =
         "width: " + px(form1::kForm.width) + "; height: " + px(form1::kForm.height);
     const auto box = [&](const form1::Bounds& b) {
@@ -182,7 +170,7 @@ bool MakeSite(const std::string& source, const std::string& site, const std::str
     std::map<std::string, std::string> files;  // the site's files but index.html and sw.js
     files["page.js"] = page_script;
     files["carpet.js"] = module;
-    files["icon.svg"] = IconSvg();
+    files["icon.svg"] = carpet::IconSvg(kSvgIconSize);
     files[IconName(kFaviconSize)] = IconPng(kFaviconSize);
     for (const int size : kAppIconSizes) {
         files[IconName(size)] = IconPng(size);
