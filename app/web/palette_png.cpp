@@ -128,11 +128,20 @@ std::string Deflate(std::string_view bytes, std::size_t row_distance) {
     bits.Bits(1, 2);  // fixed Huffman codes
     std::size_t at = 0;
     while (at < bytes.size()) {
-        const std::size_t run = MatchLength(bytes, at, 1);
-        const std::size_t above = MatchLength(bytes, at, row_distance);
-        const std::size_t length = std::max(run, above);
+        // The longest of a run of the byte before and a repeat of a row above.
+        std::size_t length = MatchLength(bytes, at, 1);
+        std::size_t distance = 1;
+        for (std::size_t back = row_distance;
+             back != 0 && back <= std::min(at, kMaxDistance) && length < kMaxMatch;
+             back += row_distance) {
+            const std::size_t above = MatchLength(bytes, at, back);
+            if (above > length) {
+                length = above;
+                distance = back;
+            }
+        }
         if (length >= kMinMatch) {
-            Match(bits, length, above >= run ? row_distance : 1);
+            Match(bits, length, distance);
             at += length;
         } else {
             LiteralOrLength(bits, static_cast<std::uint8_t>(bytes[at]));

@@ -117,10 +117,14 @@ TEST(WebPng, DeflateInflatesToWhatWentIn) {
     }
 }
 
+// A match reaching any row above, not only the last, is what keeps a carpet's picture
+// within a few times libpng's best.
 TEST(WebPng, ACarpetsRowsShrinkByTheirRepeats) {
-    const carpet::PaletteImage image = carpet::ToPaletteImage(Carpet(0x1FF));
-    const std::string png = web_png::EncodePalettePng(image, {});
-    EXPECT_LT(png.size(), image.rows.size() / 4);
+    for (const unsigned mask : {0x1FFu, 0x1EFu, 0x0BAu}) {
+        const carpet::RasterCanvas area = Carpet(mask);
+        const std::string ours = web_png::EncodePalettePng(carpet::ToPaletteImage(area), {});
+        EXPECT_LT(ours.size(), 3 * codec::EncodePalettePng(area, {}).size()) << mask;
+    }
 }
 
 TEST(WebPng, SameChunksAsTheRenderersPngButTheCompressedBytes) {
