@@ -183,7 +183,7 @@
             await navigator.clipboard.write([new ClipboardItem({ "image/png": png })]);
             document.body.dataset.copied = bits;
         } catch (error) {
-            document.body.dataset.copyError = String(error);
+            report("copyFailed", String(error));
         }
     }
 
@@ -195,7 +195,7 @@
             await navigator.clipboard.writeText(location.href);
             document.body.dataset.linkCopied = location.href;
         } catch (error) {
-            document.body.dataset.copyError = String(error);
+            report("copyFailed", String(error));
         }
     }
 
@@ -219,7 +219,10 @@
         }
     }
 
-    function refuse(reason) {
+    // A message on the page, as the windows' message boxes say what failed and why.
+    function report(kind, reason) {
+        const title = document.getElementById("MessageTitle");
+        title.textContent = title.dataset[kind];
         document.getElementById("MessageText").textContent = reason;
         openBox(messageBox);
     }
@@ -229,14 +232,14 @@
         try {
             bytes = new Uint8Array(await file.arrayBuffer());
         } catch (error) {
-            refuse(file.name + ": " + String(error));
+            report("openFailed", file.name + ": " + String(error));
             return;
         }
         if (withBytes(bytes, core._carpet_open)) {
             closeBox();
             shown("push");
         } else {
-            refuse(file.name + ": " + text(core._carpet_error()));
+            report("openFailed", file.name + ": " + text(core._carpet_error()));
         }
     }
 

@@ -613,9 +613,9 @@ class SiteTest(PageCase):
         self.button.click()
         bits = self.assert_shows_its_pattern("after a click")
         self.ctrl("c")
-        state = wait_for(lambda: [value for value in self.script(
-            "return [document.body.dataset.copied, document.body.dataset.copyError]") if value], "the copy")
-        self.assertEqual(state, [bits])
+        wait_for(lambda: self.script("return document.body.dataset.copied"), "the copy")
+        self.assertEqual(self.script("return document.body.dataset.copied"), bits)
+        self.assertFalse(self.driver.find_element(By.ID, "MessageBox").is_displayed())
         png = base64.b64decode(self.driver.execute_async_script("""
             const done = arguments[arguments.length - 1];
             navigator.clipboard.read().then(async (items) => {
@@ -626,6 +626,20 @@ class SiteTest(PageCase):
             }).catch(() => done(''));"""))
         with Image.open(io.BytesIO(png)) as picture:
             self.assertTrue(picture.convert("RGB").tobytes() == raster_canvas(bits))
+
+    def test_a_copy_the_browser_refuses_says_so(self):
+        self.driver.execute_cdp_cmd("Browser.setPermission", {
+            "origin": self.site.origin, "permission": {"name": "clipboard-write"}, "setting": "denied"})
+        self.button.click()
+        bits = self.pattern()
+        self.ctrl("c")
+        box = self.driver.find_element(By.ID, "MessageBox")
+        wait_for(box.is_displayed, "the message")
+        self.assertEqual(self.driver.find_element(By.ID, "MessageTitle").text, "Nothing copied")
+        self.assertTrue(self.driver.find_element(By.ID, "MessageText").text)
+        self.keys(Keys.ESCAPE)
+        self.assertEqual(self.driver.switch_to.active_element, self.button)
+        self.assert_shows(bits, "after the refused copy")
 
     def test_copy_link_names_the_carpet_on_screen(self):
         self.press_at(77)
