@@ -8,15 +8,15 @@ set -euo pipefail
 window=(cmake ninja-build g++ qt6-base-dev libgl-dev)
 # Everything the Linux build and its tests need.
 native=("${window[@]}" pkg-config libpng-dev zlib1g-dev libcli11-dev libgtest-dev
-        libbenchmark-dev clang-format desktop-file-utils appstream)
+        libbenchmark-dev clang-format shellcheck desktop-file-utils appstream)
 win32=(cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
-       googletest wine wine32:i386 xvfb xauth)
-screenshot=(xdotool x11-utils imagemagick fonts-wine)
+       googletest wine wine32:i386 fonts-wine xvfb xauth)
+screenshot=(xdotool x11-utils imagemagick)
 peers=(gcc pkg-config libcairo2-dev python3 python3-pil)
 # The web page and its tests in headless Chromium.
 web=(emscripten nodejs chromium chromium-driver python3 python3-selenium python3-pil)
 # Making and checking the .deb and the Windows installer.
-package=(dpkg-dev lintian file unzip desktop-file-utils appstream nsis)
+package=(dpkg-dev lintian file unzip desktop-file-utils appstream nsis xdotool)
 
 wanted=()
 for group in "${@:-native win32 web}"; do
