@@ -36,7 +36,7 @@ snapshot >"$scratch/before"
 # Prints the value of one entry of the uninstall key, or nothing.
 entry() {
     wine reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' |
-        awk -v name="$1" '$1 == name { $1 = ""; $2 = ""; sub(/^  /, ""); print }'
+        awk -v name="$1" '$1 == name { $1 = ""; $2 = ""; sub(/^  /, ""); print }' || true
 }
 # Waits up to a minute for a window of this exact title; true when it appears.
 window_appears() {
