@@ -12,7 +12,7 @@
 #include "carpet/carpet.hpp"
 #include "output_file.hpp"
 #include "picture_writers.hpp"
-#include "recipe_reader.hpp"
+#include "recipe_file.hpp"
 #include "render_options.hpp"
 
 namespace {
@@ -87,11 +87,12 @@ int main(int argc, char** argv) {
 
     std::optional<carpet::Pattern> fixed = options.pattern;
     if (options.from) {
-        const auto read = render::ReadRecipe(*options.from);
-        if (const auto* error = std::get_if<render::ReadError>(&read)) {
-            return Fail(error->message);
+        carpet::NamedCarpet named;
+        std::string error;
+        if (!render::ReadRecipeFile(*options.from, &named, &error)) {
+            return Fail(error);
         }
-        fixed = std::get<carpet::Pattern>(read);
+        fixed = named.pattern;
     }
 
     try {
