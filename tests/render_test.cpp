@@ -616,6 +616,9 @@ TEST_P(RenderBadFile, IsRefusedWithStatus2AndNothingWritten) {
     ASSERT_EQ(Render({"--pattern", "101101101", "-o", good.string()}).status, 0);
     const fs::path bad = dir_ / "bad.png";
     WriteFile(bad, GetParam().make(ReadFile(good)));
+    // What reading a good file takes, the test's own memory included (a spawned program's
+    // peak counts its parent's until it runs).
+    const Outcome baseline = Render({"--from", good.string(), "--format", "pattern"});
     fs::remove(good);
     const Outcome run = Render({"--from", bad.string(), "-o", (dir_ / "out.png").string()});
     EXPECT_EQ(run.status, 2);
@@ -623,8 +626,8 @@ TEST_P(RenderBadFile, IsRefusedWithStatus2AndNothingWritten) {
     EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_EQ(Entries(), std::vector<std::string>{"bad.png"});
-    // Whatever the file claims, the reader stays within its 16 MiB.
-    EXPECT_LT(run.peak_kib, 16 * 1024) << "KiB";
+    // Whatever the file claims, reading it takes less than 16 MiB more.
+    EXPECT_LT(run.peak_kib, baseline.peak_kib + 16 * 1024) << "KiB against " << baseline.peak_kib;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RenderBadFile, testing::ValuesIn(kBadFiles),
@@ -697,10 +700,11 @@ TEST_P(RenderOddFile, RedrawsItsPattern) {
     ASSERT_EQ(Render({"--pattern", "101101101", "-o", good.string()}).status, 0);
     const fs::path odd = dir_ / "odd.png";
     WriteFile(odd, GetParam().make(ReadFile(good)));
+    const Outcome baseline = Render({"--from", good.string(), "--format", "pattern"});
     const Outcome run = Render({"--from", odd.string(), "--format", "pattern"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "101101101\n");
-    EXPECT_LT(run.peak_kib, 16 * 1024) << "KiB";
+    EXPECT_LT(run.peak_kib, baseline.peak_kib + 16 * 1024) << "KiB against " << baseline.peak_kib;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RenderOddFile, testing::ValuesIn(kOddFiles),
