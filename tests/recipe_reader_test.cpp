@@ -172,6 +172,10 @@ std::vector<GoodFile> GoodFiles() {
          "a='>'><entry xmlns='urn:carpet:recipe' key='Carpet Pattern'\nvalue = '001001001'/>"
          "</rdf></svg:metadata></svg:svg>",
          Named("001001001")},
+        {"SvgPrefixDeclaredOnTheRoot",
+         "<svg xmlns:c=\"urn:carpet:recipe\"><g><metadata><c:entry key=\"Carpet Pattern\" "
+         "value=\"010010010\"/></metadata></g></svg>",
+         Named("010010010")},
         {"SvgEntryAmongCommentsAndCData",
          Svg("<!-- " + Entry("Carpet Pattern", "111111111") + " --><![CDATA[" +
              Entry("Carpet Pattern", "111111111") + "]]>" +
@@ -345,6 +349,14 @@ std::vector<BadFile> BadFiles() {
         {"SvgRecipeInAnotherNamespace",
          Svg(Metadata(
              "<x:entry xmlns:x=\"urn:other\" key=\"Carpet Pattern\" value=\"101101101\"/>")),
+         "holds no carpet recipe"},
+        {"SvgPrefixRebound",
+         "<svg xmlns:c=\"urn:carpet:recipe\"><metadata><g xmlns:c=\"urn:other\"><c:entry "
+         "key=\"Carpet Pattern\" value=\"101101101\"/></g></metadata></svg>",
+         "holds no carpet recipe"},
+        {"SvgPrefixOutOfScope",
+         "<svg><g xmlns:c=\"urn:carpet:recipe\"></g><metadata><c:entry key=\"Carpet Pattern\" "
+         "value=\"101101101\"/></metadata></svg>",
          "holds no carpet recipe"},
         {"SvgTruncated",
          [] {
