@@ -9,7 +9,7 @@
 
 #include "carpet/recipe_reader.hpp"
 #include "codec/png_codec.hpp"
-#include "render_options.hpp"
+#include "quoted.hpp"
 
 namespace render {
 
