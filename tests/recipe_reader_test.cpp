@@ -454,7 +454,7 @@ TEST(RecipeReader, SaysWhyTheSourceFailed) {
         std::size_t at = 0;
         const ByteSource failing = [&](char* buffer, std::size_t size, std::string* err) {
             if (at >= fail_after) {
-                *err = "Input/output error";
+                *err = "Input/output\nerror";
                 return std::ptrdiff_t{-1};
             }
             const std::size_t step = std::min(size, fail_after - at);
@@ -464,7 +464,7 @@ TEST(RecipeReader, SaysWhyTheSourceFailed) {
         };
         const Outcome read = Read(failing);
         EXPECT_FALSE(read.ok);
-        EXPECT_EQ(read.err, "Input/output error") << fail_after;
+        EXPECT_EQ(read.err, "Input/output error") << fail_after << ", in one line";
     }
 }
 

@@ -103,6 +103,10 @@ class Puller {
         std::string reason;
         const std::ptrdiff_t got = source_(block_.data(), block_.size(), &reason);
         if (got < 0 || static_cast<std::size_t>(got) > block_.size()) {
+            // The source's words, kept to one line.
+            std::replace_if(
+                reason.begin(), reason.end(),
+                [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
             *err = reason.empty() ? "reading failed" : reason;
             return false;
         }
