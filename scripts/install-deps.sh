@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the builds and tests need and the machine lacks.
 # Usage: scripts/install-deps.sh [GROUP...], the groups window, native, win32, web,
-# screenshot, peers and package (native, win32 and web when none is named)
+# screenshot, peers, package and fuzz (native, win32 and web when none is named)
 set -euo pipefail
 
 # The Linux window alone (scripts/run.sh).
@@ -17,6 +17,8 @@ peers=(gcc pkg-config libcairo2-dev python3 python3-pil)
 web=(emscripten nodejs chromium chromium-driver python3 python3-selenium python3-pil)
 # Making and checking the .deb and the Windows installer.
 package=(dpkg-dev lintian file unzip desktop-file-utils appstream nsis xdotool)
+# The recipe reader's fuzzer: clang with libFuzzer and the sanitizers' runtimes.
+fuzz=(cmake ninja-build clang-14 libclang-rt-14-dev libpng-dev zlib1g-dev)
 
 wanted=()
 for group in "${@:-native win32 web}"; do
@@ -29,7 +31,8 @@ for group in "${@:-native win32 web}"; do
             peers) wanted+=("${peers[@]}") ;;
             package) wanted+=("${package[@]}") ;;
             web) wanted+=("${web[@]}") ;;
-            *) echo "install-deps: unknown group '$name' (window, native, win32, web, screenshot, peers or package)" >&2
+            fuzz) wanted+=("${fuzz[@]}") ;;
+            *) echo "install-deps: unknown group '$name' (window, native, win32, web, screenshot, peers, package or fuzz)" >&2
                exit 2 ;;
         esac
     done
