@@ -35,11 +35,22 @@ inline constexpr const char* kPreviousCaption = "Previous carpet";
 inline constexpr const char* kNextCaption = "Next carpet";
 inline constexpr const char* kAboutCaption = "About Carpet";
 
+// The drawing area for assistive technology: its name, and its description while no
+// carpet is shown (then the recipe's description of the carpet).
+inline constexpr const char* kAreaName = "Carpet";
+inline constexpr const char* kEmptyAreaDescription = "No carpet yet: press Button1 to draw one";
+
+// The About box (UTF-8).
+inline constexpr const char* kProgramTitle = "Carpet";
+inline constexpr const char* kProgramSummary = "Draws a random self-similar carpet.";
+inline constexpr const char* kLicenceLine = "Free software under the MIT licence.";
+
 // The file dialogs.
 inline constexpr const char* kSaveDialogTitle = "Save picture as";
 inline constexpr const char* kOpenDialogTitle = "Open picture";
 inline constexpr const char* kPngFilter = "PNG picture (*.png)";
 inline constexpr const char* kSvgFilter = "SVG picture (*.svg)";
+inline constexpr const char* kPictureFilter = "PNG or SVG picture (*.png *.svg)";
 // Opening a picture without a carpet's recipe: the message box's title.
 inline constexpr const char* kOpenFailedTitle = "No carpet opened";
 // The window programs' name in the recipe of what they save.

@@ -11,6 +11,10 @@ void TPaintBox::paintEvent(QPaintEvent*) {
         return;
     }
     QPainter painter(this);
-    PainterCanvas canvas(painter);
+    // The parent's background shows through the box, so it is the canvas's.
+    const QColor background = palette().color(QPalette::Window);
+    PainterCanvas canvas(painter, carpet::Rgb(static_cast<unsigned>(background.red()),
+                                              static_cast<unsigned>(background.green()),
+                                              static_cast<unsigned>(background.blue())));
     OnPaint(canvas);
 }

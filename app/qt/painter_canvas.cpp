@@ -6,10 +6,6 @@
 
 namespace {
 
-// The raster canvas's background: no drawn pixel has this value, so it marks what the
-// rectangles left alone, which the painter's own content must show through.
-constexpr carpet::Pixel kUntouched = 0x01000000u;
-
 bool OnePixelPerUnit(const QPainter& painter) {
     return painter.device() != nullptr && painter.device()->devicePixelRatioF() == 1.0 &&
            painter.worldTransform().isIdentity();
@@ -17,9 +13,9 @@ bool OnePixelPerUnit(const QPainter& painter) {
 
 }  // namespace
 
-PainterCanvas::PainterCanvas(QPainter& painter) : painter_(painter) {
+PainterCanvas::PainterCanvas(QPainter& painter, carpet::Pixel background) : painter_(painter) {
     if (OnePixelPerUnit(painter)) {
-        raster_.emplace(kUntouched, painter.device()->width(), painter.device()->height());
+        raster_.emplace(background, painter.device()->width(), painter.device()->height());
         return;
     }
     painter_.setRenderHint(QPainter::Antialiasing, false);
@@ -58,8 +54,8 @@ void PainterCanvas::Flush() {
     if (!raster_ || drawn_.isEmpty()) {
         return;
     }
-    // Premultiplied ARGB: drawn pixels opaque, untouched ones fully transparent.
-    QImage image(drawn_.size(), QImage::Format_ARGB32_Premultiplied);
+    // Opaque RGB32, which the painter copies row by row onto its own RGB32 or ARGB32.
+    QImage image(drawn_.size(), QImage::Format_RGB32);
     const std::size_t stride = static_cast<std::size_t>(raster_->Width());
     for (int y = 0; y < drawn_.height(); ++y) {
         const carpet::Pixel* from = raster_->Pixels().data() +
@@ -67,7 +63,7 @@ void PainterCanvas::Flush() {
                                     static_cast<std::size_t>(drawn_.left());
         auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < drawn_.width(); ++x) {
-            to[x] = from[x] == kUntouched ? 0u : 0xFF000000u | from[x];
+            to[x] = 0xFF000000u | from[x];
         }
     }
     painter_.drawImage(drawn_.topLeft(), image);

@@ -1,10 +1,13 @@
 // The Linux program's window on Qt's offscreen platform: geometry, focus, presses by
-// mouse and keyboard, and what the drawing area shows, grabbed from the window.
+// mouse and keyboard, history, the picture's ways out and in, and what the drawing area
+// shows, grabbed from the window.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -23,18 +26,25 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "carpet/carpet.hpp"
 #include "carpet/icon.hpp"
+#include "carpet/picture.hpp"
 #include "carpet/raster_canvas.hpp"
+#include "carpet/recipe.hpp"
+#include "carpet/svg_picture.hpp"
 #include "expected_area.hpp"
 #include "form1.hpp"
+#include "form1_layout.hpp"
 #include "odd_rectangles.hpp"
 #include "painter_canvas.hpp"
 
 namespace {
 
+using carpet::picture::FileType;
 using carpet_test::CountDifferences;
 
 carpet::Pixel ToPixel(QRgb rgb) {
@@ -49,6 +59,49 @@ std::vector<carpet::Pixel> PixelsOf(const QImage& image) {
         }
     }
     return pixels;
+}
+
+// The picture and the PNG bytes as they would reach another program.
+std::vector<carpet::Pixel> PixelsOfPng(const QByteArray& png) {
+    return PixelsOf(QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32));
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString Text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+// Waits for a condition, up to ten seconds.
+bool WaitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 1000 && !done(); ++i) {
+        QTest::qWait(10);
+    }
+    return done();
+}
+
+// A PNG's chunks after the signature, as type and data.
+std::vector<std::pair<std::string, std::string>> ChunksOf(const QByteArray& png) {
+    std::vector<std::pair<std::string, std::string>> chunks;
+    const std::string bytes = png.toStdString();
+    for (std::size_t at = 8; at + 12 <= bytes.size();) {
+        const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+        const std::size_t length = std::size_t{byte(at)} << 24 | std::size_t{byte(at + 1)} << 16 |
+                                   std::size_t{byte(at + 2)} << 8 | std::size_t{byte(at + 3)};
+        chunks.emplace_back(bytes.substr(at + 4, 4), bytes.substr(at + 8, length));
+        at += 12 + length;
+    }
+    return chunks;
+}
+
+// carpet-render's output for one press at this tick count, in this format.
+QByteArray RenderedBy(const QString& folder, std::uint32_t tick_count, const char* format) {
+    const QString path = QDir(folder).filePath(QStringLiteral("rendered.") + format);
+    QProcess::execute(CARPET_RENDER_PATH, {"--seed", QString::number(tick_count), "-o", path});
+    return ReadAll(path);
 }
 
 class QtForm1Test : public testing::Test {
@@ -74,7 +127,7 @@ class QtForm1Test : public testing::Test {
         return carpet_test::ExpectedArea(button, pattern).Pixels();
     }
 
-    void ExpectArea(const carpet::Pattern* pattern, const char* when) const {
+    void ExpectArea(const carpet::Pattern* pattern, const std::string& when) const {
         const auto shown = Shown();
         const auto expected = Expected(pattern);
         ASSERT_EQ(shown.size(), expected.size()) << when;
@@ -82,7 +135,7 @@ class QtForm1Test : public testing::Test {
     }
 
     // Runs act on the modal window or popup that the next step opens, once it shows.
-    static void WhenShown(std::function<bool()> act, int most_tries = 200) {
+    static void WhenShown(std::function<bool()> act, int most_tries = 1000) {
         auto* timer = new QTimer;
         auto tries = std::make_shared<int>(0);
         QObject::connect(timer, &QTimer::timeout, [timer, act, tries, most_tries] {
@@ -94,13 +147,26 @@ class QtForm1Test : public testing::Test {
         timer->start(10);
     }
 
+    // The next message box's title and text, once it shows; it is closed.
+    static void WhenBoxShown(QString* title, QString* text) {
+        WhenShown([title, text] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible()) {
+                return false;
+            }
+            *title = box->windowTitle();
+            *text = box->text();
+            box->close();
+            return true;
+        });
+    }
+
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(form_->Button1, key, modifiers);
+    }
+
     std::unique_ptr<TForm1> form_;
 };
-
-// The picture and the PNG bytes as they would reach another program.
-std::vector<carpet::Pixel> PixelsOfPng(const QByteArray& png) {
-    return PixelsOf(QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32));
-}
 
 TEST_F(QtForm1Test, WindowAndControlsHaveTheirGeometryAndCaptions) {
     EXPECT_EQ(form_->windowTitle(), "Form1");
@@ -113,10 +179,11 @@ TEST_F(QtForm1Test, WindowAndControlsHaveTheirGeometryAndCaptions) {
     EXPECT_EQ(form_->palette().color(QPalette::Window), form_->palette().color(QPalette::Button));
 }
 
-// The program's icon, in every size the theme has, or as drawn by the core.
+// The program's icon, in every size the theme has, or as drawn by the core; set once
+// the first frame is painted.
 TEST_F(QtForm1Test, WindowShowsTheProgramIcon) {
+    ASSERT_TRUE(WaitFor([this] { return !form_->windowIcon().isNull(); }));
     const QIcon icon = form_->windowIcon();
-    ASSERT_FALSE(icon.isNull());
     const QImage large = icon.pixmap(256, 256).toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(large.size(), QSize(256, 256));
     const carpet::RasterCanvas expected = carpet::DrawIcon(256);
@@ -152,7 +219,7 @@ TEST_F(QtForm1Test, EachClickShowsTheCarpetOfItsPattern) {
 TEST_F(QtForm1Test, SpaceEnterAndReturnPressTheButton) {
     for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
         OpenForm();
-        QTest::keyClick(form_->Button1, key);
+        Key(key);
         const carpet::Pattern drawn = form_->Pattern();
         ExpectArea(&drawn, "after the key");
         EXPECT_NE(Shown(), Expected(nullptr)) << "the key drew nothing: " << key;
@@ -181,10 +248,14 @@ TEST_F(QtForm1Test, ClosingTheWindowEndsTheEventLoopWithZero) {
     EXPECT_FALSE(form_->isVisible());
 }
 
-TEST_F(QtForm1Test, BeforeAPressCopyAndSaveAreDisabledAndDoNothing) {
+TEST_F(QtForm1Test, BeforeTheFirstCarpetOnlyOpeningPastingAndAboutAreOffered) {
     QApplication::clipboard()->clear();
     EXPECT_FALSE(form_->CopyAction->isEnabled());
     EXPECT_FALSE(form_->SaveAction->isEnabled());
+    EXPECT_FALSE(form_->PreviousAction->isEnabled());
+    EXPECT_FALSE(form_->NextAction->isEnabled());
+    EXPECT_TRUE(form_->OpenAction->isEnabled());
+    EXPECT_TRUE(form_->AboutAction->isEnabled());
     bool dialog = false;
     WhenShown(
         [&] {
@@ -195,18 +266,23 @@ TEST_F(QtForm1Test, BeforeAPressCopyAndSaveAreDisabledAndDoNothing) {
             return false;
         },
         10);
-    QTest::keyClick(form_->Button1, Qt::Key_C, Qt::ControlModifier);
-    QTest::keyClick(form_->Button1, Qt::Key_S, Qt::ControlModifier);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    Key(Qt::Key_S, Qt::ControlModifier);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QTest::qWait(200);
     EXPECT_FALSE(dialog) << "a dialog opened";
+    EXPECT_FALSE(form_->Presses().HasCarpet());
+    ExpectArea(nullptr, "after the keys");
     const QMimeData* data = QApplication::clipboard()->mimeData();
     EXPECT_TRUE(data == nullptr || !data->hasImage());
 }
 
-TEST_F(QtForm1Test, CtrlCCopiesTheAreaAsAnImageAndAsPngWithTheRecipe) {
+TEST_F(QtForm1Test, CtrlCCopiesTheAreaAsAnImageAndAsThePngCarpetRenderWrites) {
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
     const carpet::Pattern drawn = form_->Pattern();
-    QTest::keyClick(form_->Button1, Qt::Key_C, Qt::ControlModifier);
+    Key(Qt::Key_C, Qt::ControlModifier);
     const QMimeData* data = QApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
     ASSERT_TRUE(data->hasImage());
@@ -217,9 +293,146 @@ TEST_F(QtForm1Test, CtrlCCopiesTheAreaAsAnImageAndAsPngWithTheRecipe) {
     EXPECT_EQ(CountDifferences(PixelsOfPng(png), Expected(&drawn)), 0);
     const QImage decoded = QImage::fromData(png, "PNG");
     EXPECT_EQ(decoded.text("Carpet Pattern").toStdString(), drawn.ToBits());
-    EXPECT_FALSE(decoded.text("Carpet Tick Count").isEmpty());
-    EXPECT_TRUE(decoded.text("Software").startsWith("carpet "));
+    EXPECT_EQ(decoded.text("Software").toStdString(), carpet::recipe::Software("carpet"));
     EXPECT_EQ(QApplication::focusWidget(), form_->Button1);
+
+    // Chunk for chunk what carpet-render writes for the same press, but for the program
+    // that wrote it: the 2-bit palette image with the same recipe.
+    const QTemporaryDir folder;
+    auto rendered = ChunksOf(RenderedBy(folder.path(), *form_->Presses().TickCount(), "png"));
+    for (auto& [type, bytes] : rendered) {
+        const std::string software(carpet::recipe::kSoftwareKey);
+        if (type == "tEXt" && bytes.starts_with(software + '\0')) {
+            bytes = software + '\0' + carpet::recipe::Software("carpet");
+        }
+    }
+    const auto copied = ChunksOf(png);
+    ASSERT_FALSE(copied.empty());
+    EXPECT_EQ(copied.front().second.substr(8, 2), std::string("\2\3", 2)) << "2-bit palette";
+    ASSERT_EQ(copied.size(), rendered.size());
+    for (std::size_t i = 0; i < copied.size(); ++i) {
+        EXPECT_TRUE(copied[i] == rendered[i])
+            << "chunk " << i << ", " << copied[i].first << ", is not carpet-render's";
+    }
+}
+
+// Three presses, back twice, forward once, a press: an undo stack of carpets, each shown
+// as it was first drawn, with the random source untouched by the moves.
+TEST_F(QtForm1Test, CtrlZAndCtrlYWalkTheCarpetsShownAsAnUndoStack) {
+    std::vector<carpet::NamedCarpet> pressed;
+    const auto press = [&] {
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        pressed.push_back(*form_->Presses().Shown());
+        QTest::qWait(3);  // most likely a new tick count
+    };
+    press();
+    press();
+    press();
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        std::size_t shown;  // index into pressed
+        bool can_go_back;
+        bool can_go_forward;
+    } steps[] = {
+        {"back", [&] { Key(Qt::Key_Z, Qt::ControlModifier); }, 1, true, true},
+        {"back again", [&] { Key(Qt::Key_Z, Qt::ControlModifier); }, 0, false, true},
+        {"back at the start", [&] { Key(Qt::Key_Z, Qt::ControlModifier); }, 0, false, true},
+        {"forward by Ctrl+Y", [&] { Key(Qt::Key_Y, Qt::ControlModifier); }, 1, true, true},
+        {"forward by Ctrl+Shift+Z",
+         [&] { Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }, 2, true, false},
+        {"forward at the end", [&] { Key(Qt::Key_Y, Qt::ControlModifier); }, 2, true, false},
+        {"back", [&] { Key(Qt::Key_Z, Qt::ControlModifier); }, 1, true, true},
+        {"a press drops what was ahead", press, 3, true, false},
+        {"forward after the press", [&] { Key(Qt::Key_Y, Qt::ControlModifier); }, 3, true, false},
+        {"back past the dropped carpet", [&] { Key(Qt::Key_Z, Qt::ControlModifier); }, 1, true,
+         true},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        const carpet::NamedCarpet& expected = pressed.at(step.shown);
+        EXPECT_EQ(*form_->Presses().Shown(), expected) << step.step;
+        ExpectArea(&expected.pattern, step.step);
+        EXPECT_EQ(form_->PreviousAction->isEnabled(), step.can_go_back) << step.step;
+        EXPECT_EQ(form_->NextAction->isEnabled(), step.can_go_forward) << step.step;
+    }
+    form_->repaint();
+    ExpectArea(&pressed[1].pattern, "after a repaint");
+    EXPECT_EQ(form_->Presses().History().Size(), 3u);
+
+    // The same presses without the moves draw the same carpets.
+    carpet::PressState unmoved;
+    for (const carpet::NamedCarpet& carpet : pressed) {
+        unmoved.Press(*carpet.tick_count);
+        EXPECT_EQ(unmoved.Pattern(), carpet.pattern);
+    }
+    EXPECT_EQ(form_->focusWidget(), form_->Button1);
+}
+
+// The recipe always names the carpet on screen, with its own tick count.
+TEST_F(QtForm1Test, CopyDescribesTheCarpetOnScreenAfterAMoveBack) {
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    const carpet::NamedCarpet first = *form_->Presses().Shown();
+    QTest::qWait(3);
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    const QImage copied =
+        QImage::fromData(QApplication::clipboard()->mimeData()->data("image/png"));
+    EXPECT_EQ(copied.text("Carpet Pattern").toStdString(), first.pattern.ToBits());
+    EXPECT_EQ(copied.text("Carpet Tick Count"), QString::number(*first.tick_count));
+}
+
+TEST_F(QtForm1Test, DrawingAreaTellsAssistiveTechnologyWhatItShows) {
+    QAccessibleInterface* area = QAccessible::queryAccessibleInterface(form_->PaintBox1);
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->text(QAccessible::Name), "Carpet");
+    EXPECT_EQ(area->text(QAccessible::Description), Text(form1::kEmptyAreaDescription));
+
+    const auto description = [this] {
+        return QString::fromStdString(*carpet::recipe::ValueOf(
+            form_->Presses().Recipe(form1::kProgramName), carpet::recipe::kDescriptionKey));
+    };
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    const carpet::Pattern first = form_->Pattern();
+    EXPECT_EQ(area->text(QAccessible::Description), description());
+    EXPECT_TRUE(
+        area->text(QAccessible::Description).contains(QString::fromStdString(first.ToBits())));
+    EXPECT_TRUE(area->text(QAccessible::Description).contains("squares"));
+    // A carpet that differs from the first, then back to the first.
+    do {
+        QTest::qWait(3);
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    } while (form_->Pattern() == first);
+    EXPECT_FALSE(
+        area->text(QAccessible::Description).contains(QString::fromStdString(first.ToBits())));
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(area->text(QAccessible::Description), description());
+    EXPECT_TRUE(
+        area->text(QAccessible::Description).contains(QString::fromStdString(first.ToBits())));
+}
+
+TEST_F(QtForm1Test, AboutNamesTheProgramItsVersionLicenceAndHomePage) {
+    const struct {
+        const char* way;
+        std::function<void()> open;
+    } ways[] = {
+        {"F1", [this] { Key(Qt::Key_F1); }},
+        {"the menu", [this] { form_->AboutAction->trigger(); }},
+    };
+    for (const auto& way : ways) {
+        QString title, text;
+        WhenBoxShown(&title, &text);
+        way.open();
+        ASSERT_TRUE(WaitFor([&] { return !text.isEmpty(); })) << way.way;
+        EXPECT_EQ(title, "About Carpet") << way.way;
+        for (const char* part : {"Carpet", CARPET_VERSION, "MIT licence", CARPET_HOMEPAGE_URL}) {
+            EXPECT_TRUE(text.contains(part))
+                << way.way << ": " << part << " missing in " << text.toStdString();
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(form_->focusWidget(), form_->Button1) << way.way;
+    }
 }
 
 class QtSaveTest : public QtForm1Test {
@@ -240,22 +453,36 @@ class QtSaveTest : public QtForm1Test {
         static_cast<QDialog&>(dialog).accept();  // as the Save button does
     }
 
-    // A dialog that never shows fails the test rather than hanging it: it is closed after
-    // ten seconds.
-    void SaveThrough(std::function<void(QFileDialog&)> user) {
-        WhenShown(
-            [user] {
-                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                if (dialog == nullptr || !dialog->isVisible()) {
-                    return false;
-                }
-                user(*dialog);
-                return true;
-            },
-            1000);
-        QTest::keyClick(form_->Button1, Qt::Key_S, Qt::ControlModifier);
+    // Chooses the file type as a user does, with the keyboard in the dialog's list.
+    static void ChooseType(QFileDialog& dialog, const char* filter) {
+        auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        const int wanted = types->findText(Text(filter));
+        ASSERT_GE(wanted, 0);
+        while (types->currentIndex() != wanted) {
+            QTest::keyClick(types, types->currentIndex() < wanted ? Qt::Key_Down : Qt::Key_Up);
+        }
+    }
+
+    // A dialog that never shows fails the test rather than hanging it: it is left alone
+    // after ten seconds.
+    void ThroughDialog(Qt::Key key, std::function<void(QFileDialog&)> user) {
+        WhenShown([user] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible()) {
+                return false;
+            }
+            user(*dialog);
+            return true;
+        });
+        // The offscreen platform has no window manager to give the activation back after
+        // an earlier dialog.
+        form_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+        Key(key, Qt::ControlModifier);
         QApplication::processEvents();
     }
+    void SaveThrough(std::function<void(QFileDialog&)> user) { ThroughDialog(Qt::Key_S, user); }
 
     QTemporaryDir folder_;
 };
@@ -265,25 +492,28 @@ TEST_F(QtSaveTest, CtrlSSavesThroughTheDialogAPictureThatRedrawsBitExact) {
     const carpet::Pattern drawn = form_->Pattern();
     const QString path = folder_.filePath("saved.png");
     QString proposed;
+    QStringList types;
     SaveThrough([&](QFileDialog& dialog) {
         proposed = dialog.selectedFiles().value(0);
+        types = dialog.nameFilters();
         SaveAs(dialog, path);
     });
     EXPECT_TRUE(proposed.endsWith("/carpet-" + QString::fromStdString(drawn.ToBits()) + ".png"))
         << proposed.toStdString();
-    QFile saved(path);
-    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    const QByteArray png = saved.readAll();
+    EXPECT_EQ(types, (QStringList{"PNG picture (*.png)", "SVG picture (*.svg)"}));
+    const QByteArray png = ReadAll(path);
     EXPECT_EQ(CountDifferences(PixelsOfPng(png), Expected(&drawn)), 0);
     EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"saved.png"});
+    QByteArray copied;
+    QString error;
+    ASSERT_TRUE(form_->PictureAsPng(&copied, &error)) << error.toStdString();
+    EXPECT_EQ(png, copied) << "the saved PNG is not the copied one";
 
     // carpet-render draws it again from its recipe alone.
     const QString redrawn = folder_.filePath("redrawn.png");
     ASSERT_EQ(QProcess::execute(CARPET_RENDER_PATH, {"--from", path, "-o", redrawn}), 0);
-    QFile again(redrawn);
-    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     const carpet::RasterCanvas area = carpet_test::ExpectedArea(carpet::kButtonFace, &drawn);
-    EXPECT_EQ(CountDifferences(PixelsOfPng(again.readAll()), area.Pixels()), 0);
+    EXPECT_EQ(CountDifferences(PixelsOfPng(ReadAll(redrawn)), area.Pixels()), 0);
     EXPECT_EQ(form_->focusWidget(), form_->Button1);
     // Kept for the renderer's tests, which read such a file back, when asked.
     if (const QString keep = qEnvironmentVariable("CARPET_KEEP_SAVED"); !keep.isEmpty()) {
@@ -292,10 +522,66 @@ TEST_F(QtSaveTest, CtrlSSavesThroughTheDialogAPictureThatRedrawsBitExact) {
     }
 }
 
+// Choosing SVG in the dialog turns the proposed name into an .svg and writes the SVG
+// that carpet-render writes for the same press, which it redraws.
+TEST_F(QtSaveTest, SavingAsSvgWritesTheSvgCarpetRenderWrites) {
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    const carpet::Pattern drawn = form_->Pattern();
+    const std::string bits = drawn.ToBits();
+    QString proposed;
+    SaveThrough([&](QFileDialog& dialog) {
+        dialog.setDirectory(folder_.path());
+        ChooseType(dialog, form1::kSvgFilter);
+        proposed = dialog.selectedFiles().value(0);
+        static_cast<QDialog&>(dialog).accept();
+    });
+    EXPECT_TRUE(proposed.endsWith(QString::fromStdString("/carpet-" + bits + ".svg")))
+        << proposed.toStdString();
+    const QString path = folder_.filePath(QString::fromStdString("carpet-" + bits + ".svg"));
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(path); }));
+    QByteArray svg = ReadAll(path);
+    EXPECT_TRUE(svg.startsWith("<?xml")) << "not an SVG picture";
+
+    QByteArray rendered = RenderedBy(folder_.path(), *form_->Presses().TickCount(), "svg");
+    rendered.replace(QByteArray::fromStdString(carpet::recipe::Software("carpet-render")),
+                     QByteArray::fromStdString(carpet::recipe::Software("carpet")));
+    EXPECT_EQ(svg, rendered) << "the saved SVG is not carpet-render's";
+
+    const QString redrawn = folder_.filePath("redrawn.png");
+    ASSERT_EQ(QProcess::execute(CARPET_RENDER_PATH, {"--from", path, "-o", redrawn}), 0);
+    const carpet::RasterCanvas area = carpet_test::ExpectedArea(carpet::kButtonFace, &drawn);
+    EXPECT_EQ(CountDifferences(PixelsOfPng(ReadAll(redrawn)), area.Pixels()), 0);
+}
+
 TEST_F(QtSaveTest, CancellingWritesNothing) {
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
     SaveThrough([](QFileDialog& dialog) { dialog.reject(); });
     EXPECT_TRUE(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// Saving over a symbolic link replaces what it points to; the link stays a link.
+TEST_F(QtSaveTest, SavingOverALinkReplacesItsTarget) {
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    const QString target = folder_.filePath("target.png");
+    const QString link = folder_.filePath("link.png");
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    ASSERT_TRUE(QFile::link(target, link));
+    for (const FileType type : {FileType::kPng, FileType::kSvg}) {
+        QString error;
+        ASSERT_TRUE(form_->WritePicture(link, type, &error)) << error.toStdString();
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
+        EXPECT_EQ(
+            ReadAll(target), type == FileType::kSvg ? form_->PictureAsSvg() : [&] {
+                QByteArray png;
+                form_->PictureAsPng(&png, &error);
+                return png;
+            }());
+    }
 }
 
 // While it lives, files may grow to a few bytes only, for root too: every write of a
@@ -332,33 +618,59 @@ TEST_F(QtSaveTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
 
     // Through the dialog: the reason is shown, and nothing is left.
     const QString path = folder_.filePath("new.png");
-    QString report;
-    WhenShown(
-        [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr) {
-                return false;
-            }
-            report = box->text();
-            box->close();
-            return true;
-        },
-        1000);
+    QString title, report;
+    WhenBoxShown(&title, &report);
     SaveThrough([&](QFileDialog& dialog) { SaveAs(dialog, path); });
-    for (int i = 0; i < 1000 && report.isEmpty(); ++i) {
-        QTest::qWait(10);
-    }
-    EXPECT_TRUE(report.contains(path)) << report.toStdString();
+    ASSERT_TRUE(WaitFor([&] { return !report.isEmpty(); }));
+    EXPECT_EQ(title.toStdString(), carpet::picture::kSaveFailedTitle);
+    EXPECT_TRUE(report.startsWith(
+        QString::fromStdString(carpet::picture::SaveFailureText(path.toStdString(), ""))))
+        << report.toStdString();
     EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.png"});
 
-    // Over an old file: it stays whole.
-    EXPECT_FALSE(form_->WritePicture(old_path).isEmpty());
-    QFile kept(old_path);
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), "old");
+    // Over an old file, as either type: it stays whole, and the reason is given.
+    for (const FileType type : {FileType::kPng, FileType::kSvg}) {
+        QString error;
+        EXPECT_FALSE(form_->WritePicture(old_path, type, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(ReadAll(old_path), "old");
+    }
 }
 
-TEST_F(QtForm1Test, ContextMenuOffersCopyAndSaveAndGivesTheFocusBack) {
+// The dialogs start where the user last saved in this run, else in Pictures where it
+// exists, else at home; never in the working folder.
+TEST_F(QtSaveTest, TheDialogStartsInTheLastFolderElsePicturesElseHome) {
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    const QDir home = QDir::home();
+    const QString pictures = home.filePath("Pictures");
+    const QString working = folder_.filePath("working");
+    ASSERT_TRUE(QDir().mkpath(working));
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(working);
+    const auto started_in = [this] {
+        QString folder;
+        SaveThrough([&](QFileDialog& dialog) {
+            folder = dialog.directory().absolutePath();
+            dialog.reject();
+        });
+        WaitFor([&] { return !folder.isEmpty(); });
+        return folder;
+    };
+
+    EXPECT_EQ(started_in(), home.absolutePath()) << "without Pictures";
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    EXPECT_EQ(started_in(), pictures) << "with Pictures";
+    const QString elsewhere = folder_.filePath("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    SaveThrough([&](QFileDialog& dialog) { SaveAs(dialog, elsewhere + "/one.png"); });
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(elsewhere + "/one.png"); }));
+    EXPECT_EQ(started_in(), elsewhere) << "after a save";
+
+    QDir::setCurrent(before);
+    QDir(pictures).removeRecursively();
+}
+
+TEST_F(QtForm1Test, ContextMenuOffersEveryCommandAndGivesTheFocusBack) {
     struct Way {
         const char* name;
         std::function<void(TForm1&)> open;
@@ -380,6 +692,9 @@ TEST_F(QtForm1Test, ContextMenuOffersCopyAndSaveAndGivesTheFocusBack) {
         {"Shift+F10",
          [](TForm1& form) { QTest::keyClick(form.Button1, Qt::Key_F10, Qt::ShiftModifier); }},
     };
+    QApplication::clipboard()->clear();
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    QTest::qWait(3);
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
     for (const Way& way : ways) {
         QStringList items;
@@ -389,18 +704,22 @@ TEST_F(QtForm1Test, ContextMenuOffersCopyAndSaveAndGivesTheFocusBack) {
                 return false;
             }
             for (const QAction* action : menu->actions()) {
-                items << action->text() + " " + action->shortcut().toString() +
-                             (action->isEnabled() ? "" : " (disabled)");
+                items << (action->isSeparator()
+                              ? QStringLiteral("-")
+                              : action->text() + " " + action->shortcut().toString() +
+                                    (action->isEnabled() ? "" : " (disabled)"));
             }
             menu->close();
             return true;
         });
         way.open(*form_);
-        for (int i = 0; i < 100 && items.isEmpty(); ++i) {
-            QTest::qWait(10);
-        }
-        EXPECT_EQ(items, (QStringList{"Copy picture Ctrl+C",
-                                      QString::fromUtf8("Save picture as\u2026 Ctrl+S")}))
+        WaitFor([&] { return !items.isEmpty(); });
+        EXPECT_EQ(
+            items,
+            (QStringList{"Copy picture Ctrl+C", QString::fromUtf8("Save picture as\u2026 Ctrl+S"),
+                         QString::fromUtf8("Open picture\u2026 Ctrl+O"),
+                         "Paste carpet Ctrl+V (disabled)", "-", "Previous carpet Ctrl+Z",
+                         "Next carpet Ctrl+Y (disabled)", "-", "About Carpet F1"}))
             << way.name;
         QApplication::processEvents();
         EXPECT_EQ(form_->focusWidget(), form_->Button1) << way.name;
@@ -412,13 +731,62 @@ TEST_F(QtForm1Test, ContextMenuOffersCopyAndSaveAndGivesTheFocusBack) {
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
+// The program itself, run as a user runs it from a terminal.
+TEST(QtProgram, HelpAndVersionAnswerWithoutADisplay) {
+    QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        bare.remove(name);
+    }
+    const struct {
+        QStringList arguments;
+        int exit_code;
+        QStringList says;  // on standard output
+    } runs[] = {
+        {{"--help"}, 0, {"Usage:", "--help", "--version", CARPET_HOMEPAGE_URL}},
+        {{"-h"}, 0, {"Usage:"}},
+        {{"--version"}, 0, {"carpet " CARPET_VERSION "\n"}},
+        {{"-v"}, 0, {"carpet " CARPET_VERSION "\n"}},
+    };
+    for (const auto& run : runs) {
+        QProcess program;
+        program.setProcessEnvironment(bare);
+        program.start(CARPET_PROGRAM_PATH, run.arguments);
+        ASSERT_TRUE(program.waitForFinished(30000));
+        const QString out = QString::fromUtf8(program.readAllStandardOutput());
+        EXPECT_EQ(program.exitCode(), run.exit_code) << run.arguments.join(' ').toStdString();
+        for (const QString& part : run.says) {
+            EXPECT_TRUE(out.contains(part))
+                << part.toStdString() << " missing in " << out.toStdString();
+        }
+    }
+    // Within 80 columns.
+    QProcess help;
+    help.setProcessEnvironment(bare);
+    help.start(CARPET_PROGRAM_PATH, {"--help"});
+    ASSERT_TRUE(help.waitForFinished(30000));
+    for (const QByteArray& line : help.readAllStandardOutput().split('\n')) {
+        EXPECT_LE(line.size(), 80) << line.toStdString();
+    }
+}
+
+TEST(QtProgram, AnUnknownOptionIsRefusedWithoutOpeningTheWindow) {
+    QProcess program;
+    QProcessEnvironment offscreen = QProcessEnvironment::systemEnvironment();
+    offscreen.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(offscreen);
+    program.start(CARPET_PROGRAM_PATH, {"--no-such-option"});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_NE(program.exitCode(), 0);
+    EXPECT_TRUE(program.readAllStandardError().contains("no-such-option"));
+}
+
 TEST(PainterCanvas, PaintsWhatTheRasterCanvasPaints) {
     QImage image(carpet::kAreaWidth, carpet::kAreaHeight, QImage::Format_RGB32);
     image.fill(QColor(240, 240, 240));
     carpet::RasterCanvas expected;
     {
         QPainter painter(&image);
-        PainterCanvas canvas(painter);
+        PainterCanvas canvas(painter, carpet::kButtonFace);
         for (const carpet::Rect& r : carpet_test::kOddRectangles) {
             canvas.Rectangle(r.X1, r.Y1, r.X2, r.Y2);
             expected.Rectangle(r.X1, r.Y1, r.X2, r.Y2);
@@ -426,6 +794,21 @@ TEST(PainterCanvas, PaintsWhatTheRasterCanvasPaints) {
     }
     EXPECT_EQ(carpet_test::CountDifferences(PixelsOf(image), expected.Pixels()), 0)
         << "pixels differ";
+}
+
+// What lies outside the rectangles drawn is left to the painter's own content.
+TEST(PainterCanvas, LeavesAloneWhatNoRectangleCovers) {
+    QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(10, 20, 30));
+    {
+        QPainter painter(&image);
+        PainterCanvas canvas(painter, carpet::Rgb(10, 20, 30));
+        canvas.Rectangle(5, 5, 15, 15);
+    }
+    EXPECT_EQ(ToPixel(image.pixel(4, 4)), carpet::Rgb(10, 20, 30));
+    EXPECT_EQ(ToPixel(image.pixel(30, 30)), carpet::Rgb(10, 20, 30));
+    EXPECT_EQ(image.pixel(5, 5), qRgb(0, 0, 0)) << "opaque black outline";
+    EXPECT_EQ(image.pixel(10, 10), qRgb(255, 255, 255)) << "opaque white inside";
 }
 
 // At a device pixel ratio of 2 the carpet is drawn again at that resolution, not scaled
@@ -436,7 +819,7 @@ TEST(PainterCanvas, DrawsCrispLinesAtHigherPixelRatios) {
     image.fill(QColor(240, 240, 240));
     {
         QPainter painter(&image);
-        PainterCanvas canvas(painter);
+        PainterCanvas canvas(painter, carpet::kButtonFace);
         canvas.Rectangle(1, 1, 6, 6);
     }
     // Logical pixels 1..5 are device pixels 2..11: outline on device rows and columns 2 and
@@ -469,6 +852,11 @@ int main(int argc, char** argv) {
     // or listed.
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
+    qunsetenv("XDG_CONFIG_HOME");
     QApplication application(argc, argv);
+    // The button face that carpet-render draws on, as a system's default.
+    QPalette colours = QApplication::palette();
+    colours.setColor(QPalette::Button, QColor(240, 240, 240));
+    QApplication::setPalette(colours);
     return RUN_ALL_TESTS();
 }
