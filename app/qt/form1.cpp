@@ -4,6 +4,8 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
@@ -71,6 +73,15 @@ FileType TypeOf(const QString& path, const QString& chosen_filter) {
     return chosen_filter == FilterOf(FileType::kSvg) ? FileType::kSvg : FileType::kPng;
 }
 
+// One local file, and nothing else, may be dropped.
+QString DroppedFile(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1 ||
+        !data->urls().constFirst().isLocalFile()) {
+        return QString();
+    }
+    return data->urls().constFirst().toLocalFile();
+}
+
 }  // namespace
 
 TForm1::TForm1()
@@ -121,9 +132,12 @@ TForm1::TForm1()
     PasteAction->setEnabled(false);
     connect(CopyAction, &QAction::triggered, this, [this] { CopyPicture(); });
     connect(SaveAction, &QAction::triggered, this, [this] { SavePicture(); });
+    connect(OpenAction, &QAction::triggered, this, [this] { ChoosePicture(); });
+    connect(PasteAction, &QAction::triggered, this, [this] { PasteCarpet(); });
     connect(PreviousAction, &QAction::triggered, this, [this] { GoBack(); });
     connect(NextAction, &QAction::triggered, this, [this] { GoForward(); });
     connect(AboutAction, &QAction::triggered, this, [this] { ShowAbout(); });
+    setAcceptDrops(true);
     // The menu key reaches contextMenuEvent; Shift+F10 opens the menu as it does.
     auto* menu_key = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
     connect(menu_key, &QShortcut::activated, this,
@@ -173,6 +187,9 @@ void TForm1::paintEvent(QPaintEvent* event) {
 
 void TForm1::FinishStartUp() {
     setWindowIcon(ProgramIcon());
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this,
+            [this] { ClipboardChanged(); });
+    ClipboardChanged();
 }
 
 QImage TForm1::Picture() const {
@@ -264,6 +281,69 @@ void TForm1::SavePicture() {
         }
     }
     Button1->setFocus();
+}
+
+bool TForm1::OpenPicture(const QString& path, QString* err) {
+    carpet::NamedCarpet carpet;
+    if (!picture_files::ReadCarpetFile(path, &carpet, err)) {
+        return false;
+    }
+    presses_.Show(carpet);
+    CarpetChanged();
+    return true;
+}
+
+void TForm1::OpenOrSayWhy(const QString& path) {
+    QString error;
+    if (!OpenPicture(path, &error)) {
+        QMessageBox::warning(
+            this, Text(form1::kOpenFailedTitle),
+            tr("No carpet was opened from %1:\n%2").arg(QDir::toNativeSeparators(path), error));
+    }
+    Button1->setFocus();
+}
+
+void TForm1::ChoosePicture() {
+    const QString path = QFileDialog::getOpenFileName(
+        this, Text(form1::kOpenDialogTitle), DialogFolder(),
+        QStringList{Text(form1::kPictureFilter), FilterOf(FileType::kPng), FilterOf(FileType::kSvg)}
+            .join(QStringLiteral(";;")));
+    if (!path.isEmpty()) {
+        last_folder_ = QFileInfo(path).absolutePath();
+        OpenOrSayWhy(path);
+    }
+    Button1->setFocus();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFile(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    const QString path = DroppedFile(event->mimeData());
+    if (path.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // The message box, if any, after the drag has ended.
+    QTimer::singleShot(0, this, [this, path] { OpenOrSayWhy(path); });
+}
+
+void TForm1::PasteCarpet() {
+    if (const QMimeData* held = QApplication::clipboard()->mimeData()) {
+        if (const auto carpet = picture_files::CarpetIn(*held)) {
+            presses_.Show(*carpet);
+            CarpetChanged();
+        }
+    }
+}
+
+void TForm1::ClipboardChanged() {
+    const QMimeData* held = QApplication::clipboard()->mimeData();
+    PasteAction->setEnabled(held != nullptr && picture_files::CarpetIn(*held).has_value());
 }
 
 void TForm1::ShowAbout() {

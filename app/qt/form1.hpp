@@ -44,10 +44,15 @@ class TForm1 final : public QWidget {
     QByteArray PictureAsSvg() const;
     // The picture as a file of that type, written whole or not at all.
     bool WritePicture(const QString& path, carpet::picture::FileType type, QString* err) const;
+    // Shows the carpet that the picture file's recipe names, appended to history; false,
+    // with the reader's reason, and nothing changes, when it names none.
+    bool OpenPicture(const QString& path, QString* err);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     // Everything that follows a change of the carpet on screen.
@@ -59,6 +64,12 @@ class TForm1 final : public QWidget {
     QString DialogFolder() const;
     void CopyPicture();
     void SavePicture();
+    void ChoosePicture();
+    // OpenPicture, saying why in a message box when it fails.
+    void OpenOrSayWhy(const QString& path);
+    void PasteCarpet();
+    // Paste is offered while the clipboard names a carpet.
+    void ClipboardChanged();
     void GoBack();
     void GoForward();
     void ShowAbout();

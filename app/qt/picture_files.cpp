@@ -1,10 +1,13 @@
 #include "picture_files.hpp"
 
+#include <QFile>
+#include <QMimeData>
 #include <QSaveFile>
 #include <cstring>
 #include <exception>
 
 #include "carpet/picture.hpp"
+#include "carpet/recipe_reader.hpp"
 #include "codec/png_codec.hpp"
 
 namespace picture_files {
@@ -52,6 +55,49 @@ bool WriteWhole(const QString& path, const QByteArray& bytes, QString* err) {
         return false;
     }
     return true;
+}
+
+bool ReadCarpetFile(const QString& path, carpet::NamedCarpet* carpet, QString* err) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *err = file.errorString();
+        return false;
+    }
+    // Pulled a piece at a time: the reader bounds what it takes, whatever the file's size.
+    const carpet::recipe::ByteSource source = [&file](char* buffer, std::size_t size,
+                                                      std::string* read_err) -> std::ptrdiff_t {
+        const qint64 got = file.read(buffer, static_cast<qint64>(size));
+        if (got < 0) {
+            *read_err = file.errorString().toStdString();
+            return -1;
+        }
+        return static_cast<std::ptrdiff_t>(got);
+    };
+    std::string reason;
+    if (!carpet::recipe::ReadCarpet(source, carpet::recipe::ReadOptions{codec::InflateZlib}, carpet,
+                                    &reason)) {
+        *err = QString::fromStdString(reason);
+        return false;
+    }
+    return true;
+}
+
+std::optional<carpet::NamedCarpet> CarpetIn(const QMimeData& data) {
+    carpet::NamedCarpet carpet;
+    std::string reason;
+    const QString png_type = QStringLiteral("image/png");
+    if (data.hasFormat(png_type)) {
+        const QByteArray png = data.data(png_type);
+        if (carpet::recipe::ReadCarpet(
+                std::string_view(png.constData(), static_cast<std::size_t>(png.size())),
+                carpet::recipe::ReadOptions{codec::InflateZlib}, &carpet, &reason)) {
+            return carpet;
+        }
+    }
+    if (data.hasText() && carpet::ParseCarpetText(data.text().toStdString(), &carpet, &reason)) {
+        return carpet;
+    }
+    return std::nullopt;
 }
 
 }  // namespace picture_files

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <QAccessible>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
@@ -22,10 +23,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +38,7 @@
 #include "carpet/picture.hpp"
 #include "carpet/raster_canvas.hpp"
 #include "carpet/recipe.hpp"
+#include "carpet/recipe_reader.hpp"
 #include "carpet/svg_picture.hpp"
 #include "expected_area.hpp"
 #include "form1.hpp"
@@ -161,7 +165,13 @@ class QtForm1Test : public testing::Test {
         });
     }
 
+    // A key pressed in the window. The offscreen platform has no window manager to give
+    // the activation back after a dialog, as a desktop does.
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        if (!form_->isActiveWindow()) {
+            form_->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+        }
         QTest::keyClick(form_->Button1, key, modifiers);
     }
 
@@ -475,10 +485,6 @@ class QtSaveTest : public QtForm1Test {
             user(*dialog);
             return true;
         });
-        // The offscreen platform has no window manager to give the activation back after
-        // an earlier dialog.
-        form_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
         Key(key, Qt::ControlModifier);
         QApplication::processEvents();
     }
@@ -668,6 +674,232 @@ TEST_F(QtSaveTest, TheDialogStartsInTheLastFolderElsePicturesElseHome) {
 
     QDir::setCurrent(before);
     QDir(pictures).removeRecursively();
+}
+
+// Pictures that other programs wrote, opened through the dialog or dropped on the
+// window: the carpet their recipe names is shown and appended to history.
+class QtOpenTest : public QtSaveTest {
+  protected:
+    // Opens path as a user does: through Ctrl+O and the dialog, or by dropping it.
+    void OpenByDialog(const QString& path) {
+        ThroughDialog(Qt::Key_O, [path](QFileDialog& dialog) {
+            auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(path);
+            static_cast<QDialog&>(dialog).accept();
+        });
+    }
+    bool Drop(const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        const QPoint at = form_->PaintBox1->geometry().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form_.get(), &enter);
+        if (!enter.isAccepted()) {
+            return false;
+        }
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form_.get(), &drop);
+        QApplication::processEvents();
+        return drop.isAccepted();
+    }
+    void DropFile(const QString& path) { ASSERT_TRUE(Drop({QUrl::fromLocalFile(path)})); }
+
+    // The carpet a picture's recipe names, as Qt's own PNG reader sees its text.
+    static carpet::NamedCarpet NamedByPng(const QString& path) {
+        const QImage image(path);
+        carpet::NamedCarpet named;
+        const auto pattern = carpet::Pattern::FromBits(image.text("Carpet Pattern").toStdString());
+        EXPECT_TRUE(pattern.has_value()) << path.toStdString();
+        named.pattern = pattern.value_or(carpet::Pattern());
+        if (const QString tick = image.text("Carpet Tick Count"); !tick.isEmpty()) {
+            named.tick_count = tick.toUInt();
+        }
+        return named;
+    }
+};
+
+TEST_F(QtOpenTest, APictureFromAnotherProgramShowsItsCarpet) {
+    // An SVG from carpet-render, beside the PNGs the two windows saved.
+    const QString svg = folder_.filePath("rendered.svg");
+    ASSERT_EQ(QProcess::execute(CARPET_RENDER_PATH, {"--pattern", "010111010", "-o", svg}), 0);
+    const carpet::NamedCarpet from_svg{*carpet::Pattern::FromBits("010111010"), std::nullopt};
+    const QString fixtures = CARPET_FIXTURES;
+    const struct {
+        QString path;
+        carpet::NamedCarpet names;
+    } pictures[] = {
+        {fixtures + "/saved-by-windows.png", NamedByPng(fixtures + "/saved-by-windows.png")},
+        {fixtures + "/saved-by-linux.png", NamedByPng(fixtures + "/saved-by-linux.png")},
+        {svg, from_svg},
+    };
+    const struct {
+        const char* way;
+        std::function<void(const QString&)> open;
+    } ways[] = {
+        {"Ctrl+O", [this](const QString& path) { OpenByDialog(path); }},
+        {"a drop", [this](const QString& path) { DropFile(path); }},
+    };
+    for (const auto& way : ways) {
+        for (const auto& picture : pictures) {
+            const std::string what = way.way + (" of " + picture.path.toStdString());
+            OpenForm();
+            QTest::mouseClick(form_->Button1, Qt::LeftButton);
+            const carpet::NamedCarpet pressed = *form_->Presses().Shown();
+            way.open(picture.path);
+            ASSERT_TRUE(WaitFor([&] { return form_->Presses().History().Size() == 2; })) << what;
+            EXPECT_EQ(*form_->Presses().Shown(), picture.names) << what;
+            ExpectArea(&picture.names.pattern, what);
+            EXPECT_TRUE(form_->PreviousAction->isEnabled()) << what;
+            Key(Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(*form_->Presses().Shown(), pressed) << what;
+            EXPECT_EQ(form_->focusWidget(), form_->Button1) << what;
+        }
+    }
+}
+
+TEST_F(QtOpenTest, APictureWithoutARecipeIsRefusedWithTheReaderReason) {
+    const QString plain = folder_.filePath("plain.png");
+    ASSERT_TRUE(QImage(20, 10, QImage::Format_RGB32).save(plain));
+    const QString text = folder_.filePath("notes.png");
+    {
+        QFile file(text);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a picture\n");
+    }
+    const QString cut = folder_.filePath("cut.png");
+    {
+        QFile file(cut);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(ReadAll(QString(CARPET_FIXTURES) + "/saved-by-windows.png").left(100));
+    }
+    const struct {
+        const char* way;
+        std::function<void(const QString&)> open;
+    } ways[] = {
+        {"Ctrl+O", [this](const QString& path) { OpenByDialog(path); }},
+        {"a drop", [this](const QString& path) { DropFile(path); }},
+    };
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    const carpet::NamedCarpet pressed = *form_->Presses().Shown();
+    for (const auto& way : ways) {
+        for (const QString& path : {plain, text, cut}) {
+            const std::string what = way.way + (" of " + path.toStdString());
+            const QByteArray bytes = ReadAll(path);
+            carpet::NamedCarpet unused;
+            std::string reason;
+            ASSERT_FALSE(carpet::recipe::ReadCarpet(bytes.toStdString(), {}, &unused, &reason));
+            QString title, message;
+            WhenBoxShown(&title, &message);
+            way.open(path);
+            ASSERT_TRUE(WaitFor([&] { return !message.isEmpty(); })) << what;
+            EXPECT_EQ(title, Text(form1::kOpenFailedTitle)) << what;
+            EXPECT_TRUE(message.contains(path)) << message.toStdString();
+            EXPECT_TRUE(message.contains(QString::fromStdString(reason))) << message.toStdString();
+            EXPECT_EQ(*form_->Presses().Shown(), pressed) << what;
+            EXPECT_EQ(form_->Presses().History().Size(), 1u) << what;
+            ExpectArea(&pressed.pattern, what);
+            QApplication::processEvents();
+            EXPECT_EQ(form_->focusWidget(), form_->Button1) << what;
+        }
+    }
+}
+
+TEST_F(QtOpenTest, OnlyOneDroppedFileIsTaken) {
+    const QString fixtures = CARPET_FIXTURES;
+    EXPECT_FALSE(Drop({QUrl::fromLocalFile(fixtures + "/saved-by-windows.png"),
+                       QUrl::fromLocalFile(fixtures + "/saved-by-linux.png")}));
+    EXPECT_FALSE(Drop({QUrl("https://example.org/carpet.png")}));
+    QApplication::processEvents();
+    EXPECT_FALSE(form_->Presses().HasCarpet());
+}
+
+// Paste is offered while the clipboard names a carpet, and shows it.
+TEST_F(QtForm1Test, CtrlVPastesACarpetThatTheClipboardNames) {
+    const QTemporaryDir folder;
+    const QString with_recipe = folder.filePath("recipe.png");
+    ASSERT_EQ(QProcess::execute(CARPET_RENDER_PATH,
+                                {"--seed", "77", "--format", "png", "-o", with_recipe}),
+              0);
+    QByteArray without_recipe;
+    {
+        QBuffer buffer(&without_recipe);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(8, 8, QImage::Format_RGB32).save(&buffer, "PNG");
+    }
+    carpet::PressState seventy_seven;
+    seventy_seven.Press(77);
+    const auto named = [](const char* bits, std::optional<std::uint32_t> tick) {
+        return carpet::NamedCarpet{*carpet::Pattern::FromBits(bits), tick};
+    };
+    const struct {
+        const char* held;
+        std::function<QMimeData*()> data;
+        std::optional<carpet::NamedCarpet> names;
+    } cases[] = {
+        {"a PNG with a recipe",
+         [&] {
+             auto* data = new QMimeData;
+             data->setData("image/png", ReadAll(with_recipe));
+             return data;
+         },
+         *seventy_seven.Shown()},
+        {"a link to the page",
+         [] {
+             auto* data = new QMimeData;
+             data->setText("https://example.org/carpet/index.html#pattern=010111010&tick=42");
+             return data;
+         },
+         named("010111010", 42)},
+        {"nine flags",
+         [] {
+             auto* data = new QMimeData;
+             data->setText(" 111101111\n");
+             return data;
+         },
+         named("111101111", std::nullopt)},
+        {"other text",
+         [] {
+             auto* data = new QMimeData;
+             data->setText("a carpet, please");
+             return data;
+         },
+         std::nullopt},
+        {"a PNG without a recipe",
+         [&] {
+             auto* data = new QMimeData;
+             data->setData("image/png", without_recipe);
+             return data;
+         },
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        OpenForm();
+        QApplication::clipboard()->clear();
+        ASSERT_TRUE(WaitFor([this] { return !form_->windowIcon().isNull(); }));  // started up
+        QApplication::clipboard()->setMimeData(c.data());
+        ASSERT_TRUE(WaitFor([&] { return form_->PasteAction->isEnabled() == c.names.has_value(); }))
+            << c.held;
+        Key(Qt::Key_V, Qt::ControlModifier);
+        if (c.names) {
+            ASSERT_TRUE(form_->Presses().HasCarpet()) << c.held;
+            EXPECT_EQ(*form_->Presses().Shown(), *c.names) << c.held;
+            ExpectArea(&c.names->pattern, c.held);
+        } else {
+            EXPECT_FALSE(form_->Presses().HasCarpet()) << c.held;
+            ExpectArea(nullptr, c.held);
+        }
+    }
+
+    // What the window copies, it pastes: the same carpet again, one entry more.
+    OpenForm();
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    const carpet::NamedCarpet pressed = *form_->Presses().Shown();
+    Key(Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([this] { return form_->PasteAction->isEnabled(); }));
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(form_->Presses().History().Size(), 2u);
+    EXPECT_EQ(*form_->Presses().Shown(), pressed);
 }
 
 TEST_F(QtForm1Test, ContextMenuOffersEveryCommandAndGivesTheFocusBack) {
