@@ -168,9 +168,14 @@ class QtForm1Test : public testing::Test {
     // A key pressed in the window. The offscreen platform has no window manager to give
     // the activation back after a dialog, as a desktop does.
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        if (!form_->isActiveWindow()) {
+        const auto active = [this] {
+            return QApplication::activeModalWidget() == nullptr &&
+                   QApplication::activeWindow() == form_.get() &&
+                   QGuiApplication::focusWindow() == form_->windowHandle();
+        };
+        if (!active()) {
             form_->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+            ASSERT_TRUE(WaitFor(active));
         }
         QTest::keyClick(form_->Button1, key, modifiers);
     }
