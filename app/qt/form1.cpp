@@ -246,6 +246,17 @@ void TForm1::CopyPicture() {
     QApplication::clipboard()->setMimeData(mime);
 }
 
+bool TForm1::ReplaceAllowed(const QString& path) {
+    if (replace_box_ == nullptr) {
+        replace_box_ = new QMessageBox(QMessageBox::Warning, Text(form1::kSaveDialogTitle),
+                                       QString(), QMessageBox::Yes | QMessageBox::No, this);
+        replace_box_->setDefaultButton(QMessageBox::No);
+    }
+    replace_box_->setText(
+        tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName()));
+    return replace_box_->exec() == QMessageBox::Yes;
+}
+
 void TForm1::SavePicture() {
     if (!presses_.HasCarpet()) {
         return;
@@ -269,8 +280,18 @@ void TForm1::SavePicture() {
             dialog.selectFile(name.completeBaseName() + QLatin1Char('.') + SuffixOf(type));
         }
     });
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-        const QString path = dialog.selectedFiles().constFirst();
+    // The window asks before replacing a file, with one box for its life: the dialog's
+    // own question would leave a new icon in Qt's pixmap cache at every save.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    QString path;
+    while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        path = dialog.selectedFiles().constFirst();
+        if (!QFileInfo::exists(path) || ReplaceAllowed(path)) {
+            break;
+        }
+        path.clear();
+    }
+    if (!path.isEmpty()) {
         last_folder_ = QFileInfo(path).absolutePath();
         QString error;
         if (!WritePicture(path, TypeOf(path, dialog.selectedNameFilter()), &error)) {

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QByteArray>
 #include <QImage>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
@@ -63,6 +64,8 @@ class TForm1 final : public QWidget {
     // pictures, else home; never the working folder.
     QString DialogFolder() const;
     void CopyPicture();
+    // Asks whether the file at path may be replaced.
+    bool ReplaceAllowed(const QString& path);
     void SavePicture();
     void ChoosePicture();
     // OpenPicture, saying why in a message box when it fails.
@@ -77,5 +80,6 @@ class TForm1 final : public QWidget {
 
     carpet::PressState presses_;
     QString last_folder_;
+    QMessageBox* replace_box_ = nullptr;
     bool started_ = false;
 };

@@ -564,6 +564,53 @@ TEST_F(QtSaveTest, SavingAsSvgWritesTheSvgCarpetRenderWrites) {
     EXPECT_EQ(CountDifferences(PixelsOfPng(ReadAll(redrawn)), area.Pixels()), 0);
 }
 
+// Saving over a file asks first: No goes back to the dialog and keeps the file, Yes
+// replaces it.
+TEST_F(QtSaveTest, SavingOverAFileAsksFirst) {
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    const QString path = folder_.filePath("old.png");
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        QString question;
+        int dialogs = 0;
+        bool done = false;
+        WhenShown([&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (box != nullptr && box->isVisible()) {
+                question = box->text();
+                box->button(answer)->click();
+                done = answer == QMessageBox::Yes;
+            } else if (dialog != nullptr && dialog->isVisible() && dialogs == 0) {
+                ++dialogs;
+                SaveAs(*dialog, path);
+            } else if (dialog != nullptr && dialog->isVisible() && !question.isEmpty()) {
+                ++dialogs;  // shown again after No
+                dialog->reject();
+                done = true;
+            }
+            return done;
+        });
+        Key(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(WaitFor([&] { return done; }));
+        EXPECT_TRUE(question.contains("old.png")) << question.toStdString();
+        QByteArray png;
+        QString error;
+        ASSERT_TRUE(form_->PictureAsPng(&png, &error));
+        if (answer == QMessageBox::No) {
+            EXPECT_EQ(dialogs, 2) << "the dialog was not shown again";
+            EXPECT_EQ(ReadAll(path), "old");
+        } else {
+            EXPECT_EQ(ReadAll(path), png);
+        }
+    }
+}
+
 TEST_F(QtSaveTest, CancellingWritesNothing) {
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
     SaveThrough([](QFileDialog& dialog) { dialog.reject(); });
