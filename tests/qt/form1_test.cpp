@@ -705,24 +705,39 @@ TEST_F(QtSaveTest, TheDialogStartsInTheLastFolderElsePicturesElseHome) {
     ASSERT_TRUE(QDir().mkpath(working));
     const QString before = QDir::currentPath();
     QDir::setCurrent(working);
-    const auto started_in = [this] {
+    // Where the save (Ctrl+S) or the open (Ctrl+O) dialog starts.
+    const auto started_in = [this](Qt::Key key) {
         QString folder;
-        SaveThrough([&](QFileDialog& dialog) {
+        ThroughDialog(key, [&](QFileDialog& dialog) {
             folder = dialog.directory().absolutePath();
             dialog.reject();
         });
         WaitFor([&] { return !folder.isEmpty(); });
         return folder;
     };
+    const auto both_start_in = [&](const QString& expected, const char* when) {
+        EXPECT_EQ(started_in(Qt::Key_S), expected) << "saving, " << when;
+        EXPECT_EQ(started_in(Qt::Key_O), expected) << "opening, " << when;
+    };
 
-    EXPECT_EQ(started_in(), home.absolutePath()) << "without Pictures";
+    both_start_in(home.absolutePath(), "without Pictures");
     ASSERT_TRUE(QDir().mkpath(pictures));
-    EXPECT_EQ(started_in(), pictures) << "with Pictures";
+    both_start_in(pictures, "with Pictures");
     const QString elsewhere = folder_.filePath("elsewhere");
     ASSERT_TRUE(QDir().mkpath(elsewhere));
     SaveThrough([&](QFileDialog& dialog) { SaveAs(dialog, elsewhere + "/one.png"); });
     ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(elsewhere + "/one.png"); }));
-    EXPECT_EQ(started_in(), elsewhere) << "after a save";
+    both_start_in(elsewhere, "after a save");
+    // Opening from a third folder moves both there.
+    const QString third = folder_.filePath("third");
+    ASSERT_TRUE(QDir().mkpath(third));
+    ASSERT_TRUE(QFile::copy(elsewhere + "/one.png", third + "/two.png"));
+    ThroughDialog(Qt::Key_O, [&](QFileDialog& dialog) {
+        dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(third + "/two.png");
+        static_cast<QDialog&>(dialog).accept();
+    });
+    ASSERT_TRUE(WaitFor([this] { return form_->Presses().History().Size() == 2; }));
+    both_start_in(third, "after opening");
 
     QDir::setCurrent(before);
     QDir(pictures).removeRecursively();
