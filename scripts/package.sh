@@ -27,8 +27,12 @@ zip=build/win32-release/packages/carpet-$version-win32.zip
 
 packaging/linux/check-deb.sh "$deb"
 packaging/windows/check-installer.sh "$installer" build/win32/tests/carpet_program_tests.exe
-unzip -Z1 "$zip" | LC_ALL=C sort | tr '\n' ' ' | grep -qx 'LICENSE README.md carpet.exe ' ||
+unzip -Z1 "$zip" | LC_ALL=C sort | tr '\n' ' ' | grep -qx 'LICENSE.txt README.txt carpet.exe ' ||
     { echo "package: the ZIP holds $(unzip -Z1 "$zip" | tr '\n' ' ')" >&2; exit 1; }
+for text in README.txt LICENSE.txt; do
+    [ "$(unzip -p "$zip" "$text" | grep -vc $'\r$')" = 0 ] ||
+        { echo "package: the ZIP's $text has lines without CRLF" >&2; exit 1; }
+done
 
 rm -rf dist
 mkdir dist

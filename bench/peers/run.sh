@@ -7,8 +7,8 @@ scripts/install-deps.sh native peers
 cmake --preset native >/dev/null
 cmake --build --preset native --target carpet-render
 mkdir -p build/native/bench/peers
-cc -O2 bench/peers/cairo_carpet.c -o build/native/bench/peers/cairo_carpet \
-    $(pkg-config --cflags --libs cairo)
+read -ra cairo_flags <<<"$(pkg-config --cflags --libs cairo)"
+cc -O2 bench/peers/cairo_carpet.c -o build/native/bench/peers/cairo_carpet "${cairo_flags[@]}"
 # Debian's own Python, where python3-pil is installed.
 /usr/bin/python3 bench/peers/compare.py build/native/tools/carpet-render \
     build/native/bench/peers/cairo_carpet "$@"
