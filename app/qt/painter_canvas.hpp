@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QRect>
+#include <limits>
 #include <optional>
 
 #include "carpet/canvas.hpp"
@@ -31,7 +32,16 @@ class PainterCanvas final : public carpet::Canvas {
     void Flush();
 
     QPainter& painter_;
-    // Set where logical pixels are device pixels; only the part drawn on is shown.
+    carpet::Pixel background_;
+    bool rasterised_;
+    // Where logical pixels are device pixels, from the first rectangle on; only the part
+    // drawn on is shown.
     std::optional<carpet::RasterCanvas> raster_;
-    QRect drawn_;
+    // The part of it drawn on: nothing until a rectangle covers a pixel.
+    struct Extent {
+        int left = std::numeric_limits<int>::max();
+        int top = std::numeric_limits<int>::max();
+        int right = std::numeric_limits<int>::min();
+        int bottom = std::numeric_limits<int>::min();
+    } drawn_;
 };
