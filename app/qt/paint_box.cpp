@@ -1,10 +1,29 @@
 #include "paint_box.hpp"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 
 #include "painter_canvas.hpp"
 
-TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent) {}
+namespace {
+
+// To assistive technology the box is a picture, named and described by its window.
+QAccessibleInterface* PaintBoxAccessible(const QString&, QObject* object) {
+    if (auto* box = dynamic_cast<TPaintBox*>(object)) {
+        return new QAccessibleWidget(box, QAccessible::Graphic);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent) {
+    static const bool installed = [] {
+        QAccessible::installFactory(PaintBoxAccessible);
+        return true;
+    }();
+    static_cast<void>(installed);
+}
 
 void TPaintBox::paintEvent(QPaintEvent*) {
     if (!OnPaint) {

@@ -401,6 +401,7 @@ TEST_F(QtForm1Test, CopyDescribesTheCarpetOnScreenAfterAMoveBack) {
 TEST_F(QtForm1Test, DrawingAreaTellsAssistiveTechnologyWhatItShows) {
     QAccessibleInterface* area = QAccessible::queryAccessibleInterface(form_->PaintBox1);
     ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->role(), QAccessible::Graphic);
     EXPECT_EQ(area->text(QAccessible::Name), "Carpet");
     EXPECT_EQ(area->text(QAccessible::Description), Text(form1::kEmptyAreaDescription));
 
