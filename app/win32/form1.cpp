@@ -70,12 +70,12 @@ TForm1::TForm1()
         FormDropFiles(Sender, Files);
     };
     // The paint box has no window of its own: the client area speaks for it.
-    Accessible.Name = Widen(form1::kAccessibleName);
+    Accessible.Name = Widen(form1::kAreaName);
     Accessible.Description = [this] {
         const auto description = carpet::recipe::ValueOf(presses_.Recipe(form1::kProgramName),
                                                          carpet::recipe::kDescriptionKey);
         return Widen(presses_.HasCarpet() && description ? *description
-                                                         : form1::kNoCarpetDescription);
+                                                         : form1::kEmptyAreaDescription);
     };
     UpdateItems();
 }
@@ -223,9 +223,8 @@ void TForm1::NextItemClick(forms::TObject*) {
 
 void TForm1::AboutItemClick(forms::TObject*) {
     const std::wstring text = Widen(std::string(form1::kProgramTitle) + " " CARPET_VERSION "\n\n" +
-                                    form1::kProgramSummary +
-                                    "\n\nCopyright (c) 2026 the Carpet authors\n"
-                                    "Free software under the MIT licence.\n\n" CARPET_HOMEPAGE_URL);
+                                    form1::kProgramSummary + "\n\n" + form1::kCopyrightLine + "\n" +
+                                    form1::kLicenceLine + "\n\n" CARPET_HOMEPAGE_URL);
     MessageBoxW(Handle(), text.c_str(), kAboutTitle, MB_OK | MB_ICONINFORMATION);
     SetFocus(Button1.Handle());
 }

@@ -313,7 +313,7 @@ TEST_F(Form1Test, ScreenReadersHearTheCarpetOnScreen) {
         return text;
     };
     EXPECT_EQ(ask(false), L"Carpet");
-    EXPECT_EQ(ask(true), forms::Widen(form1::kNoCarpetDescription));
+    EXPECT_EQ(ask(true), forms::Widen(form1::kEmptyAreaDescription));
     Press();
     const std::wstring description = ask(true);
     EXPECT_NE(description.find(forms::Widen(form_->Pattern().ToBits())), std::wstring::npos)
