@@ -442,7 +442,7 @@ TEST_F(QtForm1Test, AboutNamesTheProgramItsVersionLicenceAndHomePage) {
         way.open();
         ASSERT_TRUE(WaitFor([&] { return !text.isEmpty(); })) << way.way;
         EXPECT_EQ(title, "About Carpet") << way.way;
-        for (const char* part : {"Carpet", CARPET_VERSION, "MIT licence", CARPET_HOMEPAGE_URL}) {
+        for (const char* part : {"Carpet", CARPET_VERSION, "MIT License", CARPET_HOMEPAGE_URL}) {
             EXPECT_TRUE(text.contains(part))
                 << way.way << ": " << part << " missing in " << text.toStdString();
         }
