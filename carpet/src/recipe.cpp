@@ -6,6 +6,14 @@ namespace carpet {
 
 namespace recipe {
 
+namespace {
+
+std::string SquaresText(long count) {
+    return std::to_string(count) + (count == 1 ? " square" : " squares");
+}
+
+}  // namespace
+
 std::string Software(std::string_view program) {
     return std::string(program) + " " + CARPET_VERSION;
 }
@@ -22,7 +30,7 @@ Entries Describe(const Pattern& pattern, std::optional<std::uint32_t> tick_count
     entries.emplace_back(kDescriptionKey,
                          "A self-similar carpet, five levels deep, of the 3 x 3 pattern " + bits +
                              " (row by row from the top; " +
-                             std::to_string(RectangleCount(pattern.CountOn())) + " squares)");
+                             SquaresText(RectangleCount(pattern.CountOn())) + ")");
     return entries;
 }
 
