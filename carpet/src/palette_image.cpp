@@ -20,39 +20,42 @@ std::uint8_t PackFour(const std::uint8_t* indices) {
 
 }  // namespace
 
-PaletteImage ToPaletteImage(const RasterCanvas& area) {
-    PaletteImage image;
-    image.width = area.Width();
-    image.height = area.Height();
-    image.colours = area.Colours();
+void PackPaletteRow(const RasterCanvas& area, int y, std::uint8_t* out) {
     const auto width = static_cast<std::size_t>(area.Width());
-    image.stride = (width + 3) / 4;
-    image.rows.assign(image.stride * static_cast<std::size_t>(area.Height()), 0);
+    const std::uint8_t* indices = area.Indices().data() + static_cast<std::size_t>(y) * width;
     // A black or white background is stored as that colour's own index.
     const Pixel background = area.Background();
     const std::uint8_t background_index = background == kBlack   ? kBlackIndex
                                           : background == kWhite ? kWhiteIndex
                                                                  : kBackgroundIndex;
     std::vector<std::uint8_t> mapped;
+    if (background_index != kBackgroundIndex) {
+        mapped.assign(indices, indices + width);
+        for (std::uint8_t& index : mapped) {
+            index = index == kBackgroundIndex ? background_index : index;
+        }
+        indices = mapped.data();
+    }
     const std::size_t whole = width / 4 * 4;
-    for (std::size_t y = 0; y < static_cast<std::size_t>(area.Height()); ++y) {
-        const std::uint8_t* indices = area.Indices().data() + y * width;
-        if (background_index != kBackgroundIndex) {
-            mapped.assign(indices, indices + width);
-            for (std::uint8_t& index : mapped) {
-                index = index == kBackgroundIndex ? background_index : index;
-            }
-            indices = mapped.data();
-        }
-        std::uint8_t* row = image.rows.data() + y * image.stride;
-        for (std::size_t x = 0; x < whole; x += 4) {
-            row[x / 4] = PackFour(indices + x);
-        }
-        if (whole < width) {
-            std::uint8_t tail[4] = {};
-            std::memcpy(tail, indices + whole, width - whole);
-            row[whole / 4] = PackFour(tail);
-        }
+    for (std::size_t x = 0; x < whole; x += 4) {
+        out[x / 4] = PackFour(indices + x);
+    }
+    if (whole < width) {
+        std::uint8_t tail[4] = {};
+        std::memcpy(tail, indices + whole, width - whole);
+        out[whole / 4] = PackFour(tail);
+    }
+}
+
+PaletteImage ToPaletteImage(const RasterCanvas& area) {
+    PaletteImage image;
+    image.width = area.Width();
+    image.height = area.Height();
+    image.colours = area.Colours();
+    image.stride = (static_cast<std::size_t>(area.Width()) + 3) / 4;
+    image.rows.resize(image.stride * static_cast<std::size_t>(area.Height()));
+    for (int y = 0; y < area.Height(); ++y) {
+        PackPaletteRow(area, y, image.rows.data() + static_cast<std::size_t>(y) * image.stride);
     }
     return image;
 }
