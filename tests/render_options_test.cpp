@@ -1,15 +1,65 @@
-// carpet-render's command line and writers, in-process.
+// carpet-render's command line, messages, writers and output file, in-process.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
-#include "carpet/recipe.hpp"
 #include "carpet/svg_picture.hpp"
-#include "picture_writers.hpp"
+#include "output_file.hpp"
+#include "quoted.hpp"
 #include "render_options.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the output file asks of the disk, and when: each fsync, with whether the
+// finished file already has its name at that moment.
+struct SyncRecord {
+    bool recording = false;
+    fs::path target;
+    std::vector<std::string> events;
+};
+SyncRecord sync_record;
+
+// A signal to raise the moment a temporary file exists, before anything else runs.
+volatile std::sig_atomic_t signal_on_temporary = 0;
+
+}  // namespace
+
+// The test program's own fsync and mkostemp stand in for the C library's, for the
+// output file that is linked into it.
+extern "C" int fsync(int fd) {
+    if (sync_record.recording) {
+        struct stat status {};
+        ::fstat(fd, &status);
+        sync_record.events.push_back(
+            S_ISDIR(status.st_mode)
+                ? std::string("folder, the file ") +
+                      (fs::exists(sync_record.target) ? "in place" : "not in place")
+                : std::string("file"));
+    }
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+extern "C" int mkostemp(char* name, int flags) {
+    const int fd = ::mkostemps(name, 0, flags);
+    if (fd >= 0 && signal_on_temporary != 0) {
+        ::raise(signal_on_temporary);
+    }
+    return fd;
+}
 
 namespace {
 
@@ -20,10 +70,11 @@ struct OptionsCase {
     std::vector<std::string> arguments;
     // Either the error's words, or what the options hold.
     const char* error;
-    std::string output = "-";
+    std::optional<std::string> output = std::nullopt;
     Format format = Format::kRects;
     std::vector<std::uint32_t> seeds = {};
     const char* pattern = nullptr;
+    std::optional<std::uint32_t> tick = std::nullopt;
     bool help = false;
 };
 
@@ -35,26 +86,28 @@ class ParseOptionsTest : public testing::TestWithParam<OptionsCase> {};
 
 TEST_P(ParseOptionsTest, GivesTheseOptionsOrThisError) {
     const OptionsCase& c = GetParam();
-    const auto parsed = render::ParseOptions(c.arguments);
+    render::Options options;
+    std::string err;
+    const bool parsed = render::ParseOptions(c.arguments, &options, &err);
     if (c.error != nullptr) {
-        const auto* error = std::get_if<render::UsageError>(&parsed);
-        ASSERT_NE(error, nullptr) << "accepted";
-        EXPECT_NE(error->message.find(c.error), std::string::npos) << error->message;
-        EXPECT_EQ(error->message.find('\n'), std::string::npos) << error->message;
-        EXPECT_EQ(error->message.find('\x1b'), std::string::npos) << error->message;
+        ASSERT_FALSE(parsed) << "accepted";
+        EXPECT_NE(err.find(c.error), std::string::npos) << err;
+        EXPECT_EQ(err.find('\n'), std::string::npos) << err;
+        EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
+        EXPECT_EQ(err.find("\xc2\x9b"), std::string::npos) << err;
         return;
     }
-    const auto* options = std::get_if<render::Options>(&parsed);
-    ASSERT_NE(options, nullptr) << std::get<render::UsageError>(parsed).message;
-    EXPECT_EQ(options->output, c.output);
-    EXPECT_EQ(options->format, c.format);
-    EXPECT_EQ(options->seeds, c.seeds);
-    EXPECT_EQ(options->help, c.help);
+    ASSERT_TRUE(parsed) << err;
+    EXPECT_EQ(options.output, c.output);
+    EXPECT_EQ(options.format, c.format);
+    EXPECT_EQ(options.seeds, c.seeds);
+    EXPECT_EQ(options.help, c.help);
     if (c.pattern != nullptr) {
-        ASSERT_TRUE(options->pattern);
-        EXPECT_EQ(options->pattern->ToBits(), c.pattern);
+        ASSERT_TRUE(options.carpet);
+        EXPECT_EQ(options.carpet->pattern.ToBits(), c.pattern);
+        EXPECT_EQ(options.carpet->tick_count, c.tick);
     } else {
-        EXPECT_FALSE(options->pattern);
+        EXPECT_FALSE(options.carpet);
     }
 }
 
@@ -65,11 +118,28 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{"SeedList",
                     {"--seed", "0,4294967295,17"},
                     nullptr,
-                    "-",
+                    std::nullopt,
                     Format::kRects,
                     {0, 4294967295u, 17}},
-        OptionsCase{
-            "SeedsJoined", {"--seed=1", "--seed", "2,3"}, nullptr, "-", Format::kRects, {1, 2, 3}},
+        OptionsCase{"SeedsJoined",
+                    {"--seed=1", "--seed", "2,3"},
+                    nullptr,
+                    std::nullopt,
+                    Format::kRects,
+                    {1, 2, 3}},
+        // Leading zeros do not count towards the ten digits.
+        OptionsCase{"SeedWithLeadingZeros",
+                    {"--seed", "00000000001,004294967295"},
+                    nullptr,
+                    std::nullopt,
+                    Format::kRects,
+                    {1, 4294967295u}},
+        OptionsCase{"SeedListEmptyItemsSkipped",
+                    {"--seed", "1,,2,"},
+                    nullptr,
+                    std::nullopt,
+                    Format::kRects,
+                    {1, 2}},
         OptionsCase{"FormatFromExtension", {"-o", "x.PNG"}, nullptr, "x.PNG", Format::kPng},
         OptionsCase{"SvgExtension", {"--output=a.svg"}, nullptr, "a.svg", Format::kSvg},
         OptionsCase{"FormatWins",
@@ -77,36 +147,91 @@ INSTANTIATE_TEST_SUITE_P(
                     nullptr,
                     "a.svg",
                     Format::kPattern},
+        OptionsCase{"FormatInCapitals", {"--format", "SVG"}, nullptr, std::nullopt, Format::kSvg},
         OptionsCase{"ShortJoined", {"-ox.png"}, nullptr, "x.png", Format::kPng},
-        OptionsCase{"DashIsStdout", {"-o", "-", "--format", "png"}, nullptr, "-", Format::kPng},
-        OptionsCase{
-            "Pattern", {"--pattern", "111000111"}, nullptr, "-", Format::kRects, {}, "111000111"},
+        OptionsCase{"DashIsNamed", {"-o", "-", "--format", "png"}, nullptr, "-", Format::kPng},
+        OptionsCase{"Pattern",
+                    {"--pattern", "111000111"},
+                    nullptr,
+                    std::nullopt,
+                    Format::kRects,
+                    {},
+                    "111000111"},
+        OptionsCase{"PatternFromALink",
+                    {"--pattern", "http://127.0.0.1:8000/index.html#pattern=010111010&tick=77"},
+                    nullptr,
+                    std::nullopt,
+                    Format::kRects,
+                    {},
+                    "010111010",
+                    77u},
+        OptionsCase{"PatternFromAFragment",
+                    {"--pattern=#pattern=100000001"},
+                    nullptr,
+                    std::nullopt,
+                    Format::kRects,
+                    {},
+                    "100000001"},
+        OptionsCase{"PatternFromAFragmentWithoutHash",
+                    {"--pattern", "pattern=000010000&tick=0004294967295"},
+                    nullptr,
+                    std::nullopt,
+                    Format::kRects,
+                    {},
+                    "000010000",
+                    4294967295u},
         OptionsCase{"EndOfOptions",
                     {"--pattern", "000010000", "--"},
                     nullptr,
-                    "-",
+                    std::nullopt,
                     Format::kRects,
                     {},
                     "000010000"},
-        OptionsCase{"Help", {"--help"}, nullptr, "-", Format::kRects, {}, nullptr, true},
-        OptionsCase{"HelpShort", {"-h"}, nullptr, "-", Format::kRects, {}, nullptr, true},
+        OptionsCase{"Help",
+                    {"--help"},
+                    nullptr,
+                    std::nullopt,
+                    Format::kRects,
+                    {},
+                    nullptr,
+                    std::nullopt,
+                    true},
+        OptionsCase{"HelpShort",
+                    {"-h"},
+                    nullptr,
+                    std::nullopt,
+                    Format::kRects,
+                    {},
+                    nullptr,
+                    std::nullopt,
+                    true},
         OptionsCase{"UnknownOption", {"--colour", "red"}, "unknown option '--colour'"},
         OptionsCase{"StrayArgument", {"5489"}, "unexpected argument '5489'"},
+        OptionsCase{"SecondSeedWithoutComma", {"--seed", "1", "2"}, "unexpected argument '2'"},
         OptionsCase{"AfterEndOfOptions", {"--", "x"}, "unexpected argument 'x'"},
-        OptionsCase{"SeedTooLarge", {"--seed", "4294967296"}, "bad seed list"},
-        OptionsCase{"SeedNegative", {"--seed", "-1"}, "bad seed list"},
-        OptionsCase{"SeedNotDecimal", {"--seed", "0x10"}, "bad seed list"},
-        OptionsCase{"SeedListWithHole", {"--seed", "1,,2"}, "bad seed list"},
+        OptionsCase{"SeedTooLarge", {"--seed", "4294967296"}, "bad tick count '4294967296'"},
+        OptionsCase{"SeedTooLargeAfterZeros", {"--seed", "04294967296"}, "bad tick count"},
+        OptionsCase{"SeedNegative", {"--seed", "-1"}, "bad tick count '-1'"},
+        OptionsCase{"SeedNotDecimal", {"--seed", "0x10"}, "bad tick count '0x10'"},
+        OptionsCase{"SeedEmpty", {"--seed", ""}, "bad tick count ''"},
         OptionsCase{"SeedMissing", {"-o", "x", "--seed"}, "--seed needs a value"},
-        OptionsCase{"PatternTooShort", {"--pattern", "10101010"}, "bad pattern"},
+        OptionsCase{"PatternTooShort", {"--pattern", "10101010"}, "bad pattern '10101010'"},
         OptionsCase{"PatternNotBinary", {"--pattern", "10101010x"}, "bad pattern"},
-        OptionsCase{
-            "SeedAndPattern", {"--seed", "1", "--pattern", "111111111"}, "cannot be used together"},
-        OptionsCase{"PatternAndFrom",
-                    {"--from", "a.png", "--pattern", "111111111"},
-                    "cannot be used together"},
+        OptionsCase{"LinkWithBadPattern",
+                    {"--pattern", "#pattern=0101&tick=1"},
+                    "pattern is not nine 0/1 flags"},
+        OptionsCase{"LinkWithBadTick",
+                    {"--pattern", "#pattern=010101010&tick=4294967296"},
+                    "tick count is not one number"},
+        OptionsCase{"LinkWithoutPattern", {"--pattern", "#tick=5"}, "names no pattern"},
+        OptionsCase{"SeedAndPattern", {"--seed", "1", "--pattern", "111111111"}, "excludes"},
+        OptionsCase{"PatternAndFrom", {"--from", "a.png", "--pattern", "111111111"}, "excludes"},
+        OptionsCase{"SeedAndFrom", {"--from", "a.png", "--seed", "1"}, "excludes"},
         OptionsCase{"UnknownFormat", {"--format", "gif"}, "unknown format 'gif'"},
-        OptionsCase{"EmptyOutput", {"-o", ""}, "output file name is empty"},
+        // The library would also take the formats' numbers.
+        OptionsCase{"FormatNumber", {"--format", "0"}, "unknown format '0'"},
+        OptionsCase{"EmptyOutput", {"-o", ""}, "--output: the file name is empty"},
+        OptionsCase{"EmptyFrom", {"--from", ""}, "--from: the file name is empty"},
         OptionsCase{"PatternTwice",
                     {"--pattern", "111111111", "--pattern", "000000000"},
                     "--pattern is given more than once"},
@@ -118,13 +243,44 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{"ShortWithEquals", {"-o=x.png"}, "-o FILE or --output=FILE"},
         OptionsCase{"HelpWithValue", {"--help=1"}, "--help takes no value"},
         OptionsCase{"HelpAndBadOption", {"-h", "--bogus"}, "unknown option '--bogus'"},
-        OptionsCase{"ControlCharactersEscaped", {"--format", "a\nb\x1b[31m"}, "'a\\nb\\x1b[31m'"}),
+        OptionsCase{"HelpAndBadSeed", {"--help", "--seed", "x"}, "bad tick count 'x'"},
+        OptionsCase{"ControlCharactersEscaped", {"--format", "a\nb\x1b[31m"}, "'a\\nb\\x1b[31m'"},
+        // CSI as one C1 character, and as the byte a Latin-1 terminal takes for it.
+        OptionsCase{"C1ControlsEscaped",
+                    {"--format",
+                     "\xc2\x9b"
+                     "2J\x9b"},
+                    "'\\xc2\\x9b2J\\x9b'"}),
     [](const auto& test) { return std::string(test.param.name); });
 
-TEST(Quoted, EscapesWhatWouldBreakTheLine) {
-    EXPECT_EQ(render::Quoted("plain.png"), "'plain.png'");
-    EXPECT_EQ(render::Quoted("a\nb\tc\rd\x7f"), "'a\\nb\\tc\\x0dd\\x7f'");
-    EXPECT_EQ(render::Quoted("it's\\"), "'it\\'s\\\\'");
+struct QuotedCase {
+    const char* text;
+    const char* quoted;
+};
+
+// What reaches the terminal stays text: no control character, C0 or C1, passes raw;
+// printable characters of any script do.
+TEST(Quoted, EscapesEveryControlCharacterAndNothingElse) {
+    const QuotedCase cases[] = {
+        {"plain.png", "'plain.png'"},
+        {"a\nb\tc\rd\x7f", "'a\\nb\\tc\\x0dd\\x7f'"},
+        {"it's\\", "'it\\'s\\\\'"},
+        {"\xc2\x80|\xc2\x9b|\xc2\x9f", "'\\xc2\\x80|\\xc2\\x9b|\\xc2\\x9f'"},
+        {"\xc2\xa0 caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xa8",
+         "'\xc2\xa0 caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xa8'"},
+        // Bytes that are no UTF-8: lone, cut short, overlong, a surrogate.
+        {"\x9b[2J", "'\\x9b[2J'"},
+        {"end\xc3", "'end\\xc3'"},
+        {"\xc0\x9b", "'\\xc0\\x9b'"},
+        {"\xed\xa0\x80", "'\\xed\\xa0\\x80'"},
+    };
+    for (const QuotedCase& c : cases) {
+        EXPECT_EQ(render::Quoted(c.text), c.quoted) << c.quoted;
+    }
+    // Escaped text keeps quotes and backslashes, so what Quoted made passes as it is.
+    EXPECT_EQ(render::Escaped("it's a\\b\n\xc2\x9b"), "it's a\\b\\n\\xc2\\x9b");
+    const std::string quoted = render::Quoted("a\x1b\xc2\x9b'");
+    EXPECT_EQ(render::Escaped(quoted), quoted);
 }
 
 // SVG coordinates are written without floating point, as "%.1f" of x + 0.5 would.
@@ -135,6 +291,67 @@ TEST(PixelCentre, PrintsWhatPrintfPrints) {
         char expected[32];
         std::snprintf(expected, sizeof expected, "%.1f", static_cast<double>(x) + 0.5);
         EXPECT_EQ(carpet::svg::PixelCentre(x), expected) << x;
+    }
+}
+
+class OutputFileTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("carpet-output-file-test-" + std::to_string(::getpid()) + "-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    fs::path dir_;
+};
+
+// The file is flushed before the rename, and its folder after it, so that the new name
+// survives a power cut too.
+TEST_F(OutputFileTest, FlushesTheFileThenTheFolderWithTheNewName) {
+    const fs::path target = dir_ / "carpet.txt";
+    sync_record = SyncRecord{true, target, {}};
+    std::string err;
+    {
+        render::OutputFile output;
+        ASSERT_TRUE(output.Open(target.string(), &err)) << err;
+        ASSERT_TRUE(output.Write("rectangles\n", &err)) << err;
+        ASSERT_TRUE(output.Commit(&err)) << err;
+    }
+    sync_record.recording = false;
+    EXPECT_EQ(sync_record.events, (std::vector<std::string>{"file", "folder, the file in place"}));
+    std::ifstream in(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "rectangles\n");
+}
+
+// A signal that arrives the moment the temporary file exists still removes it: the
+// signals wait until the handler knows the file.
+TEST_F(OutputFileTest, ASignalAsTheTemporaryFileAppearsRemovesIt) {
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            signal_on_temporary = signal_number;
+            render::OutputFile output;
+            std::string err;
+            output.Open((dir_ / "carpet.txt").string(), &err);
+            ::_exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number)
+            << "signal " << signal_number << ", status " << status;
+        EXPECT_TRUE(Entries().empty()) << Entries().front();
     }
 }
 

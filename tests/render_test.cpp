@@ -2,15 +2,22 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -20,7 +27,9 @@
 #include <vector>
 
 #include "carpet/carpet.hpp"
+#include "carpet/press_state.hpp"
 #include "carpet/raster_canvas.hpp"
+#include "carpet/recipe.hpp"
 #include "carpet/recording_canvas.hpp"
 
 extern char** environ;
@@ -47,6 +56,18 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// How a run's standard streams and signals are set up.
+struct Streams {
+    // Standard output: a file opened with these flags, or a descriptor of the test's own
+    // (a pipe's end, a terminal).
+    fs::path stdout_path;
+    int stdout_flags = O_WRONLY | O_CREAT | O_TRUNC;
+    int stdout_fd = -1;
+    // Standard input, when not the test's own.
+    fs::path stdin_path;
+    std::vector<int> ignored_signals;
+};
+
 class RenderTest : public testing::Test {
   protected:
     void SetUp() override {
@@ -61,8 +82,9 @@ class RenderTest : public testing::Test {
         fs::remove_all(dir_);
     }
 
-    // Starts the program; stdout goes to stdout_path unless another file is named.
-    pid_t Start(const std::vector<std::string>& arguments, const fs::path& stdout_path) const {
+    // Starts the program with these standard streams; standard error goes to a file of
+    // the fixture's, which Wait reads.
+    pid_t Spawn(const std::vector<std::string>& arguments, const Streams& streams) const {
         std::vector<std::string> words{CARPET_RENDER_PATH};
         words.insert(words.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
@@ -72,14 +94,50 @@ class RenderTest : public testing::Test {
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, stdout_path.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (!streams.stdin_path.empty()) {
+            posix_spawn_file_actions_addopen(&actions, 0, streams.stdin_path.c_str(), O_RDONLY, 0);
+        }
+        if (streams.stdout_fd >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, streams.stdout_fd, 1);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, 1, streams.stdout_path.c_str(),
+                                             streams.stdout_flags, 0644);
+        }
         posix_spawn_file_actions_addopen(&actions, 2, (dir_ / ".stderr").c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        // The run starts with the signals as a shell would leave them, whatever this
+        // test program does with its own; those asked for are inherited as ignored.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t by_default;
+        sigemptyset(&by_default);
+        for (const int signal_number : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) {
+            sigaddset(&by_default, signal_number);
+        }
+        std::vector<struct sigaction> previous(streams.ignored_signals.size());
+        for (std::size_t i = 0; i < streams.ignored_signals.size(); ++i) {
+            sigdelset(&by_default, streams.ignored_signals[i]);
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            sigaction(streams.ignored_signals[i], &ignore, &previous[i]);
+        }
+        posix_spawnattr_setsigdefault(&attributes, &by_default);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
         pid_t pid = -1;
-        posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+        for (std::size_t i = 0; i < streams.ignored_signals.size(); ++i) {
+            sigaction(streams.ignored_signals[i], &previous[i], nullptr);
+        }
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         return pid;
+    }
+
+    // Starts the program; stdout goes to stdout_path unless another file is named.
+    pid_t Start(const std::vector<std::string>& arguments, const fs::path& stdout_path) const {
+        Streams streams;
+        streams.stdout_path = stdout_path;
+        return Spawn(arguments, streams);
     }
 
     // What the process wrote to stdout_path is read back unless that is a device.
@@ -211,6 +269,31 @@ TEST_F(RenderTest, PatternOptionDrawsThatPattern) {
     EXPECT_EQ(Render({"--pattern", "111000111", "--format", "pattern"}).out, "111000111\n");
 }
 
+// A shared link to the page draws its carpet, and the picture's recipe keeps the link's
+// tick count, as the page's own picture of it would.
+TEST_F(RenderTest, PatternOptionTakesALinkToThePage) {
+    const std::string link = "http://127.0.0.1:8000/index.html#pattern=010111010&tick=77";
+    for (const char* extension : {".png", ".svg"}) {
+        fs::path picture = dir_ / "shared";
+        picture += extension;
+        const Outcome run = Render({"--pattern", link, "-o", picture.string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string bytes = ReadFile(picture);
+        if (std::string(extension) == ".png") {
+            EXPECT_TRUE(DecodePng(picture).pixels ==
+                        AreaOf(*carpet::Pattern::FromBits("010111010")).Pixels());
+            EXPECT_NE(bytes.find(std::string("Carpet Tick Count\0"
+                                             "77",
+                                             20)),
+                      std::string::npos);
+        } else {
+            EXPECT_NE(bytes.find("key=\"Carpet Tick Count\" value=\"77\""), std::string::npos);
+        }
+    }
+    EXPECT_EQ(Render({"--pattern", "#pattern=100000001", "--format", "pattern"}).out,
+              "100000001\n");
+}
+
 TEST_F(RenderTest, PngIsAPaletteImageOfTheAreaWithTheRecipe) {
     const fs::path png = dir_ / "carpet.png";
     const Outcome run = Render({"--seed", "5489,77", "-o", png.string()});
@@ -275,10 +358,32 @@ TEST_F(RenderTest, HelpAndVersionAreWrittenAndChecked) {
     const Outcome help = Render({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: carpet-render", 0), 0u);
+    // Every line fits an 80-column terminal; the last ones say where to go.
+    std::istringstream lines(help.out);
+    std::vector<std::string> help_lines;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LT(line.size(), 80u) << line;
+        help_lines.push_back(line);
+    }
+    ASSERT_GE(help_lines.size(), 2u);
+    EXPECT_EQ(help_lines[help_lines.size() - 2].rfind("Home page: <https://", 0), 0u);
+    EXPECT_EQ(help_lines.back().rfind("Report bugs to: <https://", 0), 0u);
+
+    // The lines GNU programs print: name and version, copyright, licence, no warranty.
     const Outcome version = Render({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out.rfind("carpet-render ", 0), 0u);
-    EXPECT_EQ(std::count(version.out.begin(), version.out.end(), '\n'), 1);
+    std::istringstream version_lines(version.out);
+    std::vector<std::string> words;
+    for (std::string line; std::getline(version_lines, line);) {
+        words.push_back(line);
+    }
+    ASSERT_EQ(words.size(), 5u) << version.out;
+    EXPECT_EQ(words[0], carpet::recipe::Software("carpet-render"));
+    EXPECT_EQ(words[1].rfind("Copyright (C) 2026 ", 0), 0u) << words[1];
+    EXPECT_EQ(words[2].rfind("License MIT", 0), 0u) << words[2];
+    EXPECT_NE(words[3].find("free software"), std::string::npos) << words[3];
+    EXPECT_NE(words[4].find("NO WARRANTY"), std::string::npos) << words[4];
+
     // A failed write is a failure, for help as for a picture.
     for (const char* option : {"--help", "--version"}) {
         const Outcome full = Wait(Start({option}, "/dev/full"), "/dev/full");
@@ -288,134 +393,388 @@ TEST_F(RenderTest, HelpAndVersionAreWrittenAndChecked) {
 }
 
 TEST_F(RenderTest, ErrorsAreOneLineWithStatus2AndWriteNothing) {
-    // A bad value, and a file name that cannot be written, both with control characters.
+    // A bad value, and a file name that cannot be written, both with control characters
+    // of both kinds: C0 and C1 (CSI as U+009B).
+    const std::string controls =
+        "\n\x1b[2J\xc2\x9b"
+        "2J";
     for (const auto& arguments :
-         {std::vector<std::string>{"--format", "gif\n\x1b[2J", "-o", (dir_ / "out.png").string()},
-          std::vector<std::string>{"-o", (dir_ / "missing" / "a\nb\x1b[2J.png").string()}}) {
+         {std::vector<std::string>{"--format", "gif" + controls, "-o", (dir_ / "out.png").string()},
+          std::vector<std::string>{"-o",
+                                   (dir_ / "missing" / ("a" + controls + ".png")).string()}}) {
         const Outcome run = Render(arguments);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.rfind("carpet-render: ", 0), 0u) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("\xc2\x9b"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("\\xc2\\x9b2J"), std::string::npos) << run.err;
         EXPECT_TRUE(Entries().empty());
     }
 }
 
-// Where the output goes: replaced whole through a temporary file, or written directly
-// when it is no regular file; never a stray temporary left behind.
-TEST_F(RenderTest, OutputTargets) {
-    const std::string picture = "--pattern=000010000";
-    const std::string expected = Render({picture}).out;
-    ASSERT_FALSE(expected.empty());
+// All that is left to read from a descriptor: a FIFO's or a terminal's end.
+std::string Drain(int fd) {
+    std::string bytes;
+    char block[4096];
+    while (true) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {  // the end, nothing more for now, or a terminal hung up
+            return bytes;
+        }
+        bytes.append(block, static_cast<std::size_t>(n));
+    }
+}
 
-    {  // a new name
-        const fs::path target = dir_ / "new.txt";
-        const Outcome run = Render({picture, "-o", target.string()});
-        EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(ReadFile(target), expected);
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        EXPECT_EQ(fs::status(target).permissions(), static_cast<fs::perms>(0666 & ~mask));
+// Where a run writes, and what the test keeps of it.
+struct Target {
+    // After the picture's options: "-o NAME", or nothing.
+    std::vector<std::string> arguments;
+    Streams streams;
+    // The test's end of a FIFO or a terminal, read after the run.
+    int keep_fd = -1;
+};
+
+struct TargetCase {
+    const char* name;
+    // Makes the target in the test's folder.
+    Target (*prepare)(const fs::path& dir);
+    int status;
+    // Words of the one line on standard error; none when null.
+    const char* error;
+    // What is there afterwards, given what "-o -" writes.
+    void (*check)(const fs::path& dir, int keep_fd, const std::string& expected);
+    const char* format = "rects";
+};
+
+void PrintTo(const TargetCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+Target WriteTo(const fs::path& path) {
+    return Target{{"-o", path.string()}, {}, -1};
+}
+
+// A terminal that passes bytes as they are, with the test at its master side.
+Target Terminal(std::vector<std::string> arguments) {
+    int master = -1, slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+        ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
+        return Target{};
     }
-    {  // an existing file of mode 600 keeps its mode
-        const fs::path target = dir_ / "private.txt";
-        WriteFile(target, "old");
-        fs::permissions(target, static_cast<fs::perms>(0600));
-        EXPECT_EQ(Render({picture, "-o", target.string()}).status, 0);
-        EXPECT_EQ(ReadFile(target), expected);
-        EXPECT_EQ(fs::status(target).permissions(), static_cast<fs::perms>(0600));
+    termios raw{};
+    ::tcgetattr(slave, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(slave, TCSANOW, &raw);
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+    Target target{std::move(arguments), {}, master};
+    target.streams.stdout_fd = slave;
+    return target;
+}
+
+mode_t Umask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+const TargetCase kTargets[] = {
+    {"NewName", [](const fs::path& dir) { return WriteTo(dir / "new.txt"); }, 0, nullptr,
+     [](const fs::path& dir, int, const std::string& expected) {
+         EXPECT_EQ(ReadFile(dir / "new.txt"), expected);
+         EXPECT_EQ(fs::status(dir / "new.txt").permissions(),
+                   static_cast<fs::perms>(0666 & ~Umask()));
+     }},
+    {"ExistingFileKeepsItsMode",
+     [](const fs::path& dir) {
+         WriteFile(dir / "private.txt", "old");
+         fs::permissions(dir / "private.txt", static_cast<fs::perms>(0600));
+         return WriteTo(dir / "private.txt");
+     },
+     0, nullptr,
+     [](const fs::path& dir, int, const std::string& expected) {
+         EXPECT_EQ(ReadFile(dir / "private.txt"), expected);
+         EXPECT_EQ(fs::status(dir / "private.txt").permissions(), static_cast<fs::perms>(0600));
+     }},
+    {"SymbolicLinkStaysItsTargetIsReplaced",
+     [](const fs::path& dir) {
+         fs::create_directories(dir / "real");
+         WriteFile(dir / "real" / "target.txt", "old");
+         fs::create_symlink("real/target.txt", dir / "link.txt");
+         return WriteTo(dir / "link.txt");
+     },
+     0, nullptr,
+     [](const fs::path& dir, int, const std::string& expected) {
+         EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
+         EXPECT_EQ(ReadFile(dir / "real" / "target.txt"), expected);
+     }},
+    {"DanglingLinkMakesItsTarget",
+     [](const fs::path& dir) {
+         fs::create_directories(dir / "real");
+         fs::create_symlink("real/dangling.txt", dir / "dangling.txt");
+         return WriteTo(dir / "dangling.txt");
+     },
+     0, nullptr,
+     [](const fs::path& dir, int, const std::string& expected) {
+         EXPECT_TRUE(fs::is_symlink(dir / "dangling.txt"));
+         EXPECT_EQ(ReadFile(dir / "real" / "dangling.txt"), expected);
+     }},
+    // The most a folder allows: the temporary file's name is shorter.
+    {"NameOf255Bytes", [](const fs::path& dir) { return WriteTo(dir / std::string(255, 'n')); }, 0,
+     nullptr,
+     [](const fs::path& dir, int, const std::string& expected) {
+         EXPECT_EQ(ReadFile(dir / std::string(255, 'n')), expected);
+     }},
+    {"FifoIsWrittenNotReplaced",
+     [](const fs::path& dir) {
+         ::mkfifo((dir / "fifo").c_str(), 0600);
+         Target target = WriteTo(dir / "fifo");
+         target.keep_fd = ::open((dir / "fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+         return target;
+     },
+     0, nullptr,
+     [](const fs::path& dir, int fifo, const std::string& expected) {
+         EXPECT_EQ(Drain(fifo), expected);
+         EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
+     }},
+    {"DevNull", [](const fs::path&) { return WriteTo("/dev/null"); }, 0, nullptr,
+     [](const fs::path&, int, const std::string&) {
+         EXPECT_TRUE(fs::is_character_file("/dev/null"));
+     }},
+    {"FullDevice", [](const fs::path&) { return WriteTo("/dev/full"); }, 2,
+     "No space left on device",
+     [](const fs::path&, int, const std::string&) {
+         EXPECT_TRUE(fs::is_character_file("/dev/full"));
+     }},
+    // "... -o /dev/stdout >> log" adds to the log, as "-o -" does.
+    {"DevStdoutAppendsToTheFileBehindIt",
+     [](const fs::path& dir) {
+         WriteFile(dir / "log", "earlier\n");
+         Target target = WriteTo("/dev/stdout");
+         target.streams.stdout_path = dir / "log";
+         target.streams.stdout_flags = O_WRONLY | O_APPEND;
+         return target;
+     },
+     0, nullptr,
+     [](const fs::path& dir, int, const std::string& expected) {
+         EXPECT_EQ(ReadFile(dir / "log"), "earlier\n" + expected);
+     }},
+    // "{ echo earlier; carpet-render -o /proc/self/fd/1; } > log": where the shared
+    // offset is, so that what comes after the run follows it.
+    {"OwnDescriptorWritesAtItsOffset",
+     [](const fs::path& dir) {
+         const int log =
+             ::open((dir / "log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+         [[maybe_unused]] const ssize_t written = ::write(log, "earlier\n", 8);
+         Target target = WriteTo("/proc/self/fd/1");
+         target.streams.stdout_fd = log;
+         return target;
+     },
+     0, nullptr,
+     [](const fs::path& dir, int, const std::string& expected) {
+         EXPECT_EQ(ReadFile(dir / "log"), "earlier\n" + expected);
+     }},
+    // Standard input is a file opened for reading: it is never opened anew to be written.
+    {"DevStdinThatIsAnInputFile",
+     [](const fs::path& dir) {
+         WriteFile(dir / "input", "keep me\n");
+         Target target = WriteTo("/dev/stdin");
+         target.streams.stdin_path = dir / "input";
+         return target;
+     },
+     2, "Bad file descriptor",
+     [](const fs::path& dir, int, const std::string&) {
+         EXPECT_EQ(ReadFile(dir / "input"), "keep me\n");
+     }},
+    {"Directory",
+     [](const fs::path& dir) {
+         fs::create_directories(dir / "folder");
+         return WriteTo(dir / "folder");
+     },
+     2, "Is a directory",
+     [](const fs::path& dir, int, const std::string&) {
+         EXPECT_TRUE(fs::is_directory(dir / "folder"));
+         EXPECT_TRUE(fs::is_empty(dir / "folder"));
+     }},
+    // Permissions stop everyone but root; /proc takes no new files from anyone.
+    {"FolderThatCannotBeWritten",
+     [](const fs::path& dir) {
+         fs::create_directories(dir / "locked");
+         fs::permissions(dir / "locked", static_cast<fs::perms>(0500));
+         return WriteTo(::geteuid() == 0 ? fs::path("/proc/carpet-test.txt")
+                                         : dir / "locked" / "carpet-test.txt");
+     },
+     2, "cannot write",
+     [](const fs::path& dir, int, const std::string&) {
+         EXPECT_TRUE(fs::is_empty(dir / "locked"));
+     }},
+    {"Socket",
+     [](const fs::path& dir) {
+         const fs::path path = dir / "socket";
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         path.string().copy(address.sun_path, sizeof address.sun_path - 1);
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+         EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+         ::listen(fd, 1);
+         Target target = WriteTo(path);
+         target.keep_fd = fd;
+         return target;
+     },
+     2, "it is a socket",
+     [](const fs::path& dir, int, const std::string&) {
+         EXPECT_TRUE(fs::is_socket(dir / "socket"));
+     }},
+    // "... | head -c 10": a reader that has gone is a failed write, not a silent death.
+    {"PipeWithoutReader",
+     [](const fs::path&) {
+         int ends[2];
+         EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+         ::close(ends[0]);
+         Target target;
+         target.streams.stdout_fd = ends[1];
+         return target;
+     },
+     2, "cannot write to standard output: Broken pipe", nullptr},
+    // As gzip keeps compressed data from a terminal, unless standard output is named.
+    {"PngNotToATerminal", [](const fs::path&) { return Terminal({}); }, 2,
+     "not written to a terminal",
+     [](const fs::path&, int terminal, const std::string&) { EXPECT_EQ(Drain(terminal), ""); },
+     "png"},
+    {"PngToATerminalWhenNamed",
+     [](const fs::path&) {
+         return Terminal({"-o", "-"});
+     },
+     0, nullptr,
+     [](const fs::path&, int terminal, const std::string& expected) {
+         EXPECT_EQ(Drain(terminal), expected);
+     },
+     "png"},
+    {"TextToATerminal", [](const fs::path&) { return Terminal({}); }, 0, nullptr,
+     [](const fs::path&, int terminal, const std::string& expected) {
+         EXPECT_EQ(Drain(terminal), expected);
+     }},
+    {"SvgToATerminal", [](const fs::path&) { return Terminal({}); }, 0, nullptr,
+     [](const fs::path&, int terminal, const std::string& expected) {
+         EXPECT_EQ(Drain(terminal), expected);
+     },
+     "svg"},
+};
+
+class RenderTarget : public RenderTest, public testing::WithParamInterface<TargetCase> {};
+
+// Where the output goes: replaced whole through a temporary file, written where a
+// descriptor writes, written directly when it is no regular file, or refused in one
+// line; never a stray temporary file left behind.
+TEST_P(RenderTarget, IsWrittenAsItShouldBeOrRefused) {
+    const TargetCase& c = GetParam();
+    std::vector<std::string> arguments{"--pattern=000010000", std::string("--format=") + c.format};
+    std::vector<std::string> to_stdout = arguments;
+    to_stdout.insert(to_stdout.end(), {"-o", "-"});
+    const Outcome reference = Render(to_stdout);
+    ASSERT_EQ(reference.status, 0) << reference.err;
+
+    Target target = c.prepare(dir_);
+    arguments.insert(arguments.end(), target.arguments.begin(), target.arguments.end());
+    if (target.streams.stdout_fd < 0 && target.streams.stdout_path.empty()) {
+        target.streams.stdout_path = dir_ / ".stdout";
     }
-    {  // a symbolic link stays; the file it points to is replaced
-        fs::create_directories(dir_ / "real");
-        WriteFile(dir_ / "real" / "target.txt", "old");
-        fs::create_symlink("real/target.txt", dir_ / "link.txt");
-        EXPECT_EQ(Render({picture, "-o", (dir_ / "link.txt").string()}).status, 0);
-        EXPECT_TRUE(fs::is_symlink(dir_ / "link.txt"));
-        EXPECT_EQ(ReadFile(dir_ / "real" / "target.txt"), expected);
-        fs::create_symlink("real/dangling.txt", dir_ / "dangling.txt");
-        EXPECT_EQ(Render({picture, "-o", (dir_ / "dangling.txt").string()}).status, 0);
-        EXPECT_TRUE(fs::is_symlink(dir_ / "dangling.txt"));
-        EXPECT_EQ(ReadFile(dir_ / "real" / "dangling.txt"), expected);
+    const pid_t pid = Spawn(arguments, target.streams);
+    if (target.streams.stdout_fd >= 0) {
+        ::close(target.streams.stdout_fd);
     }
-    {  // a name of 255 bytes, the most a folder allows
-        const fs::path target = dir_ / std::string(255, 'n');
-        const Outcome run = Render({picture, "-o", target.string()});
-        EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(ReadFile(target), expected);
+    const Outcome run = Wait(pid, target.streams.stdout_path);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.error != nullptr) {
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    } else {
+        EXPECT_EQ(run.err, "");
     }
-    {  // a FIFO is written, not replaced
-        const fs::path fifo = dir_ / "fifo";
-        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-        std::string received;
-        std::thread reader([&] { received = ReadFile(fifo); });
-        const Outcome run = Render({picture, "-o", fifo.string()});
-        reader.join();
-        EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(received, expected);
-        EXPECT_TRUE(fs::is_fifo(fifo));
+    for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+        EXPECT_NE(entry.path().filename().string().rfind(".carpet-", 0), 0u)
+            << "a temporary file was left: " << entry.path();
     }
-    {  // devices are written, never replaced; a full one is an error
-        EXPECT_EQ(Render({picture, "-o", "/dev/null"}).status, 0);
-        EXPECT_TRUE(fs::is_character_file("/dev/null"));
-        const Outcome full = Render({picture, "-o", "/dev/full"});
-        EXPECT_EQ(full.status, 2);
-        EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
-        EXPECT_TRUE(fs::is_character_file("/dev/full"));
-        const Outcome stdout_run = Render({picture, "-o", "/dev/stdout"});
-        EXPECT_EQ(stdout_run.status, 0) << stdout_run.err;
-        EXPECT_EQ(stdout_run.out, expected);
+    if (c.check != nullptr) {
+        c.check(dir_, target.keep_fd, reference.out);
     }
-    const auto before = Entries();
-    {  // a directory, and a folder that cannot be written: status 2, nothing left
-        fs::create_directories(dir_ / "folder");
-        const Outcome folder = Render({picture, "-o", (dir_ / "folder").string()});
-        EXPECT_EQ(folder.status, 2);
-        EXPECT_TRUE(fs::is_directory(dir_ / "folder"));
-        // Permissions stop everyone but root; /proc takes no new files from anyone.
-        fs::path locked = dir_ / "locked";
-        fs::create_directories(locked);
-        fs::permissions(locked, static_cast<fs::perms>(0500));
-        if (::geteuid() == 0) {
-            locked = "/proc";
+    if (target.keep_fd >= 0) {
+        ::close(target.keep_fd);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RenderTarget, testing::ValuesIn(kTargets),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+std::string SeedList(int passes) {
+    std::string seeds = "0";
+    for (int i = 1; i < passes; ++i) {
+        seeds += ',';
+        seeds += std::to_string(i);
+    }
+    return seeds;
+}
+
+// Waits for the run's temporary file to appear in folder; false if the run ends first.
+bool AwaitTemporary(const fs::path& folder, pid_t pid) {
+    for (int i = 0; i < 20000; ++i) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.path().filename().string().rfind(".carpet-", 0) == 0) {
+                return true;
+            }
         }
-        const Outcome run = Render({picture, "-o", (locked / "carpet-test.txt").string()});
-        EXPECT_EQ(run.status, 2);
-        EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
-        if (locked != "/proc") {
-            EXPECT_TRUE(Entries(locked).empty());
+        siginfo_t ended{};
+        if (::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+            ended.si_pid != 0) {
+            return false;
         }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    auto after = Entries();
-    after.erase(std::remove(after.begin(), after.end(), "folder"), after.end());
-    after.erase(std::remove(after.begin(), after.end(), "locked"), after.end());
-    EXPECT_EQ(after, before) << "a temporary file was left";
+    return false;
 }
 
 // SIGINT, SIGTERM or SIGHUP while a large output is being written: the temporary file
-// goes with the process, and the target is not created.
-TEST_F(RenderTest, SignalsRemoveTheTemporaryFile) {
-    std::string seeds = "0";
-    for (int i = 1; i < 20000; ++i) {
-        seeds += ',';
-        seeds += std::to_string(i);  // all of them within the 128 kB an argument may take
-    }
+// goes with the process, and the target is not created; but a signal the run inherited
+// as ignored (nohup, a caller's trap) stays ignored, and the run ends as it would have.
+TEST_F(RenderTest, SignalsRemoveTheTemporaryFileUnlessIgnored) {
+    const std::string seeds = SeedList(20000);  // within the 128 kB an argument may take
     for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
         const fs::path target = dir_ / "big.txt";
         const pid_t pid = Start({"--seed", seeds, "-o", target.string()}, dir_ / ".stdout");
-        // Wait for the temporary file to appear, then stop the run.
-        bool seen = false;
-        for (int i = 0; i < 2000 && !seen; ++i) {
-            for (const auto& name : Entries()) {
-                seen = seen || name.rfind(".carpet-", 0) == 0;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_TRUE(seen) << "no temporary file appeared";
+        ASSERT_TRUE(AwaitTemporary(dir_, pid)) << "no temporary file appeared";
         ::kill(pid, signal_number);
         const Outcome run = Wait(pid, dir_ / ".stdout");
         EXPECT_EQ(run.status, 128 + signal_number);
         EXPECT_TRUE(Entries().empty()) << Entries().front();
+    }
+
+    const int passes = 4000;
+    long lines = 0;
+    carpet::PressState presses;
+    for (int tick = 0; tick < passes; ++tick) {
+        presses.Press(static_cast<std::uint32_t>(tick));
+        lines += carpet::RectangleCount(presses.Pattern().CountOn());
+    }
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        const fs::path target = dir_ / "big.txt";
+        Streams streams;
+        streams.stdout_path = dir_ / ".stdout";
+        streams.ignored_signals = {signal_number};
+        const pid_t pid = Spawn({"--seed", SeedList(passes), "-o", target.string()}, streams);
+        if (AwaitTemporary(dir_, pid)) {
+            ::kill(pid, signal_number);
+        }
+        const Outcome run = Wait(pid, dir_ / ".stdout");
+        EXPECT_EQ(run.status, 0) << "signal " << signal_number << ": " << run.err;
+        const std::string written = ReadFile(target);
+        EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), lines);
+        EXPECT_EQ(Entries(), std::vector<std::string>{"big.txt"});
+        fs::remove(target);
     }
 }
 

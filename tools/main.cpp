@@ -2,14 +2,17 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
-#include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "carpet/carpet.hpp"
+#include "carpet/press_state.hpp"
 #include "output_file.hpp"
 #include "picture_writers.hpp"
 #include "recipe_reader.hpp"
@@ -27,42 +30,85 @@ int Fail(const std::string& message) {
 }
 
 // Help and version, checked like every other write.
-int Print(const std::string& text) {
-    try {
-        render::WriteAll(STDOUT_FILENO, text, "to standard output");
-    } catch (const render::OutputError& error) {
-        return Fail(error.what());
+int Print(std::string_view text) {
+    std::string reason;
+    if (!render::WriteAll(STDOUT_FILENO, text, &reason)) {
+        return Fail("cannot write to standard output: " + reason);
     }
     return 0;
 }
 
-// Draws every pass into the writer as it goes.
-void RunPasses(const render::Options& options, const carpet::Pattern* fixed,
+// Draws every pass into the writer as it goes, through the press state the windows
+// share, so that a run of seeds draws what that run of presses draws. Stops at the
+// first failed write.
+void RunPasses(const render::Options& options, const std::optional<carpet::NamedCarpet>& fixed,
                render::PassWriter& writer) {
-    const auto draw = [&](const carpet::Pattern& pattern, std::optional<std::uint32_t> tick) {
-        writer.BeginPass(pattern, tick);
+    carpet::PressState state;
+    const auto draw = [&] {
+        writer.BeginPass(state.Pattern(), state.TickCount());
         if (writer.WantsRectangles()) {
-            carpet::DrawPicture(writer, pattern);
+            state.Paint(writer);
         }
     };
-    if (fixed != nullptr) {
-        draw(*fixed, std::nullopt);
+    if (fixed) {
+        state.Show(*fixed);
+        draw();
         return;
     }
-    // The source lives across the passes, as it does across presses of the button.
-    carpet::RandomSource source;
-    carpet::Pattern pattern;
-    const auto pass = [&](std::uint32_t tick) {
-        source.SetSeed(tick);
-        carpet::FillPattern(pattern, source);
-        draw(pattern, tick);
-    };
     if (options.seeds.empty()) {
-        pass(carpet::TickCount());
+        state.Press(carpet::TickCount());
+        draw();
+        return;
     }
     for (const std::uint32_t tick : options.seeds) {
-        pass(tick);
+        if (writer.Failed()) {
+            return;
+        }
+        state.Press(tick);
+        draw();
     }
+}
+
+int Run(const std::vector<std::string>& arguments) {
+    render::Options options;
+    std::string err;
+    if (!render::ParseOptions(arguments, &options, &err)) {
+        return Fail(err + " (see carpet-render --help)");
+    }
+    if (options.help) {
+        return Print(render::kUsage);
+    }
+    if (options.version) {
+        return Print(render::VersionText());
+    }
+    // As gzip keeps compressed data from a terminal: there it is noise that may even
+    // change the terminal's settings. Naming standard output writes it all the same.
+    if (!options.output && render::IsBinary(options.format) && ::isatty(STDOUT_FILENO) == 1) {
+        return Fail(
+            "a PNG picture is not written to a terminal; name a file with -o (-o - "
+            "writes it there all the same)");
+    }
+
+    std::optional<carpet::NamedCarpet> fixed = options.carpet;
+    if (options.from) {
+        const auto read = render::ReadRecipe(*options.from);
+        if (const auto* error = std::get_if<render::ReadError>(&read)) {
+            return Fail(error->message);
+        }
+        fixed = carpet::NamedCarpet{std::get<carpet::Pattern>(read), std::nullopt};
+    }
+
+    render::OutputFile output;
+    if (!output.Open(options.output.value_or("-"), &err)) {
+        return Fail(err);
+    }
+    const auto writer = render::MakeWriter(
+        options.format, [&](std::string_view bytes) { return output.Write(bytes, &err); });
+    RunPasses(options, fixed, *writer);
+    if (!writer->Finish() || !output.Commit(&err)) {
+        return Fail(err);
+    }
+    return 0;
 }
 
 }  // namespace
@@ -72,39 +118,14 @@ int main(int argc, char** argv) {
     // mapping of its own, which costs as much to unmap at the end as to draw into.
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 128 << 20);
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    const auto parsed = render::ParseOptions(arguments);
-    if (const auto* error = std::get_if<render::UsageError>(&parsed)) {
-        return Fail(error->message + " (see carpet-render --help)");
-    }
-    const auto& options = std::get<render::Options>(parsed);
-    if (options.help) {
-        return Print(render::kUsage);
-    }
-    if (options.version) {
-        return Print(render::SoftwareName() + "\n");
-    }
-
-    std::optional<carpet::Pattern> fixed = options.pattern;
-    if (options.from) {
-        const auto read = render::ReadRecipe(*options.from);
-        if (const auto* error = std::get_if<render::ReadError>(&read)) {
-            return Fail(error->message);
-        }
-        fixed = std::get<carpet::Pattern>(read);
-    }
-
+    // A closed pipe is a failed write like any other: one line and status 2, not a
+    // silent death.
+    std::signal(SIGPIPE, SIG_IGN);
+    // What the library may still throw (out of memory) ends the run in one line too,
+    // after the unwinding has removed any temporary file.
     try {
-        render::OutputFile output(options.output);
-        const auto writer = render::MakeWriter(
-            options.format, [&output](std::string_view bytes) { output.Write(bytes); });
-        RunPasses(options, fixed ? &*fixed : nullptr, *writer);
-        writer->Finish();
-        output.Commit();
-    } catch (const render::OutputError& error) {
-        return Fail(error.what());
+        return Run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::exception& error) {
         return Fail(error.what());
     }
-    return 0;
 }

@@ -7,15 +7,16 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "render_options.hpp"
+#include "quoted.hpp"
 
 namespace render {
 
 namespace {
+
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // The temporary file that a signal must remove: a fixed buffer, since the handler may
 // only call async-signal-safe functions.
@@ -26,28 +27,66 @@ extern "C" void RemoveTemporaryAndDie(int signal_number) {
     if (has_pending_temporary != 0) {
         ::unlink(pending_temporary);
     }
-    std::signal(signal_number, SIG_DFL);
-    std::raise(signal_number);
+    struct sigaction by_default {};
+    by_default.sa_handler = SIG_DFL;
+    sigemptyset(&by_default.sa_mask);
+    sigaction(signal_number, &by_default, nullptr);
+    // Held back until the handler returns, then it ends the run as it would have.
+    ::raise(signal_number);
 }
 
-void SetPendingTemporary(const std::string& path) {
-    has_pending_temporary = 0;
-    std::memcpy(pending_temporary, path.c_str(), path.size() + 1);
-    has_pending_temporary = 1;
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+// Holds the cleanup signals back while the temporary file comes and goes: one that
+// arrives in between waits until the handler knows the file, and then removes it.
+class CleanupSignalsHeld {
+  public:
+    CleanupSignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal_number : kCleanupSignals) {
+            sigaddset(&held, signal_number);
+        }
+        sigprocmask(SIG_BLOCK, &held, &previous_);
+    }
+    ~CleanupSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+    CleanupSignalsHeld(const CleanupSignalsHeld&) = delete;
+    CleanupSignalsHeld& operator=(const CleanupSignalsHeld&) = delete;
+
+  private:
+    sigset_t previous_;
+};
+
+// A signal the run inherited as ignored (nohup, a caller's trap) stays ignored.
+void InstallCleanupHandlers() {
+    static bool installed = false;
+    if (installed) {
+        return;
+    }
+    installed = true;
+    for (const int signal_number : kCleanupSignals) {
+        struct sigaction current {};
+        if (sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) {
+            continue;
+        }
         struct sigaction action {};
         action.sa_handler = RemoveTemporaryAndDie;
         sigemptyset(&action.sa_mask);
+        for (const int other : kCleanupSignals) {
+            sigaddset(&action.sa_mask, other);
+        }
         sigaction(signal_number, &action, nullptr);
     }
 }
 
-void ClearPendingTemporary() {
+// Called with the cleanup signals held.
+void SetPendingTemporary(const std::string& path) {
     has_pending_temporary = 0;
+    std::memcpy(pending_temporary, path.c_str(), path.size() + 1);
+    has_pending_temporary = 1;
+    InstallCleanupHandlers();
 }
 
-std::string Reason(int error) {
-    return std::strerror(error);
+void ClearPendingTemporary() {
+    has_pending_temporary = 0;
 }
 
 std::string Folder(const std::string& path) {
@@ -58,95 +97,174 @@ std::string Folder(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string BaseName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The target of the symbolic link at path, relative to its folder; false at anything
+// else.
+bool ReadLink(const std::string& path, std::string* target) {
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+        return false;
+    }
+    std::vector<char> text(static_cast<std::size_t>(PATH_MAX) + 1);
+    const ssize_t length = ::readlink(path.c_str(), text.data(), PATH_MAX);
+    if (length <= 0) {
+        return false;
+    }
+    std::string next(text.data(), static_cast<std::size_t>(length));
+    *target = next.front() == '/' ? next : Folder(path) + "/" + next;
+    return true;
+}
+
 // Follows a chain of symbolic links to the name it ends at, which need not exist.
-std::string FollowLinks(std::string path) {
+bool FollowLinks(std::string path, std::string* final_path, int* error) {
     for (int hops = 0; hops < 40; ++hops) {
         struct stat link {};
         if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
-            return path;
+            *final_path = path;
+            return true;
         }
-        std::vector<char> target(static_cast<std::size_t>(PATH_MAX) + 1);
-        const ssize_t length = ::readlink(path.c_str(), target.data(), PATH_MAX);
-        if (length < 0) {
-            throw OutputError(Reason(errno));
+        if (!ReadLink(path, &path)) {
+            *error = errno;
+            return false;
         }
-        std::string next(target.data(), static_cast<std::size_t>(length));
-        path = next.front() == '/' ? next : Folder(path) + "/" + next;
     }
-    throw OutputError(Reason(ELOOP));
+    *error = ELOOP;
+    return false;
+}
+
+// The descriptor of this process that path names through /proc (/dev/stdout,
+// /dev/fd/N, /proc/self/fd/N, or a link to one of them); -1 for any other path.
+// Opening such a name would open the file behind the descriptor anew, at its start.
+int OwnDescriptorNamed(std::string path) {
+    const std::string pid = std::to_string(::getpid());
+    const std::string own_folders[] = {"/proc/" + pid + "/fd",
+                                       "/proc/" + pid + "/task/" + pid + "/fd"};
+    for (int hops = 0; hops < 40; ++hops) {
+        const std::string name = BaseName(path);
+        std::vector<char> folder(static_cast<std::size_t>(PATH_MAX) + 1);
+        if (!name.empty() && name.size() < 10 &&
+            name.find_first_not_of("0123456789") == std::string::npos &&
+            ::realpath(Folder(path).c_str(), folder.data()) != nullptr) {
+            for (const std::string& own : own_folders) {
+                if (own == folder.data()) {
+                    return std::stoi(name);
+                }
+            }
+        }
+        if (!ReadLink(path, &path)) {
+            return -1;
+        }
+    }
+    return -1;
 }
 
 bool UnderSystemFolder(const std::string& path) {
     return path.rfind("/dev/", 0) == 0 || path.rfind("/proc/", 0) == 0;
 }
 
+// Flushes the folder's entries, so that a rename in it survives a power cut. A folder
+// that cannot be opened for reading, and a file system that cannot flush folders, are
+// let be: the file itself is on the disk already.
+bool SyncFolder(const std::string& folder, int* error) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return true;
+    }
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    *error = errno;
+    ::close(fd);
+    return synced;
+}
+
 }  // namespace
 
-void WriteAll(int fd, std::string_view bytes, const std::string& what) {
+bool WriteAll(int fd, std::string_view bytes, std::string* err) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) {
             continue;
         }
-        if (n < 0) {
-            throw OutputError("cannot write " + what + ": " + Reason(errno));
-        }
-        if (n == 0) {
-            throw OutputError("cannot write " + what + ": " + Reason(EIO));
+        if (n <= 0) {
+            *err = std::strerror(n < 0 ? errno : EIO);
+            return false;
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
+    return true;
 }
 
-OutputFile::OutputFile(const std::string& path)
-    : shown_path_(path == "-" ? std::string("to standard output") : Quoted(path)) {
+bool OutputFile::Fail(int error, std::string* err) {
+    *err = "cannot write " + shown_path_ + ": " + std::strerror(error);
+    return false;
+}
+
+bool OutputFile::Open(const std::string& path, std::string* err) {
+    shown_path_ = path == "-" ? std::string("to standard output") : Quoted(path);
     if (path == "-") {
         fd_ = STDOUT_FILENO;
-        return;
+        return true;
     }
-    const auto fail = [&](int error) {
-        throw OutputError("cannot write " + shown_path_ + ": " + Reason(error));
-    };
+    if (const int own = OwnDescriptorNamed(path); own >= 0) {
+        const int flags = ::fcntl(own, F_GETFL);
+        if (flags < 0) {
+            return Fail(errno, err);
+        }
+        if ((flags & O_ACCMODE) == O_RDONLY) {
+            return Fail(EBADF, err);
+        }
+        fd_ = own;
+        return true;
+    }
 
     struct stat existing {};
     const bool exists = ::stat(path.c_str(), &existing) == 0;
     if (!exists && errno != ENOENT) {
-        fail(errno);
+        return Fail(errno, err);
+    }
+    if (exists && S_ISDIR(existing.st_mode)) {
+        return Fail(EISDIR, err);
+    }
+    if (exists && S_ISSOCK(existing.st_mode)) {
+        // Opening one fails with "No such device or address", which says nothing.
+        *err = "cannot write " + shown_path_ + ": it is a socket";
+        return false;
     }
     if (exists && (!S_ISREG(existing.st_mode) || UnderSystemFolder(path))) {
-        if (S_ISDIR(existing.st_mode)) {
-            fail(EISDIR);
-        }
         // Devices, FIFOs and the like are written as they are, never replaced.
         const int flags =
             O_WRONLY | O_CLOEXEC | O_NOCTTY | (S_ISREG(existing.st_mode) ? O_TRUNC : 0);
         fd_ = ::open(path.c_str(), flags);
         if (fd_ < 0) {
-            fail(errno);
+            return Fail(errno, err);
         }
         owns_fd_ = true;
-        return;
+        return true;
     }
 
-    try {
-        final_path_ = FollowLinks(path);
-    } catch (const OutputError& error) {
-        throw OutputError("cannot write " + shown_path_ + ": " + error.what());
+    int error = 0;
+    if (!FollowLinks(path, &final_path_, &error)) {
+        return Fail(error, err);
     }
     // A short name of its own, so that every name the folder allows still works.
-    temporary_path_ = Folder(final_path_) + "/.carpet-XXXXXX";
-    if (temporary_path_.size() > PATH_MAX) {
-        fail(ENAMETOOLONG);
+    std::string temporary = Folder(final_path_) + "/.carpet-XXXXXX";
+    if (temporary.size() > PATH_MAX) {
+        return Fail(ENAMETOOLONG, err);
     }
-    fd_ = ::mkostemp(temporary_path_.data(), O_CLOEXEC);
-    if (fd_ < 0) {
-        const int error = errno;
-        temporary_path_.clear();
-        fail(error);
+    {
+        const CleanupSignalsHeld held;
+        fd_ = ::mkostemp(temporary.data(), O_CLOEXEC);
+        if (fd_ < 0) {
+            return Fail(errno, err);
+        }
+        owns_fd_ = true;
+        regular_ = true;
+        temporary_path_ = temporary;
+        SetPendingTemporary(temporary_path_);
     }
-    owns_fd_ = true;
-    regular_ = true;
-    SetPendingTemporary(temporary_path_);
 
     mode_t mode = 0;
     if (exists) {
@@ -157,44 +275,61 @@ OutputFile::OutputFile(const std::string& path)
         mode = 0666 & ~mask;
     }
     if (::fchmod(fd_, mode) != 0) {
-        const int error = errno;
+        error = errno;
         Discard();
-        fail(error);
+        return Fail(error, err);
     }
+    return true;
 }
 
 OutputFile::~OutputFile() {
     Discard();
 }
 
-void OutputFile::Write(std::string_view bytes) {
-    WriteAll(fd_, bytes, shown_path_);
+bool OutputFile::Write(std::string_view bytes, std::string* err) {
+    std::string reason;
+    if (!WriteAll(fd_, bytes, &reason)) {
+        *err = "cannot write " + shown_path_ + ": " + reason;
+        return false;
+    }
+    return true;
 }
 
-void OutputFile::Commit() {
-    const auto fail = [&](int error) {
-        Discard();
-        throw OutputError("cannot write " + shown_path_ + ": " + Reason(error));
-    };
+bool OutputFile::Commit(std::string* err) {
     if (!owns_fd_) {
-        return;
+        return true;
     }
     if (regular_ && ::fsync(fd_) != 0) {
-        fail(errno);
+        const int error = errno;
+        Discard();
+        return Fail(error, err);
     }
     const int fd = fd_;
     fd_ = -1;
     owns_fd_ = false;
     if (::close(fd) != 0) {
-        fail(errno);
+        const int error = errno;
+        Discard();
+        return Fail(error, err);
     }
-    if (regular_) {
+    if (!regular_) {
+        return true;
+    }
+    {
+        const CleanupSignalsHeld held;
         if (::rename(temporary_path_.c_str(), final_path_.c_str()) != 0) {
-            fail(errno);
+            const int error = errno;
+            Discard();
+            return Fail(error, err);
         }
         ClearPendingTemporary();
         temporary_path_.clear();
     }
+    int error = 0;
+    if (!SyncFolder(Folder(final_path_), &error)) {
+        return Fail(error, err);
+    }
+    return true;
 }
 
 void OutputFile::Discard() noexcept {
@@ -204,6 +339,7 @@ void OutputFile::Discard() noexcept {
     owns_fd_ = false;
     fd_ = -1;
     if (!temporary_path_.empty()) {
+        const CleanupSignalsHeld held;
         ::unlink(temporary_path_.c_str());
         ClearPendingTemporary();
         temporary_path_.clear();

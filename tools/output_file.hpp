@@ -1,39 +1,40 @@
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace render {
 
-// A failure to write the output, with the reason in words.
-class OutputError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
 // Where carpet-render writes, opened as a careful tool does:
 // - "-" is standard output;
+// - a name for one of the process's own descriptors (/dev/stdout, /dev/fd/N,
+//   /proc/self/fd/N) writes where that descriptor writes, as "-" does, without
+//   truncating the file behind it;
 // - a regular file, or a name that does not exist yet, is written through a temporary
-//   file in the same folder and renamed into place when all is written, so the name
-//   holds the whole new file or what it held before; a file it replaces keeps its mode;
+//   file in the same folder and renamed into place when all is written, then the folder
+//   is flushed, so the name holds the whole new file or what it held before, across a
+//   power cut too; a file it replaces keeps its mode;
 // - a symbolic link is followed, and the file it points to is replaced that way;
-// - anything else that exists (a device such as /dev/null, a FIFO, a socket, a path
-//   under /dev or /proc such as /dev/stdout) is opened and written directly.
-// Every write is checked; a failure throws OutputError. The temporary file is removed
-// when the object goes without Commit, and when SIGINT, SIGTERM or SIGHUP end the run.
+// - a device such as /dev/null, a FIFO, or any other path under /dev or /proc, is
+//   opened and written directly; a socket or a folder is refused.
+// Every write is checked. The temporary file is removed when the object goes without
+// Commit, and when SIGINT, SIGTERM or SIGHUP end the run, unless the run inherited
+// them ignored: then they stay ignored. Failures come back as "cannot write NAME:
+// reason", NAME quoted.
 class OutputFile {
   public:
-    explicit OutputFile(const std::string& path);
+    OutputFile() = default;
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    void Write(std::string_view bytes);
+    bool Open(const std::string& path, std::string* err);
+    bool Write(std::string_view bytes, std::string* err);
     // Everything is written: flush it to the disk and put it in place.
-    void Commit();
+    bool Commit(std::string* err);
 
   private:
+    bool Fail(int error, std::string* err);
     void Discard() noexcept;
 
     std::string shown_path_;  // for messages: quoted, control characters escaped
@@ -44,7 +45,8 @@ class OutputFile {
     bool regular_ = false;
 };
 
-// Writes all of bytes to a file descriptor, retrying short writes; throws OutputError.
-void WriteAll(int fd, std::string_view bytes, const std::string& what);
+// Writes all of bytes to a file descriptor, retrying short writes; false, with the
+// reason alone, when a write fails.
+bool WriteAll(int fd, std::string_view bytes, std::string* err);
 
 }  // namespace render

@@ -32,16 +32,20 @@ class BufferedSink {
         const auto end = std::to_chars(text, text + sizeof text, value).ptr;
         buffer_.append(text, end);
     }
-    void Flush() {
-        if (!buffer_.empty()) {
-            sink_(buffer_);
-            buffer_.clear();
+    // False once a write has failed; nothing is written after that.
+    bool Flush() {
+        if (!buffer_.empty() && !failed_) {
+            failed_ = !sink_(buffer_);
         }
+        buffer_.clear();
+        return !failed_;
     }
+    bool Failed() const { return failed_; }
 
   private:
     ByteSink sink_;
     std::string buffer_;
+    bool failed_ = false;
 };
 
 // Remembers the last pass, for the recipe.
@@ -52,7 +56,8 @@ class RecipeKeeper {
         tick_count_ = tick_count;
     }
     carpet::recipe::Entries Entries() const {
-        return carpet::recipe::Describe(pattern_, tick_count_, SoftwareName());
+        return carpet::recipe::Describe(pattern_, tick_count_,
+                                        carpet::recipe::Software("carpet-render"));
     }
 
   private:
@@ -74,7 +79,8 @@ class RectsWriter final : public PassWriter {
         out_.AppendNumber(Y2);
         out_.Append("\n");
     }
-    void Finish() override { out_.Flush(); }
+    bool Finish() override { return out_.Flush(); }
+    bool Failed() const override { return out_.Failed(); }
 
   private:
     BufferedSink out_;
@@ -89,7 +95,8 @@ class PatternWriter final : public PassWriter {
     }
     bool WantsRectangles() const override { return false; }
     void Rectangle(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
-    void Finish() override { out_.Flush(); }
+    bool Finish() override { return out_.Flush(); }
+    bool Failed() const override { return out_.Failed(); }
 
   private:
     BufferedSink out_;
@@ -109,10 +116,11 @@ class SvgWriter final : public PassWriter {
         carpet::svg::AppendRectangle(out_.Buffer(), X1, Y1, X2, Y2);
         out_.FlushWhenFull();
     }
-    void Finish() override {
+    bool Finish() override {
         out_.Append(carpet::svg::Footer(recipe_.Entries()));
-        out_.Flush();
+        return out_.Flush();
     }
+    bool Failed() const override { return out_.Failed(); }
 
   private:
     BufferedSink out_;
@@ -129,7 +137,9 @@ class PngWriter final : public PassWriter {
     void Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) override {
         area_.Rectangle(X1, Y1, X2, Y2);
     }
-    void Finish() override { sink_(codec::EncodePalettePng(area_, recipe_.Entries())); }
+    bool Finish() override { return sink_(codec::EncodePalettePng(area_, recipe_.Entries())); }
+    // Nothing is written before the end.
+    bool Failed() const override { return false; }
 
   private:
     ByteSink sink_;
@@ -138,10 +148,6 @@ class PngWriter final : public PassWriter {
 };
 
 }  // namespace
-
-std::string SoftwareName() {
-    return carpet::recipe::Software("carpet-render");
-}
 
 std::unique_ptr<PassWriter> MakeWriter(Format format, ByteSink sink) {
     switch (format) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "carpet/recipe.hpp"
-#include "render_options.hpp"
+#include "quoted.hpp"
 
 namespace render {
 

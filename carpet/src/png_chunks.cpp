@@ -37,7 +37,11 @@ std::uint32_t GetU32(std::string_view bytes, std::size_t at) {
 }  // namespace
 
 std::uint32_t Crc32(std::string_view bytes) {
-    std::uint32_t c = 0xFFFFFFFFu;
+    return UpdateCrc32(0, bytes);
+}
+
+std::uint32_t UpdateCrc32(std::uint32_t crc, std::string_view bytes) {
+    std::uint32_t c = crc ^ 0xFFFFFFFFu;
     for (const char byte : bytes) {
         c = kCrcTable[(c ^ static_cast<unsigned char>(byte)) & 0xFFu] ^ (c >> 8);
     }

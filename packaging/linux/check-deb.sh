@@ -35,7 +35,7 @@ done
 test -s "$root/share/icons/hicolor/scalable/apps/$app_id.svg"
 zcat "$root/share/man/man1/carpet-render.1.gz" | grep -q '^\.SH OPTIONS'
 
-version=$("$root/bin/carpet-render" --version)
+version=$("$root/bin/carpet-render" --version | sed -n 1p)
 [ "$version" = "carpet-render $(dpkg-deb -f "$deb" Version)" ] ||
     { echo "check-deb: installed carpet-render says '$version'" >&2; exit 1; }
 "$root/bin/carpet-render" --pattern 111101111 -o "$scratch/carpet.png"

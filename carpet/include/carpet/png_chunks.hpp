@@ -12,6 +12,9 @@ namespace carpet::png_chunks {
 inline constexpr std::string_view kSignature{"\x89PNG\r\n\x1a\n", 8};
 
 std::uint32_t Crc32(std::string_view bytes);
+// The CRC-32 of earlier bytes whose CRC-32 was crc, followed by bytes: a chunk checked
+// piece by piece as it streams past.
+std::uint32_t UpdateCrc32(std::uint32_t crc, std::string_view bytes);
 // One whole chunk of this type and data.
 std::string Chunk(std::string_view type, std::string_view data);
 

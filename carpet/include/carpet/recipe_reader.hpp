@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -28,19 +29,39 @@ struct ReadOptions {
     Inflate inflate = nullptr;
 };
 
-// The recipe's entries: PNG tEXt, iTXt and zTXt chunks, or an SVG's <metadata> entries.
-// False, with a one-line reason that names no file, when the bytes are not a PNG or SVG
-// picture, are damaged or truncated, or go beyond what a picture of the programs holds.
+// What the reader takes at most. A PNG beyond them is refused before its bytes are
+// read; an SVG may be as long as it likes, since it streams past in blocks.
+inline constexpr std::uint64_t kMaxPngBytes = std::uint64_t{16} << 20;
+inline constexpr std::uint32_t kMaxPngChunks = 1u << 16;
+// One recipe chunk (key, headers and value, compressed or not), and one value.
+inline constexpr std::size_t kMaxRecipeChunkBytes = 64 << 10;
+inline constexpr std::size_t kMaxValueBytes = 4 << 10;
+// Recipe entries, counting repeats.
+inline constexpr std::size_t kMaxEntries = 64;
+// One SVG tag; the open elements, and their names and namespace prefixes together.
+inline constexpr std::size_t kMaxSvgTagBytes = 1 << 20;
+inline constexpr std::size_t kMaxSvgDepth = 1024;
+inline constexpr std::size_t kMaxSvgOpenBytes = 1 << 20;
+
+// The recipe's entries (the keys of recipe.hpp; other text is passed over): PNG tEXt,
+// iTXt and zTXt chunks, or the entries of an SVG's <metadata>, in file order, repeats
+// included. False, with a one-line reason that names no file, when the bytes are not a
+// PNG or SVG picture, are damaged or truncated, or go beyond what a picture holds.
 bool ReadEntries(const ByteSource& source, const ReadOptions& options, Entries* entries,
                  std::string* err);
 
 // The carpet that a picture's recipe names: its pattern, and its tick count where the
 // recipe has one. False, with the reason, as ReadEntries, and for a recipe without a
-// pattern, with a pattern that is not nine 0/1 flags, or with two different patterns.
+// pattern, with a pattern that is not nine 0/1 flags or a tick count that is not
+// 0 to 4294967295, or with two different patterns or tick counts.
 bool ReadCarpet(const ByteSource& source, const ReadOptions& options, NamedCarpet* carpet,
                 std::string* err);
 // The same from bytes in memory.
 bool ReadCarpet(std::string_view bytes, const ReadOptions& options, NamedCarpet* carpet,
                 std::string* err);
+
+// A source that hands out bytes in memory, at most block bytes a call (all at once for
+// 0); the bytes must outlive it.
+ByteSource MemorySource(std::string_view bytes, std::size_t block = 0);
 
 }  // namespace carpet::recipe

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace render {
+
+// What carpet-render writes.
+enum class Format { kPng, kSvg, kRects, kPattern };
+
+// Bytes for programs rather than lines for people: never sent to a terminal unasked.
+constexpr bool IsBinary(Format format) {
+    return format == Format::kPng;
+}
+
+}  // namespace render
