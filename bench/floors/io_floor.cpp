@@ -1,6 +1,8 @@
 // The least that writing carpet-render's densest PNG takes: a static program holding the
 // same bytes, written through a temporary file beside the target, flushed to disk and
-// renamed over it. Usage: carpet_io_floor FILE
+// renamed over it; with --sync-folder the folder is flushed after the rename as well, as
+// carpet-render does. Usage: carpet_io_floor [--sync-folder] FILE
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,11 +12,12 @@
 #include "densest_png.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs("usage: carpet_io_floor FILE\n", stderr);
+    const bool sync_folder = argc == 3 && std::strcmp(argv[1], "--sync-folder") == 0;
+    if (argc != 2 && !sync_folder) {
+        std::fputs("usage: carpet_io_floor [--sync-folder] FILE\n", stderr);
         return 2;
     }
-    const char* target = argv[1];
+    const char* target = argv[argc - 1];
     const char* slash = std::strrchr(target, '/');
     const std::size_t folder = slash == nullptr ? 0 : static_cast<std::size_t>(slash - target + 1);
     static constexpr char kTemplate[] = ".carpet-XXXXXX";
@@ -43,6 +46,15 @@ int main(int argc, char** argv) {
         std::perror("carpet_io_floor");
         unlink(temporary);
         return 2;
+    }
+    if (sync_folder) {
+        temporary[folder] = '\0';
+        const int folder_fd = open(folder == 0 ? "." : temporary, O_RDONLY | O_DIRECTORY);
+        if (folder_fd < 0 || fsync(folder_fd) != 0) {
+            std::perror("carpet_io_floor");
+            return 2;
+        }
+        close(folder_fd);
     }
     return 0;
 }

@@ -16,6 +16,10 @@ from PIL import Image
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
+def FileName(name):
+    return "".join(c for c in name if c.isalnum()) + ".png"
+
+
 def main():
     render, cairo_peer, io_floor = sys.argv[1], sys.argv[2], sys.argv[3]
     runs = int(sys.argv[4]) if len(sys.argv) > 4 else 31
@@ -25,17 +29,19 @@ def main():
             "Python + Pillow": lambda out: [sys.executable, os.path.join(HERE, "pillow_carpet.py"), out],
             "C + cairo": lambda out: [cairo_peer, out],
             "I/O floor": lambda out: [io_floor, out],
+            "I/O floor + dir": lambda out: [io_floor, "--sync-folder", out],
         }
         pictures = {}
         files = {}
         for name, command in commands.items():
-            out = os.path.join(folder, name.replace(" ", "").replace("/", "") + ".png")
+            out = os.path.join(folder, FileName(name))
             subprocess.run(command(out), check=True)
             pictures[name] = Image.open(out).convert("RGB").tobytes()
             with open(out, "rb") as written:
                 files[name] = written.read()
-        if files["I/O floor"] != files["carpet-render"]:
-            sys.exit("compare: the I/O floor writes other bytes than carpet-render")
+        for floor in ("I/O floor", "I/O floor + dir"):
+            if files[floor] != files["carpet-render"]:
+                sys.exit(f"compare: {floor} writes other bytes than carpet-render")
         reference = pictures["carpet-render"]
         for name, pixels in pictures.items():
             if pixels != reference:
@@ -45,7 +51,7 @@ def main():
         for _ in range(runs):
             for name, command in commands.items():
                 # Each writes over its own last picture, as a user running it again would.
-                words = command(os.path.join(folder, name.replace(" ", "").replace("/", "") + ".png"))
+                words = command(os.path.join(folder, FileName(name)))
                 # posix_spawn and waitpid: as little of Python's own time in each figure
                 # as can be.
                 start = time.perf_counter()
@@ -61,6 +67,8 @@ def main():
         print(f"Pillow / carpet-render:    {medians['Python + Pillow'] / ours:.1f} (goal: at least 25)")
         print(f"cairo / carpet-render:     {medians['C + cairo'] / ours:.1f} (goal: at least 7)")
         print(f"carpet-render / I/O floor: {ours / medians['I/O floor']:.2f} (goal: at most 2)")
+        print(f"carpet-render / I/O floor flushing the folder too, as carpet-render does: "
+              f"{ours / medians['I/O floor + dir']:.2f}")
 
 
 if __name__ == "__main__":
