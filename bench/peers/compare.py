@@ -16,7 +16,7 @@ from PIL import Image
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def FileName(name):
+def file_name(name):
     return "".join(c for c in name if c.isalnum()) + ".png"
 
 
@@ -34,7 +34,7 @@ def main():
         pictures = {}
         files = {}
         for name, command in commands.items():
-            out = os.path.join(folder, FileName(name))
+            out = os.path.join(folder, file_name(name))
             subprocess.run(command(out), check=True)
             pictures[name] = Image.open(out).convert("RGB").tobytes()
             with open(out, "rb") as written:
@@ -51,7 +51,7 @@ def main():
         for _ in range(runs):
             for name, command in commands.items():
                 # Each writes over its own last picture, as a user running it again would.
-                words = command(os.path.join(folder, FileName(name)))
+                words = command(os.path.join(folder, file_name(name)))
                 # posix_spawn and waitpid: as little of Python's own time in each figure
                 # as can be.
                 start = time.perf_counter()
