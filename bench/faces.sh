@@ -85,17 +85,27 @@ for i in "${!names[@]}"; do
     "$watch" -- "${words[@]}" >/dev/null 2>&1
 done
 
-echo "faces: $rounds rounds of ${names[*]}"
-for round in $(seq "$rounds"); do
+# Each toolkit's programs alternate among themselves, one toolkit after the other, so that
+# neither toolkit's runs disturb the other's.
+for face in qt win32; do
+    members=()
     for i in "${!names[@]}"; do
-        read -ra words <<<"${commands[$i]}"
-        "$watch" --clicks "${clicking[$i]}" -- "${words[@]}" >"$work/out" 2>/dev/null
-        grep '^start ' "$work/out" | cut -d' ' -f2 >>"$results/${names[$i]}.start"
-        grep '^click [0-9]' "$work/out" | cut -d' ' -f2 >>"$results/${names[$i]}.click" || true
+        if [[ ${names[$i]} == "$face"_* ]]; then
+            members+=("$i")
+        fi
     done
-    printf '\rfaces: round %s of %s' "$round" "$rounds"
+    [[ ${#members[@]} -gt 0 ]] || continue
+    for round in $(seq "$rounds"); do
+        printf '\rfaces: %s, round %s of %s' "$face" "$round" "$rounds"
+        for i in "${members[@]}"; do
+            read -ra words <<<"${commands[$i]}"
+            "$watch" --clicks "${clicking[$i]}" -- "${words[@]}" >"$work/out" 2>/dev/null
+            grep '^start ' "$work/out" | cut -d' ' -f2 >>"$results/${names[$i]}.start"
+            grep '^click [0-9]' "$work/out" | cut -d' ' -f2 >>"$results/${names[$i]}.click" || true
+        done
+    done
+    echo
 done
-echo
 
 median() {  # FILE: the median of its numbers
     sort -g "$1" | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
