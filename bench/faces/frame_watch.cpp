@@ -61,8 +61,15 @@ constexpr auto kClickCap = std::chrono::seconds(5);
 constexpr auto kQuiet = std::chrono::milliseconds(400);
 constexpr auto kBetweenGrabs = std::chrono::microseconds(200);
 
+// The program being timed, ended when timing it fails.
+pid_t child = 0;
+
 [[noreturn]] void Fail(const std::string& what) {
     std::fprintf(stderr, "carpet_frame_watch: %s\n", what.c_str());
+    if (child > 0) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
     std::exit(2);
 }
 
@@ -251,7 +258,7 @@ Window WaitForWindow(Display* display, const Options& options, Clock::time_point
     Fail("no window was mapped");
 }
 
-void Close(Display* display, Window window, pid_t child) {
+void Close(Display* display, Window window) {
     const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
     XEvent message{};
     message.xclient.type = ClientMessage;
@@ -293,9 +300,9 @@ int main(int argc, char** argv) {
     XSync(display, True);
 
     const Clock::time_point start = Clock::now();
-    pid_t child = 0;
     if (posix_spawnp(&child, options.command[0], nullptr, nullptr, options.command.data(),
                      environ) != 0) {
+        child = 0;
         Fail(std::string("cannot start ") + options.command[0]);
     }
     const Window window = WaitForWindow(display, options, start);
@@ -343,7 +350,7 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
     }
-    Close(display, window, child);
+    Close(display, window);
     XCloseDisplay(display);
     return 0;
 }

@@ -18,8 +18,11 @@ const std::vector<Pixel>& RasterCanvas::Pixels() const {
         pixels_.resize(indices_.size());
         const std::uint8_t* __restrict index = indices_.data();
         Pixel* __restrict pixel = pixels_.data();
+        const Pixel background = colours_[kBackgroundIndex];
+        // Compares and selects, which compilers vectorise, where a table lookup is not.
         for (std::size_t i = 0; i < indices_.size(); ++i) {
-            pixel[i] = colours_[index[i]];
+            const unsigned at = index[i];
+            pixel[i] = at == kBlackIndex ? kBlack : at == kWhiteIndex ? kWhite : background;
         }
         pixels_current_ = true;
     }
