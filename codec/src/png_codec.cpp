@@ -3,6 +3,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <stdexcept>
@@ -62,8 +63,9 @@ class Deflater {
         stream_.avail_in = static_cast<uInt>(size);
         const int flush = last ? Z_FINISH : Z_NO_FLUSH;
         for (;;) {
-            if (output_.size() - stream_.total_out < 4096) {
-                output_.resize(output_.size() + 16384);
+            // Carpets compress to a few kilobytes: start small, double when full.
+            if (output_.size() - stream_.total_out < 1024) {
+                output_.resize(std::max<std::size_t>(4096, 2 * output_.size()));
             }
             stream_.next_out = reinterpret_cast<Bytef*>(output_.data() + stream_.total_out);
             stream_.avail_out = static_cast<uInt>(output_.size() - stream_.total_out);
