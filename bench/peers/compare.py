@@ -5,6 +5,7 @@ that writes carpet-render's bytes as it writes a file), alternating runs, and ch
 first that the peers write the same pixels and the floor the same bytes.
 Usage: compare.py CARPET_RENDER CAIRO_PEER IO_FLOOR [RUNS]"""
 import os
+import random
 import statistics
 import subprocess
 import sys
@@ -48,8 +49,14 @@ def main():
                 sys.exit(f"compare: {name} draws other pixels than carpet-render")
 
         times = {name: [] for name in commands}
+        # Each round in its own order: a program that flushes to disk pays for what the one
+        # before it left unwritten, so no program always follows the same one.
+        order = list(commands)
+        shuffle = random.Random(19)
         for _ in range(runs):
-            for name, command in commands.items():
+            shuffle.shuffle(order)
+            for name in order:
+                command = commands[name]
                 # Each writes over its own last picture, as a user running it again would.
                 words = command(os.path.join(folder, file_name(name)))
                 # posix_spawn and waitpid: as little of Python's own time in each figure
