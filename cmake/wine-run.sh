@@ -17,5 +17,12 @@ mkdir -p "$WINEPREFIX"
         wineserver -w
         touch "$WINEPREFIX/.carpet-ready"
     fi
+    # Wine draws the caption buttons of the frames it draws itself with Marlett, and
+    # finds fonts in the prefix or through fontconfig, never in its own fonts folder.
+    fonts="$WINEPREFIX/drive_c/windows/Fonts"
+    if [ ! -f "$fonts/marlett.ttf" ]; then
+        cp /usr/share/wine/fonts/marlett.ttf "$fonts/" ||
+            { echo "wine-run: no Marlett font (Debian's fonts-wine)" >&2; exit 1; }
+    fi
 ) 9>"$WINEPREFIX.lock"
 exec wine "$@"

@@ -1,24 +1,26 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the builds and tests need and the machine lacks.
 # Usage: scripts/install-deps.sh [GROUP...], the groups window, native, win32, web,
-# screenshot, peers, bench and package (native, win32 and web when none is named)
+# screenshot, peers, bench, package and fuzz (native, win32 and web when none is named)
 set -euo pipefail
 
 # The Linux window alone (scripts/run.sh).
 window=(cmake ninja-build g++ qt6-base-dev libgl-dev)
 # Everything the Linux build and its tests need.
 native=("${window[@]}" pkg-config libpng-dev zlib1g-dev libcli11-dev libgtest-dev
-        libbenchmark-dev clang-format desktop-file-utils appstream)
+        libbenchmark-dev clang-format shellcheck desktop-file-utils appstream)
 win32=(cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
-       googletest wine wine32:i386 xvfb xauth)
-screenshot=(xdotool x11-utils imagemagick fonts-wine)
+       googletest wine wine32:i386 fonts-wine xvfb xauth)
+screenshot=(xdotool x11-utils imagemagick)
 peers=(gcc pkg-config libcairo2-dev python3 python3-pil)
 # The windows timed on a virtual display (bench/faces.sh): Xvfb and the X client's libraries.
 bench=(xvfb libx11-dev libxext-dev libxtst-dev)
 # The web page and its tests in headless Chromium.
 web=(emscripten nodejs chromium chromium-driver python3 python3-selenium python3-pil)
 # Making and checking the .deb and the Windows installer.
-package=(dpkg-dev lintian file unzip desktop-file-utils appstream nsis)
+package=(dpkg-dev lintian file unzip desktop-file-utils appstream nsis xdotool)
+# The recipe reader's fuzzer: clang with libFuzzer and the sanitizers' runtimes.
+fuzz=(cmake ninja-build clang-14 libclang-rt-14-dev libpng-dev zlib1g-dev)
 
 wanted=()
 for group in "${@:-native win32 web}"; do
@@ -32,7 +34,8 @@ for group in "${@:-native win32 web}"; do
             bench) wanted+=("${bench[@]}") ;;
             package) wanted+=("${package[@]}") ;;
             web) wanted+=("${web[@]}") ;;
-            *) echo "install-deps: unknown group '$name' (window, native, win32, web, screenshot, peers, bench or package)" >&2
+            fuzz) wanted+=("${fuzz[@]}") ;;
+            *) echo "install-deps: unknown group '$name' (window, native, win32, web, screenshot, peers, bench, package or fuzz)" >&2
                exit 2 ;;
         esac
     done

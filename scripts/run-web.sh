@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the web page and serves it on this machine alone: http://127.0.0.1:8000/, or the
-# next free port above it. build/web/site/index.html also works opened from disk.
+# next free port above it; there the service worker keeps the page for offline use.
+# build/web/site/index.html also works opened from disk, as does the single file
+# build/web/dist/carpet.html.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh web

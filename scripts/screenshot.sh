@@ -1,65 +1,81 @@
 #!/usr/bin/env bash
-# Photographs both programs on a virtual display after one press of their button, as a
-# user sees them: docs/screenshot-win32.png (the Windows program under Wine, with the
-# frame that Wine's desktop draws), docs/screenshot-win32-menu.png (its context menu)
-# and docs/screenshot-linux.png (the Linux program's window). Usage: scripts/screenshot.sh [win32] [linux]   (both when none is named)
+# Photographs the programs after one press of their button, as a user sees them, each on
+# a virtual display of its own: docs/screenshot-win32.png (the Windows program under
+# Wine, in a Wine desktop that draws the window frame with Marlett's caption glyphs),
+# docs/screenshot-win32-menu.png (its context menu), docs/screenshot-linux.png (the Linux
+# program's window) and docs/screenshot-web.png (the page in headless Chromium).
+# Usage: scripts/screenshot.sh [win32] [linux] [web]   (all three when none is named)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-wanted="${*:-win32 linux web}"
-scripts/install-deps.sh native win32 web screenshot
 
 # Waits for a window of this exact title and prints its X window id.
-find_window='
+find_window() {
+    local id
     for _ in $(seq 150); do
         id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
-        [ -n "$id" ] && { echo "$id"; exit 0; }
+        [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.2
     done
     echo "screenshot: no window \"$1\" appeared" >&2
-    exit 1'
+    return 1
+}
+
+# Runs on the virtual display: the Windows program in a Wine desktop.
+photograph_win32() {
+    local window geometry
+    cmake/wine-run.sh explorer /desktop=Carpet,1000x740 build/win32/app/win32/carpet.exe &
+    window=$(find_window Form1)
+    sleep 1
+    # The button has the focus: Space presses it, wherever it is.
+    xdotool key space
+    sleep 1
+    import -window "$window" docs/screenshot-win32.png
+    # The context menu is a window of its own above the form: the screen is taken where
+    # the form is.
+    xdotool key shift+F10
+    sleep 1
+    geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$NF}
+        /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF}
+        END {print w "x" h "+" x "+" y}')
+    import -window root -crop "$geometry" +repage docs/screenshot-win32-menu.png
+    xdotool key Escape
+    WINEPREFIX="$CARPET_WINEPREFIX" wineserver -k
+}
+
+# Runs on the virtual display: the Linux program.
+photograph_linux() {
+    local program window
+    build/native/app/qt/carpet &
+    program=$!
+    window=$(find_window Form1)
+    sleep 1
+    xdotool windowfocus --sync "$window" key --window "$window" space
+    sleep 1
+    import -window "$window" docs/screenshot-linux.png
+    kill "$program"
+}
+
+# The script itself, started again on a virtual display for one photograph.
+if [ "${1:-}" = --on-display ]; then
+    "photograph_$2"
+    exit
+fi
+
+wanted="${*:-win32 linux web}"
+scripts/install-deps.sh native win32 web screenshot
 
 if [[ " $wanted " == *" win32 "* ]]; then
     cmake --preset win32 >/dev/null
     cmake --build --preset win32 --target carpet
-    export CARPET_WINEPREFIX="$PWD/build/win32/wineprefix" CARPET_WINE_UNMANAGED=1
-    FIND_WINDOW="$find_window" xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-        set -euo pipefail
-        # A Wine desktop draws the window frame, as Windows does.
-        cmake/wine-run.sh explorer /desktop=Carpet,1000x740 build/win32/app/win32/carpet.exe &
-        window=$(bash -c "$FIND_WINDOW" _ Form1)
-        sleep 1
-        # The button has the focus: Space presses it, wherever it is.
-        xdotool key space
-        sleep 1
-        import -window "$window" docs/screenshot-win32.png
-        # The context menu is a window of its own above the form: the screen is taken
-        # where the form is.
-        xdotool key shift+F10
-        sleep 1
-        geometry=$(xwininfo -id "$window" | awk "/Absolute upper-left X/ {x=\$NF}
-            /Absolute upper-left Y/ {y=\$NF} /Width:/ {w=\$NF} /Height:/ {h=\$NF}
-            END {print w \"x\" h \"+\" x \"+\" y}")
-        import -window root -crop "$geometry" +repage docs/screenshot-win32-menu.png
-        xdotool key Escape
-        WINEPREFIX="$CARPET_WINEPREFIX" wineserver -k
-    '
+    CARPET_WINEPREFIX="$PWD/build/win32/wineprefix" CARPET_WINE_UNMANAGED=1 \
+        xvfb-run -a -s "-screen 0 1024x768x24" "$0" --on-display win32
     echo "wrote docs/screenshot-win32.png and docs/screenshot-win32-menu.png"
 fi
 
 if [[ " $wanted " == *" linux "* ]]; then
     cmake --preset native >/dev/null
     cmake --build --preset native --target carpet
-    FIND_WINDOW="$find_window" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-        set -euo pipefail
-        build/native/app/qt/carpet &
-        program=$!
-        window=$(bash -c "$FIND_WINDOW" _ Form1)
-        sleep 1
-        xdotool windowfocus --sync "$window" key --window "$window" space
-        sleep 1
-        import -window "$window" docs/screenshot-linux.png
-        kill "$program"
-    '
+    QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24" "$0" --on-display linux
     echo "wrote docs/screenshot-linux.png"
 fi
 

@@ -105,6 +105,56 @@ TEST(EveryPattern, FollowsTheClosedCountAndTheGrid) {
     }
 }
 
+// The recursion written plainly, every third-point worked out where it is needed: the
+// pass, which works each out once, must draw exactly these rectangles.
+void PlainCarpet(std::vector<Rect>& rects, const Pattern& pattern, int levels, double X1, double Y1,
+                 double X2, double Y2) {
+    if (levels <= 0) {
+        return;
+    }
+    rects.push_back({carpet::RoundCoordinate(X1), carpet::RoundCoordinate(Y1),
+                     carpet::RoundCoordinate(X2), carpet::RoundCoordinate(Y2)});
+    const auto third = [](double near_end, double far_end) {
+        return static_cast<double>(static_cast<long double>(near_end) * 2.0L / 3.0L +
+                                   static_cast<long double>(far_end) / 3.0L);
+    };
+    const double xs[] = {X1, third(X1, X2), third(X2, X1), X2};
+    const double ys[] = {Y1, third(Y1, Y2), third(Y2, Y1), Y2};
+    for (int row = 1; row <= Pattern::kSide; ++row) {
+        for (int column = 1; column <= Pattern::kSide; ++column) {
+            if (pattern(row, column)) {
+                PlainCarpet(rects, pattern, levels - 1, xs[column - 1], ys[row - 1], xs[column],
+                            ys[row]);
+            }
+        }
+    }
+}
+
+TEST(EveryPattern, DrawsWhatThePlainRecursionDraws) {
+    struct Square {
+        int levels;
+        double X1, Y1, X2, Y2;
+    };
+    const Square squares[] = {
+        {carpet::kLevels, carpet::kSquareLow, carpet::kSquareLow, carpet::kSquareHigh,
+         carpet::kSquareHigh},
+        {6, 0.0, 0.0, 1000.0, 700.0},
+        {4, -3.25, 17.5, 123456.75, 9.0},
+        {3, 2079788005632111.0, 1523837319221296.0, 2450183948362816.0, 1914723689308518.0},
+    };
+    for (const Square& square : squares) {
+        for (unsigned mask = 0; mask < 512; ++mask) {
+            const Pattern pattern = Pattern::FromMask(mask);
+            std::vector<Rect> plain;
+            PlainCarpet(plain, pattern, square.levels, square.X1, square.Y1, square.X2, square.Y2);
+            carpet::RecordingCanvas canvas;
+            carpet::DrawCarpet(canvas, pattern, square.levels, square.X1, square.Y1, square.X2,
+                               square.Y2);
+            ASSERT_EQ(canvas.Rects(), plain) << pattern.ToBits() << " at " << square.X1;
+        }
+    }
+}
+
 TEST(RectangleCount, MatchesTheFirstAndLastPatterns) {
     EXPECT_EQ(carpet::RectangleCount(0), 1);
     EXPECT_EQ(carpet::RectangleCount(1), 5);

@@ -172,6 +172,10 @@ std::vector<GoodFile> GoodFiles() {
          "a='>'><entry xmlns='urn:carpet:recipe' key='Carpet Pattern'\nvalue = '001001001'/>"
          "</rdf></svg:metadata></svg:svg>",
          Named("001001001")},
+        {"SvgPrefixDeclaredOnTheRoot",
+         "<svg xmlns:c=\"urn:carpet:recipe\"><g><metadata><c:entry key=\"Carpet Pattern\" "
+         "value=\"010010010\"/></metadata></g></svg>",
+         Named("010010010")},
         {"SvgEntryAmongCommentsAndCData",
          Svg("<!-- " + Entry("Carpet Pattern", "111111111") + " --><![CDATA[" +
              Entry("Carpet Pattern", "111111111") + "]]>" +
@@ -346,6 +350,14 @@ std::vector<BadFile> BadFiles() {
          Svg(Metadata(
              "<x:entry xmlns:x=\"urn:other\" key=\"Carpet Pattern\" value=\"101101101\"/>")),
          "holds no carpet recipe"},
+        {"SvgPrefixRebound",
+         "<svg xmlns:c=\"urn:carpet:recipe\"><metadata><g xmlns:c=\"urn:other\"><c:entry "
+         "key=\"Carpet Pattern\" value=\"101101101\"/></g></metadata></svg>",
+         "holds no carpet recipe"},
+        {"SvgPrefixOutOfScope",
+         "<svg><g xmlns:c=\"urn:carpet:recipe\"></g><metadata><c:entry key=\"Carpet Pattern\" "
+         "value=\"101101101\"/></metadata></svg>",
+         "holds no carpet recipe"},
         {"SvgTruncated",
          [] {
              const std::string svg = Svg(Metadata(Entry("Carpet Pattern", "101101101")));
@@ -442,7 +454,7 @@ TEST(RecipeReader, SaysWhyTheSourceFailed) {
         std::size_t at = 0;
         const ByteSource failing = [&](char* buffer, std::size_t size, std::string* err) {
             if (at >= fail_after) {
-                *err = "Input/output error";
+                *err = "Input/output\nerror";
                 return std::ptrdiff_t{-1};
             }
             const std::size_t step = std::min(size, fail_after - at);
@@ -452,7 +464,7 @@ TEST(RecipeReader, SaysWhyTheSourceFailed) {
         };
         const Outcome read = Read(failing);
         EXPECT_FALSE(read.ok);
-        EXPECT_EQ(read.err, "Input/output error") << fail_after;
+        EXPECT_EQ(read.err, "Input/output error") << fail_after << ", in one line";
     }
 }
 

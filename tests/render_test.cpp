@@ -26,7 +26,10 @@
 #include <thread>
 #include <vector>
 
+#include <zlib.h>
+
 #include "carpet/carpet.hpp"
+#include "carpet/png_chunks.hpp"
 #include "carpet/press_state.hpp"
 #include "carpet/raster_canvas.hpp"
 #include "carpet/recipe.hpp"
@@ -837,36 +840,98 @@ std::size_t Find(const std::string& png, const char* type) {
     return png.find(type) - 4;
 }
 
+// png with chunk just before its image data.
+std::string Before(const std::string& png, const char* type, const std::string& chunk) {
+    std::string out = png;
+    out.insert(Find(png, type), chunk);
+    return out;
+}
+
+// A chunk that claims 2 GiB and ends the file after a few of them.
+std::string Claiming2GiB(const std::string& png, const char* type) {
+    const std::string start = png.substr(0, Find(png, "IDAT"));
+    return start + std::string("\x7f\xff\xff\xff", 4) + type + "Carpet Pattern" + '\0' +
+           std::string(80, '1');
+}
+
+std::string Svg(const std::string& inside_svg) {
+    return "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\">" + inside_svg +
+           "</svg>\n";
+}
+
+std::string Entry(const char* value) {
+    return std::string(
+               "<carpet:entry xmlns:carpet=\"urn:carpet:recipe\" key=\"Carpet Pattern\" "
+               "value=\"") +
+           value + "\"/>";
+}
+
 const BadFile kBadFiles[] = {
     {"Empty", [](const std::string&) { return std::string(); }, "neither a PNG nor an SVG"},
     {"Text", [](const std::string&) { return std::string("hello\n"); }, "neither a PNG nor an SVG"},
     {"Truncated", [](const std::string& png) { return png.substr(0, png.size() / 2); },
-     "cannot read the PNG"},
+     "the PNG picture is truncated"},
     {"NoEnd", [](const std::string& png) { return png.substr(0, png.size() - 12); },
-     "cannot read the PNG"},
+     "the PNG picture is truncated"},
+    {"DataAfterTheEnd", [](const std::string& png) { return png + "trailing"; },
+     "bytes after its IEND chunk"},
+    {"NoHeader",
+     [](const std::string& png) { return png.substr(0, 8) + png.substr(Find(png, "PLTE")); },
+     "does not start with IHDR"},
     {"BadCrcInImageData",
      [](const std::string& png) {
          std::string bad = png;
          bad[Find(png, "IDAT") + 10] ^= 0x55;
          return bad;
      },
-     "cannot read the PNG"},
+     "IDAT's CRC does not match"},
     {"BadCrcInRecipe",
      [](const std::string& png) {
          std::string bad = png;
          bad[png.find("101101101")] = '0';
          return bad;
      },
-     "cannot read the PNG"},
-    {"HugeChunkLength",
+     "tEXt's CRC does not match"},
+    // Lengths of 2 GiB are refused before anything is read or allocated.
+    {"HugeTextLength", [](const std::string& png) { return Claiming2GiB(png, "tEXt"); },
+     "claims more than the 16 MiB"},
+    {"HugeCompressedTextLength", [](const std::string& png) { return Claiming2GiB(png, "zTXt"); },
+     "claims more than the 16 MiB"},
+    {"HugeInternationalTextLength",
+     [](const std::string& png) { return Claiming2GiB(png, "iTXt"); },
+     "claims more than the 16 MiB"},
+    {"HugeSuggestedPaletteLength", [](const std::string& png) { return Claiming2GiB(png, "sPLT"); },
+     "claims more than the 16 MiB"},
+    {"HugeCalibrationLength", [](const std::string& png) { return Claiming2GiB(png, "pCAL"); },
+     "claims more than the 16 MiB"},
+    {"HugeScaleLength", [](const std::string& png) { return Claiming2GiB(png, "sCAL"); },
+     "claims more than the 16 MiB"},
+    {"CompressedTextBomb",
      [](const std::string& png) {
-         std::string bad = png;
-         const std::size_t at = Find(png, "tEXt");
-         bad[at] = '\x7f';
-         bad[at + 1] = '\xff';
-         return bad;
+         // Five megabytes of flags that inflate from a few kilobytes.
+         const std::string flags(5 << 20, '1');
+         std::string packed(compressBound(flags.size()), '\0');
+         uLongf size = packed.size();
+         compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
+                   reinterpret_cast<const Bytef*>(flags.data()), flags.size(), 9);
+         packed.resize(size);
+         return Before(
+             png, "IDAT",
+             carpet::png_chunks::Chunk("zTXt", std::string("Carpet Pattern\0\0", 16) + packed));
      },
-     "cannot read the PNG"},
+     "longer than a recipe holds"},
+    {"TwoPatternsInPng",
+     [](const std::string& png) {
+         return Before(
+             png, "IEND",
+             carpet::png_chunks::Chunk("tEXt", std::string("Carpet Pattern\0", 15) + "010010010"));
+     },
+     "two different patterns"},
+    {"TwoPatternsInSvg",
+     [](const std::string&) {
+         return Svg("<metadata>" + Entry("101101101") + Entry("010010010") + "</metadata>");
+     },
+     "two different patterns"},
     {"NoRecipe",
      [](const std::string& png) {
          // The image without its text chunks.
@@ -876,15 +941,31 @@ const BadFile kBadFiles[] = {
      },
      "holds no carpet recipe"},
     {"EightFlags",
-     [](const std::string&) {
-         return std::string(
-             "<svg><metadata><carpet:entry key=\"Carpet Pattern\" value=\"10110110\"/>"
-             "</metadata></svg>\n");
-     },
+     [](const std::string&) { return Svg("<metadata>" + Entry("10110110") + "</metadata>"); },
      "not nine 0/1 flags"},
     {"SvgWithoutRecipe",
      [](const std::string&) { return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\"/>"); },
      "holds no carpet recipe"},
+    // Only the entries of the metadata element count, as XML reads them.
+    {"SvgRecipeInAComment",
+     [](const std::string&) {
+         return Svg("<!-- <metadata>" + Entry("101101101") + "</metadata> -->");
+     },
+     "holds no carpet recipe"},
+    {"SvgRecipeInCData",
+     [](const std::string&) {
+         return Svg("<metadata><![CDATA[" + Entry("101101101") + "]]></metadata>");
+     },
+     "holds no carpet recipe"},
+    {"TextFileWithTheMarker",
+     [](const std::string&) { return "notes: <metadata>" + Entry("101101101") + "</metadata>\n"; },
+     "neither a PNG nor an SVG"},
+    {"SvgEntity",
+     [](const std::string&) {
+         return "<!DOCTYPE svg [<!ENTITY p \"101101101\">]>" +
+                Svg("<metadata>" + Entry("&p;") + "</metadata>");
+     },
+     "declarations of its own"},
 };
 
 class RenderBadFile : public RenderTest, public testing::WithParamInterface<BadFile> {};
@@ -894,16 +975,152 @@ TEST_P(RenderBadFile, IsRefusedWithStatus2AndNothingWritten) {
     ASSERT_EQ(Render({"--pattern", "101101101", "-o", good.string()}).status, 0);
     const fs::path bad = dir_ / "bad.png";
     WriteFile(bad, GetParam().make(ReadFile(good)));
+    // What reading a good file takes, the test's own memory included (a spawned program's
+    // peak counts its parent's until it runs).
+    const Outcome baseline = Render({"--from", good.string(), "--format", "pattern"});
     fs::remove(good);
     const Outcome run = Render({"--from", bad.string(), "-o", (dir_ / "out.png").string()});
     EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("cannot read '" + bad.string() + "': "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_EQ(Entries(), std::vector<std::string>{"bad.png"});
+    // Whatever the file claims, reading it takes less than 16 MiB more.
+    EXPECT_LT(run.peak_kib, baseline.peak_kib + 16 * 1024) << "KiB against " << baseline.peak_kib;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RenderBadFile, testing::ValuesIn(kBadFiles),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// Recipes as other writers keep them, and a picture whose rows would take long to decode.
+struct OddFile {
+    const char* name;
+    std::string (*make)(const std::string& png);
+};
+
+void PrintTo(const OddFile& c, std::ostream* out) {
+    *out << c.name;
+}
+
+std::string Deflated(const std::string& text) {
+    std::string packed(compressBound(text.size()), '\0');
+    uLongf size = packed.size();
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
+              reinterpret_cast<const Bytef*>(text.data()), text.size(), 9);
+    packed.resize(size);
+    return packed;
+}
+
+// png with its text chunks replaced by the pattern in one chunk of this kind.
+std::string WithRecipeAs(const std::string& png, const std::string& chunk) {
+    return png.substr(0, Find(png, "tEXt")) + chunk + png.substr(Find(png, "IDAT"));
+}
+
+const OddFile kOddFiles[] = {
+    {"InternationalText",
+     [](const std::string& png) {
+         return WithRecipeAs(
+             png, carpet::png_chunks::Chunk(
+                      "iTXt", std::string("Carpet Pattern\0\0\0en\0\0", 21) + "101101101"));
+     }},
+    {"CompressedInternationalText",
+     [](const std::string& png) {
+         return WithRecipeAs(
+             png, carpet::png_chunks::Chunk(
+                      "iTXt", std::string("Carpet Pattern\0\1\0\0\0", 19) + Deflated("101101101")));
+     }},
+    {"CompressedText",
+     [](const std::string& png) {
+         return WithRecipeAs(
+             png, carpet::png_chunks::Chunk(
+                      "zTXt", std::string("Carpet Pattern\0\0", 16) + Deflated("101101101")));
+     }},
+    {"InterlacedAtTheSizeLimit",
+     [](const std::string& png) {
+         // 16384 x 16384 RGBA at 16 bits, interlaced, with 2 MB of image data: the rows are
+         // never decoded to read the recipe.
+         const std::string ihdr = std::string("\0\0\x40\0\0\0\x40\0\x10\x06\0\0\x01", 13);
+         std::string out = png.substr(0, 8) + carpet::png_chunks::Chunk("IHDR", ihdr);
+         const std::size_t text = Find(png, "tEXt");
+         out += png.substr(text, Find(png, "IDAT") - text);
+         const std::string rows = Deflated(std::string(1 << 20, '\0'));
+         for (int i = 0; i < 32; ++i) {
+             out += carpet::png_chunks::Chunk("IDAT", std::string(64 << 10, '\0'));
+         }
+         out += carpet::png_chunks::Chunk("IDAT", rows);
+         return out + carpet::png_chunks::Chunk("IEND", "");
+     }},
+};
+
+class RenderOddFile : public RenderTest, public testing::WithParamInterface<OddFile> {};
+
+TEST_P(RenderOddFile, RedrawsItsPattern) {
+    const fs::path good = dir_ / "good.png";
+    ASSERT_EQ(Render({"--pattern", "101101101", "-o", good.string()}).status, 0);
+    const fs::path odd = dir_ / "odd.png";
+    WriteFile(odd, GetParam().make(ReadFile(good)));
+    const Outcome baseline = Render({"--from", good.string(), "--format", "pattern"});
+    const Outcome run = Render({"--from", odd.string(), "--format", "pattern"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "101101101\n");
+    EXPECT_LT(run.peak_kib, baseline.peak_kib + 16 * 1024) << "KiB against " << baseline.peak_kib;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RenderOddFile, testing::ValuesIn(kOddFiles),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// A pressed carpet drawn again from its picture names its press again.
+TEST_F(RenderTest, FromKeepsTheRecipesTickCount) {
+    for (const char* extension : {".png", ".svg"}) {
+        const fs::path first = dir_ / (std::string("pressed") + extension);
+        ASSERT_EQ(Render({"--seed", "5489", "-o", first.string()}).status, 0);
+        const fs::path second = dir_ / "again.png";
+        const Outcome run = Render({"--from", first.string(), "-o", second.string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(ReadFile(second).find(std::string("tEXtCarpet Tick Count") + '\0' + "5489"),
+                  std::string::npos)
+            << extension;
+        if (std::string(extension) == ".png") {
+            EXPECT_EQ(ReadFile(first), ReadFile(second));
+        }
+    }
+}
+
+// The file is read once from the front: a pipe, a FIFO or /dev/stdin does as a file does.
+TEST_F(RenderTest, FromReadsPipesAndFifos) {
+    for (const char* extension : {".png", ".svg"}) {
+        const fs::path picture = dir_ / (std::string("picture") + extension);
+        ASSERT_EQ(Render({"--pattern", "110010011", "-o", picture.string()}).status, 0);
+        const std::string bytes = ReadFile(picture);
+
+        // As <(cat picture) hands it over: /dev/fd/N of a pipe.
+        // Only the reading end goes to the program, so that it sees the end of the bytes.
+        int ends[2];
+        ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        ::fcntl(ends[0], F_SETFD, 0);
+        std::thread writer([&] {
+            [[maybe_unused]] const ssize_t ignored = ::write(ends[1], bytes.data(), bytes.size());
+            ::close(ends[1]);
+        });
+        const pid_t piped =
+            Start({"--from", "/dev/fd/" + std::to_string(ends[0]), "--format", "pattern"},
+                  dir_ / ".stdout");
+        ::close(ends[0]);
+        writer.join();
+        const Outcome from_pipe = Wait(piped, dir_ / ".stdout");
+        EXPECT_EQ(from_pipe.status, 0) << extension << ": " << from_pipe.err;
+        EXPECT_EQ(from_pipe.out, "110010011\n") << extension;
+
+        const fs::path fifo = dir_ / "fifo";
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        const pid_t fed = Start({"--from", fifo.string(), "--format", "pattern"}, dir_ / ".stdout");
+        WriteFile(fifo, bytes);
+        const Outcome from_fifo = Wait(fed, dir_ / ".stdout");
+        EXPECT_EQ(from_fifo.status, 0) << extension << ": " << from_fifo.err;
+        EXPECT_EQ(from_fifo.out, "110010011\n") << extension;
+        fs::remove(fifo);
+    }
+}
 
 // Pictures saved by the Windows program (under Wine) and by the Linux program: their
 // recipe redraws the carpet they show, pixel for pixel; only the background is the
@@ -938,10 +1155,21 @@ TEST_F(RenderTest, FromRedrawsPicturesSavedByTheWindows) {
     }
 }
 
-TEST_F(RenderTest, FromAMissingFileIsRefused) {
-    const Outcome run = Render({"--from", (dir_ / "missing.png").string()});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("No such file or directory"), std::string::npos) << run.err;
+TEST_F(RenderTest, FromAPathThatIsNoPictureFileSaysWhatItIs) {
+    fs::create_directory(dir_ / "folder");
+    const struct {
+        fs::path path;
+        const char* reason;
+    } cases[] = {
+        {dir_ / "missing.png", "No such file or directory"},
+        {dir_ / "folder", "it is a directory"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Render({"--from", c.path.string()});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err,
+                  "carpet-render: cannot read '" + c.path.string() + "': " + c.reason + "\n");
+    }
 }
 
 }  // namespace

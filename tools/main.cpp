@@ -15,7 +15,7 @@
 #include "carpet/press_state.hpp"
 #include "output_file.hpp"
 #include "picture_writers.hpp"
-#include "recipe_reader.hpp"
+#include "recipe_file.hpp"
 #include "render_options.hpp"
 
 namespace {
@@ -91,11 +91,12 @@ int Run(const std::vector<std::string>& arguments) {
 
     std::optional<carpet::NamedCarpet> fixed = options.carpet;
     if (options.from) {
-        const auto read = render::ReadRecipe(*options.from);
-        if (const auto* error = std::get_if<render::ReadError>(&read)) {
-            return Fail(error->message);
+        // The recipe's tick count too, so that the picture drawn again names it again.
+        carpet::NamedCarpet named;
+        if (!render::ReadRecipeFile(*options.from, &named, &err)) {
+            return Fail(err);
         }
-        fixed = carpet::NamedCarpet{std::get<carpet::Pattern>(read), std::nullopt};
+        fixed = named;
     }
 
     render::OutputFile output;

@@ -14,7 +14,6 @@
 #include "carpet/carpet.hpp"
 #include "carpet/icon.hpp"
 #include "carpet/raster_canvas.hpp"
-#include "carpet/svg_picture.hpp"
 #include "codec/png_codec.hpp"
 
 namespace {
@@ -63,17 +62,6 @@ bool WriteWhole(const char* path, const std::string& bytes) {
     return true;
 }
 
-// Outlines one pixel wide on the pixel grid of a 256 x 256 square, as the PNGs show them.
-std::string IconSvg() {
-    constexpr int kSize = 256;
-    std::string svg = carpet::svg::Header(kSize, kSize, carpet::kWhite);
-    const carpet::RecordingCanvas artwork = carpet::IconRectangles(kSize);
-    for (const carpet::Rect& r : artwork.Rects()) {
-        carpet::svg::AppendRectangle(svg, r.X1, r.Y1, r.X2, r.Y2);
-    }
-    return svg + carpet::svg::Footer({});
-}
-
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "--png" && argc == 4) {
@@ -85,7 +73,7 @@ int main(int argc, char** argv) {
         return WriteWhole(argv[3], codec::EncodeRgbaPng(carpet::DrawIcon(size))) ? 0 : 2;
     }
     if (mode == "--svg" && argc == 3) {
-        return WriteWhole(argv[2], IconSvg()) ? 0 : 2;
+        return WriteWhole(argv[2], carpet::IconSvg(256)) ? 0 : 2;  // the PNGs' pixel grid
     }
     if (argc != 2 || mode.rfind("--", 0) == 0) {
         std::cerr << "usage: make-icon OUTPUT.ico | --png SIZE OUTPUT.png | --svg OUTPUT.svg\n";

@@ -42,6 +42,9 @@ inline constexpr const char* kPngFilter = "PNG picture (*.png)";
 inline constexpr const char* kSvgFilter = "SVG picture (*.svg)";
 // Opening a picture without a carpet's recipe: the message box's title.
 inline constexpr const char* kOpenFailedTitle = "No carpet opened";
+// The program's name as people read it, and its licence, as About boxes show them.
+inline constexpr const char* kDisplayName = "Carpet";
+inline constexpr const char* kLicenceName = "MIT License";
 // The window programs' name in the recipe of what they save.
 inline constexpr const char* kProgramName = "carpet";
 

@@ -1,49 +1,57 @@
-// The web page's side of the core: the press state, the drawing area as RGBA for a
-// canvas's ImageData, and the recipe's text chunks added to the browser's PNG.
+// The web page's side of the core: the press state and its history, the drawing area as
+// RGBA for a canvas's ImageData, carpets named by links and opened from pictures, and the
+// pictures the page saves.
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "carpet/png_chunks.hpp"
+#include "carpet/named_carpet.hpp"
+#include "carpet/palette_image.hpp"
+#include "carpet/picture.hpp"
 #include "carpet/press_state.hpp"
 #include "carpet/raster_canvas.hpp"
 #include "carpet/recipe.hpp"
+#include "carpet/recipe_reader.hpp"
+#include "carpet/svg_picture.hpp"
+#include "palette_png.hpp"
 
 namespace {
 
+constexpr std::string_view kProgram = "carpet-web";
+
 carpet::PressState presses;
-carpet::Pixel background = carpet::kButtonFace;
+// The drawing area as it shows, kept between calls: the page wraps it in an ImageData
+// where it lies, without a copy.
 std::vector<std::uint8_t> rgba;
-std::string bits;
-std::string png_with_recipe;
+std::string text;   // the last string handed out
+std::string bytes;  // the last picture handed out
+std::string error;  // why the last call failed
+
+void Redraw() {
+    rgba = carpet::picture::ToRgba(presses.Picture(carpet::kButtonFace));
+}
+
+const char* Hand(std::string value) {
+    text = std::move(value);
+    return text.c_str();
+}
+
+std::string_view View(const char* data, int size) {
+    return {data, size > 0 ? static_cast<std::size_t>(size) : 0};
+}
 
 }  // namespace
 
 extern "C" {
 
-// The page's button-face colour, behind the carpet.
-EMSCRIPTEN_KEEPALIVE void carpet_set_background(unsigned red, unsigned green, unsigned blue) {
-    background = carpet::Rgb(red, green, blue);
+// The drawing area as it shows now, as RGBA rows at carpet_pixels(): the carpet on
+// screen, or the bare button face before the first.
+EMSCRIPTEN_KEEPALIVE void carpet_redraw() {
+    Redraw();
 }
-
-// One press from a 32-bit millisecond count; the drawing area's pixels follow, as RGBA
-// rows of 560 x 485, at carpet_pixels().
-EMSCRIPTEN_KEEPALIVE void carpet_press(std::uint32_t tick_count) {
-    presses.Press(tick_count);
-    const carpet::RasterCanvas area = presses.Picture(background);
-    rgba.resize(area.Pixels().size() * 4);
-    std::uint8_t* out = rgba.data();
-    for (const carpet::Pixel pixel : area.Pixels()) {
-        *out++ = static_cast<std::uint8_t>(pixel >> 16);
-        *out++ = static_cast<std::uint8_t>(pixel >> 8);
-        *out++ = static_cast<std::uint8_t>(pixel);
-        *out++ = 0xFF;
-    }
-}
-
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* carpet_pixels() {
     return rgba.data();
 }
@@ -53,28 +61,116 @@ EMSCRIPTEN_KEEPALIVE int carpet_width() {
 EMSCRIPTEN_KEEPALIVE int carpet_height() {
     return carpet::kAreaHeight;
 }
+
+// One press from a 32-bit millisecond count, drawn.
+EMSCRIPTEN_KEEPALIVE void carpet_press(std::uint32_t tick_count) {
+    presses.Press(tick_count);
+    Redraw();
+}
+
+// The previous or next carpet in history, drawn; 0 at the ends.
+EMSCRIPTEN_KEEPALIVE int carpet_back() {
+    if (!presses.Back()) {
+        return 0;
+    }
+    Redraw();
+    return 1;
+}
+EMSCRIPTEN_KEEPALIVE int carpet_forward() {
+    if (!presses.Forward()) {
+        return 0;
+    }
+    Redraw();
+    return 1;
+}
+EMSCRIPTEN_KEEPALIVE int carpet_can_go_back() {
+    return presses.CanGoBack() ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE int carpet_can_go_forward() {
+    return presses.CanGoForward() ? 1 : 0;
+}
 EMSCRIPTEN_KEEPALIVE int carpet_has_picture() {
     return presses.HasCarpet() ? 1 : 0;
 }
+// Where the carpet on screen is in history, counting from the oldest.
+EMSCRIPTEN_KEEPALIVE int carpet_shown_index() {
+    return static_cast<int>(presses.History().ShownIndex());
+}
+// Moves through history to the entry at index, drawn; 0, and nothing moves, when there
+// is no such entry.
+EMSCRIPTEN_KEEPALIVE int carpet_go_to(int index) {
+    if (!presses.HasCarpet() || index < 0 ||
+        static_cast<std::size_t>(index) >= presses.History().Size()) {
+        return 0;
+    }
+    while (carpet_shown_index() > index && presses.Back()) {
+    }
+    while (carpet_shown_index() < index && presses.Forward()) {
+    }
+    Redraw();
+    return 1;
+}
 
-// The last press's pattern: nine 0/1 flags, row by row.
+// The carpet a text names (nine flags, a link or its fragment), shown and appended to
+// history; 0, with the reason at carpet_error(), when it names none.
+EMSCRIPTEN_KEEPALIVE int carpet_show_text(const char* data, int size) {
+    carpet::NamedCarpet carpet;
+    if (!carpet::ParseCarpetText(View(data, size), &carpet, &error)) {
+        return 0;
+    }
+    presses.Show(carpet);
+    Redraw();
+    return 1;
+}
+
+// The carpet that a picture's recipe names, shown and appended to history; 0, with the
+// reader's reason at carpet_error(), and nothing changed, when it names none.
+EMSCRIPTEN_KEEPALIVE int carpet_open(const char* data, int size) {
+    carpet::NamedCarpet carpet;
+    if (!carpet::recipe::ReadCarpet(View(data, size), carpet::recipe::ReadOptions{}, &carpet,
+                                    &error)) {
+        return 0;
+    }
+    presses.Show(carpet);
+    Redraw();
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* carpet_error() {
+    return error.c_str();
+}
+
+// The carpet on screen: its pattern as nine 0/1 flags, its link's fragment, the
+// recipe's line for people, and the names a saved picture gets.
 EMSCRIPTEN_KEEPALIVE const char* carpet_pattern() {
-    bits = presses.Pattern().ToBits();
-    return bits.c_str();
+    return Hand(presses.Pattern().ToBits());
+}
+EMSCRIPTEN_KEEPALIVE const char* carpet_link_fragment() {
+    return Hand(presses.HasCarpet() ? carpet::LinkFragment(*presses.Shown()) : std::string());
+}
+EMSCRIPTEN_KEEPALIVE const char* carpet_description() {
+    return Hand(carpet::recipe::ValueOf(presses.Recipe(kProgram), carpet::recipe::kDescriptionKey)
+                    .value_or(std::string()));
+}
+EMSCRIPTEN_KEEPALIVE const char* carpet_file_name(int svg) {
+    return Hand(carpet::picture::ProposedFileName(
+        presses.Pattern(),
+        svg ? carpet::picture::FileType::kSvg : carpet::picture::FileType::kPng));
 }
 
-// The PNG at png, of size bytes, with the recipe's text chunks before its image data;
-// the result is at carpet_png_data(), carpet_png_size() bytes (0 when png is no PNG).
-EMSCRIPTEN_KEEPALIVE void carpet_add_recipe(const char* png, int size) {
-    std::string error;
-    png_with_recipe.clear();
-    carpet::png_chunks::InsertText(std::string_view(png, static_cast<std::size_t>(size)),
-                                   presses.Recipe("carpet-web"), &png_with_recipe, &error);
+// The picture of the carpet on screen with its recipe, at carpet_bytes_data(),
+// carpet_bytes_size() bytes: the 2-bit palette PNG, or the SVG that carpet-render writes.
+EMSCRIPTEN_KEEPALIVE void carpet_make_png() {
+    bytes = web_png::EncodePalettePng(carpet::ToPaletteImage(presses.Picture(carpet::kButtonFace)),
+                                      presses.Recipe(kProgram));
 }
-EMSCRIPTEN_KEEPALIVE const char* carpet_png_data() {
-    return png_with_recipe.data();
+EMSCRIPTEN_KEEPALIVE void carpet_make_svg() {
+    bytes = carpet::svg::Picture(presses.Pattern(), presses.Recipe(kProgram));
 }
-EMSCRIPTEN_KEEPALIVE int carpet_png_size() {
-    return static_cast<int>(png_with_recipe.size());
+EMSCRIPTEN_KEEPALIVE const char* carpet_bytes_data() {
+    return bytes.data();
+}
+EMSCRIPTEN_KEEPALIVE int carpet_bytes_size() {
+    return static_cast<int>(bytes.size());
 }
 }

@@ -1,75 +1,273 @@
 // The page's window: each press of Button1 runs one pass in WebAssembly and puts the
-// raster canvas's pixels on the canvas; Ctrl+C, Ctrl+S and the drawing area's menu copy
-// and save the picture as PNG with its recipe.
+// raster canvas's pixels on the canvas. The core keeps the history of carpets shown;
+// the address names the carpet on screen, and each change of it is a browser history
+// entry, so the browser's Back and Forward walk the carpets too.
 "use strict";
+
+(function () {
+    const form = document.getElementById("Form1");
+
+    // The window's area scaled as one to fit the viewport, centred. Where it fits at 1x the
+    // scale is the largest whole number of device pixels a pixel, so the carpet stays
+    // crisp; where it does not (a phone) the area shrinks as a whole, as large as fits.
+    function fit() {
+        const ratio = window.devicePixelRatio || 1;
+        const viewWidth = document.documentElement.clientWidth;
+        const viewHeight = document.documentElement.clientHeight;
+        const fitting = Math.min(viewWidth / form.offsetWidth, viewHeight / form.offsetHeight);
+        const devicePixels = fitting >= 1 ? Math.max(1, Math.floor(fitting * ratio)) : fitting * ratio;
+        const scale = devicePixels / ratio;
+        const left = Math.max(0, Math.round((viewWidth * ratio - form.offsetWidth * devicePixels) / 2)) / ratio;
+        const top = Math.max(0, Math.round((viewHeight * ratio - form.offsetHeight * devicePixels) / 2)) / ratio;
+        form.style.transform = "translate(" + left + "px, " + top + "px) scale(" + scale + ")";
+        document.body.dataset.scale = String(scale);
+    }
+    // Again whenever the viewport or its density changes (a window moved to another
+    // screen, a zoom), which is not always a resize.
+    function fitFromNowOn() {
+        fit();
+        matchMedia("(resolution: " + (window.devicePixelRatio || 1) + "dppx)")
+            .addEventListener("change", fitFromNowOn, { once: true });
+    }
+    fitFromNowOn();
+    window.addEventListener("resize", fit);
+
+    const worker = document.documentElement.dataset.serviceWorker;
+    if (worker && "serviceWorker" in navigator && location.protocol.startsWith("http")) {
+        navigator.serviceWorker.register(worker).catch(() => {});
+    }
+})();
 
 (async function () {
     const core = await CarpetModule();
     const canvas = document.getElementById("PaintBox1");
     const button = document.getElementById("Button1");
     const menu = document.getElementById("PictureMenu");
-    const copyItem = document.getElementById("CopyItem");
-    const saveItem = document.getElementById("SaveItem");
+    const items = {
+        copy: document.getElementById("CopyItem"),
+        save: document.getElementById("SaveItem"),
+        saveSvg: document.getElementById("SaveSvgItem"),
+        open: document.getElementById("OpenItem"),
+        previous: document.getElementById("PreviousItem"),
+        next: document.getElementById("NextItem"),
+        copyLink: document.getElementById("CopyLinkItem"),
+        about: document.getElementById("AboutItem"),
+    };
+    const aboutBox = document.getElementById("AboutBox");
+    const messageBox = document.getElementById("MessageBox");
+    const openInput = document.getElementById("OpenInput");
+    const status = document.getElementById("Status");
+    const name = canvas.getAttribute("aria-label");
     const context = canvas.getContext("2d");
     const width = core._carpet_width();
     const height = core._carpet_height();
+    // Which browser history entries this page made, against those of an earlier visit.
+    const run = String(performance.timeOrigin) + "/" + Math.random();
 
-    // The button face behind the carpet, as in the window programs.
-    core._carpet_set_background(240, 240, 240);
-    context.fillStyle = "rgb(240, 240, 240)";
-    context.fillRect(0, 0, width, height);
+    function text(pointer) {
+        return core.UTF8ToString(pointer);
+    }
 
-    function pattern() {
-        return core.UTF8ToString(core._carpet_pattern());
+    // Calls a core function with bytes copied into the module's memory.
+    function withBytes(bytes, call) {
+        const at = core._malloc(Math.max(1, bytes.length));
+        core.HEAPU8.set(bytes, at);
+        try {
+            return call(at, bytes.length);
+        } finally {
+            core._free(at);
+        }
+    }
+
+    // The module's pixels wrapped where they lie: no copy before putImageData.
+    function draw() {
+        const pixels = new Uint8ClampedArray(core.HEAPU8.buffer, core._carpet_pixels(), width * height * 4);
+        context.putImageData(new ImageData(pixels, width, height), 0, 0);
+    }
+
+    function entryState() {
+        return { run: run, index: core._carpet_shown_index() };
+    }
+
+    // Everything that follows the carpet on screen; a new browser entry where asked.
+    function shown(how) {
+        draw();
+        const hasPicture = core._carpet_has_picture() === 1;
+        const description = text(core._carpet_description());
+        if (hasPicture) {
+            document.body.dataset.pattern = text(core._carpet_pattern());
+            canvas.setAttribute("aria-label", name + ": " + description);
+            status.textContent = description;
+            const address = "#" + text(core._carpet_link_fragment());
+            if (how === "push") {
+                history.pushState(entryState(), "", address);
+            } else if (how === "replace") {
+                history.replaceState(entryState(), "", address);
+            }
+        }
+        items.copy.disabled = items.save.disabled = items.saveSvg.disabled = !hasPicture;
+        items.copyLink.disabled = !hasPicture;
+        items.previous.disabled = core._carpet_can_go_back() !== 1;
+        items.next.disabled = core._carpet_can_go_forward() !== 1;
     }
 
     function press() {
         // A 32-bit millisecond count since the page started.
         core._carpet_press(Math.floor(performance.now()) >>> 0);
-        const start = core._carpet_pixels();
-        const pixels = new Uint8ClampedArray(core.HEAPU8.subarray(start, start + width * height * 4));
-        context.putImageData(new ImageData(pixels, width, height), 0, 0);
-        document.body.dataset.pattern = pattern();
-        copyItem.disabled = false;
-        saveItem.disabled = false;
+        shown("push");
     }
 
-    // The browser's PNG of the canvas, with the recipe's text chunks added by the core.
-    async function pictureAsPng() {
-        const encoded = await new Promise((resolve) => canvas.toBlob(resolve, "image/png"));
-        const bytes = new Uint8Array(await encoded.arrayBuffer());
-        const at = core._malloc(bytes.length);
-        core.HEAPU8.set(bytes, at);
-        core._carpet_add_recipe(at, bytes.length);
-        core._free(at);
-        const data = core._carpet_png_data();
-        return new Blob([core.HEAPU8.slice(data, data + core._carpet_png_size())], { type: "image/png" });
+    function back() {
+        if (core._carpet_back()) {
+            shown("push");
+        }
+    }
+
+    function forward() {
+        if (core._carpet_forward()) {
+            shown("push");
+        }
+    }
+
+    // The carpet an address names, shown and appended to history; false for none.
+    function showAddress(address) {
+        return withBytes(new TextEncoder().encode(address), core._carpet_show_text) === 1;
+    }
+
+    // The browser moved to another entry: this page's own entries are moves through the
+    // core's history; another visit's entries are carpets named by their address.
+    window.addEventListener("popstate", (event) => {
+        const state = event.state;
+        if (state && state.run === run && core._carpet_go_to(state.index) &&
+                "#" + text(core._carpet_link_fragment()) === location.hash) {
+            shown("none");
+        } else if (showAddress(location.hash)) {
+            shown("replace");
+        }
+    });
+
+    function download(bytes, type, fileName) {
+        const link = document.createElement("a");
+        link.href = URL.createObjectURL(new Blob([bytes], { type: type }));
+        link.download = fileName;
+        document.body.append(link);
+        link.click();
+        link.remove();
+        setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    }
+
+    function picture(make) {
+        make();
+        const at = core._carpet_bytes_data();
+        return core.HEAPU8.slice(at, at + core._carpet_bytes_size());
+    }
+
+    function savePicture(svg) {
+        if (!core._carpet_has_picture()) {
+            return;
+        }
+        if (svg) {
+            download(picture(core._carpet_make_svg), "image/svg+xml", text(core._carpet_file_name(1)));
+        } else {
+            download(picture(core._carpet_make_png), "image/png", text(core._carpet_file_name(0)));
+        }
     }
 
     async function copyPicture() {
         if (!core._carpet_has_picture()) {
             return;
         }
+        const bits = text(core._carpet_pattern());
+        const png = new Blob([picture(core._carpet_make_png)], { type: "image/png" });
         try {
-            await navigator.clipboard.write([new ClipboardItem({ "image/png": pictureAsPng() })]);
-            document.body.dataset.copied = pattern();
+            await navigator.clipboard.write([new ClipboardItem({ "image/png": png })]);
+            document.body.dataset.copied = bits;
         } catch (error) {
-            document.body.dataset.copyError = String(error);
+            report("copyFailed", String(error));
         }
     }
 
-    async function savePicture() {
+    async function copyLink() {
         if (!core._carpet_has_picture()) {
             return;
         }
-        const link = document.createElement("a");
-        link.href = URL.createObjectURL(await pictureAsPng());
-        link.download = "carpet-" + pattern() + ".png";
-        document.body.append(link);
-        link.click();
-        link.remove();
-        setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+        try {
+            await navigator.clipboard.writeText(location.href);
+            document.body.dataset.linkCopied = location.href;
+        } catch (error) {
+            report("copyFailed", String(error));
+        }
     }
+
+    let boxOpen = null;
+
+    function openBox(box) {
+        closeMenu();
+        if (boxOpen) {
+            boxOpen.hidden = true;
+        }
+        box.hidden = false;
+        boxOpen = box;
+        box.querySelector("button.close").focus();
+    }
+
+    function closeBox() {
+        if (boxOpen) {
+            boxOpen.hidden = true;
+            boxOpen = null;
+            button.focus();
+        }
+    }
+
+    // A message on the page, as the windows' message boxes say what failed and why.
+    function report(kind, reason) {
+        const title = document.getElementById("MessageTitle");
+        title.textContent = title.dataset[kind];
+        document.getElementById("MessageText").textContent = reason;
+        openBox(messageBox);
+    }
+
+    async function openFile(file) {
+        let bytes;
+        try {
+            bytes = new Uint8Array(await file.arrayBuffer());
+        } catch (error) {
+            report("openFailed", file.name + ": " + String(error));
+            return;
+        }
+        if (withBytes(bytes, core._carpet_open)) {
+            closeBox();
+            shown("push");
+        } else {
+            report("openFailed", file.name + ": " + text(core._carpet_error()));
+        }
+    }
+
+    function chooseFile() {
+        closeMenu();
+        openInput.click();
+    }
+
+    openInput.addEventListener("change", () => {
+        const file = openInput.files[0];
+        openInput.value = "";  // the same file again is a change too
+        if (file) {
+            openFile(file);
+        }
+    });
+
+    // One file dropped anywhere on the page opens it.
+    document.addEventListener("dragover", (event) => {
+        event.preventDefault();
+        event.dataTransfer.dropEffect = "copy";
+    });
+    document.addEventListener("drop", (event) => {
+        event.preventDefault();
+        const files = event.dataTransfer.files;
+        if (files.length === 1) {
+            openFile(files[0]);
+        }
+    });
 
     function closeMenu() {
         if (!menu.hidden) {
@@ -79,10 +277,13 @@
     }
 
     function openMenu(x, y) {
-        menu.style.left = x + "px";
-        menu.style.top = y + "px";
         menu.hidden = false;
-        (copyItem.disabled ? menu : copyItem).focus();
+        // Wholly inside the viewport, as a system menu opens.
+        const left = Math.max(0, Math.min(x, window.scrollX + document.documentElement.clientWidth - menu.offsetWidth));
+        const top = Math.max(0, Math.min(y, window.scrollY + document.documentElement.clientHeight - menu.offsetHeight));
+        menu.style.left = left + "px";
+        menu.style.top = top + "px";
+        (menu.querySelector("button:enabled") || menu).focus();
     }
 
     // From the keyboard the menu opens at the drawing area's corner.
@@ -91,9 +292,25 @@
         openMenu(bounds.left + window.scrollX, bounds.top + window.scrollY);
     }
 
+    function fromMenu(action) {
+        return () => {
+            closeMenu();
+            action();
+        };
+    }
+
     button.addEventListener("click", press);
-    copyItem.addEventListener("click", () => { closeMenu(); copyPicture(); });
-    saveItem.addEventListener("click", () => { closeMenu(); savePicture(); });
+    items.copy.addEventListener("click", fromMenu(copyPicture));
+    items.save.addEventListener("click", fromMenu(() => savePicture(false)));
+    items.saveSvg.addEventListener("click", fromMenu(() => savePicture(true)));
+    items.open.addEventListener("click", chooseFile);
+    items.previous.addEventListener("click", fromMenu(back));
+    items.next.addEventListener("click", fromMenu(forward));
+    items.copyLink.addEventListener("click", fromMenu(copyLink));
+    items.about.addEventListener("click", () => openBox(aboutBox));
+    for (const close of document.querySelectorAll(".box button.close")) {
+        close.addEventListener("click", closeBox);
+    }
 
     document.addEventListener("contextmenu", (event) => {
         if (event.target === canvas) {
@@ -110,9 +327,27 @@
             closeMenu();
         }
     });
+
+    // The keys that the windows' accelerators bind, each to the same action as its
+    // menu item.
+    function shortcut(event) {
+        const key = event.key.toLowerCase();
+        if (event.key === "F1" && !event.ctrlKey && !event.altKey) {
+            return () => openBox(aboutBox);
+        }
+        if (!(event.ctrlKey || event.metaKey) || event.altKey) {
+            return null;
+        }
+        if (event.shiftKey) {
+            return key === "z" ? forward : null;
+        }
+        return { c: copyPicture, s: () => savePicture(false), o: chooseFile, z: back, y: forward }[key] || null;
+    }
+
     document.addEventListener("keydown", (event) => {
         if (event.key === "Escape") {
             closeMenu();
+            closeBox();
             return;
         }
         // The menu key and Shift+F10, wherever the browser would not make them a
@@ -122,17 +357,18 @@
             openMenuAtCanvas();
             return;
         }
-        if ((event.ctrlKey || event.metaKey) && !event.altKey && !event.shiftKey) {
-            const key = event.key.toLowerCase();
-            if (key === "c") {
-                event.preventDefault();
-                copyPicture();
-            } else if (key === "s") {
-                event.preventDefault();  // not the browser's own "save page"
-                savePicture();
-            }
+        const action = shortcut(event);
+        if (action) {
+            event.preventDefault();  // not the browser's own save, open or help
+            action();
         }
     });
 
+    core._carpet_redraw();
+    if (location.hash && showAddress(location.hash)) {
+        shown("replace");  // a link names a carpet: shown at once, without a press
+    } else {
+        shown("none");
+    }
     document.body.dataset.ready = "1";
 })();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -102,6 +103,10 @@ class Puller {
         std::string reason;
         const std::ptrdiff_t got = source_(block_.data(), block_.size(), &reason);
         if (got < 0 || static_cast<std::size_t>(got) > block_.size()) {
+            // The source's words, kept to one line.
+            std::replace_if(
+                reason.begin(), reason.end(),
+                [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
             *err = reason.empty() ? "reading failed" : reason;
             return false;
         }
@@ -481,9 +486,11 @@ class SvgReader {
     };
     struct Element {
         std::string name;
-        std::vector<Binding> bindings;
+        std::vector<std::string> declared;
         bool in_metadata;
     };
+    // What an open element or a namespace declaration costs to keep, besides its name.
+    static constexpr std::size_t kKeptBytes = 64;
 
     static bool Damaged(std::string_view why, std::string* err) {
         *err = "damaged SVG picture: " + std::string(why);
@@ -538,24 +545,14 @@ class SvgReader {
                 }
                 break;
             case State::kComment:
-                // Ends at "-->".
-                if (c == '>' && run_ >= 2) {
-                    state_ = State::kText;
-                }
-                run_ = c == '-' ? run_ + 1 : 0;
-                break;
+                SkipPast(bytes, at, '-', 2);
+                return true;
             case State::kCData:
-                if (c == '>' && run_ >= 2) {
-                    state_ = State::kText;
-                }
-                run_ = c == ']' ? run_ + 1 : 0;
-                break;
+                SkipPast(bytes, at, ']', 2);
+                return true;
             case State::kInstruction:
-                if (c == '>' && run_ >= 1) {
-                    state_ = State::kText;
-                }
-                run_ = c == '?' ? 1 : 0;
-                break;
+                SkipPast(bytes, at, '?', 1);
+                return true;
             case State::kDoctype:
                 if (quote_ != 0) {
                     quote_ = c == quote_ ? 0 : quote_;
@@ -572,6 +569,40 @@ class SvgReader {
         }
         ++i;
         return true;
+    }
+
+    // Passes over bytes up to a '>' that follows at least needed of repeated ("-->",
+    // "]]>", "?>"), carrying the run of them from block to block.
+    void SkipPast(std::string_view bytes, std::size_t* at, char repeated, int needed) {
+        std::size_t i = *at;
+        // The run of repeated bytes just before end, continuing the one carried when
+        // it reaches back to i.
+        const auto run_before = [&](std::size_t end) {
+            std::size_t k = end;
+            while (k > i && bytes[k - 1] == repeated) {
+                --k;
+            }
+            const auto run = static_cast<int>(std::min<std::size_t>(end - k, 2));
+            return k == i ? std::min(run_ + run, 2) : run;
+        };
+        while (i < bytes.size()) {
+            const auto* gt =
+                static_cast<const char*>(std::memchr(bytes.data() + i, '>', bytes.size() - i));
+            if (gt == nullptr) {
+                run_ = run_before(bytes.size());
+                *at = bytes.size();
+                return;
+            }
+            const auto end = static_cast<std::size_t>(gt - bytes.data());
+            if (run_before(end) >= needed) {
+                state_ = State::kText;
+                *at = end + 1;
+                return;
+            }
+            run_ = 0;
+            i = end + 1;
+        }
+        *at = i;
     }
 
     bool Markup(char c, std::string* err) {
@@ -641,14 +672,8 @@ class SvgReader {
                 return b->carpet;
             }
         }
-        for (auto e = open_.rbegin(); e != open_.rend(); ++e) {
-            for (auto b = e->bindings.rbegin(); b != e->bindings.rend(); ++b) {
-                if (b->prefix == prefix) {
-                    return b->carpet;
-                }
-            }
-        }
-        return false;
+        const auto scope = scopes_.find(prefix);
+        return scope != scopes_.end() && scope->second.back();
     }
 
     bool Tag(std::string* err) {
@@ -661,9 +686,14 @@ class SvgReader {
             if (open_.empty() || open_.back().name != tag) {
                 return Damaged("an end tag that closes no open element", err);
             }
-            open_bytes_ -= open_.back().name.size();
-            for (const Binding& b : open_.back().bindings) {
-                open_bytes_ -= b.prefix.size();
+            open_bytes_ -= open_.back().name.size() + kKeptBytes;
+            for (const std::string& prefix : open_.back().declared) {
+                open_bytes_ -= prefix.size() + kKeptBytes;
+                const auto scope = scopes_.find(prefix);
+                scope->second.pop_back();
+                if (scope->second.empty()) {
+                    scopes_.erase(scope);
+                }
             }
             open_.pop_back();
             return true;
@@ -693,10 +723,15 @@ class SvgReader {
         } else if (open_.empty()) {
             return Damaged("a second root element", err);
         }
-        // The attributes: name, '=', a quoted value.
+        // The attributes: name, '=', a quoted value. Only namespace declarations and an
+        // entry's key and value matter, so other tags' attributes are passed over.
         std::vector<Binding> bindings;
         std::optional<std::string_view> key;
         std::optional<std::string_view> value;
+        const bool is_entry = LocalName(name) == "entry";
+        if (!is_entry && tag.find("xmlns", i) == std::string_view::npos) {
+            i = tag.size();
+        }
         while (true) {
             while (i < tag.size() && IsXmlSpace(tag[i])) {
                 ++i;
@@ -736,7 +771,6 @@ class SvgReader {
                 bindings.push_back(
                     {std::string(attribute.substr(std::min<std::size_t>(attribute.size(), 6))),
                      uri && *uri == kCarpetNamespace});
-                open_bytes_ += bindings.back().prefix.size();
             } else if (attribute == "key") {
                 key = raw;
             } else if (attribute == "value") {
@@ -745,21 +779,26 @@ class SvgReader {
         }
         const bool in_metadata =
             LocalName(name) == "metadata" || (!open_.empty() && open_.back().in_metadata);
-        if (in_metadata && LocalName(name) == "entry" && IsCarpetPrefix(Prefix(name), bindings) &&
+        if (in_metadata && is_entry && IsCarpetPrefix(Prefix(name), bindings) &&
             !ReadEntry(key, value, err)) {
             return false;
         }
         if (empty) {
-            for (const Binding& b : bindings) {
-                open_bytes_ -= b.prefix.size();
-            }
             return true;
         }
-        open_bytes_ += name.size();
+        open_bytes_ += name.size() + kKeptBytes;
+        for (const Binding& b : bindings) {
+            open_bytes_ += b.prefix.size() + kKeptBytes;
+        }
         if (open_bytes_ > kMaxSvgOpenBytes || open_.size() == kMaxSvgDepth) {
             return Damaged("elements nested too deeply", err);
         }
-        open_.push_back({std::string(name), std::move(bindings), in_metadata});
+        Element element{std::string(name), {}, in_metadata};
+        for (Binding& b : bindings) {
+            scopes_[b.prefix].push_back(b.carpet);
+            element.declared.push_back(std::move(b.prefix));
+        }
+        open_.push_back(std::move(element));
         return true;
     }
 
@@ -794,6 +833,8 @@ class SvgReader {
     char quote_ = 0;
     int run_ = 0;
     std::vector<Element> open_;
+    // Each prefix's declarations in force, the nearest last.
+    std::map<std::string, std::vector<bool>, std::less<>> scopes_;
     std::size_t open_bytes_ = 0;
 };
 

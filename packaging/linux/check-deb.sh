@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
-# Checks the .deb as a user gets it: lintian finds nothing, it installs into a scratch
-# root with dpkg, its desktop entry and metainfo pass their validators, its icons are
-# there in every size, and the installed carpet-render runs.
+# Checks the .deb as a user gets it: lintian finds nothing, not even an information tag,
+# it installs into a scratch root with dpkg, its desktop entry and metainfo pass their
+# validators, its icons are there in every size, and the installed carpet-render runs.
 # Usage: packaging/linux/check-deb.sh carpet_X.Y.Z_ARCH.deb
 set -euo pipefail
 deb=$(realpath "$1")
-app_id=io.github.carpetauthors.Carpet
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-# Errors and warnings alike; lintian says nothing else without --info.
-report=$(lintian --fail-on error,warning "$deb" 2>&1 | grep -v '^running with root privileges' || true)
+# Errors, warnings and information tags alike (lintian shows the last only when asked).
+report=$(lintian --display-info --fail-on error,warning,info "$deb" 2>&1 |
+    grep -v '^running with root privileges' || true)
 if [ -n "$report" ]; then
     echo "check-deb: lintian: $report" >&2
     exit 1
@@ -26,6 +26,10 @@ dpkg --root="$scratch/root" --force-depends --force-script-chrootless --force-no
 dpkg --root="$scratch/root" -s carpet | grep -q '^Status: install ok installed'
 
 root="$scratch/root/usr"
+# The application's id names the desktop entry, the metainfo and the icons.
+desktop=$(find "$root/share/applications" -name '*.desktop')
+[ "$(echo "$desktop" | wc -w)" = 1 ] || { echo "check-deb: desktop entries: $desktop" >&2; exit 1; }
+app_id=$(basename "$desktop" .desktop)
 desktop-file-validate "$root/share/applications/$app_id.desktop"
 appstreamcli validate --no-net --pedantic "$root/share/metainfo/$app_id.metainfo.xml" >/dev/null
 for size in 16 32 48 64 128 256; do

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Checks the Windows installer as a user gets it, under Wine in a throwaway prefix: it
-# installs silently (/S) without administrator rights, the installed carpet.exe shows
-# "Form1" and exits with 0 when closed, the Start-menu shortcut and the Add/Remove
-# Programs entry are there, and the uninstaller removes the program, the shortcut and
-# the entry and leaves no file behind.
+# installs silently (/S) without administrator rights and starts nothing, the installed
+# carpet.exe shows "Form1" and exits with 0 when closed, the readme and licence are
+# Windows text, the Start-menu shortcut and the Add/Remove Programs entry (with its size
+# and links) are there, and the uninstaller removes the program, the shortcut and the
+# entry and leaves no file behind. Then a user's install through its pages, pressing
+# Enter on each, ends in the Finish page's "Run Carpet", which opens the program.
 # Usage: packaging/windows/check-installer.sh INSTALLER.exe PROGRAM_TESTS.exe
 set -euo pipefail
 # Everything under one virtual display: Wine's desktop process starts with the prefix
@@ -21,6 +23,8 @@ fail() { echo "check-installer: $*" >&2; exit 1; }
 wineboot --init >/dev/null 2>&1
 # No window manager runs on the virtual display: windows that Wine manages itself.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+# The frames Wine draws itself need Marlett for their caption buttons.
+cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 wineserver -w
 user_dir=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -1)
 folder="$user_dir/AppData/Local/Programs/Carpet"
@@ -29,15 +33,46 @@ key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Carpet'
 snapshot() { (cd "$WINEPREFIX/drive_c" && find . -path ./windows -prune -o -type f -print | sort); }
 snapshot >"$scratch/before"
 
+# Prints the value of one entry of the uninstall key, or nothing.
+entry() {
+    wine reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' |
+        awk -v name="$1" '$1 == name { $1 = ""; $2 = ""; sub(/^  /, ""); print }' || true
+}
+# Waits up to a minute for a window of this exact title; true when it appears.
+window_appears() {
+    for _ in $(seq 300); do
+        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
 wine "$installer" /S
 wineserver -w
-for file in carpet.exe README.md LICENSE Uninstall.exe; do
+for file in carpet.exe README.txt LICENSE.txt Uninstall.exe; do
     [ -f "$folder/$file" ] || fail "not installed: $file"
 done
+for file in README.txt LICENSE.txt; do
+    # Every line ends in CRLF, as Notepad wants it.
+    [ "$(grep -c $'\r$' "$folder/$file")" = "$(wc -l <"$folder/$file")" ] ||
+        fail "$file has lines without CRLF"
+done
+grep -q '^Carpet [0-9]' "$folder/README.txt" || fail "README.txt does not name the program"
 [ -f "$shortcut" ] || fail "no Start-menu shortcut"
-wine reg query "$key" /v DisplayName 2>/dev/null | grep -q Carpet || fail "no uninstall entry"
-wine reg query "$key" /v UninstallString 2>/dev/null | grep -q 'Uninstall.exe' ||
-    fail "the uninstall entry names no uninstaller"
+[ "$(entry DisplayName)" = Carpet ] || fail "no uninstall entry"
+entry UninstallString | grep -q 'Uninstall.exe' || fail "the uninstall entry names no uninstaller"
+for name in URLInfoAbout HelpLink; do
+    entry "$name" | grep -q '^https://' || fail "the uninstall entry's $name is '$(entry "$name")'"
+done
+# A size in kilobytes, near what the folder holds.
+size=$(($(entry EstimatedSize)))
+on_disk=$(du -sk "$folder" | cut -f1)
+if [ "$size" -le 0 ] || [ "$size" -gt $((on_disk + 8)) ] || [ $((size * 2)) -lt "$on_disk" ]; then
+    fail "the uninstall entry's EstimatedSize is $size kB for $on_disk kB installed"
+fi
+# A silent install starts nothing.
+! xdotool search --onlyvisible --name '^Form1$' >/dev/null 2>&1 ||
+    fail "the silent install started the program"
 
 # The installed program, started and closed as a user would.
 windows_path="C:\\users\\$(basename "$user_dir")\\AppData\\Local\\Programs\\Carpet\\carpet.exe"
@@ -55,4 +90,18 @@ fi
 snapshot >"$scratch/after"
 left=$(comm -13 "$scratch/before" "$scratch/after" | grep -v -e '^./users/[^/]*/Temp/' -e '/AppData/Local/Temp/' || true)
 [ -z "$left" ] || fail "files left behind: $left"
-echo "check-installer: $(basename "$installer") installs, runs and uninstalls cleanly"
+
+# A user's install: Enter on each page takes the default button (Next, Next, Install,
+# Finish with "Run Carpet" ticked), until the program's window opens.
+wine "$installer" >/dev/null 2>&1 &
+window_appears 'Carpet Setup' || fail "the installer shows no window"
+for _ in $(seq 60); do
+    xdotool search --onlyvisible --name '^Form1$' >/dev/null 2>&1 && break
+    # The installer's window keeps the keyboard focus from page to page.
+    xdotool key Return
+    sleep 1
+done
+window_appears Form1 || fail "the Finish page's Run Carpet opened no program"
+[ -f "$folder/carpet.exe" ] || fail "the install through the pages installed nothing"
+wineserver -k
+echo "check-installer: $(basename "$installer") installs (silently and through its pages), runs and uninstalls cleanly"

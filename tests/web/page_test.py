@@ -1,22 +1,26 @@
 #!/usr/bin/python3
-"""The web page in headless Chromium, driven by Selenium: its layout, presses by mouse and
-keyboard, pixels exactly the raster canvas's, the screenshot, the context menu, and a
-saved picture that carpet-render redraws from its recipe.
+"""The web page in headless Chromium, driven by Selenium through its real events: layout
+and scaling, presses by mouse, keyboard and touch, pixels exactly the raster canvas's,
+history by keys and by the browser, links, opening and dropping pictures, saving PNG and
+SVG that carpet-render redraws, About and the canvas's description, the installable site
+offline, and the single file.
 
-Usage: page_test.py SITE_FOLDER CARPET_RENDER. Exit status 77 (skipped) when the page
-has not been built."""
+Usage: page_test.py BUILD_WEB_FOLDER CARPET_RENDER FIXTURES. Exit status 77 (skipped)
+when the page has not been built."""
 import base64
 import functools
 import http.server
 import io
-import threading
+import json
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
+import zlib
 
 from PIL import Image
 from selenium import webdriver
@@ -25,7 +29,14 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-SITE = RENDER = None
+SITE = SINGLE_FILE = RENDER = FIXTURES = None
+
+# Lets a test choose the tick count of the next press; the page reads performance.now().
+CHOSEN_TICK = """
+(() => {
+    const real = performance.now.bind(performance);
+    performance.now = () => (window.chosenTick === undefined ? real() : window.chosenTick);
+})();"""
 
 
 def start_chromium(downloads):
@@ -41,18 +52,63 @@ def start_chromium(downloads):
         "download.default_directory": downloads,
         "download.prompt_for_download": False,
     })
+    # Page events (a file chooser opening) reach the test through the performance log.
+    options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
+    options.add_experimental_option("perfLoggingPrefs", {"enableNetwork": False, "enablePage": True})
     service = Service(executable_path=shutil.which("chromedriver"))
-    return webdriver.Chrome(options=options, service=service)
+    driver = webdriver.Chrome(options=options, service=service)
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": CHOSEN_TICK})
+    return driver
+
+
+def wait_for(condition, what, cap=15.0):
+    """condition() until it is true (returned), for at most cap seconds."""
+    deadline = time.monotonic() + cap
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("gave up waiting for " + what)
+        time.sleep(0.02)
+
+
+def render(*arguments):
+    return subprocess.run([RENDER, *arguments], check=True, capture_output=True).stdout
 
 
 def raster_canvas(bits):
     """The drawing area of this pattern, as carpet-render draws it: RGB bytes."""
-    png = subprocess.run([RENDER, "--pattern", bits, "--format", "png"], check=True,
-                         capture_output=True).stdout
-    return Image.open(io.BytesIO(png)).convert("RGB").tobytes()
+    return Image.open(io.BytesIO(render("--pattern", bits, "--format", "png"))).convert("RGB").tobytes()
 
 
-class PageTest(unittest.TestCase):
+BLANK = bytes([240, 240, 240]) * (560 * 485)
+
+
+def patterns_of_presses(ticks):
+    """The pattern of each press at these tick counts, in one run without other moves."""
+    return render("--seed", ",".join(map(str, ticks)), "--format", "pattern").decode().split()
+
+
+class Site:
+    """The built site on an HTTP server of its own, on 127.0.0.1."""
+
+    def __init__(self, folder):
+        class QuietHandler(http.server.SimpleHTTPRequestHandler):
+            def log_message(self, *arguments):
+                pass
+
+        handler = functools.partial(QuietHandler, directory=folder)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.origin = "http://127.0.0.1:%d" % self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class PageCase(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.downloads = tempfile.mkdtemp(prefix="carpet-web-test-")
@@ -64,34 +120,77 @@ class PageTest(unittest.TestCase):
         shutil.rmtree(cls.downloads, ignore_errors=True)
 
     def setUp(self):
-        self.driver.get("file://" + os.path.join(SITE, "index.html"))
-        for _ in range(100):
-            if self.driver.execute_script("return document.body.dataset.ready") == "1":
-                break
-            time.sleep(0.05)
+        self.driver.set_script_timeout(120)
+        self.load("file://" + os.path.join(SITE, "index.html"))
+
+    def load(self, address):
+        # A page of its own each time, even where only the fragment differs.
+        self.driver.get("about:blank")
+        self.driver.get(address)
+        wait_for(lambda: self.driver.execute_script("return document.body.dataset.ready") == "1",
+                 "the page to start")
         self.button = self.driver.find_element(By.ID, "Button1")
         self.canvas = self.driver.find_element(By.ID, "PaintBox1")
 
-    def shown(self):
-        """The canvas's pixels as RGB bytes, and the pattern the page reports."""
-        data = self.driver.execute_script("""
+    def script(self, code, *arguments):
+        return self.driver.execute_script(code, *arguments)
+
+    def pattern(self):
+        return self.script("return document.body.dataset.pattern")
+
+    def pixels(self):
+        """The canvas's pixels as RGB bytes."""
+        return base64.b64decode(self.script("""
             const canvas = document.getElementById('PaintBox1');
             const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
             let text = '';
             for (let i = 0; i < rgba.length; i += 4) {
                 text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
             }
-            return btoa(text);""")
-        return base64.b64decode(data), self.driver.execute_script("return document.body.dataset.pattern")
+            return btoa(text);"""))
+
+    def assert_shows(self, bits, when):
+        self.assertEqual(self.pattern(), bits, when)
+        self.assertTrue(self.pixels() == raster_canvas(bits), when + ": pixels differ")
 
     def assert_shows_its_pattern(self, when):
-        pixels, bits = self.shown()
+        bits = self.pattern()
         self.assertIsNotNone(bits, when + ": no press")
         self.assertEqual(len(bits), 9)
-        self.assertTrue(pixels == raster_canvas(bits), when + ": pixels differ")
+        self.assert_shows(bits, when)
         return bits
 
-    def test_layout_title_and_focus(self):
+    def press_at(self, tick):
+        self.script("window.chosenTick = arguments[0]", tick)
+        self.button.click()
+
+    def keys(self, *keys, modifiers=()):
+        chain = ActionChains(self.driver)
+        for modifier in modifiers:
+            chain.key_down(modifier)
+        chain.send_keys(*keys)
+        for modifier in reversed(modifiers):
+            chain.key_up(modifier)
+        chain.perform()
+
+    def ctrl(self, key, shift=False):
+        self.keys(key, modifiers=(Keys.CONTROL, Keys.SHIFT) if shift else (Keys.CONTROL,))
+
+    def enabled(self, item):
+        return self.driver.find_element(By.ID, item).is_enabled()
+
+    def empty_downloads(self):
+        for name in os.listdir(self.downloads):
+            os.remove(os.path.join(self.downloads, name))
+
+    def downloaded(self, name):
+        path = os.path.join(self.downloads, name)
+        wait_for(lambda: os.path.exists(path), name + " in the downloads")
+        return path
+
+
+class WindowTest(PageCase):
+    def test_layout_title_focus_and_head(self):
         self.assertEqual(self.driver.title, "Form1")
         form = self.driver.find_element(By.ID, "Form1").rect
         self.assertEqual((form["width"], form["height"]), (660, 510))
@@ -103,121 +202,507 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.canvas.get_property("width"), 560)
         self.assertEqual(self.button.text, "Button1")
         self.assertEqual(self.driver.switch_to.active_element, self.button)
-        colour = self.driver.execute_script(
-            "return getComputedStyle(document.getElementById('Form1')).backgroundColor")
-        self.assertEqual(colour, "rgb(240, 240, 240)")
-        # On denser screens the bitmap is scaled without smoothing.
-        self.assertEqual(self.driver.execute_script(
-            "return getComputedStyle(document.getElementById('PaintBox1')).imageRendering"), "pixelated")
+        self.assertEqual(self.script("return getComputedStyle(document.getElementById('Form1')).backgroundColor"),
+                         "rgb(240, 240, 240)")
+        self.assertEqual(self.script("return getComputedStyle(document.getElementById('PaintBox1')).imageRendering"),
+                         "pixelated")
+        self.assertTrue(self.pixels() == BLANK, "drawn before a press")
+        self.assertIn("carpet", self.script("return document.querySelector('meta[name=description]').content"))
+        self.assertEqual(self.script("return document.querySelector('meta[name=viewport]').content"),
+                         "width=device-width, initial-scale=1")
 
-    def test_click_space_and_enter_each_draw_a_carpet(self):
+    def test_favicons_are_the_program_icon(self):
+        icons = self.script("""return [...document.querySelectorAll("link[rel=icon]")]
+                               .map((link) => [link.type, link.href]);""")
+        self.assertEqual(sorted(kind for kind, _ in icons), ["image/png", "image/svg+xml"])
+        for kind, address in icons:
+            self.assertTrue(address.startswith("file://"), address)
+            with open(address[len("file://"):], "rb") as file:
+                data = file.read()
+            if kind == "image/png":
+                with Image.open(io.BytesIO(data)) as icon:
+                    # The classic carpet: the centre cell blank, its neighbours outlined.
+                    icon = icon.convert("RGB")
+                    self.assertEqual(icon.getpixel((icon.width // 2, icon.height // 2)), (255, 255, 255))
+                    self.assertEqual(icon.getpixel((0, 0)), (0, 0, 0))
+            else:
+                self.assertIn(b"<rect", data)
+
+    def test_click_space_enter_each_draw_a_carpet(self):
         self.button.click()
         self.assert_shows_its_pattern("after a click")
         for key in (Keys.SPACE, Keys.ENTER):
             time.sleep(0.02)  # a new millisecond count
-            ActionChains(self.driver).send_keys(key).perform()
+            self.keys(key)
             self.assert_shows_its_pattern("after a key")
         self.assertEqual(self.driver.switch_to.active_element, self.button)
 
     def test_screenshot_shows_the_same_pixels(self):
         self.button.click()
-        pixels, _ = self.shown()
         screenshot = Image.open(io.BytesIO(self.driver.get_screenshot_as_png())).convert("RGB")
         rect = self.canvas.rect
         area = screenshot.crop((rect["x"], rect["y"], rect["x"] + 560, rect["y"] + 485))
-        self.assertTrue(area.tobytes() == pixels, "the screen shows other pixels than the canvas")
+        self.assertTrue(area.tobytes() == self.pixels(), "the screen shows other pixels than the canvas")
 
-    def test_context_menu_offers_copy_and_save_and_gives_the_focus_back(self):
+    def test_context_menu_items_and_the_focus_back(self):
         ActionChains(self.driver).context_click(self.canvas).perform()
         menu = self.driver.find_element(By.ID, "PictureMenu")
         self.assertTrue(menu.is_displayed())
         items = [item.text.replace("\n", " ") for item in menu.find_elements(By.TAG_NAME, "button")]
-        self.assertEqual(items, ["Copy picture Ctrl+C", "Save picture as\u2026 Ctrl+S"])
-        self.assertFalse(self.driver.find_element(By.ID, "CopyItem").is_enabled(), "enabled before a press")
-        ActionChains(self.driver).send_keys(Keys.ESCAPE).perform()
+        self.assertEqual(items, ["Copy picture Ctrl+C", "Save picture as\u2026 Ctrl+S", "Save as SVG",
+                                 "Open picture\u2026 Ctrl+O", "Previous carpet Ctrl+Z", "Next carpet Ctrl+Y",
+                                 "Copy link", "About Carpet F1"])
+        before = {item: self.enabled(item) for item in
+                  ("CopyItem", "SaveItem", "SaveSvgItem", "OpenItem", "PreviousItem", "NextItem",
+                   "CopyLinkItem", "AboutItem")}
+        self.assertEqual([item for item, on in before.items() if on], ["OpenItem", "AboutItem"])
+        self.keys(Keys.ESCAPE)
         self.assertFalse(menu.is_displayed())
         self.assertEqual(self.driver.switch_to.active_element, self.button)
 
     def test_keyboard_opens_the_menu_too(self):
         self.button.click()
-        ActionChains(self.driver).key_down(Keys.SHIFT).send_keys(Keys.F10).key_up(Keys.SHIFT).perform()
-        menu = self.driver.find_element(By.ID, "PictureMenu")
-        self.assertTrue(menu.is_displayed())
-        self.assertTrue(self.driver.find_element(By.ID, "CopyItem").is_enabled())
-        ActionChains(self.driver).send_keys(Keys.ESCAPE).perform()
+        self.keys(Keys.F10, modifiers=(Keys.SHIFT,))
+        self.assertTrue(self.driver.find_element(By.ID, "PictureMenu").is_displayed())
+        self.assertTrue(self.enabled("CopyItem"))
+        self.keys(Keys.ESCAPE)
         self.assertEqual(self.driver.switch_to.active_element, self.button)
 
-    def test_ctrl_c_copies_the_png_with_its_recipe(self):
-        # The clipboard is for pages from a server, with the user's permission.
-        class QuietHandler(http.server.SimpleHTTPRequestHandler):
-            def log_message(self, *arguments):
-                pass
+    def test_about_box_by_f1_and_by_the_menu(self):
+        for open_about in (lambda: self.keys(Keys.F1),
+                           lambda: (ActionChains(self.driver).context_click(self.canvas).perform(),
+                                    self.driver.find_element(By.ID, "AboutItem").click())):
+            open_about()
+            box = self.driver.find_element(By.ID, "AboutBox")
+            self.assertTrue(box.is_displayed())
+            text = box.text
+            for expected in ("Carpet", "Version " + VERSION, "MIT License", "https://"):
+                self.assertIn(expected, text)
+            self.assertEqual(self.script("return document.getElementById('AboutBox').getAttribute('role')"),
+                             "dialog")
+            self.keys(Keys.ESCAPE)
+            self.assertFalse(box.is_displayed())
+            self.assertEqual(self.driver.switch_to.active_element, self.button)
 
-        handler = functools.partial(QuietHandler, directory=SITE)
-        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        threading.Thread(target=server.serve_forever, daemon=True).start()
+    def test_canvas_describes_each_carpet_to_assistive_technology(self):
+        self.assertEqual(self.canvas.get_attribute("role"), "img")
+        self.assertEqual(self.canvas.get_attribute("aria-label"), "Carpet")
+        live = self.driver.find_element(By.ID, "Status")
+        self.assertEqual(live.get_attribute("aria-live"), "polite")
+        for tick in (1, 2):
+            self.press_at(tick)
+            bits = self.pattern()
+            label = self.canvas.get_attribute("aria-label")
+            self.assertTrue(label.startswith("Carpet: "), label)
+            self.assertIn(bits, label)
+            self.assertIn("squares", label)
+            self.assertEqual(self.script("return document.getElementById('Status').textContent"),
+                             label[len("Carpet: "):])
+
+
+class HistoryTest(PageCase):
+    def test_moves_leave_the_next_press_as_it_was(self):
+        ticks = [1000, 2000, 3000, 4000]
+        expected = patterns_of_presses(ticks)
+        for tick in ticks[:3]:
+            self.press_at(tick)
+        self.assertEqual(self.pattern(), expected[2])
+        self.assertFalse(self.enabled("NextItem"))
+        self.ctrl("z")
+        self.assert_shows(expected[1], "back once")
+        self.ctrl("z")
+        self.assert_shows(expected[0], "back twice")
+        self.assertFalse(self.enabled("PreviousItem"), "previous at the oldest")
+        self.ctrl("z")
+        self.assert_shows(expected[0], "back beyond the oldest")
+        self.ctrl("y")
+        self.assert_shows(expected[1], "forward once")
+        self.ctrl("z", shift=True)
+        self.assert_shows(expected[2], "forward by Ctrl+Shift+Z")
+        self.ctrl("z")
+        self.press_at(ticks[3])
+        self.assert_shows(expected[3], "the press after the moves")
+        self.assertFalse(self.enabled("NextItem"), "the entries after the shown one are gone")
+        self.ctrl("y")
+        self.assertEqual(self.pattern(), expected[3])
+        self.assertTrue(self.enabled("PreviousItem"))
+
+    def test_menu_moves_as_the_keys_do(self):
+        self.press_at(10)
+        first = self.pattern()
+        self.press_at(20)
+        ActionChains(self.driver).context_click(self.canvas).perform()
+        self.driver.find_element(By.ID, "PreviousItem").click()
+        self.assert_shows(first, "Previous carpet")
+        self.assertEqual(self.driver.switch_to.active_element, self.button)
+
+    def test_browser_back_and_forward_walk_the_carpets(self):
+        ticks = [111, 222, 333]
+        expected = patterns_of_presses(ticks)
+        for tick in ticks:
+            self.press_at(tick)
+        self.assertTrue(self.driver.current_url.endswith("#pattern=%s&tick=%d" % (expected[2], ticks[2])),
+                        self.driver.current_url)
+        self.driver.back()
+        wait_for(lambda: self.pattern() == expected[1], "Back")
+        self.assert_shows(expected[1], "browser Back")
+        self.driver.back()
+        wait_for(lambda: self.pattern() == expected[0], "Back again")
+        self.assert_shows(expected[0], "browser Back twice")
+        self.driver.forward()
+        wait_for(lambda: self.pattern() == expected[1], "Forward")
+        self.assert_shows(expected[1], "browser Forward")
+        self.assertTrue(self.driver.current_url.endswith("#pattern=%s&tick=%d" % (expected[1], ticks[1])))
+
+    def test_a_link_shows_its_carpet_at_once(self):
+        page = "file://" + os.path.join(SITE, "index.html")
+        for fragment, bits in (("#pattern=101010101&tick=5", "101010101"), ("#pattern=111111111", "111111111")):
+            self.load(page + fragment)
+            self.assert_shows(bits, "loaded " + fragment)
+            self.assertTrue(self.enabled("CopyItem"))
+            self.assertFalse(self.enabled("PreviousItem"))
+        for fragment in ("#pattern=12", "#pattern=101010101&tick=x", "#hello"):
+            self.load(page + fragment)
+            self.assertIsNone(self.pattern(), fragment)
+            self.assertTrue(self.pixels() == BLANK, fragment + " drew something")
+
+
+class EveryPatternTest(PageCase):
+    def test_every_pattern_shows_the_raster_canvas_pixels(self):
+        """The pass in WebAssembly against the native one, for all 512 patterns: each of
+        carpet-render's pictures dropped on the page, and the CRC-32 of the canvas's RGB
+        bytes against the picture's."""
+        pictures, expected = [], []
+        for mask in range(512):
+            png = render("--pattern", format(mask, "09b"), "--format", "png")
+            pictures.append(base64.b64encode(png).decode())
+            expected.append(zlib.crc32(Image.open(io.BytesIO(png)).convert("RGB").tobytes()))
+        crcs = self.driver.execute_async_script("""
+            const [pictures, done] = [arguments[0], arguments[arguments.length - 1]];
+            const table = Array.from({ length: 256 }, (_, n) => {
+                for (let k = 0; k < 8; ++k) { n = n & 1 ? 0xEDB88320 ^ (n >>> 1) : n >>> 1; }
+                return n >>> 0;
+            });
+            const canvas = document.getElementById('PaintBox1');
+            const context = canvas.getContext('2d');
+            (async () => {
+                const crcs = [];
+                for (let mask = 0; mask < pictures.length; ++mask) {
+                    const bits = mask.toString(2).padStart(9, '0');
+                    const transfer = new DataTransfer();
+                    const bytes = Uint8Array.from(atob(pictures[mask]), (c) => c.charCodeAt(0));
+                    transfer.items.add(new File([bytes], bits + '.png', { type: 'image/png' }));
+                    canvas.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
+                    while (document.body.dataset.pattern !== bits) {
+                        await new Promise((resolve) => setTimeout(resolve, 0));
+                    }
+                    const rgba = context.getImageData(0, 0, canvas.width, canvas.height).data;
+                    let crc = 0xFFFFFFFF;
+                    for (let i = 0; i < rgba.length; ++i) {
+                        if ((i & 3) !== 3) { crc = table[(crc ^ rgba[i]) & 0xFF] ^ (crc >>> 8); }
+                    }
+                    crcs.push((crc ^ 0xFFFFFFFF) >>> 0);
+                }
+                return crcs;
+            })().then(done);""", pictures)
+        for mask, crc in enumerate(crcs):
+            self.assertEqual(crc, expected[mask], format(mask, "09b"))
+
+
+class PicturesTest(PageCase):
+    def open_file(self, path):
+        self.driver.find_element(By.ID, "OpenInput").send_keys(path)
+
+    def test_opens_pictures_saved_by_the_windows(self):
+        for name in ("saved-by-windows.png", "saved-by-linux.png"):
+            path = os.path.join(FIXTURES, name)
+            with Image.open(path) as picture:
+                bits = picture.text["Carpet Pattern"]
+            self.press_at(7)
+            self.open_file(path)
+            wait_for(lambda: self.pattern() == bits, "the carpet of " + name)
+            self.assert_shows(bits, name)
+            self.assertTrue(self.driver.current_url.endswith("#pattern=" + bits) or
+                            "#pattern=%s&tick=" % bits in self.driver.current_url)
+            self.ctrl("z")
+            self.assertEqual(self.pattern(), patterns_of_presses([7])[0], "the opened carpet is in history")
+
+    def chooser_opened(self):
+        for entry in self.driver.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            if message["method"] == "Page.fileChooserOpened":
+                return message["params"]
+        return None
+
+    def test_ctrl_o_and_the_menu_open_the_system_chooser(self):
+        path = os.path.join(FIXTURES, "saved-by-windows.png")
+        with Image.open(path) as picture:
+            bits = picture.text["Carpet Pattern"]
+        choose_by_menu = lambda: (ActionChains(self.driver).context_click(self.canvas).perform(),
+                                  self.driver.find_element(By.ID, "OpenItem").click())
+        self.driver.execute_cdp_cmd("Page.enable", {})
+        self.driver.execute_cdp_cmd("Page.setInterceptFileChooserDialog", {"enabled": True})
         try:
-            origin = "http://127.0.0.1:%d" % server.server_address[1]
-            self.driver.execute_cdp_cmd("Browser.grantPermissions", {
-                "origin": origin, "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
-            self.driver.get(origin + "/index.html")
-            for _ in range(100):
-                if self.driver.execute_script("return document.body.dataset.ready") == "1":
-                    break
-                time.sleep(0.05)
-            self.button = self.driver.find_element(By.ID, "Button1")
-            self.button.click()
-            bits = self.assert_shows_its_pattern("after a click")
-            ActionChains(self.driver).key_down(Keys.CONTROL).send_keys("c").key_up(Keys.CONTROL).perform()
-            for _ in range(100):
-                state = self.driver.execute_script(
-                    "return [document.body.dataset.copied, document.body.dataset.copyError]")
-                if any(state):
-                    break
-                time.sleep(0.05)
-            self.assertEqual(state, [bits, None])
-            png = base64.b64decode(self.driver.execute_async_script("""
-                const done = arguments[arguments.length - 1];
-                navigator.clipboard.read().then(async (items) => {
-                    const blob = await items[0].getType('image/png');
-                    const bytes = new Uint8Array(await blob.arrayBuffer());
-                    let text = '';
-                    for (const b of bytes) { text += String.fromCharCode(b); }
-                    done(btoa(text));
-                }).catch((error) => done(''));"""))
-            with Image.open(io.BytesIO(png)) as picture:
-                self.assertTrue(picture.convert("RGB").tobytes() == raster_canvas(bits))
+            for choose in (lambda: self.ctrl("o"), choose_by_menu):
+                self.load("file://" + os.path.join(SITE, "index.html"))
+                self.driver.get_log("performance")
+                choose()
+                chooser = wait_for(self.chooser_opened, "the file chooser")
+                self.assertEqual(chooser["mode"], "selectSingle")
+                self.driver.execute_cdp_cmd("DOM.setFileInputFiles", {
+                    "files": [path], "backendNodeId": chooser["backendNodeId"]})
+                wait_for(lambda: self.pattern() == bits, "the chosen carpet")
+                self.assert_shows(bits, "chosen")
         finally:
-            server.shutdown()
-            server.server_close()
+            self.driver.execute_cdp_cmd("Page.setInterceptFileChooserDialog", {"enabled": False})
 
-    def test_ctrl_s_downloads_a_picture_that_redraws_bit_exact(self):
-        for name in os.listdir(self.downloads):
-            os.remove(os.path.join(self.downloads, name))
-        ActionChains(self.driver).key_down(Keys.CONTROL).send_keys("s").key_up(Keys.CONTROL).perform()
-        time.sleep(0.5)
+    def test_drop_opens_one_file(self):
+        with open(os.path.join(FIXTURES, "saved-by-linux.png"), "rb") as file:
+            data = base64.b64encode(file.read()).decode()
+        with Image.open(os.path.join(FIXTURES, "saved-by-linux.png")) as picture:
+            bits = picture.text["Carpet Pattern"]
+        self.script("""
+            const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+            const transfer = new DataTransfer();
+            transfer.items.add(new File([bytes], "dropped.png", { type: "image/png" }));
+            document.getElementById('PaintBox1').dispatchEvent(
+                new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));""", data)
+        wait_for(lambda: self.pattern() == bits, "the dropped carpet")
+        self.assert_shows(bits, "dropped")
+
+    def test_a_file_without_a_recipe_is_refused_and_nothing_changes(self):
+        self.press_at(42)
+        bits = self.pattern()
+        folder = tempfile.mkdtemp(prefix="carpet-web-open-")
+        try:
+            plain = os.path.join(folder, "plain.png")
+            Image.new("RGB", (560, 485), (240, 240, 240)).save(plain)
+            not_a_picture = os.path.join(folder, "notes.svg")
+            with open(not_a_picture, "w") as file:
+                file.write("just some words")
+            for path in (plain, not_a_picture):
+                self.open_file(path)
+                box = self.driver.find_element(By.ID, "MessageBox")
+                wait_for(box.is_displayed, "the message")
+                self.assertIn("No carpet opened", box.text)
+                reason = self.driver.find_element(By.ID, "MessageText").text
+                self.assertTrue(reason.startswith(os.path.basename(path) + ": ") and
+                                len(reason) > len(os.path.basename(path)) + 2, reason)
+                self.assert_shows(bits, "after a refused file")
+                self.assertFalse(self.enabled("PreviousItem"), "history changed")
+                self.keys(Keys.ESCAPE)
+                self.assertFalse(box.is_displayed())
+                self.assertEqual(self.driver.switch_to.active_element, self.button)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def test_ctrl_s_saves_a_palette_png_that_redraws_bit_exact(self):
+        self.empty_downloads()
+        self.ctrl("s")
+        time.sleep(0.5)  # nothing may arrive: no condition to wait on
         self.assertEqual(os.listdir(self.downloads), [], "saved before any press")
         self.button.click()
         bits = self.assert_shows_its_pattern("after a click")
-        ActionChains(self.driver).key_down(Keys.CONTROL).send_keys("s").key_up(Keys.CONTROL).perform()
-        saved = os.path.join(self.downloads, "carpet-" + bits + ".png")
-        for _ in range(100):
-            if os.path.exists(saved):
-                break
-            time.sleep(0.05)
-        self.assertTrue(os.path.exists(saved), os.listdir(self.downloads))
+        self.ctrl("s")
+        saved = self.downloaded("carpet-" + bits + ".png")
         with Image.open(saved) as picture:
+            self.assertEqual((picture.mode, picture.size), ("P", (560, 485)))
+            self.assertEqual(picture.info.get("bits", 2), 2)
             self.assertEqual(picture.text.get("Carpet Pattern"), bits)
+            self.assertIn("Carpet Tick Count", picture.text)
+            self.assertTrue(picture.text.get("Software", "").startswith("carpet-web "))
             self.assertTrue(picture.convert("RGB").tobytes() == raster_canvas(bits))
         redrawn = os.path.join(self.downloads, "redrawn.png")
         subprocess.run([RENDER, "--from", saved, "-o", redrawn], check=True)
         with Image.open(redrawn) as again:
             self.assertTrue(again.convert("RGB").tobytes() == raster_canvas(bits))
 
+    def test_save_as_svg_is_the_renderers_svg(self):
+        self.empty_downloads()
+        self.press_at(5)
+        bits = self.pattern()
+        ActionChains(self.driver).context_click(self.canvas).perform()
+        self.driver.find_element(By.ID, "SaveSvgItem").click()
+        saved = self.downloaded("carpet-" + bits + ".svg")
+        with open(saved, "rb") as file:
+            page_svg = file.read().decode()
+        renderer_svg = render("--seed", "5", "--format", "svg").decode()
+        software = [line for line in renderer_svg.splitlines() if "Software" in line]
+        self.assertEqual(len(software), 1)
+        self.assertEqual([line for line in page_svg.splitlines() if "Software" not in line],
+                         [line for line in renderer_svg.splitlines() if "Software" not in line])
+        redrawn = os.path.join(self.downloads, "redrawn.png")
+        subprocess.run([RENDER, "--from", saved, "-o", redrawn], check=True)
+        with Image.open(redrawn) as again:
+            self.assertTrue(again.convert("RGB").tobytes() == raster_canvas(bits))
+
+
+class ScreensTest(PageCase):
+    def tearDown(self):
+        self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+
+    def screen(self, width, height, ratio, mobile=False):
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": mobile})
+        self.load("file://" + os.path.join(SITE, "index.html") + "#pattern=111101111")
+
+    def test_the_area_scales_as_one_crisp_where_it_can(self):
+        # (viewport, device pixels a CSS pixel) -> device pixels a carpet pixel
+        for width, height, ratio, device_pixels in ((375, 667, 1, 375 / 660), (375, 667, 2, 2 * 375 / 660),
+                                                    (1280, 1024, 1, 1), (1280, 1024, 2, 3),
+                                                    (3840, 2160, 1, 4), (3840, 2160, 2, 8)):
+            with self.subTest(width=width, height=height, ratio=ratio):
+                self.screen(width, height, ratio)
+                scale = float(self.script("return document.body.dataset.scale"))
+                self.assertAlmostEqual(scale * ratio, device_pixels, places=6)
+                form = self.script("return document.getElementById('Form1').getBoundingClientRect().toJSON()")
+                self.assertAlmostEqual(form["width"], 660 * scale, places=3)
+                # Centred, and wholly inside the viewport.
+                self.assertLessEqual(abs(form["left"] * 2 + form["width"] - width), 2 / ratio)
+                self.assertLessEqual(abs(form["top"] * 2 + form["height"] - height), 2 / ratio)
+                self.assertGreaterEqual(min(form["left"], form["top"]), 0)
+                self.assertEqual(self.canvas.get_property("width"), 560)
+                self.assert_shows("111101111", "scaled")
+                if device_pixels == int(device_pixels) and width * ratio <= 4000:
+                    self.assert_screen_blocks(int(device_pixels))
+
+    def assert_screen_blocks(self, block):
+        """Each carpet pixel on screen is a block x block square of its own colour."""
+        rect = self.script("return document.getElementById('PaintBox1').getBoundingClientRect().toJSON()")
+        shot = self.driver.execute_cdp_cmd("Page.captureScreenshot", {"format": "png", "clip": {
+            "x": rect["left"], "y": rect["top"], "width": 120, "height": 100, "scale": 1}})
+        screen = Image.open(io.BytesIO(base64.b64decode(shot["data"]))).convert("RGB")
+        expected = Image.frombytes("RGB", (560, 485), raster_canvas("111101111"))
+        wide, high = screen.width // block, screen.height // block
+        expected = expected.crop((0, 0, wide, high)).resize((wide * block, high * block), Image.NEAREST)
+        self.assertTrue(screen.crop((0, 0, wide * block, high * block)).tobytes() == expected.tobytes(),
+                        "blurred or shifted at %d device pixels a pixel" % block)
+
+    def test_a_tap_presses_button1_on_a_phone(self):
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 375, "height": 667, "deviceScaleFactor": 2, "mobile": True})
+        self.load("file://" + os.path.join(SITE, "index.html"))
+        button = self.script("return document.getElementById('Button1').getBoundingClientRect().toJSON()")
+        self.assertGreater(button["width"], 30)
+        x, y = button["left"] + button["width"] / 2, button["top"] + button["height"] / 2
+        for kind, points in (("touchStart", [{"x": x, "y": y}]), ("touchEnd", [])):
+            self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+        wait_for(self.pattern, "a press by the tap")
+        self.assert_shows_its_pattern("after a tap")
+
+
+class SiteTest(PageCase):
+    """The site from a server: the clipboard, the manifest, the service worker, offline."""
+
+    def setUp(self):
+        self.site = Site(SITE)
+        self.driver.execute_cdp_cmd("Browser.grantPermissions", {
+            "origin": self.site.origin, "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        self.load(self.site.origin + "/index.html")
+
+    def tearDown(self):
+        self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+        self.script("""return navigator.serviceWorker.getRegistrations()
+                       .then((all) => Promise.all(all.map((one) => one.unregister())))""")
+        self.site.stop()
+
+    def test_ctrl_c_copies_the_png_with_its_recipe(self):
+        self.button.click()
+        bits = self.assert_shows_its_pattern("after a click")
+        self.ctrl("c")
+        wait_for(lambda: self.script("return document.body.dataset.copied"), "the copy")
+        self.assertEqual(self.script("return document.body.dataset.copied"), bits)
+        self.assertFalse(self.driver.find_element(By.ID, "MessageBox").is_displayed())
+        png = base64.b64decode(self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            navigator.clipboard.read().then(async (items) => {
+                const bytes = new Uint8Array(await (await items[0].getType('image/png')).arrayBuffer());
+                let text = '';
+                for (const b of bytes) { text += String.fromCharCode(b); }
+                done(btoa(text));
+            }).catch(() => done(''));"""))
+        with Image.open(io.BytesIO(png)) as picture:
+            self.assertTrue(picture.convert("RGB").tobytes() == raster_canvas(bits))
+
+    def test_a_copy_the_browser_refuses_says_so(self):
+        self.driver.execute_cdp_cmd("Browser.setPermission", {
+            "origin": self.site.origin, "permission": {"name": "clipboard-write"}, "setting": "denied"})
+        self.button.click()
+        bits = self.pattern()
+        self.ctrl("c")
+        box = self.driver.find_element(By.ID, "MessageBox")
+        wait_for(box.is_displayed, "the message")
+        self.assertEqual(self.driver.find_element(By.ID, "MessageTitle").text, "Nothing copied")
+        self.assertTrue(self.driver.find_element(By.ID, "MessageText").text)
+        self.keys(Keys.ESCAPE)
+        self.assertEqual(self.driver.switch_to.active_element, self.button)
+        self.assert_shows(bits, "after the refused copy")
+
+    def test_copy_link_names_the_carpet_on_screen(self):
+        self.press_at(77)
+        bits = self.pattern()
+        ActionChains(self.driver).context_click(self.canvas).perform()
+        self.driver.find_element(By.ID, "CopyLinkItem").click()
+        wait_for(lambda: self.script("return document.body.dataset.linkCopied"), "the link")
+        link = self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            navigator.clipboard.readText().then(done, () => done(''));""")
+        self.assertEqual(link, self.site.origin + "/index.html#pattern=%s&tick=77" % bits)
+        self.load(link)
+        self.assert_shows(bits, "the copied link")
+
+    def test_installable_and_offline_after_one_visit(self):
+        manifest = json.loads(self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            fetch(document.querySelector('link[rel=manifest]').href).then((r) => r.text()).then(done);"""))
+        self.assertEqual((manifest["name"], manifest["display"]), ("Carpet", "standalone"))
+        self.assertEqual(sorted(icon["sizes"] for icon in manifest["icons"] if icon["type"] == "image/png"),
+                         ["192x192", "512x512"])
+        for key in ("theme_color", "background_color", "start_url"):
+            self.assertIn(key, manifest)
+        wait_for(lambda: self.script("return navigator.serviceWorker.controller !== null") or
+                 self.driver.refresh() or False, "the service worker to control the page", cap=30)
+        errors = self.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})
+        self.assertEqual(errors.get("installabilityErrors"), [], errors)
+
+        self.site.stop()
+        self.driver.execute_cdp_cmd("Network.enable", {})
+        self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+        self.load(self.site.origin + "/index.html#pattern=010111010")
+        self.assert_shows("010111010", "offline, from a link")
+        self.button.click()
+        self.assert_shows_its_pattern("offline, a press")
+        self.site = Site(SITE)  # for tearDown
+
+
+class SingleFileTest(PageCase):
+    def setUp(self):
+        self.load("file://" + SINGLE_FILE)
+
+    def test_works_alone_from_disk(self):
+        with open(SINGLE_FILE, encoding="utf-8") as file:
+            page = file.read()
+        self.assertNotIn("<script src", page)
+        self.assertNotIn('rel="manifest"', page)
+        self.assertIn('rel="icon" href="data:image/png;base64,', page)
+        self.empty_downloads()
+        self.button.click()
+        bits = self.assert_shows_its_pattern("single file, a press")
+        self.ctrl("s")
+        with Image.open(self.downloaded("carpet-" + bits + ".png")) as picture:
+            self.assertEqual(picture.text.get("Carpet Pattern"), bits)
+            self.assertTrue(picture.convert("RGB").tobytes() == raster_canvas(bits))
+
 
 if __name__ == "__main__":
-    SITE, RENDER = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    build, RENDER, FIXTURES = (os.path.abspath(argument) for argument in sys.argv[1:4])
+    SITE, SINGLE_FILE = os.path.join(build, "site"), os.path.join(build, "dist", "carpet.html")
     if not os.path.exists(os.path.join(SITE, "carpet.js")):
         print("page_test: the page is not built (cmake --preset web && cmake --build --preset web)")
         sys.exit(77)
+    VERSION = render("--version").decode().split()[1]
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "carpet/raster_canvas.hpp"
 #include "carpet/recording_canvas.hpp"
 
@@ -10,5 +12,7 @@ namespace carpet {
 RasterCanvas DrawIcon(int size);
 // The same artwork as rectangles on a square of this size, for scalable pictures.
 RecordingCanvas IconRectangles(int size);
+// Those rectangles as an SVG picture of that size, one-pixel outlines on its pixel grid.
+std::string IconSvg(int size);
 
 }  // namespace carpet

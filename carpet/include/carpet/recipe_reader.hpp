@@ -60,8 +60,8 @@ bool ReadCarpet(const ByteSource& source, const ReadOptions& options, NamedCarpe
 bool ReadCarpet(std::string_view bytes, const ReadOptions& options, NamedCarpet* carpet,
                 std::string* err);
 
-// A source that hands out bytes in memory, at most block bytes a call (all at once for
-// 0); the bytes must outlive it.
+// A source that hands out bytes in memory, at most block bytes a call (as many as asked
+// for 0); the bytes must outlive it.
 ByteSource MemorySource(std::string_view bytes, std::size_t block = 0);
 
 }  // namespace carpet::recipe

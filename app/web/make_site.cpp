@@ -1,0 +1,245 @@
+// make-site: writes the web page's files from the constants the windows are built from,
+// so the page cannot drift from them.
+//   make-site SOURCE_DIR SITE_DIR SINGLE_FILE
+// SOURCE_DIR holds index.html.in, page.js and sw.js.in; SITE_DIR already holds the module,
+// carpet.js. It writes the site (index.html, page.js, the manifest, the service worker,
+// the icons) and SINGLE_FILE, the page with its script, module and icons inline.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "carpet/icon.hpp"
+#include "carpet/palette_image.hpp"
+#include "carpet/png_chunks.hpp"
+#include "carpet/raster_canvas.hpp"
+#include "carpet/svg_picture.hpp"  // XmlText
+#include "form1_layout.hpp"
+#include "palette_png.hpp"
+
+namespace {
+
+// The page around the window's area: a neutral grey, darker than the button face.
+constexpr carpet::Pixel kPageBackground = carpet::Rgb(0x6d, 0x6d, 0x6d);
+constexpr int kFaviconSize = 32;
+constexpr int kAppIconSizes[] = {192, 512};
+constexpr int kSvgIconSize = 256;
+
+using Values = std::map<std::string, std::string>;
+
+bool ReadWhole(const std::string& path, std::string* bytes, std::string* err) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *err = "cannot open " + path;
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    *bytes = text.str();
+    return true;
+}
+
+bool WriteWhole(const std::string& path, const std::string& bytes, std::string* err) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) {
+        *err = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+// Every @NAME@ of the template replaced by its value; an unknown name is an error, so a
+// misspelt one cannot reach the page.
+bool Fill(const std::string& text, const Values& values, std::string* out, std::string* err) {
+    out->clear();
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t open = text.find('@', at);
+        if (open == std::string::npos) {
+            out->append(text, at);
+            return true;
+        }
+        const std::size_t close = text.find('@', open + 1);
+        if (close == std::string::npos) {
+            *err = "an unclosed @ in a template";
+            return false;
+        }
+        const auto value = values.find(text.substr(open + 1, close - open - 1));
+        if (value == values.end()) {
+            *err = "no value for " + text.substr(open, close - open + 1);
+            return false;
+        }
+        out->append(text, at, open - at);
+        out->append(value->second);
+        at = close + 1;
+    }
+}
+
+std::string Base64(const std::string& bytes) {
+    static constexpr char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t left = bytes.size() - i;
+        std::uint32_t group = static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[i])) << 16;
+        if (left > 1) {
+            group |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[i + 1])) << 8;
+        }
+        if (left > 2) {
+            group |= static_cast<std::uint8_t>(bytes[i + 2]);
+        }
+        text += kDigits[(group >> 18) & 63];
+        text += kDigits[(group >> 12) & 63];
+        text += left > 1 ? kDigits[(group >> 6) & 63] : '=';
+        text += left > 2 ? kDigits[group & 63] : '=';
+    }
+    return text;
+}
+
+std::string CssColour(carpet::Pixel pixel) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06x", static_cast<unsigned>(pixel & 0xFFFFFFu));
+    return text;
+}
+
+std::string IconPng(int size) {
+    return web_png::EncodePalettePng(carpet::ToPaletteImage(carpet::DrawIcon(size)), {});
+}
+
+std::string IconName(int size) {
+    return "icon-" + std::to_string(size) + ".png";
+}
+
+// What the page, the manifest and the service worker take from the windows' constants.
+Values LayoutValues() {
+    const auto px = [](int value) { return std::to_string(value) + "px"; };
+    const auto text = [](const char* caption) { return carpet::svg::XmlText(caption); };
+    Values values;
+    values["TITLE"] = text(form1::kFormCaption);
+    values["NAME"] = text(form1::kDisplayName);
+    values["VERSION"] = CARPET_VERSION;
+    values["LICENCE"] = text(form1::kLicenceName);
+    values["HOMEPAGE"] = text(CARPET_HOMEPAGE_URL);
+    values["FORM_BOX"] =
+        "width: " + px(form1::kForm.width) + "; height: " + px(form1::kForm.height);
+    const auto box = [&](const form1::Bounds& b) {
+        return "left: " + px(b.left) + "; top: " + px(b.top) + "; width: " + px(b.width) +
+               "; height: " + px(b.height);
+    };
+    values["PAINTBOX_BOX"] = box(form1::kPaintBox);
+    values["PAINTBOX_WIDTH"] = std::to_string(form1::kPaintBox.width);
+    values["PAINTBOX_HEIGHT"] = std::to_string(form1::kPaintBox.height);
+    values["BUTTON_BOX"] = box(form1::kButton);
+    values["BUTTON_CAPTION"] = text(form1::kButtonCaption);
+    values["BUTTON_FACE"] = CssColour(carpet::kButtonFace);
+    values["PAGE_BACKGROUND"] = CssColour(kPageBackground);
+    values["COPY_CAPTION"] = text(form1::kCopyCaption);
+    values["SAVE_CAPTION"] = text(form1::kSaveCaption);
+    values["OPEN_CAPTION"] = text(form1::kOpenCaption);
+    values["PREVIOUS_CAPTION"] = text(form1::kPreviousCaption);
+    values["NEXT_CAPTION"] = text(form1::kNextCaption);
+    values["ABOUT_CAPTION"] = text(form1::kAboutCaption);
+    values["OPEN_FAILED_TITLE"] = text(form1::kOpenFailedTitle);
+    values["DESCRIPTION"] =
+        "Draws a random self-similar carpet: a 3 x 3 on/off pattern, five levels deep, "
+        "new with each press.";
+    return values;
+}
+
+bool MakeSite(const std::string& source, const std::string& site, const std::string& single,
+              std::string* err) {
+    std::string page_template, page_script, worker_template, module;
+    if (!ReadWhole(source + "/index.html.in", &page_template, err) ||
+        !ReadWhole(source + "/page.js", &page_script, err) ||
+        !ReadWhole(source + "/sw.js.in", &worker_template, err) ||
+        !ReadWhole(site + "/carpet.js", &module, err)) {
+        return false;
+    }
+    for (const std::string* script : {&page_script, &module}) {
+        if (script->find("</script") != std::string::npos) {
+            *err = "a script holds </script and cannot be put inline";
+            return false;
+        }
+    }
+
+    Values values = LayoutValues();
+    std::map<std::string, std::string> files;  // the site's files but index.html and sw.js
+    files["page.js"] = page_script;
+    files["carpet.js"] = module;
+    files["icon.svg"] = carpet::IconSvg(kSvgIconSize);
+    files[IconName(kFaviconSize)] = IconPng(kFaviconSize);
+    for (const int size : kAppIconSizes) {
+        files[IconName(size)] = IconPng(size);
+    }
+    std::string manifest_template;
+    if (!ReadWhole(source + "/manifest.webmanifest.in", &manifest_template, err) ||
+        !Fill(manifest_template, values, &files["manifest.webmanifest"], err)) {
+        return false;
+    }
+
+    // The site: files beside each other, installable, cached by the service worker.
+    values["SERVICE_WORKER"] = " data-service-worker=\"sw.js\"";
+    values["HEAD_LINKS"] =
+        "<link rel=\"manifest\" href=\"manifest.webmanifest\">\n"
+        "<link rel=\"icon\" href=\"icon.svg\" type=\"image/svg+xml\">\n"
+        "<link rel=\"icon\" href=\"" +
+        IconName(kFaviconSize) + "\" sizes=\"32x32\" type=\"image/png\">\n" +
+        "<link rel=\"apple-touch-icon\" href=\"" + IconName(kAppIconSizes[0]) + "\">";
+    values["SCRIPTS"] = "<script src=\"carpet.js\"></script>\n<script src=\"page.js\"></script>";
+    std::string page;
+    if (!Fill(page_template, values, &page, err)) {
+        return false;
+    }
+    files["index.html"] = page;
+
+    // A new cache whenever any file changes, so a visit after an update takes it.
+    std::string everything;
+    std::string list = "\"./\"";
+    for (const auto& [name, bytes] : files) {
+        everything += name + '\0' + bytes;
+        list += ", \"" + name + "\"";
+    }
+    char digest[9];
+    std::snprintf(digest, sizeof digest, "%08x",
+                  static_cast<unsigned>(carpet::png_chunks::Crc32(everything)));
+    values["CACHE_NAME"] = std::string("carpet-") + CARPET_VERSION + "-" + digest;
+    values["CACHED_FILES"] = list;
+    if (!Fill(worker_template, values, &files["sw.js"], err)) {
+        return false;
+    }
+    for (const auto& [name, bytes] : files) {
+        if (!WriteWhole(site + "/" + name, bytes, err)) {
+            return false;
+        }
+    }
+
+    // One file to host or open from disk: no service worker, everything inline.
+    values["SERVICE_WORKER"] = "";
+    values["HEAD_LINKS"] =
+        "<link rel=\"icon\" href=\"data:image/svg+xml;base64," + Base64(files["icon.svg"]) +
+        "\" type=\"image/svg+xml\">\n<link rel=\"icon\" href=\"data:image/png;base64," +
+        Base64(files[IconName(kFaviconSize)]) + "\" sizes=\"32x32\" type=\"image/png\">";
+    values["SCRIPTS"] =
+        "<script>\n" + module + "\n</script>\n<script>\n" + page_script + "\n</script>";
+    std::string single_page;
+    return Fill(page_template, values, &single_page, err) && WriteWhole(single, single_page, err);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::cerr << "usage: make-site SOURCE_DIR SITE_DIR SINGLE_FILE\n";
+        return 2;
+    }
+    std::string error;
+    if (!MakeSite(argv[1], argv[2], argv[3], &error)) {
+        std::cerr << "make-site: " << error << '\n';
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,18 @@
+# Every option and one-place setting of the build. A distributor sets the maintainer and
+# the addresses; the presets set the options.
+
+option(CARPET_BUILD_TESTS "Build the tests (and check the sources' formatting and scripts)" ON)
+option(CARPET_BUILD_BENCH "Build the benchmarks" ON)
+option(CARPET_BUILD_RENDERER "Build carpet-render and the icon maker (Linux)" ON)
+# Start-up is most of a renderer's run: libpng, zlib and the C++ runtime linked in leave
+# the loader only the C library to bind. The Debian package links them as shared
+# libraries, as Debian wants (no embedded copies; security fixes come with the system).
+option(CARPET_RENDER_STATIC "Link carpet-render's libpng, zlib and C++ runtime statically (Linux)" ON)
+
+# The application's id names the theme icon, the desktop entry and the metainfo.
+set(CARPET_APP_ID "io.github.carpetauthors.Carpet" CACHE STRING "The application's reverse-DNS id")
+set(CARPET_MAINTAINER "The Carpet authors <carpet@carpetauthors.github.io>"
+    CACHE STRING "Who answers for the packages: a name and a mail address")
+set(CARPET_HOMEPAGE_URL "https://carpetauthors.github.io/carpet" CACHE STRING "The project's home page")
+set(CARPET_BUGS_URL "https://github.com/carpetauthors/carpet/issues"
+    CACHE STRING "Where users report bugs")

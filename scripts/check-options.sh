@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Configures and builds every combination of the build's options, with warnings as
+# errors: the four ON/OFF options of the Linux build (native preset) and the two that
+# apply to the Windows build (win32 preset), each in a folder of its own under
+# build/options/, removed once it has built. Nothing is run.
+# Usage: scripts/check-options.sh [--configure-only] [native] [win32]   (both when none is named)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=1
+wanted=()
+for word in "$@"; do
+    case "$word" in
+        --configure-only) build=0 ;;
+        native | win32) wanted+=("$word") ;;
+        *) echo "check-options: unknown argument '$word' (--configure-only, native or win32)" >&2
+           exit 2 ;;
+    esac
+done
+[ ${#wanted[@]} -gt 0 ] || wanted=(native win32)
+
+scripts/install-deps.sh "${wanted[@]}"
+
+# The options each preset's build has.
+native_options=(CARPET_BUILD_TESTS CARPET_BUILD_BENCH CARPET_BUILD_RENDERER CARPET_RENDER_STATIC)
+win32_options=(CARPET_BUILD_TESTS CARPET_BUILD_BENCH)
+
+log=build/options/check.log
+mkdir -p build/options
+: >"$log"
+failures=()
+
+# Tries one combination: the preset, then NAME=ON|OFF pairs.
+try() {
+    local preset=$1 folder
+    shift
+    # One digit an option, in order: build/options/native-1010.
+    folder="build/options/$preset-"
+    for setting in "$@"; do
+        if [ "${setting##*=}" = ON ]; then folder+=1; else folder+=0; fi
+    done
+    local defines=()
+    for setting in "$@"; do
+        defines+=("-D$setting")
+    done
+    printf 'check-options: %s %s ... ' "$preset" "$*"
+    rm -rf "$folder"
+    if cmake --preset "$preset" -B "$folder" "${defines[@]}" >>"$log" 2>&1 &&
+        { [ "$build" = 0 ] || cmake --build "$folder" >>"$log" 2>&1; }; then
+        echo ok
+        rm -rf "$folder"
+    else
+        echo "FAILED (kept: $folder)"
+        failures+=("$preset $*")
+    fi
+}
+
+# Every ON/OFF assignment of the named options, one a line.
+combinations() {
+    local count=$# mask index line
+    local -a names=("$@")
+    for ((mask = 0; mask < (1 << count); mask++)); do
+        line=()
+        for ((index = 0; index < count; index++)); do
+            if ((mask & (1 << index))); then
+                line+=("${names[index]}=ON")
+            else
+                line+=("${names[index]}=OFF")
+            fi
+        done
+        echo "${line[*]}"
+    done
+}
+
+for preset in "${wanted[@]}"; do
+    if [ "$preset" = native ]; then
+        options=("${native_options[@]}")
+    else
+        options=("${win32_options[@]}")
+    fi
+    while read -r -a combination; do
+        try "$preset" "${combination[@]}"
+    done < <(combinations "${options[@]}")
+done
+
+if [ ${#failures[@]} -gt 0 ]; then
+    echo "check-options: ${#failures[@]} combination(s) failed (output: $log):" >&2
+    printf '  %s\n' "${failures[@]}" >&2
+    exit 1
+fi
+echo "check-options: every combination configures$([ "$build" = 0 ] || echo " and builds")"

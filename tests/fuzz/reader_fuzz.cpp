@@ -1,0 +1,92 @@
+// The recipe reader under fuzzing: libFuzzer calls LLVMFuzzerTestOneInput with mutated
+// files, and the native tests call it with every file of the corpus. It aborts when the
+// reader's promises do not hold.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "carpet/png_chunks.hpp"
+#include "carpet/recipe_reader.hpp"
+#include "codec/png_codec.hpp"
+
+namespace {
+
+using carpet::recipe::MemorySource;
+using carpet::recipe::ReadCarpet;
+using carpet::recipe::ReadOptions;
+
+// Mutations rarely keep a CRC right: every whole chunk gets its true one, so that the
+// reader looks past the check. A final 'X' byte keeps the CRCs as they are.
+std::string WithTrueCrcs(std::string bytes) {
+    const std::string_view signature = carpet::png_chunks::kSignature;
+    if (!bytes.empty() && bytes.back() == 'X') {
+        bytes.pop_back();
+        return bytes;
+    }
+    if (bytes.compare(0, signature.size(), signature) != 0) {
+        return bytes;
+    }
+    std::size_t at = signature.size();
+    while (bytes.size() - at >= 12) {
+        std::uint32_t length = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            length = (length << 8) | static_cast<unsigned char>(bytes[at + i]);
+        }
+        if (length > bytes.size() - at - 12) {
+            break;
+        }
+        const std::uint32_t crc =
+            carpet::png_chunks::Crc32(std::string_view(bytes).substr(at + 4, 4 + length));
+        for (std::size_t i = 0; i < 4; ++i) {
+            bytes[at + 8 + length + i] = static_cast<char>((crc >> (24 - 8 * i)) & 0xFFu);
+        }
+        at += 12 + std::size_t{length};
+    }
+    return bytes;
+}
+
+struct Outcome {
+    bool ok = false;
+    carpet::NamedCarpet carpet;
+    std::string err;
+
+    bool operator==(const Outcome&) const = default;
+};
+
+Outcome Read(std::string_view bytes, std::size_t block, const ReadOptions& options) {
+    Outcome outcome;
+    outcome.ok = ReadCarpet(MemorySource(bytes, block), options, &outcome.carpet, &outcome.err);
+    // A refusal always says why, in one line; a carpet comes with no reason.
+    if (outcome.ok != outcome.err.empty() || outcome.err.find('\n') != std::string::npos) {
+        std::abort();
+    }
+    return outcome;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string bytes(size, '\0');
+    if (size > 0) {
+        std::memcpy(bytes.data(), data, size);
+    }
+    bytes = WithTrueCrcs(std::move(bytes));
+    const ReadOptions with_zlib{codec::InflateZlib};
+    const Outcome whole = Read(bytes, 0, with_zlib);
+    // How the bytes arrive never changes what is read.
+    const std::size_t block = 1 + (size % 13);
+    if (!(Read(bytes, block, with_zlib) == whole)) {
+        std::abort();
+    }
+    // Without zlib only compressed text is passed over: a carpet read both ways has the
+    // same pattern, and a tick count read without zlib is the one read with it.
+    const Outcome plain = Read(bytes, 0, {});
+    if (plain.ok && whole.ok &&
+        (plain.carpet.pattern != whole.carpet.pattern ||
+         (plain.carpet.tick_count && plain.carpet.tick_count != whole.carpet.tick_count))) {
+        std::abort();
+    }
+    return 0;
+}

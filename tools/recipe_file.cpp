@@ -1,0 +1,69 @@
+#include "recipe_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "carpet/recipe_reader.hpp"
+#include "codec/png_codec.hpp"
+#include "quoted.hpp"
+
+namespace render {
+
+namespace {
+
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+}  // namespace
+
+bool ReadRecipeFile(const std::string& path, carpet::NamedCarpet* carpet, std::string* err) {
+    const std::string cannot_read = "cannot read " + Quoted(path) + ": ";
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat status {};
+    if (file.get() < 0 || ::fstat(file.get(), &status) != 0) {
+        *err = cannot_read + std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        *err = cannot_read + "it is a directory";
+        return false;
+    }
+    const carpet::recipe::ByteSource source = [&file](char* buffer, std::size_t size,
+                                                      std::string* reason) -> std::ptrdiff_t {
+        while (true) {
+            const ssize_t got = ::read(file.get(), buffer, size);
+            if (got >= 0) {
+                return got;
+            }
+            if (errno != EINTR) {
+                *reason = std::strerror(errno);
+                return -1;
+            }
+        }
+    };
+    std::string reason;
+    if (!carpet::recipe::ReadCarpet(source, {codec::InflateZlib}, carpet, &reason)) {
+        *err = cannot_read + reason;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace render
