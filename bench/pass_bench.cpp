@@ -61,7 +61,7 @@ void BM_PaintQt(benchmark::State& state) {
     for (auto _ : state) {
         QPainter painter(&image);
         {
-            PainterCanvas canvas(painter);
+            PainterCanvas canvas(painter, carpet::kButtonFace);
             carpet::DrawPicture(canvas, pattern);
         }  // what the canvas drew reaches the painter
         painter.end();

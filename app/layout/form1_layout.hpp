@@ -35,16 +35,26 @@ inline constexpr const char* kPreviousCaption = "Previous carpet";
 inline constexpr const char* kNextCaption = "Next carpet";
 inline constexpr const char* kAboutCaption = "About Carpet";
 
+// The drawing area for assistive technology: its name, and its description while no
+// carpet is shown (then the recipe's description of the carpet).
+inline constexpr const char* kAreaName = "Carpet";
+inline constexpr const char* kEmptyAreaDescription = "No carpet yet: press Button1 to draw one";
+
+// The About boxes (UTF-8): the program's name as people read it, what it does, who holds
+// its copyright and its licence.
+inline constexpr const char* kProgramTitle = "Carpet";
+inline constexpr const char* kProgramSummary = "Draws a random self-similar carpet.";
+inline constexpr const char* kCopyrightLine = "Copyright (c) 2026 the Carpet authors";
+inline constexpr const char* kLicenceLine = "Free software under the MIT License.";
+
 // The file dialogs.
 inline constexpr const char* kSaveDialogTitle = "Save picture as";
 inline constexpr const char* kOpenDialogTitle = "Open picture";
 inline constexpr const char* kPngFilter = "PNG picture (*.png)";
 inline constexpr const char* kSvgFilter = "SVG picture (*.svg)";
+inline constexpr const char* kPictureFilter = "PNG or SVG picture (*.png *.svg)";
 // Opening a picture without a carpet's recipe: the message box's title.
 inline constexpr const char* kOpenFailedTitle = "No carpet opened";
-// The program's name as people read it, and its licence, as About boxes show them.
-inline constexpr const char* kDisplayName = "Carpet";
-inline constexpr const char* kLicenceName = "MIT License";
 // The window programs' name in the recipe of what they save.
 inline constexpr const char* kProgramName = "carpet";
 

@@ -1,48 +1,49 @@
 #include "form1.hpp"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPalette>
-#include <QSaveFile>
 #include <QShortcut>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include "carpet/carpet.hpp"
 #include "carpet/icon.hpp"
-#include "carpet/png_chunks.hpp"
-#include "carpet/recipe.hpp"
+#include "carpet/svg_picture.hpp"
 #include "form1_layout.hpp"
+#include "picture_files.hpp"
 
 namespace {
+
+using carpet::picture::FileType;
 
 void Place(QWidget& widget, const form1::Bounds& bounds) {
     widget.setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
 }
 
-QImage ToImage(const carpet::RasterCanvas& area) {
-    QImage image(area.Width(), area.Height(), QImage::Format_RGB32);
-    for (int y = 0; y < area.Height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < area.Width(); ++x) {
-            row[x] = 0xFF000000u | area.At(x, y);
-        }
-    }
-    return image;
+QString Text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+QString Text(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
 // The icon theme's, where the program is installed; else the same artwork drawn here.
 QIcon ProgramIcon() {
     QIcon drawn;
     for (const int size : {16, 32, 48, 64, 128, 256}) {
-        drawn.addPixmap(QPixmap::fromImage(ToImage(carpet::DrawIcon(size))));
+        drawn.addPixmap(QPixmap::fromImage(picture_files::ToImage(carpet::DrawIcon(size))));
     }
     return QIcon::fromTheme(QStringLiteral(CARPET_APP_ID), drawn);
 }
@@ -52,15 +53,48 @@ carpet::Pixel ToPixel(const QColor& colour) {
                        static_cast<unsigned>(colour.blue()));
 }
 
+QString FilterOf(FileType type) {
+    return Text(type == FileType::kSvg ? form1::kSvgFilter : form1::kPngFilter);
+}
+
+QString SuffixOf(FileType type) {
+    return type == FileType::kSvg ? QStringLiteral("svg") : QStringLiteral("png");
+}
+
+// A name's own suffix decides; without one of ours, the filter chosen in the dialog.
+FileType TypeOf(const QString& path, const QString& chosen_filter) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == SuffixOf(FileType::kSvg)) {
+        return FileType::kSvg;
+    }
+    if (suffix == SuffixOf(FileType::kPng)) {
+        return FileType::kPng;
+    }
+    return chosen_filter == FilterOf(FileType::kSvg) ? FileType::kSvg : FileType::kPng;
+}
+
+// One local file, and nothing else, may be dropped.
+QString DroppedFile(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1 ||
+        !data->urls().constFirst().isLocalFile()) {
+        return QString();
+    }
+    return data->urls().constFirst().toLocalFile();
+}
+
 }  // namespace
 
 TForm1::TForm1()
     : Button1(new QPushButton(this)),
       PaintBox1(new TPaintBox(this)),
-      CopyAction(new QAction(QString::fromUtf8(form1::kCopyCaption), this)),
-      SaveAction(new QAction(QString::fromUtf8(form1::kSaveCaption), this)) {
+      CopyAction(new QAction(Text(form1::kCopyCaption), this)),
+      SaveAction(new QAction(Text(form1::kSaveCaption), this)),
+      OpenAction(new QAction(Text(form1::kOpenCaption), this)),
+      PasteAction(new QAction(Text(form1::kPasteCaption), this)),
+      PreviousAction(new QAction(Text(form1::kPreviousCaption), this)),
+      NextAction(new QAction(Text(form1::kNextCaption), this)),
+      AboutAction(new QAction(Text(form1::kAboutCaption), this)) {
     setWindowTitle(QString::fromLatin1(form1::kFormCaption));
-    setWindowIcon(ProgramIcon());
     resize(form1::kForm.width, form1::kForm.height);
     move(form1::kForm.left, form1::kForm.top);
     // The background is the button face, as on Windows.
@@ -70,8 +104,9 @@ TForm1::TForm1()
     setAutoFillBackground(true);
 
     Place(*PaintBox1, form1::kPaintBox);
-    // The last carpet at every paint, so that it is never lost.
+    // The carpet on screen at every paint, so that it is never lost.
     PaintBox1->OnPaint = [this](carpet::Canvas& Canvas) { presses_.Paint(Canvas); };
+    PaintBox1->setAccessibleName(Text(form1::kAreaName));
 
     Place(*Button1, form1::kButton);
     Button1->setText(QString::fromLatin1(form1::kButtonCaption));
@@ -79,107 +114,267 @@ TForm1::TForm1()
     Button1->setFocus();
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 
-    // Nothing to copy or save before the first press.
     CopyAction->setShortcut(QKeySequence::Copy);
     SaveAction->setShortcut(QKeySequence::Save);
-    for (QAction* action : {CopyAction, SaveAction}) {
-        action->setEnabled(false);
+    OpenAction->setShortcut(QKeySequence::Open);
+    PasteAction->setShortcut(QKeySequence::Paste);
+    PreviousAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    // The first is the one the menu shows.
+    NextAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    AboutAction->setShortcut(QKeySequence(Qt::Key_F1));
+    for (QAction* action : {CopyAction, SaveAction, OpenAction, PasteAction, PreviousAction,
+                            NextAction, AboutAction}) {
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
+    // Until the clipboard has been looked at, there is nothing known to paste.
+    PasteAction->setEnabled(false);
     connect(CopyAction, &QAction::triggered, this, [this] { CopyPicture(); });
     connect(SaveAction, &QAction::triggered, this, [this] { SavePicture(); });
+    connect(OpenAction, &QAction::triggered, this, [this] { ChoosePicture(); });
+    connect(PasteAction, &QAction::triggered, this, [this] { PasteCarpet(); });
+    connect(PreviousAction, &QAction::triggered, this, [this] { GoBack(); });
+    connect(NextAction, &QAction::triggered, this, [this] { GoForward(); });
+    connect(AboutAction, &QAction::triggered, this, [this] { ShowAbout(); });
+    setAcceptDrops(true);
     // The menu key reaches contextMenuEvent; Shift+F10 opens the menu as it does.
     auto* menu_key = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
     connect(menu_key, &QShortcut::activated, this,
             [this] { ShowPictureMenu(PaintBox1->mapToGlobal(QPoint(0, 0))); });
+    CarpetChanged();
 }
 
 void TForm1::Button1Click() {
     presses_.Press(carpet::TickCount());
-    CopyAction->setEnabled(true);
-    SaveAction->setEnabled(true);
+    CarpetChanged();
+}
+
+void TForm1::GoBack() {
+    if (presses_.Back()) {
+        CarpetChanged();
+    }
+}
+
+void TForm1::GoForward() {
+    if (presses_.Forward()) {
+        CarpetChanged();
+    }
+}
+
+void TForm1::CarpetChanged() {
+    CopyAction->setEnabled(presses_.HasCarpet());
+    SaveAction->setEnabled(presses_.HasCarpet());
+    PreviousAction->setEnabled(presses_.CanGoBack());
+    NextAction->setEnabled(presses_.CanGoForward());
+    const auto description = presses_.HasCarpet()
+                                 ? carpet::recipe::ValueOf(presses_.Recipe(form1::kProgramName),
+                                                           carpet::recipe::kDescriptionKey)
+                                 : std::nullopt;
+    PaintBox1->setAccessibleDescription(description ? Text(*description)
+                                                    : Text(form1::kEmptyAreaDescription));
     PaintBox1->repaint();
 }
 
-QImage TForm1::Pixels() const {
-    return ToImage(presses_.Picture(ToPixel(palette().color(QPalette::Window))));
+void TForm1::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (!started_) {
+        started_ = true;
+        // Runs once this frame has gone to the screen.
+        QTimer::singleShot(0, this, [this] { FinishStartUp(); });
+    }
+}
+
+void TForm1::FinishStartUp() {
+    setWindowIcon(ProgramIcon());
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this,
+            [this] { ClipboardChanged(); });
+    ClipboardChanged();
 }
 
 QImage TForm1::Picture() const {
-    return WithRecipe(Pixels());
-}
-
-QImage TForm1::WithRecipe(QImage image) const {
+    QImage image =
+        picture_files::ToImage(presses_.Picture(ToPixel(palette().color(QPalette::Window))));
     for (const auto& [key, value] : presses_.Recipe(form1::kProgramName)) {
-        image.setText(QString::fromStdString(key), QString::fromStdString(value));
+        image.setText(Text(key), Text(value));
     }
     return image;
 }
 
-QByteArray TForm1::PictureAsPng() const {
-    return PngOf(Pixels());
+bool TForm1::PictureAsPng(QByteArray* png, QString* err) const {
+    return picture_files::EncodePng(presses_.Picture(ToPixel(palette().color(QPalette::Window))),
+                                    presses_.Recipe(form1::kProgramName), png, err);
 }
 
-QByteArray TForm1::PngOf(const QImage& image) const {
-    // Qt would write the longer values as compressed zTXt chunks; the core's chunk writer
-    // adds them as plain tEXt, as the other programs do.
+QByteArray TForm1::PictureAsSvg() const {
+    const std::string svg = carpet::svg::Picture(Pattern(), presses_.Recipe(form1::kProgramName));
+    return QByteArray(svg.data(), static_cast<qsizetype>(svg.size()));
+}
+
+bool TForm1::WritePicture(const QString& path, FileType type, QString* err) const {
     QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    std::string with_recipe, error;
-    carpet::png_chunks::InsertText(
-        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-        presses_.Recipe(form1::kProgramName), &with_recipe, &error);
-    return QByteArray(with_recipe.data(), static_cast<qsizetype>(with_recipe.size()));
+    if (type == FileType::kSvg) {
+        bytes = PictureAsSvg();
+    } else if (!PictureAsPng(&bytes, err)) {
+        return false;
+    }
+    return picture_files::WriteWhole(path, bytes, err);
 }
 
-QString TForm1::WritePicture(const QString& path) const {
-    // A temporary file beside the target, renamed into place when all is written.
-    QSaveFile file(path);
-    // Unbuffered: a failed write (a full disk) is seen at the write itself; Qt does not
-    // report one that happens when its buffer is flushed at commit.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        return file.errorString();
+QString TForm1::DialogFolder() const {
+    if (!last_folder_.isEmpty() && QFileInfo(last_folder_).isDir()) {
+        return last_folder_;
     }
-    const QByteArray bytes = PictureAsPng();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        return file.errorString();
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) {
+        return pictures;
     }
-    return QString();
+    return QDir::homePath();
 }
 
 void TForm1::CopyPicture() {
     if (!presses_.HasCarpet()) {
         return;
     }
-    const QImage pixels = Pixels();  // drawn once for both formats
+    QByteArray png;
+    QString error;
     auto* mime = new QMimeData;
-    mime->setImageData(WithRecipe(pixels));
-    mime->setData(QStringLiteral("image/png"), PngOf(pixels));
+    mime->setImageData(Picture());
+    if (PictureAsPng(&png, &error)) {
+        mime->setData(QStringLiteral("image/png"), png);
+    }
     QApplication::clipboard()->setMimeData(mime);
+}
+
+bool TForm1::ReplaceAllowed(const QString& path) {
+    if (replace_box_ == nullptr) {
+        replace_box_ = new QMessageBox(QMessageBox::Warning, Text(form1::kSaveDialogTitle),
+                                       QString(), QMessageBox::Yes | QMessageBox::No, this);
+        replace_box_->setDefaultButton(QMessageBox::No);
+    }
+    replace_box_->setText(
+        tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName()));
+    return replace_box_->exec() == QMessageBox::Yes;
 }
 
 void TForm1::SavePicture() {
     if (!presses_.HasCarpet()) {
         return;
     }
-    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    const QString proposed =
-        QDir(pictures.isEmpty() ? QDir::homePath() : pictures)
-            .filePath(
-                QStringLiteral("carpet-%1.png").arg(QString::fromStdString(Pattern().ToBits())));
-    const QString path =
-        QFileDialog::getSaveFileName(this, QString::fromUtf8(form1::kSaveDialogTitle), proposed,
-                                     QString::fromUtf8(form1::kPngFilter));
+    const carpet::Pattern pattern = Pattern();
+    const auto proposed = [&pattern](FileType type) {
+        return Text(carpet::picture::ProposedFileName(pattern, type));
+    };
+    QFileDialog dialog(this, Text(form1::kSaveDialogTitle),
+                       QDir(DialogFolder()).filePath(proposed(FileType::kPng)),
+                       FilterOf(FileType::kPng) + QStringLiteral(";;") + FilterOf(FileType::kSvg));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(SuffixOf(FileType::kPng));
+    // Another type chosen: the name follows it, where it has one of ours.
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+        const FileType type = TypeOf(QString(), filter);
+        dialog.setDefaultSuffix(SuffixOf(type));
+        const QFileInfo name(dialog.selectedFiles().value(0));
+        const QString suffix = name.suffix().toLower();
+        if (suffix == SuffixOf(FileType::kPng) || suffix == SuffixOf(FileType::kSvg)) {
+            dialog.selectFile(name.completeBaseName() + QLatin1Char('.') + SuffixOf(type));
+        }
+    });
+    // The window asks before replacing a file, with one box for its life: the dialog's
+    // own question would leave a new icon in Qt's pixmap cache at every save.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    QString path;
+    while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        path = dialog.selectedFiles().constFirst();
+        if (!QFileInfo::exists(path) || ReplaceAllowed(path)) {
+            break;
+        }
+        path.clear();
+    }
     if (!path.isEmpty()) {
-        if (const QString error = WritePicture(path); !error.isEmpty()) {
-            QMessageBox::warning(this, QString::fromUtf8(form1::kSaveDialogTitle),
-                                 tr("The picture could not be saved to %1:\n%2")
-                                     .arg(QDir::toNativeSeparators(path), error));
+        last_folder_ = QFileInfo(path).absolutePath();
+        QString error;
+        if (!WritePicture(path, TypeOf(path, dialog.selectedNameFilter()), &error)) {
+            QMessageBox::warning(
+                this, Text(carpet::picture::kSaveFailedTitle),
+                Text(carpet::picture::SaveFailureText(QDir::toNativeSeparators(path).toStdString(),
+                                                      error.toStdString())));
         }
     }
+    Button1->setFocus();
+}
+
+bool TForm1::OpenPicture(const QString& path, QString* err) {
+    carpet::NamedCarpet carpet;
+    if (!picture_files::ReadCarpetFile(path, &carpet, err)) {
+        return false;
+    }
+    presses_.Show(carpet);
+    CarpetChanged();
+    return true;
+}
+
+void TForm1::OpenOrSayWhy(const QString& path) {
+    QString error;
+    if (!OpenPicture(path, &error)) {
+        QMessageBox::warning(
+            this, Text(form1::kOpenFailedTitle),
+            tr("No carpet was opened from %1:\n%2").arg(QDir::toNativeSeparators(path), error));
+    }
+    Button1->setFocus();
+}
+
+void TForm1::ChoosePicture() {
+    const QString path = QFileDialog::getOpenFileName(
+        this, Text(form1::kOpenDialogTitle), DialogFolder(),
+        QStringList{Text(form1::kPictureFilter), FilterOf(FileType::kPng), FilterOf(FileType::kSvg)}
+            .join(QStringLiteral(";;")));
+    if (!path.isEmpty()) {
+        last_folder_ = QFileInfo(path).absolutePath();
+        OpenOrSayWhy(path);
+    }
+    Button1->setFocus();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFile(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    const QString path = DroppedFile(event->mimeData());
+    if (path.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // The message box, if any, after the drag has ended.
+    QTimer::singleShot(0, this, [this, path] { OpenOrSayWhy(path); });
+}
+
+void TForm1::PasteCarpet() {
+    if (const QMimeData* held = QApplication::clipboard()->mimeData()) {
+        if (const auto carpet = picture_files::CarpetIn(*held)) {
+            presses_.Show(*carpet);
+            CarpetChanged();
+        }
+    }
+}
+
+void TForm1::ClipboardChanged() {
+    const QMimeData* held = QApplication::clipboard()->mimeData();
+    PasteAction->setEnabled(held != nullptr && picture_files::CarpetIn(*held).has_value());
+}
+
+void TForm1::ShowAbout() {
+    const QString home = QStringLiteral(CARPET_HOMEPAGE_URL);
+    QMessageBox::about(this, Text(form1::kAboutCaption),
+                       QStringLiteral("<p><b>%1</b> %2</p><p>%3</p><p>%4<br>%5</p>"
+                                      "<p><a href=\"%6\">%6</a></p>")
+                           .arg(Text(form1::kProgramTitle), QStringLiteral(CARPET_VERSION),
+                                Text(form1::kProgramSummary), Text(form1::kCopyrightLine),
+                                Text(form1::kLicenceLine), home.toHtmlEscaped()));
     Button1->setFocus();
 }
 
@@ -199,8 +394,11 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event) {
 
 void TForm1::ShowPictureMenu(const QPoint& global_position) {
     QMenu menu(this);
-    menu.addAction(CopyAction);
-    menu.addAction(SaveAction);
+    menu.addActions({CopyAction, SaveAction, OpenAction, PasteAction});
+    menu.addSeparator();
+    menu.addActions({PreviousAction, NextAction});
+    menu.addSeparator();
+    menu.addAction(AboutAction);
     menu.exec(global_position);
     Button1->setFocus();  // Space and Enter still press the button
 }

@@ -3,17 +3,19 @@
 #include <QAction>
 #include <QByteArray>
 #include <QImage>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
 
 #include "carpet/pattern.hpp"
+#include "carpet/picture.hpp"
 #include "carpet/press_state.hpp"
 #include "paint_box.hpp"
 
 // The program's one window: the drawing area and the button that draws a new carpet.
-// The drawing area's context menu, Ctrl+C and Ctrl+S copy and save the picture once
-// there is one.
+// The drawing area's context menu and the shortcuts copy, save, open and paste carpets,
+// move through the carpets shown in this run, and tell about the program.
 class TForm1 final : public QWidget {
   public:
     TForm1();
@@ -22,32 +24,62 @@ class TForm1 final : public QWidget {
     TPaintBox* const PaintBox1;
     QAction* const CopyAction;
     QAction* const SaveAction;
+    QAction* const OpenAction;
+    QAction* const PasteAction;
+    QAction* const PreviousAction;
+    QAction* const NextAction;
+    QAction* const AboutAction;
 
     // One press: a fresh pattern from the tick count, painted at once.
     void Button1Click();
 
-    // The pattern of the last press; all off before the first.
+    // The pattern on screen; all off before the first carpet.
     const carpet::Pattern& Pattern() const { return presses_.Pattern(); }
+    const carpet::PressState& Presses() const { return presses_; }
 
     // The drawing area as it shows, with the recipe as its text.
     QImage Picture() const;
-    // Picture() as PNG.
-    QByteArray PictureAsPng() const;
-    // Writes the PNG whole or not at all; the reason when it fails, else empty.
-    QString WritePicture(const QString& path) const;
+    // The picture as the PNG every program writes, with its recipe.
+    bool PictureAsPng(QByteArray* png, QString* err) const;
+    // The picture as the SVG carpet-render writes, with its recipe.
+    QByteArray PictureAsSvg() const;
+    // The picture as a file of that type, written whole or not at all.
+    bool WritePicture(const QString& path, carpet::picture::FileType type, QString* err) const;
+    // Shows the carpet that the picture file's recipe names, appended to history; false,
+    // with the reader's reason, and nothing changes, when it names none.
+    bool OpenPicture(const QString& path, QString* err);
 
   protected:
+    void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
-    // The drawing area as it shows, without text.
-    QImage Pixels() const;
-    // Those pixels with the recipe as their text, and as PNG with the recipe.
-    QImage WithRecipe(QImage image) const;
-    QByteArray PngOf(const QImage& image) const;
+    // Everything that follows a change of the carpet on screen.
+    void CarpetChanged();
+    // What the first frame does not need, once it is painted: the icon theme's search.
+    void FinishStartUp();
+    // Where the file dialogs start: the folder last used in this run, else the user's
+    // pictures, else home; never the working folder.
+    QString DialogFolder() const;
     void CopyPicture();
+    // Asks whether the file at path may be replaced.
+    bool ReplaceAllowed(const QString& path);
     void SavePicture();
+    void ChoosePicture();
+    // OpenPicture, saying why in a message box when it fails.
+    void OpenOrSayWhy(const QString& path);
+    void PasteCarpet();
+    // Paste is offered while the clipboard names a carpet.
+    void ClipboardChanged();
+    void GoBack();
+    void GoForward();
+    void ShowAbout();
     void ShowPictureMenu(const QPoint& global_position);
 
     carpet::PressState presses_;
+    QString last_folder_;
+    QMessageBox* replace_box_ = nullptr;
+    bool started_ = false;
 };

@@ -6,10 +6,6 @@
 
 namespace {
 
-// The raster canvas's background: no drawn pixel has this value, so it marks what the
-// rectangles left alone, which the painter's own content must show through.
-constexpr carpet::Pixel kUntouched = 0x01000000u;
-
 bool OnePixelPerUnit(const QPainter& painter) {
     return painter.device() != nullptr && painter.device()->devicePixelRatioF() == 1.0 &&
            painter.worldTransform().isIdentity();
@@ -17,10 +13,10 @@ bool OnePixelPerUnit(const QPainter& painter) {
 
 }  // namespace
 
-PainterCanvas::PainterCanvas(QPainter& painter) : painter_(painter) {
-    if (OnePixelPerUnit(painter)) {
-        raster_.emplace(kUntouched, painter.device()->width(), painter.device()->height());
-        return;
+PainterCanvas::PainterCanvas(QPainter& painter, carpet::Pixel background)
+    : painter_(painter), background_(background), rasterised_(OnePixelPerUnit(painter)) {
+    if (rasterised_) {
+        return;  // the raster comes with the first rectangle: a paint without one costs nothing
     }
     painter_.setRenderHint(QPainter::Antialiasing, false);
     QPen pen(Qt::black);
@@ -36,42 +32,48 @@ PainterCanvas::~PainterCanvas() {
 }
 
 void PainterCanvas::Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) {
-    if (!raster_) {
+    if (!rasterised_) {
         Stroke(X1, Y1, X2, Y2);
         return;
     }
+    if (!raster_) {
+        raster_.emplace(background_, painter_.device()->width(), painter_.device()->height());
+    }
     raster_->Rectangle(X1, Y1, X2, Y2);
-    const auto clamp = [](std::int32_t v, int high) {
-        return std::clamp<std::int64_t>(v, 0, high);
-    };
-    const auto left = clamp(std::min(X1, X2), raster_->Width());
-    const auto right = clamp(std::max(X1, X2), raster_->Width());
-    const auto top = clamp(std::min(Y1, Y2), raster_->Height());
-    const auto bottom = clamp(std::max(Y1, Y2), raster_->Height());
+    // The part of the device drawn on, as plain numbers: this runs for every square.
+    const int left = std::max(std::min(X1, X2), 0);
+    const int right = std::min(std::max(X1, X2), raster_->Width());
+    const int top = std::max(std::min(Y1, Y2), 0);
+    const int bottom = std::min(std::max(Y1, Y2), raster_->Height());
     if (right > left && bottom > top) {
-        drawn_ |= QRect(static_cast<int>(left), static_cast<int>(top),
-                        static_cast<int>(right - left), static_cast<int>(bottom - top));
+        drawn_.left = std::min(drawn_.left, left);
+        drawn_.top = std::min(drawn_.top, top);
+        drawn_.right = std::max(drawn_.right, right);
+        drawn_.bottom = std::max(drawn_.bottom, bottom);
     }
 }
 
 void PainterCanvas::Flush() {
-    if (!raster_ || drawn_.isEmpty()) {
+    if (!raster_ || drawn_.right <= drawn_.left) {
         return;
     }
-    // Premultiplied ARGB: drawn pixels opaque, untouched ones fully transparent.
-    QImage image(drawn_.size(), QImage::Format_ARGB32_Premultiplied);
+    const QRect drawn(drawn_.left, drawn_.top, drawn_.right - drawn_.left,
+                      drawn_.bottom - drawn_.top);
+    // Opaque RGB32, which the painter copies row by row onto its own RGB32 or ARGB32.
+    QImage image(drawn.size(), QImage::Format_RGB32);
     const std::size_t stride = static_cast<std::size_t>(raster_->Width());
-    for (int y = 0; y < drawn_.height(); ++y) {
-        const carpet::Pixel* from = raster_->Pixels().data() +
-                                    static_cast<std::size_t>(drawn_.top() + y) * stride +
-                                    static_cast<std::size_t>(drawn_.left());
-        auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < drawn_.width(); ++x) {
-            to[x] = from[x] == kUntouched ? 0u : 0xFF000000u | from[x];
+    const std::size_t width = static_cast<std::size_t>(drawn.width());
+    const carpet::Pixel* from = raster_->Pixels().data() +
+                                static_cast<std::size_t>(drawn.top()) * stride +
+                                static_cast<std::size_t>(drawn.left());
+    for (int y = 0; y < drawn.height(); ++y, from += stride) {
+        auto* const to = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (std::size_t x = 0; x < width; ++x) {
+            to[x] = 0xFF000000u | from[x];
         }
     }
-    painter_.drawImage(drawn_.topLeft(), image);
-    drawn_ = QRect();
+    painter_.drawImage(drawn.topLeft(), image);
+    drawn_ = Extent();
 }
 
 void PainterCanvas::Stroke(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) {

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QRect>
+#include <limits>
 #include <optional>
 
 #include "carpet/canvas.hpp"
@@ -11,13 +12,15 @@
 // outline on the covered pixels' border, white inside.
 //
 // Where a logical pixel is a device pixel, the rectangles are drawn by the core's raster
-// canvas and reach the painter as one image when the canvas goes: QPainter costs about
-// 0.3 microseconds a rectangle, which for the thousands of small squares of a dense
-// carpet is many times the raster canvas. On a denser screen each rectangle is painted
-// with a cosmetic pen instead, so that outlines stay one device pixel wide.
+// canvas on the background the painter already shows, and reach the painter as one
+// opaque image when the canvas goes, which it copies without blending: QPainter costs
+// about 0.3 microseconds a rectangle, which for the thousands of small squares of a
+// dense carpet is many times the raster canvas. On a denser screen each rectangle is
+// painted with a cosmetic pen instead, so that outlines stay one device pixel wide.
 class PainterCanvas final : public carpet::Canvas {
   public:
-    explicit PainterCanvas(QPainter& painter);
+    // background: the flat colour under what is drawn.
+    PainterCanvas(QPainter& painter, carpet::Pixel background);
     ~PainterCanvas() override;
     PainterCanvas(const PainterCanvas&) = delete;
     PainterCanvas& operator=(const PainterCanvas&) = delete;
@@ -29,7 +32,16 @@ class PainterCanvas final : public carpet::Canvas {
     void Flush();
 
     QPainter& painter_;
-    // Set where logical pixels are device pixels; what it leaves untouched stays unseen.
+    carpet::Pixel background_;
+    bool rasterised_;
+    // Where logical pixels are device pixels, from the first rectangle on; only the part
+    // drawn on is shown.
     std::optional<carpet::RasterCanvas> raster_;
-    QRect drawn_;
+    // The part of it drawn on: nothing until a rectangle covers a pixel.
+    struct Extent {
+        int left = std::numeric_limits<int>::max();
+        int top = std::numeric_limits<int>::max();
+        int right = std::numeric_limits<int>::min();
+        int bottom = std::numeric_limits<int>::min();
+    } drawn_;
 };

@@ -120,9 +120,11 @@ Values LayoutValues() {
     const auto text = [](const char* caption) { return carpet::svg::XmlText(caption); };
     Values values;
     values["TITLE"] = text(form1::kFormCaption);
-    values["NAME"] = text(form1::kDisplayName);
+    values["NAME"] = text(form1::kProgramTitle);
     values["VERSION"] = CARPET_VERSION;
-    values["LICENCE"] = text(form1::kLicenceName);
+    values["LICENCE"] = text(form1::kLicenceLine);
+    values["COPYRIGHT"] = text(form1::kCopyrightLine);
+    values["SUMMARY"] = text(form1::kProgramSummary);
     values["HOMEPAGE"] = text(CARPET_HOMEPAGE_URL);
     values["FORM_BOX"] =
         "width: " + px(form1::kForm.width) + "; height: " + px(form1::kForm.height);

@@ -1,26 +1,31 @@
 #include "form1.hpp"
 
-#include <commdlg.h>
 #include <windows.h>
 
-#include <cstring>
+#include <optional>
 #include <string>
 
 #include "carpet/picture.hpp"
+#include "carpet/svg_picture.hpp"
+#include "file_dialogs.hpp"
 #include "form1_layout.hpp"
+#include "forms/application.hpp"
+#include "forms/text.hpp"
 #include "gdi_canvas.hpp"
 #include "picture_files.hpp"
+
+#ifndef CARPET_VERSION
+#error "CARPET_VERSION names the program's version"
+#endif
+#ifndef CARPET_HOMEPAGE_URL
+#error "CARPET_HOMEPAGE_URL names the program's home page"
+#endif
 
 TForm1* Form1 = nullptr;
 
 namespace {
 
-std::wstring Widen(const char* utf8) {
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length > 0 ? length - 1 : 0), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide.data(), length);
-    return wide;
-}
+using forms::Widen;
 
 carpet::Pixel ButtonFace() {
     const COLORREF colour = GetSysColor(COLOR_BTNFACE);
@@ -37,27 +42,49 @@ TForm1::TForm1()
       PaintBox1(*this, form1::kPaintBox.left, form1::kPaintBox.top, form1::kPaintBox.width,
                 form1::kPaintBox.height),
       CopyItem(kCopyPictureCommand, Widen(form1::kCopyCaption), forms::scCtrl | 'C'),
-      SaveItem(kSavePictureCommand, Widen(form1::kSaveCaption), forms::scCtrl | 'S') {
+      SaveItem(kSavePictureCommand, Widen(form1::kSaveCaption), forms::scCtrl | 'S'),
+      OpenItem(kOpenPictureCommand, Widen(form1::kOpenCaption), forms::scCtrl | 'O'),
+      PasteItem(kPasteCarpetCommand, Widen(form1::kPasteCaption), forms::scCtrl | 'V'),
+      PreviousItem(kPreviousCarpetCommand, Widen(form1::kPreviousCaption), forms::scCtrl | 'Z'),
+      NextItem(kNextCarpetCommand, Widen(form1::kNextCaption), forms::scCtrl | 'Y'),
+      AboutItem(kAboutCommand, Widen(form1::kAboutCaption), VK_F1) {
     Button1.OnClick = [this](forms::TObject* Sender) { Button1Click(Sender); };
     PaintBox1.OnPaint = [this](forms::TObject* Sender, forms::TCanvas& Canvas) {
         PaintBox1Paint(Sender, Canvas);
     };
-    // Nothing to copy or save before the first press.
-    CopyItem.Enabled = false;
-    SaveItem.Enabled = false;
+    NextItem.SecondaryShortCuts = {forms::scCtrl | forms::scShift | 'Z'};
     CopyItem.OnClick = [this](forms::TObject* Sender) { CopyItemClick(Sender); };
     SaveItem.OnClick = [this](forms::TObject* Sender) { SaveItemClick(Sender); };
-    PopupMenu1.Add(CopyItem);
-    PopupMenu1.Add(SaveItem);
+    OpenItem.OnClick = [this](forms::TObject* Sender) { OpenItemClick(Sender); };
+    PasteItem.OnClick = [this](forms::TObject* Sender) { PasteItemClick(Sender); };
+    PreviousItem.OnClick = [this](forms::TObject* Sender) { PreviousItemClick(Sender); };
+    NextItem.OnClick = [this](forms::TObject* Sender) { NextItemClick(Sender); };
+    AboutItem.OnClick = [this](forms::TObject* Sender) { AboutItemClick(Sender); };
+    for (forms::TMenuItem* item : {&CopyItem, &SaveItem, &Line1, &OpenItem, &PasteItem, &Line2,
+                                   &PreviousItem, &NextItem, &Line3, &AboutItem}) {
+        PopupMenu1.Add(*item);
+    }
+    PopupMenu1.OnUpdate = [this](forms::TObject* Sender) { PopupMenu1Update(Sender); };
     PaintBox1.PopupMenu = &PopupMenu1;
+    OnDropFiles = [this](forms::TObject* Sender, const std::vector<std::wstring>& Files) {
+        FormDropFiles(Sender, Files);
+    };
+    // The paint box has no window of its own: the client area speaks for it.
+    Accessible.Name = Widen(form1::kAreaName);
+    Accessible.Description = [this] {
+        const auto description = carpet::recipe::ValueOf(presses_.Recipe(form1::kProgramName),
+                                                         carpet::recipe::kDescriptionKey);
+        return Widen(presses_.HasCarpet() && description ? *description
+                                                         : form1::kEmptyAreaDescription);
+    };
+    UpdateItems();
 }
 
 void TForm1::Button1Click(forms::TObject*) {
     auto canvas = PaintBox1.Canvas();
     GdiCanvas carpet_canvas(canvas);
     presses_.Press(GetTickCount(), carpet_canvas);
-    CopyItem.Enabled = true;
-    SaveItem.Enabled = true;
+    UpdateItems();
 }
 
 void TForm1::PaintBox1Paint(forms::TObject*, forms::TCanvas& Canvas) {
@@ -65,60 +92,139 @@ void TForm1::PaintBox1Paint(forms::TObject*, forms::TCanvas& Canvas) {
     presses_.Paint(carpet_canvas);
 }
 
+void TForm1::DrawShown() {
+    {
+        auto canvas = PaintBox1.Canvas();
+        PaintBox1Paint(&PaintBox1, canvas);
+    }
+    UpdateItems();
+}
+
+void TForm1::UpdateItems() {
+    // Nothing to copy or save before the first carpet, nowhere to go at history's ends.
+    CopyItem.Enabled = presses_.HasCarpet();
+    SaveItem.Enabled = presses_.HasCarpet();
+    PreviousItem.Enabled = presses_.CanGoBack();
+    NextItem.Enabled = presses_.CanGoForward();
+    AccessibleDescriptionChanged();
+}
+
+void TForm1::PopupMenu1Update(forms::TObject*) {
+    carpet::NamedCarpet ignored;
+    std::string reason;
+    PasteItem.Enabled = clipboard::ReadCarpet(Handle(), &ignored, &reason);
+}
+
+void TForm1::ShowError(const wchar_t* title, const std::wstring& text) {
+    MessageBoxW(Handle(), text.c_str(), title, MB_OK | MB_ICONERROR);
+}
+
 void TForm1::CopyItemClick(forms::TObject*) {
     const carpet::RasterCanvas area = presses_.Picture(ButtonFace());
-    const std::string png = EncodePng(area, presses_.Recipe(form1::kProgramName));
-    if (!OpenClipboard(Handle())) {
-        return;
+    // Each format goes on the clipboard if it can be made: a failed PNG leaves the
+    // bitmap, and the other way round. Only when neither goes is the user told.
+    std::wstring png_error;
+    std::string png;
+    if (!forms::Application.UseCom(&png_error) ||
+        !EncodePng(area, presses_.Recipe(form1::kProgramName), &png, &png_error)) {
+        png.clear();
     }
-    EmptyClipboard();
-    if (const HGLOBAL dib = MakeDib(area); dib != nullptr && !SetClipboardData(CF_DIB, dib)) {
-        GlobalFree(dib);
-    }
-    if (!png.empty()) {
-        if (const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, png.size()); block != nullptr) {
-            std::memcpy(GlobalLock(block), png.data(), png.size());
-            GlobalUnlock(block);
-            if (!SetClipboardData(RegisterClipboardFormatW(kPngClipboardFormat), block)) {
-                GlobalFree(block);
-            }
+    std::wstring dib_error;
+    forms::UniqueGlobal dib;
+    MakeDib(area, &dib, &dib_error);
+    std::wstring err;
+    if (!clipboard::PutPicture(Handle(), std::move(dib), png, &err)) {
+        if (!png_error.empty()) {
+            err += L"\n" + png_error;
         }
+        if (!dib_error.empty()) {
+            err += L"\n" + dib_error;
+        }
+        ShowError(kCopyFailedTitle, err);
     }
-    CloseClipboard();
+    SetFocus(Button1.Handle());
 }
 
 void TForm1::SaveItemClick(forms::TObject*) {
-    const std::wstring title = Widen(form1::kSaveDialogTitle);
-    std::wstring name = L"carpet-" + Widen(Pattern().ToBits().c_str()) + L".png";
-    name.resize(MAX_PATH * 4, L'\0');
-    // "PNG picture (*.png)", then its pattern, each ending in a NUL, then one more.
-    std::wstring filter = Widen(form1::kPngFilter);
-    filter += L'\0';
-    filter += L"*.png";
-    filter += L'\0';
-
-    OPENFILENAMEW dialog{};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = Handle();
-    dialog.lpstrFilter = filter.c_str();
-    dialog.lpstrFile = name.data();
-    dialog.nMaxFile = static_cast<DWORD>(name.size());
-    dialog.lpstrTitle = title.c_str();
-    dialog.lpstrDefExt = L"png";
-    dialog.Flags =
-        OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-    if (GetSaveFileNameW(&dialog)) {
-        const std::wstring path = name.c_str();
-        const std::string png =
-            EncodePng(presses_.Picture(ButtonFace()), presses_.Recipe(form1::kProgramName));
-        const std::wstring error =
-            png.empty() ? L"The system's PNG encoder failed." : WriteFileWhole(path, png);
-        if (!error.empty()) {
-            const std::wstring text = L"The picture could not be saved to " + path + L":\n" + error;
-            MessageBoxW(Handle(), text.c_str(),
-                        Widen(std::string(carpet::picture::kSaveFailedTitle).c_str()).c_str(),
-                        MB_OK | MB_ICONERROR);
+    std::optional<SaveChoice> choice;
+    std::wstring err;
+    if (!AskSavePath(Handle(), Pattern(), &choice, &err)) {
+        ShowError(Widen(carpet::picture::kSaveFailedTitle).c_str(), err);
+    } else if (choice) {
+        const carpet::recipe::Entries recipe = presses_.Recipe(form1::kProgramName);
+        std::string bytes;
+        bool made = true;
+        if (choice->type == carpet::picture::FileType::kSvg) {
+            bytes = carpet::svg::Picture(Pattern(), recipe);
+        } else {
+            made = forms::Application.UseCom(&err) &&
+                   EncodePng(presses_.Picture(ButtonFace()), recipe, &bytes, &err);
+        }
+        if (!made || !WriteFileWhole(choice->path, bytes, &err)) {
+            ShowError(Widen(carpet::picture::kSaveFailedTitle).c_str(),
+                      Widen(carpet::picture::SaveFailureText(forms::Narrow(choice->path),
+                                                             forms::Narrow(err))));
         }
     }
     SetFocus(Button1.Handle());  // Space and Enter still press the button
+}
+
+void TForm1::OpenPicture(const std::wstring& path) {
+    carpet::NamedCarpet carpet;
+    std::wstring err;
+    if (ReadCarpetFile(path, &carpet, &err)) {
+        presses_.Show(carpet);
+        DrawShown();
+    } else {
+        ShowError(Widen(form1::kOpenFailedTitle).c_str(), path + L":\n" + err);
+    }
+    SetFocus(Button1.Handle());
+}
+
+void TForm1::OpenItemClick(forms::TObject*) {
+    std::optional<std::wstring> path;
+    std::wstring err;
+    if (!AskOpenPath(Handle(), &path, &err)) {
+        ShowError(Widen(form1::kOpenFailedTitle).c_str(), err);
+    } else if (path) {
+        OpenPicture(*path);
+    }
+    SetFocus(Button1.Handle());
+}
+
+void TForm1::FormDropFiles(forms::TObject*, const std::vector<std::wstring>& Files) {
+    if (Files.size() != 1) {
+        ShowError(Widen(form1::kOpenFailedTitle).c_str(), L"Drop one picture at a time.");
+        SetFocus(Button1.Handle());
+        return;
+    }
+    OpenPicture(Files.front());
+}
+
+void TForm1::PasteItemClick(forms::TObject*) {
+    carpet::NamedCarpet carpet;
+    if (std::string reason; clipboard::ReadCarpet(Handle(), &carpet, &reason)) {
+        presses_.Show(carpet);
+        DrawShown();
+    }
+}
+
+void TForm1::PreviousItemClick(forms::TObject*) {
+    if (presses_.Back()) {
+        DrawShown();
+    }
+}
+
+void TForm1::NextItemClick(forms::TObject*) {
+    if (presses_.Forward()) {
+        DrawShown();
+    }
+}
+
+void TForm1::AboutItemClick(forms::TObject*) {
+    const std::wstring text = Widen(std::string(form1::kProgramTitle) + " " CARPET_VERSION "\n\n" +
+                                    form1::kProgramSummary + "\n\n" + form1::kCopyrightLine + "\n" +
+                                    form1::kLicenceLine + "\n\n" CARPET_HOMEPAGE_URL);
+    MessageBoxW(Handle(), text.c_str(), kAboutTitle, MB_OK | MB_ICONINFORMATION);
+    SetFocus(Button1.Handle());
 }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <string>
+
+#include "carpet/named_carpet.hpp"
 #include "carpet/pattern.hpp"
 #include "carpet/press_state.hpp"
+#include "clipboard.hpp"
 #include "forms/controls.hpp"
 #include "forms/form.hpp"
 #include "forms/menus.hpp"
@@ -11,12 +15,20 @@ inline constexpr const wchar_t* kForm1ClassName = L"TForm1";
 // The commands of the drawing area's menu, as WM_COMMAND carries them.
 inline constexpr int kCopyPictureCommand = 201;
 inline constexpr int kSavePictureCommand = 202;
+inline constexpr int kOpenPictureCommand = 203;
+inline constexpr int kPasteCarpetCommand = 204;
+inline constexpr int kPreviousCarpetCommand = 205;
+inline constexpr int kNextCarpetCommand = 206;
+inline constexpr int kAboutCommand = 207;
 // The clipboard format that carries the picture as PNG, with its recipe.
-inline constexpr const wchar_t* kPngClipboardFormat = L"PNG";
+inline constexpr const wchar_t* kPngClipboardFormat = clipboard::kPngFormat;
+// The titles of the box that tells about the program, and of a failed copy's.
+inline constexpr const wchar_t* kAboutTitle = L"About Carpet";
+inline constexpr const wchar_t* kCopyFailedTitle = L"Picture not copied";
 
 // The program's one window: the drawing area and the button that draws a new carpet.
-// The drawing area's context menu, Ctrl+C and Ctrl+S copy and save the picture once
-// there is one.
+// The drawing area's context menu and its shortcuts copy and save the picture, open a
+// picture or paste a carpet, and move through the carpets shown in this run.
 class TForm1 : public forms::TForm {
   public:
     TForm1();
@@ -26,19 +38,43 @@ class TForm1 : public forms::TForm {
     forms::TPopupMenu PopupMenu1;
     forms::TMenuItem CopyItem;
     forms::TMenuItem SaveItem;
+    forms::TMenuItem Line1;
+    forms::TMenuItem OpenItem;
+    forms::TMenuItem PasteItem;
+    forms::TMenuItem Line2;
+    forms::TMenuItem PreviousItem;
+    forms::TMenuItem NextItem;
+    forms::TMenuItem Line3;
+    forms::TMenuItem AboutItem;
 
     // One press: a fresh pattern from the tick count, drawn at once.
     void Button1Click(forms::TObject* Sender);
+    // Shows the carpet a picture file's recipe names, or says why there is none.
+    void OpenPicture(const std::wstring& path);
 
-    // The pattern of the last press; all off before the first.
+    // The pattern on screen; all off before the first carpet.
     const carpet::Pattern& Pattern() const { return presses_.Pattern(); }
+    const carpet::PressState& Presses() const { return presses_; }
 
   private:
-    // Paints the last carpet again whenever the window is repainted, so the picture is
-    // not lost; before the first press there is none.
+    // Paints the carpet on screen again whenever the window is repainted, so the
+    // picture is not lost; before the first carpet there is none.
     void PaintBox1Paint(forms::TObject* Sender, forms::TCanvas& Canvas);
+    void PopupMenu1Update(forms::TObject* Sender);
     void CopyItemClick(forms::TObject* Sender);
     void SaveItemClick(forms::TObject* Sender);
+    void OpenItemClick(forms::TObject* Sender);
+    void PasteItemClick(forms::TObject* Sender);
+    void PreviousItemClick(forms::TObject* Sender);
+    void NextItemClick(forms::TObject* Sender);
+    void AboutItemClick(forms::TObject* Sender);
+    void FormDropFiles(forms::TObject* Sender, const std::vector<std::wstring>& Files);
+
+    // The carpet on screen drawn at once, through the same path as a repaint, and the
+    // menu's items set to match.
+    void DrawShown();
+    void UpdateItems();
+    void ShowError(const wchar_t* title, const std::wstring& text);
 
     carpet::PressState presses_;
 };

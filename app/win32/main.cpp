@@ -1,11 +1,16 @@
 #include <windows.h>
 
+#include <string>
+
 #include "form1.hpp"
 #include "forms/application.hpp"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     forms::Application.Initialize();
-    forms::Application.CreateForm(Form1);
+    if (std::wstring err; !forms::Application.CreateForm(Form1, &err)) {
+        MessageBoxW(nullptr, err.c_str(), L"Carpet cannot start", MB_OK | MB_ICONERROR);
+        return 1;
+    }
     forms::Application.Run();
     return 0;
 }

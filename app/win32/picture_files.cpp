@@ -1,12 +1,17 @@
 #include "picture_files.hpp"
 
+#include <objbase.h>
 #include <wincodec.h>
 
 #include <cstring>
 #include <vector>
 
 #include "carpet/palette_image.hpp"
+#include "carpet/picture.hpp"
 #include "carpet/png_chunks.hpp"
+#include "carpet/recipe_reader.hpp"
+#include "forms/system_library.hpp"
+#include "forms/text.hpp"
 
 namespace {
 
@@ -30,36 +35,53 @@ class ComPtr {
     T* pointer_ = nullptr;
 };
 
-std::string ReadStream(IStream* stream) {
-    HGLOBAL memory = nullptr;
-    if (FAILED(GetHGlobalFromStream(stream, &memory))) {
-        return {};
+using CreateInstance = decltype(::CoCreateInstance);
+using CreateStream = decltype(::CreateStreamOnHGlobal);
+using StreamMemory = decltype(::GetHGlobalFromStream);
+
+bool Failed(HRESULT result, const wchar_t* step, std::wstring* err) {
+    if (SUCCEEDED(result)) {
+        return false;
     }
-    STATSTG stat{};
-    stream->Stat(&stat, STATFLAG_NONAME);
-    const auto* bytes = static_cast<const char*>(GlobalLock(memory));
-    std::string out(bytes, static_cast<std::size_t>(stat.cbSize.QuadPart));
-    GlobalUnlock(memory);
-    return out;
+    *err = std::wstring(L"The system's PNG encoder failed (") + step + L"): " +
+           forms::SystemErrorText(static_cast<DWORD>(result));
+    return true;
 }
 
-std::wstring SystemReason(DWORD error) {
-    wchar_t* text = nullptr;
-    FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring reason = text != nullptr ? text : L"error " + std::to_wstring(error);
-    LocalFree(text);
-    while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r')) {
-        reason.pop_back();
+bool ReadStream(IStream* stream, StreamMemory* memory_of, std::string* bytes, std::wstring* err) {
+    HGLOBAL memory = nullptr;
+    STATSTG stat{};
+    if (Failed(memory_of(stream, &memory), L"stream memory", err) ||
+        Failed(stream->Stat(&stat, STATFLAG_NONAME), L"stream size", err)) {
+        return false;
     }
-    return reason;
+    const forms::GlobalLockGuard lock(memory);
+    const auto size = static_cast<std::size_t>(stat.cbSize.QuadPart);
+    if (lock.Bytes() == nullptr || lock.Size() < size) {
+        *err = L"The encoded picture could not be read back from memory.";
+        return false;
+    }
+    bytes->assign(static_cast<const char*>(lock.Bytes()), size);
+    return true;
 }
 
 }  // namespace
 
-std::string EncodePng(const carpet::RasterCanvas& area, const carpet::recipe::Entries& recipe) {
-    carpet::PaletteImage image = carpet::ToPaletteImage(area);
+bool EncodePng(const carpet::RasterCanvas& area, const carpet::recipe::Entries& recipe,
+               std::string* png, std::wstring* err) {
+    static forms::SystemFunction<CreateInstance> create_instance{L"ole32.dll", "CoCreateInstance"};
+    static forms::SystemFunction<CreateStream> create_stream{L"ole32.dll", "CreateStreamOnHGlobal"};
+    static forms::SystemFunction<StreamMemory> stream_memory{L"ole32.dll", "GetHGlobalFromStream"};
+    CreateInstance* co_create_instance = nullptr;
+    CreateStream* create_stream_on_hglobal = nullptr;
+    StreamMemory* get_hglobal_from_stream = nullptr;
+    if (!create_instance.Load(&co_create_instance, err) ||
+        !create_stream.Load(&create_stream_on_hglobal, err) ||
+        !stream_memory.Load(&get_hglobal_from_stream, err)) {
+        return false;
+    }
+
+    const carpet::PaletteImage image = carpet::ToPaletteImage(area);
     ComPtr<IWICImagingFactory> factory;
     ComPtr<IStream> stream;
     ComPtr<IWICBitmapEncoder> encoder;
@@ -70,85 +92,190 @@ std::string EncodePng(const carpet::RasterCanvas& area, const carpet::recipe::En
         colours[i] = 0xFF000000u | image.colours[i];
     }
     WICPixelFormatGUID format = GUID_WICPixelFormat2bppIndexed;
-    const bool encoded =
-        SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                   IID_PPV_ARGS(factory.out()))) &&
-        SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, stream.out())) &&
-        SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.out())) &&
-        SUCCEEDED(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache)) &&
-        SUCCEEDED(encoder->CreateNewFrame(frame.out(), nullptr)) &&
-        SUCCEEDED(frame->Initialize(nullptr)) &&
-        SUCCEEDED(
-            frame->SetSize(static_cast<UINT>(image.width), static_cast<UINT>(image.height))) &&
-        SUCCEEDED(frame->SetPixelFormat(&format)) && format == GUID_WICPixelFormat2bppIndexed &&
-        SUCCEEDED(factory->CreatePalette(palette.out())) &&
-        SUCCEEDED(palette->InitializeCustom(colours, 3)) &&
-        SUCCEEDED(frame->SetPalette(palette.get())) &&
-        SUCCEEDED(frame->WritePixels(static_cast<UINT>(image.height),
-                                     static_cast<UINT>(image.stride),
-                                     static_cast<UINT>(image.rows.size()), image.rows.data())) &&
-        SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
-    if (!encoded) {
-        return {};
+    auto* rows = const_cast<BYTE*>(image.rows.data());
+    if (Failed(co_create_instance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                  IID_IWICImagingFactory, reinterpret_cast<void**>(factory.out())),
+               L"factory", err) ||
+        Failed(create_stream_on_hglobal(nullptr, TRUE, stream.out()), L"stream", err) ||
+        Failed(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.out()), L"encoder",
+               err) ||
+        Failed(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache), L"start", err) ||
+        Failed(encoder->CreateNewFrame(frame.out(), nullptr), L"frame", err) ||
+        Failed(frame->Initialize(nullptr), L"frame", err) ||
+        Failed(frame->SetSize(static_cast<UINT>(image.width), static_cast<UINT>(image.height)),
+               L"size", err) ||
+        Failed(frame->SetPixelFormat(&format), L"pixel format", err)) {
+        return false;
     }
-    std::string png, error;
-    carpet::png_chunks::InsertText(ReadStream(stream.get()), recipe, &png, &error);
-    return png;
+    if (format != GUID_WICPixelFormat2bppIndexed) {
+        *err = L"The system's PNG encoder cannot write a 2-bit palette image.";
+        return false;
+    }
+    if (Failed(factory->CreatePalette(palette.out()), L"palette", err) ||
+        Failed(palette->InitializeCustom(colours, 3), L"palette", err) ||
+        Failed(frame->SetPalette(palette.get()), L"palette", err) ||
+        Failed(frame->WritePixels(static_cast<UINT>(image.height), static_cast<UINT>(image.stride),
+                                  static_cast<UINT>(image.rows.size()), rows),
+               L"pixels", err) ||
+        Failed(frame->Commit(), L"frame", err) || Failed(encoder->Commit(), L"end", err)) {
+        return false;
+    }
+    std::string encoded;
+    if (!ReadStream(stream.get(), get_hglobal_from_stream, &encoded, err)) {
+        return false;
+    }
+    std::string chunk_error;
+    if (!carpet::png_chunks::InsertText(encoded, recipe, png, &chunk_error)) {
+        *err = L"The recipe could not be added to the picture: " + forms::Widen(chunk_error);
+        return false;
+    }
+    return true;
 }
 
-HGLOBAL MakeDib(const carpet::RasterCanvas& area) {
-    const auto width = static_cast<std::size_t>(area.Width());
-    const auto height = static_cast<std::size_t>(area.Height());
-    const HGLOBAL memory =
-        GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + width * height * 4);
-    if (memory == nullptr) {
-        return nullptr;
+bool MakeDib(const carpet::RasterCanvas& area, forms::UniqueGlobal* dib, std::wstring* err) {
+    const std::vector<std::uint8_t> rows = carpet::picture::ToBgraBottomUp(area, 0xFF);
+    forms::UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + rows.size()));
+    if (!memory) {
+        *err = L"No memory for the bitmap: " + forms::SystemErrorText(GetLastError());
+        return false;
     }
-    auto* bytes = static_cast<unsigned char*>(GlobalLock(memory));
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof header;
-    header.biWidth = area.Width();
-    header.biHeight = area.Height();  // bottom-up, as most readers expect
-    header.biPlanes = 1;
-    header.biBitCount = 32;
-    header.biCompression = BI_RGB;
-    std::memcpy(bytes, &header, sizeof header);
-    auto* rows = reinterpret_cast<carpet::Pixel*>(bytes + sizeof header);
-    for (std::size_t y = 0; y < height; ++y) {
-        // 0x00RRGGBB is the byte order B, G, R, 0 of a 32-bit DIB.
-        std::memcpy(rows + (height - 1 - y) * width, area.Pixels().data() + y * width, width * 4);
+    {
+        const forms::GlobalLockGuard lock(memory.Get());
+        if (lock.Bytes() == nullptr) {
+            *err = L"The bitmap's memory could not be locked: " +
+                   forms::SystemErrorText(GetLastError());
+            return false;
+        }
+        BITMAPINFOHEADER header{};
+        header.biSize = sizeof header;
+        header.biWidth = area.Width();
+        header.biHeight = area.Height();  // bottom-up, as most readers expect
+        header.biPlanes = 1;
+        header.biBitCount = 32;
+        header.biCompression = BI_RGB;
+        auto* bytes = static_cast<unsigned char*>(lock.Bytes());
+        std::memcpy(bytes, &header, sizeof header);
+        std::memcpy(bytes + sizeof header, rows.data(), rows.size());
     }
-    GlobalUnlock(memory);
-    return memory;
+    *dib = std::move(memory);
+    return true;
 }
 
-std::wstring WriteFileWhole(const std::wstring& path, const std::string& bytes) {
-    const std::size_t slash = path.find_last_of(L"\\/");
-    const std::wstring folder = slash == std::wstring::npos ? L"." : path.substr(0, slash + 1);
+bool ResolveLinks(const std::wstring& path, std::wstring* resolved, std::wstring* err) {
+    const forms::UniqueFile file(CreateFileW(
+        path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+            *resolved = path;  // a new file, or a link to nothing: written where named
+            return true;
+        }
+        *err = forms::SystemErrorText(error);
+        return false;
+    }
+    std::wstring final_path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetFinalPathNameByHandleW(file.Get(), final_path.data(),
+                                                       static_cast<DWORD>(final_path.size()),
+                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) {
+            *err = forms::SystemErrorText(GetLastError());
+            return false;
+        }
+        if (length < final_path.size()) {
+            final_path.resize(length);
+            break;
+        }
+        final_path.resize(length + 1);
+    }
+    // "\\?\C:\..." and "\\?\UNC\server\..." back to the forms every call takes.
+    if (final_path.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+        final_path = L"\\\\" + final_path.substr(8);
+    } else if (final_path.rfind(L"\\\\?\\", 0) == 0 && final_path.size() >= 7 &&
+               final_path[5] == L':') {
+        final_path = final_path.substr(4);
+    }
+    *resolved = final_path;
+    return true;
+}
+
+namespace {
+
+BOOL WriteWhole(HANDLE file, const void* bytes, DWORD size, DWORD* written) {
+    return WriteFile(file, bytes, size, written, nullptr);
+}
+
+}  // namespace
+
+bool WriteFileWhole(const std::wstring& path, std::string_view bytes, std::wstring* err,
+                    WriteStep write) {
+    if (write == nullptr) {
+        write = WriteWhole;
+    }
+    std::wstring target;
+    if (!ResolveLinks(path, &target, err)) {
+        return false;
+    }
+    const std::size_t slash = target.find_last_of(L"\\/");
+    const std::wstring folder = slash == std::wstring::npos ? L"." : target.substr(0, slash + 1);
     wchar_t temporary[MAX_PATH + 1] = {};
     if (GetTempFileNameW(folder.c_str(), L"crp", 0, temporary) == 0) {
-        return SystemReason(GetLastError());
+        *err = forms::SystemErrorText(GetLastError());
+        return false;
     }
-    const HANDLE file = CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD error = file == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
-    if (file != INVALID_HANDLE_VALUE) {
+    bool written_whole = false;
+    {
+        const forms::UniqueFile file(CreateFileW(temporary, GENERIC_WRITE, 0, nullptr,
+                                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         DWORD written = 0;
-        if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
-            written != bytes.size() || !FlushFileBuffers(file)) {
-            error = GetLastError();
-        }
-        if (!CloseHandle(file) && error == ERROR_SUCCESS) {
-            error = GetLastError();
+        const auto size = static_cast<DWORD>(bytes.size());
+        if (!file) {
+            *err = forms::SystemErrorText(GetLastError());
+        } else if (!write(file.Get(), bytes.data(), size, &written)) {
+            *err = forms::SystemErrorText(GetLastError());
+        } else if (written != size) {
+            // The system may report no error for this: the disk filled up, say.
+            *err = L"Only " + std::to_wstring(written) + L" of " + std::to_wstring(size) +
+                   L" bytes could be written.";
+        } else if (!FlushFileBuffers(file.Get())) {
+            *err = forms::SystemErrorText(GetLastError());
+        } else {
+            written_whole = true;
         }
     }
-    if (error == ERROR_SUCCESS &&
-        !MoveFileExW(temporary, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        error = GetLastError();
+    if (written_whole && !MoveFileExW(temporary, target.c_str(),
+                                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        *err = forms::SystemErrorText(GetLastError());
+        written_whole = false;
     }
-    if (error != ERROR_SUCCESS) {
+    if (!written_whole) {
         DeleteFileW(temporary);
-        return SystemReason(error);
     }
-    return {};
+    return written_whole;
+}
+
+bool ReadCarpetFile(const std::wstring& path, carpet::NamedCarpet* carpet, std::wstring* err) {
+    const forms::UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                             OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file) {
+        *err = forms::SystemErrorText(GetLastError());
+        return false;
+    }
+    const carpet::recipe::ByteSource source = [&file](char* buffer, std::size_t size,
+                                                      std::string* read_error) -> std::ptrdiff_t {
+        DWORD read = 0;
+        const auto wanted = static_cast<DWORD>(size < (1u << 20) ? size : (1u << 20));
+        if (!ReadFile(file.Get(), buffer, wanted, &read, nullptr)) {
+            *read_error = forms::Narrow(forms::SystemErrorText(GetLastError()));
+            return -1;
+        }
+        return static_cast<std::ptrdiff_t>(read);
+    };
+    std::string reason;
+    if (!carpet::recipe::ReadCarpet(source, carpet::recipe::ReadOptions{}, carpet, &reason)) {
+        *err = forms::Widen(reason);
+        return false;
+    }
+    return true;
 }

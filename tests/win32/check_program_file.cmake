@@ -1,4 +1,5 @@
-# carpet.exe is a 32-bit GUI program with ASLR and DEP that needs only system DLLs.
+# carpet.exe is a 32-bit GUI program with ASLR and DEP that imports only the system DLLs
+# its first frame needs; the dialogs', COM's and the shell's load when first used.
 # Run as: cmake -DOBJDUMP=... -DPROGRAM=... -P check_program_file.cmake
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND "${OBJDUMP}" -p "${PROGRAM}" OUTPUT_VARIABLE headers RESULT_VARIABLE status)
@@ -21,8 +22,7 @@ if(NOT aslr_dep EQUAL 320)
   message(FATAL_ERROR "DYNAMIC_BASE and NX_COMPAT not both set (0x${CMAKE_MATCH_1})")
 endif()
 
-set(system_dlls ADVAPI32.DLL COMCTL32.DLL COMDLG32.DLL GDI32.DLL KERNEL32.DLL MSVCRT.DLL OLE32.DLL
-    OLEAUT32.DLL USER32.DLL WINDOWSCODECS.DLL)
+set(first_frame_dlls COMCTL32.DLL GDI32.DLL KERNEL32.DLL MSVCRT.DLL USER32.DLL)
 string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
 if(NOT imports)
   message(FATAL_ERROR "no imports found")
@@ -31,8 +31,8 @@ foreach(line IN LISTS imports)
   string(REPLACE "DLL Name: " "" dll "${line}")
   string(STRIP "${dll}" dll)
   string(TOUPPER "${dll}" dll)
-  if(NOT dll IN_LIST system_dlls)
-    message(FATAL_ERROR "imports ${dll}, which is not a system DLL")
+  if(NOT dll IN_LIST first_frame_dlls)
+    message(FATAL_ERROR "imports ${dll}, which the first frame does not need")
   endif()
   message(STATUS "imports ${dll}")
 endforeach()

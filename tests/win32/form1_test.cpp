@@ -3,21 +3,23 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <memory>
+// After windows.h, which it needs.
+#include <oleacc.h>
+
 #include <string>
 #include <vector>
 
-#include "form1.hpp"
 #include "form1_layout.hpp"
-#include "forms/application.hpp"
+#include "form_fixture.hpp"
 #include "odd_rectangles.hpp"
-#include "window_pixels.hpp"
 
 namespace {
 
 using carpet_test::CountDifferences;
 using win32_test::ExpectedArea;
 using win32_test::PaintBoxPixels;
+using win32_test::Pump;
+using win32_test::PumpUntil;
 using win32_test::ReadClient;
 
 RECT ClientRectOf(HWND child) {
@@ -47,51 +49,7 @@ BOOL CALLBACK CollectWindow(HWND window, LPARAM list) {
     return TRUE;
 }
 
-class Form1Test : public testing::Test {
-  protected:
-    static void SetUpTestSuite() { forms::Application.Initialize(); }
-
-    void SetUp() override { OpenForm(); }
-
-    void OpenForm() {
-        form_ = std::make_unique<TForm1>();
-        form_->Show();
-        Pump();
-    }
-
-    static void Pump() {
-        for (int i = 0; i < 3; ++i) {
-            forms::Application.ProcessMessages();
-            Sleep(10);
-        }
-    }
-
-    HWND Window() const { return form_->Handle(); }
-    HWND Button() const { return form_->Button1.Handle(); }
-
-    void Press() {
-        SendMessageW(Button(), BM_CLICK, 0, 0);
-        Pump();
-    }
-
-    // Posts a key press and release to the focused control, through the event loop.
-    void Key(WPARAM key) {
-        const UINT scan = MapVirtualKeyW(static_cast<UINT>(key), MAPVK_VK_TO_VSC);
-        PostMessageW(GetFocus(), WM_KEYDOWN, key, 1 | (static_cast<LPARAM>(scan) << 16));
-        PostMessageW(GetFocus(), WM_KEYUP, key,
-                     static_cast<LPARAM>(1 | (scan << 16) | (1u << 30) | (1u << 31)));
-        Pump();
-    }
-
-    void ExpectArea(const carpet::Pattern* pattern, const char* when) {
-        const auto shown = PaintBoxPixels(ReadClient(Window()));
-        const auto expected = ExpectedArea(pattern).Pixels();
-        EXPECT_TRUE(shown == expected)
-            << when << ": " << CountDifferences(shown, expected) << " pixels differ";
-    }
-
-    std::unique_ptr<TForm1> form_;
-};
+using Form1Test = win32_test::FormTest;
 
 TEST_F(Form1Test, WindowHasItsPlaceSizeCaptionAndStyle) {
     RECT window;
@@ -164,8 +122,10 @@ TEST_F(Form1Test, EachPressShowsTheCarpetOfItsPattern) {
     for (int press = 0; press < 6; ++press) {
         Press();
         const carpet::Pattern drawn = form_->Pattern();
-        ExpectArea(&drawn, ("press " + std::to_string(press + 1)).c_str());
-        Sleep(17);  // a new tick count, most likely a new pattern
+        ExpectArea(&drawn, "press " + std::to_string(press + 1));
+        // A new tick count, most likely a new pattern.
+        const DWORD tick = GetTickCount();
+        PumpUntil([tick] { return GetTickCount() != tick; });
     }
 }
 
@@ -183,10 +143,9 @@ TEST_F(Form1Test, CarpetSurvivesRepaintMinimiseAndRestore) {
     ExpectArea(&drawn, "after InvalidateRect and UpdateWindow");
 
     ShowWindow(Window(), SW_MINIMIZE);
-    Pump();
-    ASSERT_TRUE(IsIconic(Window()));
+    ASSERT_TRUE(PumpUntil([this] { return IsIconic(Window()) != FALSE; }));
     ShowWindow(Window(), SW_RESTORE);
-    Pump();
+    ASSERT_TRUE(PumpUntil([this] { return IsIconic(Window()) == FALSE; }));
     UpdateWindow(Window());
     ExpectArea(&drawn, "after minimise and restore");
 }
@@ -196,6 +155,7 @@ TEST_F(Form1Test, SpaceAndEnterPressTheFocusedButton) {
         OpenForm();
         ASSERT_EQ(GetFocus(), Button());
         Key(key);
+        ASSERT_TRUE(form_->Presses().HasCarpet()) << key;
         const carpet::Pattern drawn = form_->Pattern();
         ExpectArea(&drawn, key == VK_SPACE ? "after Space" : "after Enter");
         EXPECT_TRUE(PaintBoxPixels(ReadClient(Window())) != ExpectedArea(nullptr).Pixels())
@@ -248,6 +208,122 @@ TEST_F(Form1Test, CloseDestroysTheWindow) {
     SendMessageW(Window(), WM_CLOSE, 0, 0);
     Pump();
     EXPECT_EQ(form_->Handle(), nullptr);
+}
+
+// The keys of history, as the user presses them.
+constexpr WPARAM kZ = 'Z';
+constexpr WPARAM kY = 'Y';
+
+TEST_F(Form1Test, HistoryMovesShowEarlierCarpetsAndLeaveTheNextPressAlone) {
+    std::vector<carpet::NamedCarpet> pressed;
+    const auto press_anew = [&] {
+        // A new tick count for each press, so that the carpets can differ.
+        const DWORD tick = GetTickCount();
+        PumpUntil([tick] { return GetTickCount() != tick; });
+        Press();
+        pressed.push_back(*form_->Presses().Shown());
+    };
+    for (int i = 0; i < 3; ++i) {
+        press_anew();
+    }
+    const struct {
+        std::initializer_list<BYTE> modifiers;
+        WPARAM key;
+        std::size_t shows;   // which of the pressed carpets
+        bool back, forward;  // what the menu then offers
+    } moves[] = {
+        {{VK_CONTROL}, kZ, 1, true, true},
+        {{VK_CONTROL}, kZ, 0, false, true},
+        {{VK_CONTROL}, kZ, 0, false, true},  // at the oldest: nothing changes
+        {{VK_CONTROL}, kY, 1, true, true},
+    };
+    for (const auto& move : moves) {
+        Chord(move.modifiers, move.key);
+        const std::string when = "after a move to carpet " + std::to_string(move.shows + 1);
+        ASSERT_EQ(*form_->Presses().Shown(), pressed[move.shows]) << when;
+        ExpectArea(&pressed[move.shows].pattern, when);
+        EXPECT_EQ(form_->PreviousItem.Enabled, move.back) << when;
+        EXPECT_EQ(form_->NextItem.Enabled, move.forward) << when;
+        EXPECT_EQ(GetFocus(), Button()) << when;
+    }
+    InvalidateRect(Window(), nullptr, TRUE);
+    UpdateWindow(Window());
+    ExpectArea(&pressed[1].pattern, "a repaint keeps the carpet moved to");
+
+    // A press drops the carpet ahead and draws what it would have drawn without the moves.
+    press_anew();
+    EXPECT_FALSE(form_->NextItem.Enabled);
+    carpet::PressState without_moves;
+    for (const carpet::NamedCarpet& carpet : pressed) {
+        without_moves.Press(*carpet.tick_count);
+    }
+    EXPECT_EQ(form_->Pattern(), without_moves.Pattern());
+    ExpectArea(&pressed.back().pattern, "the press after the moves");
+    Chord({VK_CONTROL}, kZ);
+    EXPECT_EQ(*form_->Presses().Shown(), pressed[1]) << "the third carpet is gone";
+    Chord({VK_CONTROL, VK_SHIFT}, kZ);
+    EXPECT_EQ(*form_->Presses().Shown(), pressed.back()) << "Ctrl+Shift+Z goes forward";
+}
+
+TEST_F(Form1Test, HistoryKeysDoNothingBeforeTheFirstCarpet) {
+    EXPECT_FALSE(form_->PreviousItem.Enabled);
+    EXPECT_FALSE(form_->NextItem.Enabled);
+    for (const WPARAM key : {kZ, kY}) {
+        Chord({VK_CONTROL}, key);
+        EXPECT_FALSE(form_->Presses().HasCarpet());
+        ExpectArea(nullptr, "after a history key before any press");
+    }
+    Press();
+    EXPECT_FALSE(form_->PreviousItem.Enabled) << "one carpet has nothing before it";
+    EXPECT_FALSE(form_->NextItem.Enabled);
+}
+
+TEST_F(Form1Test, F1ShowsNameVersionLicenceAndHomePage) {
+    win32_test::MessageBoxReader about(kAboutTitle);
+    Key(VK_F1);
+    ASSERT_TRUE(about.Seen()) << "no About box";
+    for (const char* part : {"Carpet", CARPET_VERSION, "MIT", CARPET_HOMEPAGE_URL}) {
+        EXPECT_NE(about.Text().find(forms::Widen(part)), std::wstring::npos)
+            << part << " missing from: " << win32_test::Narrow(about.Text());
+    }
+    EXPECT_EQ(GetFocus(), Button());
+}
+
+// What a screen reader is told about the drawing area, asked as one asks: through
+// WM_GETOBJECT for the client area.
+TEST_F(Form1Test, ScreenReadersHearTheCarpetOnScreen) {
+    const auto ask = [this](bool description) {
+        IAccessible* client = nullptr;
+        std::wstring text;
+        if (SUCCEEDED(AccessibleObjectFromWindow(Window(), static_cast<DWORD>(OBJID_CLIENT),
+                                                 IID_IAccessible,
+                                                 reinterpret_cast<void**>(&client)))) {
+            VARIANT self{};
+            self.vt = VT_I4;
+            self.lVal = CHILDID_SELF;
+            BSTR answer = nullptr;
+            const HRESULT asked = description ? client->get_accDescription(self, &answer)
+                                              : client->get_accName(self, &answer);
+            if (SUCCEEDED(asked) && answer != nullptr) {
+                text = answer;
+            }
+            SysFreeString(answer);
+            client->Release();
+        }
+        return text;
+    };
+    EXPECT_EQ(ask(false), L"Carpet");
+    EXPECT_EQ(ask(true), forms::Widen(form1::kEmptyAreaDescription));
+    Press();
+    const std::wstring description = ask(true);
+    EXPECT_NE(description.find(forms::Widen(form_->Pattern().ToBits())), std::wstring::npos)
+        << win32_test::Narrow(description);
+    const int on = form_->Pattern().CountOn();
+    EXPECT_NE(description.find(std::to_wstring(carpet::RectangleCount(on)) + L" squares"),
+              std::wstring::npos)
+        << win32_test::Narrow(description);
+    // The window itself keeps its caption.
+    EXPECT_EQ(TextOf(Window()), L"Form1");
 }
 
 }  // namespace

@@ -4,27 +4,31 @@
 #include <wincodec.h>
 #include <windows.h>
 
+#include <commdlg.h>
+#include <shlobj.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "form1.hpp"
-#include "forms/application.hpp"
-#include "top_windows.hpp"
-#include "window_pixels.hpp"
+#include "carpet/svg_picture.hpp"
+#include "file_dialogs.hpp"
+#include "form1_layout.hpp"
+#include "form_fixture.hpp"
+#include "picture_files.hpp"
 
 namespace {
 
 using carpet_test::CountDifferences;
-
-std::string Narrow(const std::wstring& wide) {
-    return std::string(wide.begin(), wide.end());
-}
+using win32_test::Narrow;
+using win32_test::Pump;
+using win32_test::PumpUntil;
 
 // Pixels of a PNG, decoded by the system's codecs; empty when it cannot be read.
 std::vector<carpet::Pixel> DecodePng(const std::string& png) {
@@ -106,71 +110,95 @@ std::vector<carpet::Pixel> DibPixels(const std::string& dib) {
     return pixels;
 }
 
-BOOL CALLBACK AppendText(HWND child, LPARAM text) {
-    wchar_t part[512] = {};
-    GetWindowTextW(child, part, 512);
-    *reinterpret_cast<std::wstring*>(text) += part;
-    return TRUE;
+// The folder of a fresh file for each test, under the temporary folder.
+std::wstring FreshFolder() {
+    static int made = 0;
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring folder = std::wstring(temp) + L"carpet-picture-test-" +
+                          std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++made);
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return folder;
 }
 
-// Acts, from a thread of its own, on the window with this title once this process
-// shows it: the dialogs run their own message loops on the test's thread.
-class WhenShown {
-  public:
-    WhenShown(std::wstring title, std::function<void(HWND)> act)
-        : thread_([this, title = std::move(title), act = std::move(act)] {
-              for (int i = 0; i < 1000 && !stop_; ++i) {
-                  // InternalGetWindowText sends no message: the test's thread may be
-                  // waiting for this one, and GetWindowText would wait for it in turn.
-                  const HWND found =
-                      win32_test::FindTopWindow(GetCurrentProcessId(), [&](HWND window) {
-                          wchar_t text[128] = {};
-                          InternalGetWindowText(window, text, 128);
-                          return title == text;
-                      });
-                  if (found != nullptr) {
-                      Sleep(200);  // let it settle, as a person would
-                      act(found);
-                      seen_ = true;
-                      return;
-                  }
-                  Sleep(20);
-              }
-          }) {}
-    ~WhenShown() {
-        stop_ = true;
-        thread_.join();
+// A Unix path as this process sees it: drive Z: under Wine.
+std::wstring WindowsPath(const std::string& unix_path) {
+    std::wstring path = L"Z:" + forms::Widen(unix_path);
+    for (wchar_t& c : path) {
+        c = c == L'/' ? L'\\' : c;
     }
-    bool Seen() {
-        stop_ = true;
-        thread_.join();
-        thread_ = std::thread([] {});
-        return seen_;
+    return path;
+}
+
+std::string ReadFileBytes(const std::wstring& path) {
+    std::string bytes;
+    FILE* file = _wfopen(path.c_str(), L"rb");
+    if (file == nullptr) {
+        return bytes;
     }
+    char block[4096];
+    for (std::size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) {
+        bytes.append(block, n);
+    }
+    std::fclose(file);
+    return bytes;
+}
 
-  private:
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> seen_{false};
-    std::thread thread_;
-};
+void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+    FILE* file = _wfopen(path.c_str(), L"wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
 
-class PictureTest : public testing::Test {
+// Replaces what the clipboard holds with bytes in one format.
+void PutOnClipboard(HWND owner, UINT format, const void* bytes, std::size_t size) {
+    ASSERT_TRUE(OpenClipboard(owner));
+    EmptyClipboard();
+    const HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+    std::memcpy(GlobalLock(block), bytes, size);
+    GlobalUnlock(block);
+    SetClipboardData(format, block);
+    CloseClipboard();
+}
+
+void PutText(HWND owner, const std::wstring& text) {
+    PutOnClipboard(owner, CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+}
+
+// A drop of files from Explorer, as the system delivers it.
+void DropFiles(HWND window, const std::vector<std::wstring>& paths) {
+    std::wstring names;
+    for (const std::wstring& path : paths) {
+        names += path;
+        names += L'\0';
+    }
+    names += L'\0';
+    const HGLOBAL drop = GlobalAlloc(GHND, sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
+    auto* header = static_cast<DROPFILES*>(GlobalLock(drop));
+    header->pFiles = sizeof(DROPFILES);
+    header->fWide = TRUE;
+    std::memcpy(header + 1, names.data(), names.size() * sizeof(wchar_t));
+    GlobalUnlock(drop);
+    PostMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+}
+
+// The pattern a picture file's recipe names, found by its key alone.
+std::string RecipePattern(const std::string& picture) {
+    const std::string key = std::string("Carpet Pattern") + '\0';
+    const std::size_t at = picture.find(key);
+    return at == std::string::npos ? std::string() : picture.substr(at + key.size(), 9);
+}
+
+class PictureTest : public win32_test::FormTest {
   protected:
-    static void SetUpTestSuite() { forms::Application.Initialize(); }
-
     void SetUp() override {
-        form_ = std::make_unique<TForm1>();
-        form_->Show();
-        Pump();
+        FormTest::SetUp();
         if (OpenClipboard(form_->Handle())) {
             EmptyClipboard();
             CloseClipboard();
         }
-        wchar_t temp[MAX_PATH];
-        GetTempPathW(MAX_PATH, temp);
-        folder_ =
-            std::wstring(temp) + L"carpet-picture-test-" + std::to_wstring(GetCurrentProcessId());
-        CreateDirectoryW(folder_.c_str(), nullptr);
+        folder_ = FreshFolder();
     }
 
     void TearDown() override {
@@ -180,38 +208,6 @@ class PictureTest : public testing::Test {
             DeleteFileW(path.c_str());
         }
         RemoveDirectoryW(folder_.c_str());
-    }
-
-    static void Pump() {
-        for (int i = 0; i < 3; ++i) {
-            forms::Application.ProcessMessages();
-            Sleep(10);
-        }
-    }
-
-    void Press() {
-        SendMessageW(form_->Button1.Handle(), BM_CLICK, 0, 0);
-        Pump();
-    }
-
-    // A key, with Ctrl or Shift held unless modifier is 0, posted to the focused control
-    // through the event loop.
-    void Chord(WPARAM modifier, WPARAM key) {
-        BYTE state[256];
-        GetKeyboardState(state);
-        if (modifier != 0) {
-            state[modifier] = 0x80;
-        }
-        SetKeyboardState(state);
-        const UINT down = key == VK_F10 ? WM_SYSKEYDOWN : WM_KEYDOWN;
-        const UINT up = key == VK_F10 ? WM_SYSKEYUP : WM_KEYUP;
-        PostMessageW(GetFocus(), down, key, 1);
-        PostMessageW(GetFocus(), up, key, static_cast<LPARAM>(1 | (1u << 30) | (1u << 31)));
-        Pump();
-        if (modifier != 0) {
-            state[modifier] = 0;
-        }
-        SetKeyboardState(state);
     }
 
     std::vector<std::wstring> Files() const {
@@ -231,24 +227,16 @@ class PictureTest : public testing::Test {
         return names;
     }
 
-    std::string ReadFileBytes(const std::wstring& path) const {
-        std::string bytes;
-        FILE* file = _wfopen(path.c_str(), L"rb");
-        if (file == nullptr) {
-            return bytes;
-        }
-        char block[4096];
-        for (std::size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) {
-            bytes.append(block, n);
-        }
-        std::fclose(file);
-        return bytes;
-    }
-
-    // Ctrl+S, and in the real dialog the file name typed and Save, or Cancel; Yes when
-    // it asks whether to replace a file.
-    void SaveThroughDialog(const std::wstring& path, bool cancel = false) {
-        WhenShown dialog(L"Save picture as", [path, cancel](HWND window) {
+    // In the real file dialog with this title, opened by the key: the folder it starts
+    // in kept, then the file name typed and OK, or Cancel; Yes when it asks whether to
+    // replace a file.
+    std::wstring ThroughDialog(const wchar_t* title, WPARAM key, const std::wstring& path,
+                               bool cancel = false) {
+        std::wstring start_folder;
+        win32_test::WhenShown dialog(title, [path, cancel, &start_folder](HWND window) {
+            wchar_t folder[MAX_PATH] = {};
+            SendMessageW(window, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder));
+            start_folder = folder;
             if (cancel) {
                 PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
                 return;
@@ -266,23 +254,60 @@ class PictureTest : public testing::Test {
                 Sleep(20);
             }
         });
-        Chord(VK_CONTROL, 'S');
-        EXPECT_TRUE(dialog.Seen()) << "no save dialog appeared";
+        Chord({VK_CONTROL}, key);
+        EXPECT_TRUE(dialog.Seen()) << "no dialog appeared";
+        return start_folder;
     }
 
-    std::unique_ptr<TForm1> form_;
+    std::wstring SaveThroughDialog(const std::wstring& path, bool cancel = false) {
+        return ThroughDialog(L"Save picture as", 'S', path, cancel);
+    }
+    std::wstring OpenThroughDialog(const std::wstring& path, bool cancel = false) {
+        return ThroughDialog(L"Open picture", 'O', path, cancel);
+    }
+
     std::wstring folder_;
 };
 
 const std::string kRecipeKey = std::string("Carpet Pattern") + '\0';
 
+// The dialogs start in the user's Pictures folder (else the profile), then in the
+// folder used last in this run; never in the working folder. First in this file, so
+// that no dialog has been used yet in this run.
+TEST_F(PictureTest, DialogsStartInPicturesThenInTheFolderUsedLast) {
+    wchar_t* known = nullptr;
+    std::wstring pictures;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Pictures, 0, nullptr, &known))) {
+        pictures = known;
+    }
+    CoTaskMemFree(known);
+    const DWORD attributes = GetFileAttributesW(pictures.c_str());
+    const bool has_pictures =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    wchar_t working[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, working);
+
+    if (has_pictures) {
+        EXPECT_EQ(DialogStartFolder(), pictures);
+    }
+    const std::wstring first = OpenThroughDialog(L"", true);
+    EXPECT_EQ(first, DialogStartFolder());
+    EXPECT_NE(first, std::wstring(working));
+
+    Press();
+    SaveThroughDialog(folder_ + L"\\here.png");
+    EXPECT_EQ(Files(), std::vector<std::wstring>{L"here.png"});
+    EXPECT_EQ(OpenThroughDialog(L"", true), folder_);
+    EXPECT_EQ(SaveThroughDialog(L"", true), folder_);
+}
+
 TEST_F(PictureTest, BeforeAPressCopyAndSaveDoNothing) {
     EXPECT_FALSE(form_->CopyItem.Enabled);
     EXPECT_FALSE(form_->SaveItem.Enabled);
-    WhenShown dialog(L"Save picture as",
-                     [](HWND window) { PostMessageW(window, WM_COMMAND, IDCANCEL, 0); });
-    Chord(VK_CONTROL, 'C');
-    Chord(VK_CONTROL, 'S');
+    win32_test::WhenShown dialog(
+        L"Save picture as", [](HWND window) { PostMessageW(window, WM_COMMAND, IDCANCEL, 0); });
+    Chord({VK_CONTROL}, 'C');
+    Chord({VK_CONTROL}, 'S');
     EXPECT_FALSE(dialog.Seen()) << "a save dialog opened";
     EXPECT_EQ(ClipboardBytes(CF_DIB, form_->Handle()), "");
     EXPECT_EQ(ClipboardBytes(RegisterClipboardFormatW(kPngClipboardFormat), form_->Handle()), "");
@@ -291,7 +316,7 @@ TEST_F(PictureTest, BeforeAPressCopyAndSaveDoNothing) {
 TEST_F(PictureTest, CtrlCCopiesTheAreaAsBitmapAndAsPngWithTheRecipe) {
     Press();
     const carpet::Pattern drawn = form_->Pattern();
-    Chord(VK_CONTROL, 'C');
+    Chord({VK_CONTROL}, 'C');
     const auto expected = win32_test::ExpectedArea(&drawn).Pixels();
     const auto dib = DibPixels(ClipboardBytes(CF_DIB, form_->Handle()));
     EXPECT_EQ(CountDifferences(dib, expected), 0) << "CF_DIB";
@@ -300,6 +325,49 @@ TEST_F(PictureTest, CtrlCCopiesTheAreaAsBitmapAndAsPngWithTheRecipe) {
     EXPECT_EQ(CountDifferences(DecodePng(png), expected), 0) << "PNG";
     EXPECT_NE(png.find(kRecipeKey + drawn.ToBits()), std::string::npos);
     EXPECT_NE(png.find(std::string("Software") + '\0' + "carpet "), std::string::npos);
+    EXPECT_EQ(GetFocus(), form_->Button1.Handle());
+}
+
+// After a move back in history, a copy describes the carpet on screen, with the tick
+// count of the press that drew it.
+TEST_F(PictureTest, ACopyDescribesTheCarpetOnScreenAfterAHistoryMove) {
+    Press();
+    const carpet::NamedCarpet first = *form_->Presses().Shown();
+    const DWORD tick = GetTickCount();
+    PumpUntil([tick] { return GetTickCount() != tick; });
+    Press();
+    Chord({VK_CONTROL}, 'Z');
+    ASSERT_EQ(*form_->Presses().Shown(), first);
+    Chord({VK_CONTROL}, 'C');
+    const std::string png =
+        ClipboardBytes(RegisterClipboardFormatW(kPngClipboardFormat), form_->Handle());
+    EXPECT_EQ(RecipePattern(png), first.pattern.ToBits());
+    EXPECT_NE(png.find(std::string("Carpet Tick Count") + '\0' + std::to_string(*first.tick_count)),
+              std::string::npos);
+    EXPECT_EQ(CountDifferences(DecodePng(png), win32_test::ExpectedArea(&first.pattern).Pixels()),
+              0);
+}
+
+TEST_F(PictureTest, ACopyWhileAnotherProgramHoldsTheClipboardSaysSo) {
+    Press();
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    std::thread holder([&] {
+        if (OpenClipboard(nullptr)) {
+            held = true;
+            while (!release) {
+                Sleep(5);
+            }
+            CloseClipboard();
+        }
+    });
+    ASSERT_TRUE(PumpUntil([&] { return held.load(); }));
+    win32_test::MessageBoxReader box(kCopyFailedTitle);
+    Chord({VK_CONTROL}, 'C');
+    release = true;
+    holder.join();
+    ASSERT_TRUE(box.Seen()) << "the failed copy was not reported";
+    EXPECT_NE(box.Text().find(L"in use"), std::wstring::npos) << Narrow(box.Text());
     EXPECT_EQ(GetFocus(), form_->Button1.Handle());
 }
 
@@ -338,16 +406,10 @@ TEST_F(PictureTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
     const HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    std::wstring report;
-    WhenShown box(L"Picture not saved", [&report](HWND window) {
-        EnumChildWindows(window, AppendText, reinterpret_cast<LPARAM>(&report));
-        PostMessageW(window, WM_COMMAND, IDOK, 0);
-    });
+    win32_test::MessageBoxReader box(L"Picture not saved");
     SaveThroughDialog(path);
-    for (int i = 0; i < 100 && !box.Seen(); ++i) {
-        Pump();
-    }
-    EXPECT_NE(report.find(L"old.png"), std::wstring::npos) << Narrow(report);
+    ASSERT_TRUE(box.Seen());
+    EXPECT_NE(box.Text().find(L"old.png"), std::wstring::npos) << Narrow(box.Text());
     CloseHandle(held);
     EXPECT_EQ(ReadFileBytes(path), "old");
     EXPECT_EQ(Files(), std::vector<std::wstring>{L"old.png"});
@@ -366,8 +428,8 @@ TEST_F(PictureTest, ContextMenuOffersCopyAndSaveAndGivesTheFocusBack) {
              SendMessageW(form_->Handle(), WM_CONTEXTMENU,
                           reinterpret_cast<WPARAM>(form_->Handle()), MAKELPARAM(at.x, at.y));
          }},
-        {"menu key", [this] { Chord(0, VK_APPS); }},
-        {"Shift+F10", [this] { Chord(VK_SHIFT, VK_F10); }},
+        {"menu key", [this] { Key(VK_APPS); }},
+        {"Shift+F10", [this] { Chord({VK_SHIFT}, VK_F10); }},
     };
     for (const auto& way : ways) {
         std::vector<std::wstring> items;
@@ -381,10 +443,12 @@ TEST_F(PictureTest, ContextMenuOffersCopyAndSaveAndGivesTheFocusBack) {
                     for (int item = 0; item < GetMenuItemCount(handle); ++item) {
                         wchar_t text[64] = {};
                         GetMenuStringW(handle, static_cast<UINT>(item), text, 64, MF_BYPOSITION);
-                        const bool grayed =
-                            (GetMenuState(handle, static_cast<UINT>(item), MF_BYPOSITION) &
-                             MF_GRAYED) != 0;
-                        items.push_back(std::wstring(text) + (grayed ? L" (disabled)" : L""));
+                        const UINT state =
+                            GetMenuState(handle, static_cast<UINT>(item), MF_BYPOSITION);
+                        const bool grayed = (state & MF_GRAYED) != 0;
+                        items.push_back((state & MF_SEPARATOR) != 0
+                                            ? L"-"
+                                            : std::wstring(text) + (grayed ? L" (disabled)" : L""));
                     }
                     PostMessageW(form_->Handle(), WM_CANCELMODE, 0, 0);
                     return;
@@ -396,10 +460,191 @@ TEST_F(PictureTest, ContextMenuOffersCopyAndSaveAndGivesTheFocusBack) {
         Pump();
         done = true;
         closer.join();
-        EXPECT_EQ(items, (std::vector<std::wstring>{L"Copy picture\tCtrl+C",
-                                                    L"Save picture as\u2026\tCtrl+S"}))
+        EXPECT_EQ(items, (std::vector<std::wstring>{
+                             L"Copy picture\tCtrl+C", L"Save picture as\u2026\tCtrl+S", L"-",
+                             L"Open picture\u2026\tCtrl+O", L"Paste carpet\tCtrl+V (disabled)",
+                             L"-", L"Previous carpet\tCtrl+Z (disabled)",
+                             L"Next carpet\tCtrl+Y (disabled)", L"-", L"About Carpet\tF1"}))
             << way.name;
         EXPECT_EQ(GetFocus(), form_->Button1.Handle()) << way.name;
+    }
+}
+
+// Saving as SVG writes the picture carpet-render writes for the carpet, with its recipe.
+TEST_F(PictureTest, SavingUnderAnSvgNameWritesTheSvgPicture) {
+    Press();
+    const std::wstring path = folder_ + L"\\saved.svg";
+    SaveThroughDialog(path);
+    const std::string svg = ReadFileBytes(path);
+    EXPECT_EQ(svg,
+              carpet::svg::Picture(form_->Pattern(), form_->Presses().Recipe(form1::kProgramName)));
+    EXPECT_NE(svg.find(form_->Pattern().ToBits()), std::string::npos);
+    EXPECT_EQ(Files(), std::vector<std::wstring>{L"saved.svg"});
+}
+
+// A write that stops short, with or without an error from the system, leaves the old
+// file as it was and no temporary file beside it.
+TEST_F(PictureTest, AShortWriteFailsWithItsOwnReasonAndKeepsTheOldFile) {
+    const struct {
+        const char* what;
+        WriteStep write;
+        bool saved;
+        const wchar_t* reason;
+    } cases[] = {
+        {"half the bytes, no error",
+         [](HANDLE file, const void* bytes, DWORD size, DWORD* written) {
+             SetLastError(ERROR_SUCCESS);
+             return WriteFile(file, bytes, size / 2, written, nullptr);
+         },
+         false, L"Only 50 of 100 bytes"},
+        {"nothing, disk full",
+         [](HANDLE, const void*, DWORD, DWORD* written) {
+             *written = 0;
+             SetLastError(ERROR_DISK_FULL);
+             return FALSE;
+         },
+         false, L""},
+        {"all of it",
+         [](HANDLE file, const void* bytes, DWORD size, DWORD* written) {
+             return WriteFile(file, bytes, size, written, nullptr);
+         },
+         true, L""},
+    };
+    const std::wstring path = folder_ + L"\\picture.png";
+    const std::string picture(100, 'p');
+    for (const auto& c : cases) {
+        WriteFileBytes(path, "old");
+        std::wstring err;
+        EXPECT_EQ(WriteFileWhole(path, picture, &err, c.write), c.saved) << c.what;
+        EXPECT_EQ(ReadFileBytes(path), c.saved ? picture : "old") << c.what;
+        EXPECT_EQ(Files(), std::vector<std::wstring>{L"picture.png"}) << c.what;
+        EXPECT_EQ(err.empty(), c.saved) << c.what;
+        EXPECT_NE(err.find(c.reason), std::wstring::npos) << c.what << ": " << Narrow(err);
+    }
+}
+
+// Wine shows a Unix symbolic link as the file it points to; saving over it replaces
+// the target and keeps the link, as the Linux programs do. The build lays out the link
+// before this test and checks after it that it is still one.
+TEST_F(PictureTest, SavingOverASymbolicLinkReplacesItsTarget) {
+    const std::wstring folder = WindowsPath(CARPET_LINK_FOLDER);
+    const std::wstring target = folder + L"\\target.png";
+    if (ReadFileBytes(target) != "old") {
+        GTEST_SKIP() << "no link laid out at " << CARPET_LINK_FOLDER;
+    }
+    Press();
+    SaveThroughDialog(folder + L"\\link.png");
+    const std::string saved = ReadFileBytes(target);
+    EXPECT_EQ(RecipePattern(saved), form_->Pattern().ToBits()) << "the target was not replaced";
+    EXPECT_EQ(ReadFileBytes(folder + L"\\link.png"), saved);
+}
+
+// Pictures other programs saved; the fixtures are their files.
+const char* const kFixtures[] = {"saved-by-linux.png", "saved-by-windows.png"};
+
+std::wstring FixturePath(const char* name) {
+    return WindowsPath(std::string(CARPET_FIXTURES) + "/" + name);
+}
+
+TEST_F(PictureTest, CtrlOOpensAPictureSavedByAnotherProgram) {
+    Press();
+    const carpet::NamedCarpet pressed = *form_->Presses().Shown();
+    for (const char* fixture : kFixtures) {
+        const std::wstring path = FixturePath(fixture);
+        const std::string expected = RecipePattern(ReadFileBytes(path));
+        ASSERT_EQ(expected.size(), 9u) << fixture;
+        OpenThroughDialog(path);
+        EXPECT_EQ(form_->Pattern().ToBits(), expected) << fixture;
+        ExpectArea(&form_->Pattern(), fixture);
+        EXPECT_EQ(GetFocus(), Button()) << fixture;
+    }
+    // Both were appended to history, after the press.
+    Chord({VK_CONTROL}, 'Z');
+    Chord({VK_CONTROL}, 'Z');
+    EXPECT_EQ(*form_->Presses().Shown(), pressed);
+}
+
+TEST_F(PictureTest, ADroppedPictureIsOpenedAndAFileWithoutARecipeIsRefused) {
+    const std::wstring not_a_picture = folder_ + L"\\notes.png";
+    WriteFileBytes(not_a_picture, "not a picture at all");
+    const std::wstring no_recipe = folder_ + L"\\plain.svg";
+    WriteFileBytes(no_recipe, "<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+
+    DropFiles(Window(), {FixturePath(kFixtures[0])});
+    ASSERT_TRUE(PumpUntil([this] { return form_->Presses().HasCarpet(); }));
+    const carpet::NamedCarpet opened = *form_->Presses().Shown();
+    EXPECT_EQ(opened.pattern.ToBits(), RecipePattern(ReadFileBytes(FixturePath(kFixtures[0]))));
+
+    const struct {
+        std::vector<std::wstring> dropped;
+        std::wstring said;  // part of the message
+    } refused[] = {
+        {{not_a_picture}, not_a_picture + L":\n"},
+        {{no_recipe}, no_recipe + L":\n"},
+        {{FixturePath(kFixtures[0]), FixturePath(kFixtures[1])}, L"one picture at a time"},
+    };
+    // An SVG as carpet-render writes it, pattern and tick count in its metadata.
+    const carpet::Pattern svg_pattern = carpet::Pattern::FromBits("101010101").value();
+    const std::wstring svg = folder_ + L"\\rendered.svg";
+    WriteFileBytes(
+        svg, carpet::svg::Picture(svg_pattern, carpet::recipe::Describe(svg_pattern, 12345u,
+                                                                        "carpet-render 1.0.0")));
+    DropFiles(Window(), {svg});
+    ASSERT_TRUE(PumpUntil([this] { return form_->Presses().History().Size() == 2; }));
+    EXPECT_EQ(*form_->Presses().Shown(), (carpet::NamedCarpet{svg_pattern, 12345u}));
+    ExpectArea(&svg_pattern, "an SVG dropped");
+    Chord({VK_CONTROL}, 'Z');
+
+    for (const auto& drop : refused) {
+        const std::string what = Narrow(drop.dropped.front());
+        win32_test::MessageBoxReader refusal(forms::Widen(form1::kOpenFailedTitle));
+        DropFiles(Window(), drop.dropped);
+        Pump();  // the box opens, and closes, in here
+        ASSERT_TRUE(refusal.Seen()) << what;
+        // The file, and the reader's reason on a line of its own.
+        EXPECT_NE(refusal.Text().find(drop.said), std::wstring::npos) << Narrow(refusal.Text());
+        EXPECT_GT(refusal.Text().size(), drop.said.size() + 4) << Narrow(refusal.Text());
+        EXPECT_EQ(form_->Presses().History().Size(), 2u) << "nothing else changes";
+        EXPECT_EQ(*form_->Presses().Shown(), opened);
+        ExpectArea(&opened.pattern, "after a refused file");
+        EXPECT_EQ(GetFocus(), Button());
+    }
+}
+
+TEST_F(PictureTest, PasteTakesAPngWithItsRecipeOrALinkAndNothingElse) {
+    const UINT png_format = RegisterClipboardFormatW(kPngClipboardFormat);
+    const std::string png = ReadFileBytes(FixturePath(kFixtures[1]));
+    const struct {
+        const char* what;
+        std::function<void()> put;
+        std::optional<carpet::NamedCarpet> pasted;
+    } cases[] = {
+        {"a PNG with a recipe",
+         [&] { PutOnClipboard(Window(), png_format, png.data(), png.size()); },
+         carpet::NamedCarpet{carpet::Pattern::FromBits(RecipePattern(png)).value(), 4146647}},
+        {"a link",
+         [&] { PutText(Window(), L"https://example.org/carpet/#pattern=010111010&tick=77"); },
+         carpet::NamedCarpet{carpet::Pattern::FromBits("010111010").value(), 77}},
+        {"nine flags", [&] { PutText(Window(), L" 111101111\r\n"); },
+         carpet::NamedCarpet{carpet::Pattern::FromBits("111101111").value(), std::nullopt}},
+        {"other text", [&] { PutText(Window(), L"a carpet, surely"); }, std::nullopt},
+        {"a PNG without a recipe",
+         [&] { PutOnClipboard(Window(), png_format, "\x89PNG\r\n\x1a\n", 8); }, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        c.put();
+        const std::size_t before = form_->Presses().History().Size();
+        form_->PopupMenu1.Update();
+        EXPECT_EQ(form_->PasteItem.Enabled, c.pasted.has_value()) << c.what;
+        Chord({VK_CONTROL}, 'V');
+        if (c.pasted) {
+            ASSERT_TRUE(form_->Presses().HasCarpet()) << c.what;
+            EXPECT_EQ(*form_->Presses().Shown(), *c.pasted) << c.what;
+            ExpectArea(&c.pasted->pattern, c.what);
+            EXPECT_EQ(form_->Presses().History().Size(), before + 1) << c.what;
+        } else {
+            EXPECT_EQ(form_->Presses().History().Size(), before) << c.what;
+        }
     }
 }
 

@@ -195,7 +195,9 @@ TEST_F(ProgramTest, PressShowsAnExactCarpetThatSurvivesMinimiseAndRestore) {
     ASSERT_TRUE(drawn) << "the drawing area shows no carpet of any pattern";
 
     ShowWindow(window_, SW_MINIMIZE);
-    Sleep(200);
+    for (int attempt = 0; attempt < 100 && !IsIconic(window_); ++attempt) {
+        Sleep(20);
+    }
     ASSERT_TRUE(IsIconic(window_));
     ShowWindow(window_, SW_RESTORE);
     UpdateWindow(window_);
@@ -226,8 +228,8 @@ TEST_F(ProgramTest, CopyPutsThePictureAndItsRecipeOnTheClipboard) {
     OpenClipboard(nullptr);
     EmptyClipboard();
     CloseClipboard();
-    PostMessageW(window_, WM_COMMAND, kCopyPictureCommand, 0);
-    Sleep(500);
+    // Sent, not posted: it has been handled when SendMessage returns.
+    SendMessageW(window_, WM_COMMAND, kCopyPictureCommand, 0);
     EXPECT_EQ(ClipboardBytes(CF_DIB), "") << "copied before any press";
 
     const HWND button = FindWindowExW(window_, nullptr, L"Button", L"Button1");

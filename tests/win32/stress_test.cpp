@@ -1,16 +1,14 @@
-// Ten thousand presses in one process: memory, GDI objects and the picture hold.
+// Ten thousand presses and history moves in one process: memory, GDI objects and the
+// picture hold.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 // After windows.h, which it needs.
 #include <psapi.h>
 
-#include <memory>
 #include <vector>
 
-#include "form1.hpp"
-#include "forms/application.hpp"
-#include "window_pixels.hpp"
+#include "form_fixture.hpp"
 
 namespace {
 
@@ -39,18 +37,13 @@ long GdiHeadroom() {
     return static_cast<long>(pens.size());
 }
 
-void Press(const TForm1& form) {
-    SendMessageW(form.Button1.Handle(), BM_CLICK, 0, 0);
-}
+using Stress = win32_test::FormTest;
 
-TEST(Stress, TenThousandPressesLeakNothing) {
-    const auto form = std::make_unique<TForm1>();
-    form->Show();
-    forms::Application.ProcessMessages();
-
+TEST_F(Stress, TenThousandPressesAndHistoryMovesLeakNothing) {
+    // A click without handling what follows it, as a fast user's clicks queue up.
+    const auto click = [this] { SendMessageW(Button(), BM_CLICK, 0, 0); };
     for (int i = 0; i < 200; ++i) {  // the first presses settle the caches
-        Press(*form);
-        forms::Application.ProcessMessages();
+        Press();
     }
     const SIZE_T memory_before = PrivateBytes();
     const long headroom_before = GdiHeadroom();
@@ -58,12 +51,18 @@ TEST(Stress, TenThousandPressesLeakNothing) {
     const DWORD user_before = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
 
     for (int i = 0; i < 10000; ++i) {
-        Press(*form);
+        click();
         if (i % 50 == 0) {
-            forms::Application.ProcessMessages();
+            // Back through the history and forward again, past its ends.
+            for (int move = 0; move < 3; ++move) {
+                Chord({VK_CONTROL}, 'Z');
+            }
+            for (int move = 0; move < 3; ++move) {
+                Chord({VK_CONTROL}, 'Y');
+            }
         }
     }
-    forms::Application.ProcessMessages();
+    win32_test::Pump();
 
     const SIZE_T memory_after = PrivateBytes();
     EXPECT_LE(memory_after, memory_before + 1024 * 1024)
@@ -74,10 +73,10 @@ TEST(Stress, TenThousandPressesLeakNothing) {
         EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), user_before);
     }
 
-    Press(*form);
-    const carpet::Pattern drawn = form->Pattern();
-    const auto shown = win32_test::PaintBoxPixels(win32_test::ReadClient(form->Handle()));
-    EXPECT_TRUE(shown == win32_test::ExpectedArea(&drawn).Pixels());
+    EXPECT_EQ(form_->Presses().History().Size(), carpet::History::kLimit);
+    Press();
+    const carpet::Pattern drawn = form_->Pattern();
+    ExpectArea(&drawn, "after the presses");
 }
 
 }  // namespace

@@ -3,16 +3,53 @@
 #include <commctrl.h>
 #include <objbase.h>
 
+#include "forms/system_library.hpp"
+
 namespace forms {
 
 TApplication Application;
 
+TApplication::~TApplication() {
+    EndCom();
+}
+
 void TApplication::Initialize() {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
-    // The common dialogs and the system's codecs are COM objects.
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     icon_ = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON");
+}
+
+bool TApplication::UseCom(std::wstring* err) {
+    if (com_started_) {
+        return true;
+    }
+    using Initialize = decltype(::CoInitializeEx);
+    static SystemFunction<Initialize> initialize{L"ole32.dll", "CoInitializeEx"};
+    Initialize* start = nullptr;
+    if (!initialize.Load(&start, err)) {
+        return false;
+    }
+    // S_FALSE: this thread was in an apartment already; it still takes a balancing call.
+    const HRESULT result = start(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    if (FAILED(result)) {
+        *err = L"COM could not start: " + SystemErrorText(static_cast<DWORD>(result));
+        return false;
+    }
+    com_started_ = true;
+    return true;
+}
+
+void TApplication::EndCom() {
+    if (!com_started_) {
+        return;
+    }
+    using Uninitialize = decltype(::CoUninitialize);
+    static SystemFunction<Uninitialize> uninitialize{L"ole32.dll", "CoUninitialize"};
+    Uninitialize* end = nullptr;
+    if (std::wstring err; uninitialize.Load(&end, &err)) {
+        end();
+    }
+    com_started_ = false;
 }
 
 void TApplication::Run() {
@@ -24,6 +61,10 @@ void TApplication::Run() {
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         Dispatch(message);
     }
+    // Every COM object lives inside one handler: none is left when the loop ends.
+    forms_.clear();
+    main_form_ = nullptr;
+    EndCom();
 }
 
 void TApplication::ProcessMessages() {

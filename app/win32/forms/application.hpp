@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "forms/form.hpp"
@@ -12,22 +13,35 @@ namespace forms {
 // The program's application object: owns the forms, runs the event loop.
 class TApplication {
   public:
+    TApplication() = default;
+    ~TApplication();
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
     // Sets up the common controls and loads the program's icon, "MAINICON".
     void Initialize();
 
     // Creates a form of class T and its window; the first form created is the main one.
+    // False, with the reason, when the window cannot be created.
     template <class T>
-    void CreateForm(T*& reference) {
+    bool CreateForm(T*& reference, std::wstring* err) {
         auto form = std::make_unique<T>();
-        form->CreateHandle();
+        if (!form->CreateHandle(err)) {
+            return false;
+        }
         reference = form.get();
         if (main_form_ == nullptr) {
             main_form_ = form.get();
         }
         forms_.push_back(std::move(form));
+        return true;
     }
 
-    // Shows the main form and handles events until it is closed.
+    // COM on this thread, for the common dialogs and the system's codecs: ole32 loads
+    // and the apartment starts at the first call, and it ends with the application.
+    bool UseCom(std::wstring* err);
+
+    // Shows the main form and handles events until it is closed; the forms go then.
     void Run();
     // Handles the events waiting now, and returns.
     void ProcessMessages();
@@ -39,10 +53,12 @@ class TApplication {
     // Menu shortcuts first, then keyboard use as in a dialog: Tab, Space and Enter reach
     // the controls.
     static void Dispatch(MSG& message);
+    void EndCom();
 
     HICON icon_ = nullptr;
     TForm* main_form_ = nullptr;
     std::vector<std::unique_ptr<TForm>> forms_;
+    bool com_started_ = false;
 };
 
 extern TApplication Application;

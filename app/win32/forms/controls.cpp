@@ -11,14 +11,18 @@ TButton::TButton(TForm& parent, int left, int top, int width, int height, std::w
     parent.InsertControl(*this);
 }
 
-void TButton::CreateHandle(HWND parent, int id, HFONT font) {
+bool TButton::CreateHandle(HWND parent, int id, HFONT font) {
     id_ = id;
     const RECT& r = BoundsRect();
     handle_ = CreateWindowExW(
         0, L"BUTTON", caption_.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, r.left,
         r.top, r.right - r.left, r.bottom - r.top, parent,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+    if (handle_ == nullptr) {
+        return false;
+    }
     SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    return true;
 }
 
 void TButton::Click() {

@@ -1,10 +1,13 @@
 #include "forms/form.hpp"
 
+#include <shellapi.h>
+
 #include <utility>
 #include <vector>
 
 #include "forms/application.hpp"
 #include "forms/controls.hpp"
+#include "forms/system_library.hpp"
 
 namespace forms {
 
@@ -13,28 +16,6 @@ namespace {
 constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = 0;
 constexpr int kFirstControlId = 100;
-
-HFONT CreateMessageFont() {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-        return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    }
-    return CreateFontIndirectW(&metrics.lfMessageFont);
-}
-
-// The first item that find picks from the paint boxes' menus, in their order.
-template <class Find>
-TMenuItem* FindMenuItem(const std::vector<TPaintBox*>& boxes, Find find) {
-    for (const TPaintBox* box : boxes) {
-        if (box->PopupMenu != nullptr) {
-            if (TMenuItem* item = find(*box->PopupMenu)) {
-                return item;
-            }
-        }
-    }
-    return nullptr;
-}
 
 }  // namespace
 
@@ -50,17 +31,14 @@ TForm::~TForm() {
         SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
         DestroyWindow(handle_);
     }
-    if (font_ != nullptr) {
-        DeleteObject(font_);
-    }
 }
 
-void TForm::RegisterWindowClass() const {
+bool TForm::RegisterWindowClass(std::wstring* err) const {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW existing{};
     existing.cbSize = sizeof existing;
     if (GetClassInfoExW(instance, class_name_.c_str(), &existing)) {
-        return;  // another form of the same kind registered it
+        return true;  // another form of the same kind registered it
     }
     WNDCLASSEXW window_class{};
     window_class.cbSize = sizeof window_class;
@@ -71,26 +49,57 @@ void TForm::RegisterWindowClass() const {
     window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     window_class.lpszClassName = class_name_.c_str();
-    RegisterClassExW(&window_class);
+    SetLastError(ERROR_SUCCESS);
+    if (RegisterClassExW(&window_class) == 0) {
+        const DWORD error = GetLastError();
+        *err = L"The window class could not be registered: " +
+               (error != ERROR_SUCCESS ? SystemErrorText(error) : L"the system refused it.");
+        return false;
+    }
+    return true;
 }
 
-void TForm::CreateHandle() {
+bool TForm::CreateHandle(std::wstring* err) {
     if (handle_ != nullptr) {
-        return;
+        return true;
     }
-    RegisterWindowClass();
-    font_ = CreateMessageFont();
+    if (!RegisterWindowClass(err)) {
+        return false;
+    }
+    if (font_ == nullptr) {
+        NONCLIENTMETRICSW metrics{};
+        metrics.cbSize = sizeof metrics;
+        if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+            message_font_.Reset(CreateFontIndirectW(&metrics.lfMessageFont));
+        }
+        font_ = message_font_ ? message_font_.Get()
+                              : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    }
+    // Dropped files arrive as WM_DROPFILES once the window says it takes them, which
+    // is all that DragAcceptFiles does; shell32 loads at the first drop.
+    const DWORD ex_style = kFormExStyle | (OnDropFiles ? WS_EX_ACCEPTFILES : 0);
     // The frame around the client area that the window asks for.
     RECT frame{0, 0, client_bounds_.right - client_bounds_.left,
                client_bounds_.bottom - client_bounds_.top};
-    AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
-    CreateWindowExW(kFormExStyle, class_name_.c_str(), caption_.c_str(), kFormStyle,
-                    client_bounds_.left, client_bounds_.top, frame.right - frame.left,
-                    frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    AdjustWindowRectEx(&frame, kFormStyle, FALSE, ex_style);
+    SetLastError(ERROR_SUCCESS);
+    const HWND created = CreateWindowExW(ex_style, class_name_.c_str(), caption_.c_str(),
+                                         kFormStyle, client_bounds_.left, client_bounds_.top,
+                                         frame.right - frame.left, frame.bottom - frame.top,
+                                         nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    if (created == nullptr) {
+        const DWORD error = GetLastError();
+        *err = L"The window could not be created: " +
+               (error != ERROR_SUCCESS ? SystemErrorText(error) : L"its controls were refused.");
+        return false;
+    }
+    return true;
 }
 
 void TForm::Show(int show_command) {
-    CreateHandle();
+    if (std::wstring err; !CreateHandle(&err)) {
+        return;
+    }
     ShowWindow(handle_, show_command);
     UpdateWindow(handle_);
 }
@@ -128,10 +137,17 @@ LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wparam, LPA
 LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_CREATE:
-            OnCreate();
-            return 0;
+            return OnCreate() ? 0 : -1;
         case WM_COMMAND:
-            OnCommand(LOWORD(wparam), HIWORD(wparam));
+            OnCommand(LOWORD(wparam), reinterpret_cast<HWND>(lparam), HIWORD(wparam));
+            return 0;
+        case WM_GETOBJECT:
+            if (const LRESULT object = OnGetObject(wparam, lparam); object != 0) {
+                return object;
+            }
+            return DefWindowProcW(handle_, message, wparam, lparam);
+        case WM_DROPFILES:
+            OnDropFilesMessage(reinterpret_cast<HDROP>(wparam));
             return 0;
         case WM_CONTEXTMENU:
             OnContextMenu(lparam);
@@ -152,34 +168,93 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     }
 }
 
-void TForm::OnCreate() {
+bool TForm::OnCreate() {
+    commands_.clear();
     int id = kFirstControlId;
     for (TButton* button : buttons_) {
-        button->CreateHandle(handle_, id++, font_);
+        if (!button->CreateHandle(handle_, id, font_)) {
+            return false;
+        }
+        RegisterCommand(CommandSource::kControl, id, [button] { button->Click(); });
+        ++id;
+    }
+    for (const TPaintBox* box : paint_boxes_) {
+        if (box->PopupMenu == nullptr) {
+            continue;
+        }
+        for (TMenuItem* item : box->PopupMenu->Items()) {
+            if (!item->IsLine()) {
+                RegisterCommand(CommandSource::kMenu, item->Command, [item] { item->Click(); });
+            }
+        }
     }
     // The application's icon on the window itself, where every process can ask for it.
     if (const HICON icon = Application.Icon(); icon != nullptr) {
         SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
         SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
     }
+    return true;
 }
 
-void TForm::OnCommand(int id, UINT code) {
-    // A menu's or an accelerator's command: its item, wherever its menu is.
-    if (code == 0 || code == 1) {
-        if (TMenuItem* item = FindMenuItem(
-                paint_boxes_, [id](const TPopupMenu& menu) { return menu.FindCommand(id); })) {
-            item->Click();
-            return;
-        }
+void TForm::RegisterCommand(CommandSource source, int id, std::function<void()> run) {
+    commands_[{source, id}] = std::move(run);
+}
+
+bool TForm::RunCommand(CommandSource source, int id) {
+    const auto found = commands_.find({source, id});
+    if (found == commands_.end()) {
+        return false;
     }
-    if (code != BN_CLICKED) {
+    found->second();
+    return true;
+}
+
+void TForm::OnCommand(int id, HWND control, UINT code) {
+    if (control != nullptr) {
+        if (code == kClickNotification) {
+            RunCommand(CommandSource::kControl, id);
+        }
+    } else if (code == kMenuNotification) {
+        RunCommand(CommandSource::kMenu, id);
+    }
+}
+
+LRESULT TForm::OnGetObject(WPARAM wparam, LPARAM lparam) {
+    if (static_cast<DWORD>(lparam) != static_cast<DWORD>(OBJID_CLIENT) || Accessible.Name.empty()) {
+        return 0;
+    }
+    std::wstring err;
+    return Application.UseCom(&err) ? AccessibleClientObject(handle_, wparam, Accessible) : 0;
+}
+
+void TForm::AccessibleDescriptionChanged() const {
+    if (handle_ != nullptr) {
+        NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, handle_, OBJID_CLIENT, CHILDID_SELF);
+    }
+}
+
+void TForm::OnDropFilesMessage(HDROP drop) {
+    using QueryFile = decltype(::DragQueryFileW);
+    using Finish = decltype(::DragFinish);
+    static SystemFunction<QueryFile> query_file{L"shell32.dll", "DragQueryFileW"};
+    static SystemFunction<Finish> finish{L"shell32.dll", "DragFinish"};
+    QueryFile* query = nullptr;
+    Finish* done = nullptr;
+    std::wstring err;
+    if (!query_file.Load(&query, &err) || !finish.Load(&done, &err)) {
+        GlobalFree(drop);  // all that DragFinish would do
         return;
     }
-    for (TButton* button : buttons_) {
-        if (button->Id() == id) {
-            button->Click();
-        }
+    std::vector<std::wstring> files;
+    const UINT count = query(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        std::wstring name(query(drop, i, nullptr, 0) + 1, L'\0');
+        name.resize(query(drop, i, name.data(), static_cast<UINT>(name.size())));
+        files.push_back(std::move(name));
+    }
+    done(drop);
+    if (OnDropFiles && !files.empty()) {
+        OnDropFiles(this, files);
     }
 }
 
@@ -208,10 +283,13 @@ void TForm::OnContextMenu(LPARAM position) {
     }
     ClientToScreen(handle_, &at);
     const HWND focus = GetFocus();
-    box->PopupMenu->Popup(handle_, at);
+    const int chosen = box->PopupMenu->Popup(handle_, at);
     // The focus goes back where it was, so the keyboard works on as before.
     if (focus != nullptr && IsWindow(focus)) {
         SetFocus(focus);
+    }
+    if (chosen != 0) {
+        RunCommand(CommandSource::kMenu, chosen);
     }
 }
 
@@ -233,13 +311,17 @@ bool TForm::IsShortCut(const MSG& message) {
     if (!down) {
         return false;
     }
-    TMenuItem* item = FindMenuItem(
-        paint_boxes_, [shortcut](const TPopupMenu& menu) { return menu.FindShortCut(shortcut); });
-    if (item == nullptr) {
-        return false;
+    for (const TPaintBox* box : paint_boxes_) {
+        if (box->PopupMenu == nullptr) {
+            continue;
+        }
+        if (TMenuItem* item = box->PopupMenu->FindShortCut(shortcut)) {
+            box->PopupMenu->Update();
+            item->Click();  // nothing when it is disabled
+            return true;
+        }
     }
-    item->Click();  // nothing when it is disabled
-    return true;
+    return false;
 }
 
 void TForm::OnPaint() {

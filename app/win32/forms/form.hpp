@@ -1,16 +1,35 @@
 #pragma once
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
+#include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "forms/accessible.hpp"
+#include "forms/handles.hpp"
 #include "forms/object.hpp"
 
 namespace forms {
 
 class TButton;
 class TPaintBox;
+
+// Where a WM_COMMAND comes from: a control's notification, or a menu's command.
+enum class CommandSource { kControl, kMenu };
+
+// The notification codes a form acts on: a menu's command carries 0, a push button's
+// click BN_CLICKED, which is 0 as well; the lParam (the control's window) tells them
+// apart. Accelerator tables (code 1) are not used: shortcuts go through IsShortCut.
+inline constexpr UINT kMenuNotification = 0;
+inline constexpr UINT kClickNotification = BN_CLICKED;
+
+using TDropFilesEvent =
+    std::function<void(TObject* Sender, const std::vector<std::wstring>& Files)>;
 
 // A top-level window whose window procedure forwards to the object kept in the
 // window's user data, and which creates, lays out and paints its controls.
@@ -25,12 +44,26 @@ class TForm : public TObject {
     HWND Handle() const { return handle_; }
     // The form whose window this is; nullptr for any other window.
     static TForm* FromHandle(HWND window);
-    void CreateHandle();
+    // Creates the window and its controls; false, with the reason, when the system
+    // refuses.
+    bool CreateHandle(std::wstring* err);
     void Show(int show_command = SW_SHOWNORMAL);
 
     // A key message for this form: runs the menu item whose shortcut it is, or opens
     // the context menu for the menu key and Shift+F10. True when it was used up.
     bool IsShortCut(const MSG& message);
+
+    // Runs what the command table holds for a command from this source; false when it
+    // holds nothing.
+    bool RunCommand(CommandSource source, int id);
+
+    // Files dropped onto the form from Explorer; with it set, the form accepts drops.
+    TDropFilesEvent OnDropFiles;
+    // The client area's name and description for screen readers; the system's own
+    // while the name is empty.
+    TAccessibleText Accessible;
+    // Tells accessibility clients that the description changed.
+    void AccessibleDescriptionChanged() const;
 
     // Controls register themselves here when they are constructed.
     void InsertControl(TButton& button) { buttons_.push_back(&button); }
@@ -38,12 +71,18 @@ class TForm : public TObject {
 
   private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-    void RegisterWindowClass() const;
+    bool RegisterWindowClass(std::wstring* err) const;
     LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
 
-    void OnCreate();
-    void OnCommand(int id, UINT code);
+    // Every command's handler, keyed by where it comes from and its id: the one table
+    // that WM_COMMAND, the context menu and the tests go through.
+    void RegisterCommand(CommandSource source, int id, std::function<void()> run);
+
+    bool OnCreate();
+    void OnCommand(int id, HWND control, UINT code);
     void OnContextMenu(LPARAM position);
+    void OnDropFilesMessage(HDROP drop);
+    LRESULT OnGetObject(WPARAM wparam, LPARAM lparam);
     // The paint box with a menu under a point of the client area; with keyboard set, the
     // first with a menu.
     TPaintBox* PopupOwner(POINT client, bool keyboard) const;
@@ -57,9 +96,13 @@ class TForm : public TObject {
     std::wstring caption_;
     RECT client_bounds_;
     HWND handle_ = nullptr;
+    // The controls' font: the system's message font, or the stock GUI font (not owned)
+    // where it cannot be had.
+    UniqueFont message_font_;
     HFONT font_ = nullptr;
     std::vector<TButton*> buttons_;
     std::vector<TPaintBox*> paint_boxes_;
+    std::map<std::pair<CommandSource, int>, std::function<void()>> commands_;
 };
 
 }  // namespace forms

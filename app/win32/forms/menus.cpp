@@ -42,9 +42,32 @@ void TMenuItem::Click() {
     }
 }
 
-void TPopupMenu::Popup(HWND owner, POINT screen) const {
+bool TMenuItem::HasShortCut(TShortCut shortcut) const {
+    if (shortcut == 0) {
+        return false;
+    }
+    for (const TShortCut secondary : SecondaryShortCuts) {
+        if (secondary == shortcut) {
+            return true;
+        }
+    }
+    return ShortCut == shortcut;
+}
+
+void TPopupMenu::Update() {
+    if (OnUpdate) {
+        OnUpdate(this);
+    }
+}
+
+int TPopupMenu::Popup(HWND owner, POINT screen) {
+    Update();
     const HMENU menu = CreatePopupMenu();
     for (const TMenuItem* item : items_) {
+        if (item->IsLine()) {
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            continue;
+        }
         std::wstring text = item->Caption;
         if (item->ShortCut != 0) {
             text += L"\t" + ShortCutText(item->ShortCut);
@@ -58,23 +81,12 @@ void TPopupMenu::Popup(HWND owner, POINT screen) const {
     const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
                                       screen.x, screen.y, 0, owner, nullptr);
     DestroyMenu(menu);
-    if (TMenuItem* item = FindCommand(chosen)) {
-        item->Click();
-    }
+    return chosen;
 }
 
 TMenuItem* TPopupMenu::FindShortCut(TShortCut shortcut) const {
     for (TMenuItem* item : items_) {
-        if (item->ShortCut == shortcut) {
-            return item;
-        }
-    }
-    return nullptr;
-}
-
-TMenuItem* TPopupMenu::FindCommand(int command) const {
-    for (TMenuItem* item : items_) {
-        if (command != 0 && item->Command == command) {
+        if (item->HasShortCut(shortcut)) {
             return item;
         }
     }

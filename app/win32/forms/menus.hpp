@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,19 +21,30 @@ TShortCut ShortCutOf(WPARAM virtual_key);
 // "Ctrl+C", as a menu shows it.
 std::wstring ShortCutText(TShortCut shortcut);
 
-// One command of a menu; Command is its WM_COMMAND id, unique in its form.
+// The caption of a menu item that is a dividing line, not a command.
+inline constexpr const wchar_t* cLineCaption = L"-";
+
+// One command of a menu; Command is its WM_COMMAND id, unique among its form's menus.
 class TMenuItem final : public TObject {
   public:
     TMenuItem(int command, std::wstring caption, TShortCut shortcut)
         : Command(command), Caption(std::move(caption)), ShortCut(shortcut) {}
+    // A dividing line.
+    TMenuItem() : TMenuItem(0, cLineCaption, 0) {}
+
+    bool IsLine() const { return Caption == cLineCaption; }
 
     void Click();
 
     const int Command;
     const std::wstring Caption;
     const TShortCut ShortCut;
+    // More keys for the same command, not shown in the menu.
+    std::vector<TShortCut> SecondaryShortCuts;
     bool Enabled = true;
     TNotifyEvent OnClick;
+
+    bool HasShortCut(TShortCut shortcut) const;
 };
 
 // A context menu: its items in order, shown where asked and gone when one is chosen.
@@ -41,11 +53,16 @@ class TPopupMenu final : public TObject {
     void Add(TMenuItem& item) { items_.push_back(&item); }
     const std::vector<TMenuItem*>& Items() const { return items_; }
 
-    // Shows the menu at a point of the screen, owned by window, and runs the chosen item.
-    void Popup(HWND owner, POINT screen) const;
-    // The item with this shortcut, or this command, if any.
+    // Shows the menu at a point of the screen, owned by window, and says which item's
+    // command was chosen: 0 for none.
+    int Popup(HWND owner, POINT screen);
+    // The item with this shortcut, if any.
     TMenuItem* FindShortCut(TShortCut shortcut) const;
-    TMenuItem* FindCommand(int command) const;
+
+    // Called before the menu opens and before one of its shortcuts runs, to bring its
+    // items' state up to date.
+    TNotifyEvent OnUpdate;
+    void Update();
 
   private:
     std::vector<TMenuItem*> items_;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <optional>
+
+#include "carpet/named_carpet.hpp"
+#include "carpet/raster_canvas.hpp"
+#include "carpet/recipe.hpp"
+
+class QMimeData;
+
+// The window's pictures as Qt takes them, and as files and clipboard data that leave or
+// enter the program. Each fallible step returns false with a one-line reason.
+namespace picture_files {
+
+// The area as an image, for the icon, the clipboard and the screen.
+QImage ToImage(const carpet::RasterCanvas& area);
+
+// The PNG every program writes: the 2-bit palette image with the recipe's text chunks.
+bool EncodePng(const carpet::RasterCanvas& area, const carpet::recipe::Entries& recipe,
+               QByteArray* png, QString* err);
+
+// bytes to path whole or not at all: a temporary file beside it, renamed into place.
+// A symbolic link is followed: its target is replaced, the link stays.
+bool WriteWhole(const QString& path, const QByteArray& bytes, QString* err);
+
+// The carpet that the recipe of the picture file at path names.
+bool ReadCarpetFile(const QString& path, carpet::NamedCarpet* carpet, QString* err);
+
+// The carpet that clipboard data names: a PNG with a recipe, or text naming a carpet
+// (nine flags, or a link to it); nothing when it names none.
+std::optional<carpet::NamedCarpet> CarpetIn(const QMimeData& data);
+
+}  // namespace picture_files

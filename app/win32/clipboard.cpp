@@ -1,0 +1,117 @@
+#include "clipboard.hpp"
+
+#include <cstring>
+
+#include "carpet/recipe_reader.hpp"
+#include "forms/text.hpp"
+
+namespace clipboard {
+
+namespace {
+
+// The clipboard, open for as long as this object lives.
+class OpenClipboardGuard {
+  public:
+    explicit OpenClipboardGuard(HWND owner) {
+        // Another program may hold it for a moment.
+        for (int attempt = 0; attempt < 10 && !open_; ++attempt) {
+            open_ = OpenClipboard(owner) != FALSE;
+            if (!open_) {
+                Sleep(10);
+            }
+        }
+    }
+    ~OpenClipboardGuard() {
+        if (open_) {
+            CloseClipboard();
+        }
+    }
+    OpenClipboardGuard(const OpenClipboardGuard&) = delete;
+    OpenClipboardGuard& operator=(const OpenClipboardGuard&) = delete;
+    bool IsOpen() const { return open_; }
+
+  private:
+    bool open_ = false;
+};
+
+// A picture of the programs' is a few kilobytes; anything far beyond is not one.
+constexpr std::size_t kLargestPicture = 16u << 20;
+
+bool CopyGlobal(HANDLE data, std::string* bytes) {
+    const forms::GlobalLockGuard lock(data);
+    if (lock.Bytes() == nullptr || lock.Size() > kLargestPicture) {
+        return false;
+    }
+    bytes->assign(static_cast<const char*>(lock.Bytes()), lock.Size());
+    return true;
+}
+
+}  // namespace
+
+bool PutPicture(HWND owner, forms::UniqueGlobal dib, const std::string& png, std::wstring* err) {
+    forms::UniqueGlobal png_block(GlobalAlloc(GMEM_MOVEABLE, png.size()));
+    if (png_block) {
+        const forms::GlobalLockGuard lock(png_block.Get());
+        if (lock.Bytes() != nullptr) {
+            std::memcpy(lock.Bytes(), png.data(), png.size());
+        } else {
+            png_block.Reset();
+        }
+    }
+    const OpenClipboardGuard open(owner);
+    if (!open.IsOpen()) {
+        *err = L"The clipboard is in use by another program.";
+        return false;
+    }
+    EmptyClipboard();
+    bool any = false;
+    // The clipboard owns what SetClipboardData takes; what it refuses stays ours to free.
+    if (dib && SetClipboardData(CF_DIB, dib.Get()) != nullptr) {
+        dib.Release();
+        any = true;
+    }
+    if (png_block && !png.empty() &&
+        SetClipboardData(RegisterClipboardFormatW(kPngFormat), png_block.Get()) != nullptr) {
+        png_block.Release();
+        any = true;
+    }
+    if (!any) {
+        *err = L"The clipboard took neither the bitmap nor the PNG.";
+    }
+    return any;
+}
+
+bool ReadCarpet(HWND owner, carpet::NamedCarpet* carpet, std::string* err) {
+    std::string png;
+    std::wstring text;
+    {
+        const OpenClipboardGuard open(owner);
+        if (!open.IsOpen()) {
+            *err = "the clipboard is in use by another program";
+            return false;
+        }
+        if (const HANDLE data = GetClipboardData(RegisterClipboardFormatW(kPngFormat));
+            data != nullptr) {
+            CopyGlobal(data, &png);
+        }
+        if (const HANDLE data = GetClipboardData(CF_UNICODETEXT); data != nullptr) {
+            const forms::GlobalLockGuard lock(data);
+            if (lock.Bytes() != nullptr && lock.Size() <= kLargestPicture) {
+                const auto* start = static_cast<const wchar_t*>(lock.Bytes());
+                text.assign(start, wcsnlen(start, lock.Size() / sizeof(wchar_t)));
+            }
+        }
+    }
+    std::string png_error;
+    if (!png.empty() &&
+        carpet::recipe::ReadCarpet(png, carpet::recipe::ReadOptions{}, carpet, &png_error)) {
+        return true;
+    }
+    if (!text.empty()) {
+        return carpet::ParseCarpetText(forms::Narrow(text), carpet, err);
+    }
+    *err = png.empty() ? "the clipboard holds no carpet" : png_error;
+    return false;
+}
+
+}  // namespace clipboard

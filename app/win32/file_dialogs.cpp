@@ -1,0 +1,187 @@
+#include "file_dialogs.hpp"
+
+#include <commdlg.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include "form1_layout.hpp"
+#include "forms/system_library.hpp"
+#include "forms/text.hpp"
+
+namespace {
+
+// The folder of the last file chosen in either dialog, in this run.
+std::wstring last_folder;
+
+bool IsFolder(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::wstring KnownFolder(REFKNOWNFOLDERID id) {
+    using GetKnownFolder = decltype(::SHGetKnownFolderPath);
+    using FreeTaskMemory = decltype(::CoTaskMemFree);
+    static forms::SystemFunction<GetKnownFolder> get_known_folder{L"shell32.dll",
+                                                                  "SHGetKnownFolderPath"};
+    static forms::SystemFunction<FreeTaskMemory> free_task_memory{L"ole32.dll", "CoTaskMemFree"};
+    GetKnownFolder* get = nullptr;
+    FreeTaskMemory* free = nullptr;
+    std::wstring err;
+    if (!get_known_folder.Load(&get, &err) || !free_task_memory.Load(&free, &err)) {
+        return {};
+    }
+    wchar_t* found = nullptr;
+    std::wstring folder;
+    if (SUCCEEDED(get(id, KF_FLAG_DEFAULT, nullptr, &found)) && found != nullptr) {
+        folder = found;
+    }
+    free(found);
+    return folder;
+}
+
+// "PNG picture (*.png)", its pattern, "SVG picture (*.svg)", its pattern, each ending
+// in a NUL, then one more; or the two patterns as one, for opening.
+std::wstring Filter(bool one_for_both) {
+    std::wstring filter;
+    const auto add = [&filter](const std::wstring& caption, const wchar_t* pattern) {
+        filter += caption;
+        filter += L'\0';
+        filter += pattern;
+        filter += L'\0';
+    };
+    if (one_for_both) {
+        add(forms::Widen(form1::kPictureFilter), L"*.png;*.svg");
+    }
+    add(forms::Widen(form1::kPngFilter), L"*.png");
+    add(forms::Widen(form1::kSvgFilter), L"*.svg");
+    return filter;
+}
+
+bool EndsWith(const std::wstring& path, const wchar_t* extension) {
+    const std::wstring ending(extension);
+    return path.size() >= ending.size() &&
+           CompareStringOrdinal(path.c_str() + path.size() - ending.size(),
+                                static_cast<int>(ending.size()), ending.c_str(),
+                                static_cast<int>(ending.size()), TRUE) == CSTR_EQUAL;
+}
+
+void Remember(const OPENFILENAMEW& dialog) {
+    const std::wstring path = dialog.lpstrFile;
+    if (dialog.nFileOffset > 0 && dialog.nFileOffset <= path.size()) {
+        last_folder = path.substr(0, dialog.nFileOffset);
+        while (last_folder.size() > 3 &&
+               (last_folder.back() == L'\\' || last_folder.back() == L'/')) {
+            last_folder.pop_back();
+        }
+    }
+}
+
+// GetSaveFileNameW and GetOpenFileNameW have the one type.
+using FileDialog = decltype(::GetSaveFileNameW);
+
+// Runs a dialog; false, with the reason, only when it fails to open.
+bool RunDialog(forms::SystemFunction<FileDialog>& show, OPENFILENAMEW* dialog, bool* chosen,
+               std::wstring* err) {
+    using ExtendedError = decltype(::CommDlgExtendedError);
+    static forms::SystemFunction<ExtendedError> extended_error{L"comdlg32.dll",
+                                                               "CommDlgExtendedError"};
+    FileDialog* run = nullptr;
+    ExtendedError* error_of = nullptr;
+    if (!show.Load(&run, err) || !extended_error.Load(&error_of, err)) {
+        return false;
+    }
+    *chosen = run(dialog) != FALSE;
+    if (!*chosen) {
+        if (const DWORD error = error_of(); error != 0) {
+            *err = L"The file dialog could not open (error " + std::to_wstring(error) + L").";
+            return false;
+        }
+        return true;
+    }
+    Remember(*dialog);
+    return true;
+}
+
+constexpr DWORD kDialogFlags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+
+}  // namespace
+
+std::wstring DialogStartFolder() {
+    if (!last_folder.empty() && IsFolder(last_folder)) {
+        return last_folder;
+    }
+    if (const std::wstring pictures = KnownFolder(FOLDERID_Pictures);
+        !pictures.empty() && IsFolder(pictures)) {
+        return pictures;
+    }
+    return KnownFolder(FOLDERID_Profile);
+}
+
+bool AskSavePath(HWND owner, const carpet::Pattern& pattern, std::optional<SaveChoice>* choice,
+                 std::wstring* err) {
+    choice->reset();
+    const std::wstring title = forms::Widen(form1::kSaveDialogTitle);
+    const std::wstring filter = Filter(false);
+    const std::wstring folder = DialogStartFolder();
+    // A path in the name box is where the dialog starts, whatever it remembers.
+    std::wstring name =
+        forms::Widen(carpet::picture::ProposedFileName(pattern, carpet::picture::FileType::kPng));
+    if (!folder.empty()) {
+        name = folder + L"\\" + name;
+    }
+    name.resize(MAX_PATH * 4, L'\0');
+
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = owner;
+    dialog.lpstrFilter = filter.c_str();
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = name.data();
+    dialog.nMaxFile = static_cast<DWORD>(name.size());
+    dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    dialog.lpstrTitle = title.c_str();
+    dialog.lpstrDefExt = L"png";
+    dialog.Flags = kDialogFlags | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
+    bool chosen = false;
+    static forms::SystemFunction<FileDialog> save_dialog{L"comdlg32.dll", "GetSaveFileNameW"};
+    if (!RunDialog(save_dialog, &dialog, &chosen, err)) {
+        return false;
+    }
+    if (chosen) {
+        SaveChoice made{name.c_str(), carpet::picture::FileType::kPng};
+        if (EndsWith(made.path, L".svg") ||
+            (!EndsWith(made.path, L".png") && dialog.nFilterIndex == 2)) {
+            made.type = carpet::picture::FileType::kSvg;
+        }
+        *choice = std::move(made);
+    }
+    return true;
+}
+
+bool AskOpenPath(HWND owner, std::optional<std::wstring>* path, std::wstring* err) {
+    path->reset();
+    const std::wstring title = forms::Widen(form1::kOpenDialogTitle);
+    const std::wstring filter = Filter(true);
+    const std::wstring folder = DialogStartFolder();
+    std::wstring name(MAX_PATH * 4, L'\0');
+
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = owner;
+    dialog.lpstrFilter = filter.c_str();
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = name.data();
+    dialog.nMaxFile = static_cast<DWORD>(name.size());
+    dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    dialog.lpstrTitle = title.c_str();
+    dialog.Flags = kDialogFlags | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+    bool chosen = false;
+    static forms::SystemFunction<FileDialog> open_dialog{L"comdlg32.dll", "GetOpenFileNameW"};
+    if (!RunDialog(open_dialog, &dialog, &chosen, err)) {
+        return false;
+    }
+    if (chosen) {
+        *path = std::wstring(name.c_str());
+    }
+    return true;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "carpet/pattern.hpp"
+#include "carpet/picture.hpp"
+
+// The system's save and open dialogs for pictures. Both start in the folder used last in
+// this run, else the user's Pictures folder where it exists, else the profile folder:
+// never the program's working folder. comdlg32 loads at the first dialog.
+
+struct SaveChoice {
+    std::wstring path;
+    carpet::picture::FileType type;
+};
+
+// Asks where to save the carpet of pattern, proposing its file name; PNG or SVG by the
+// name's extension, else by the type chosen in the dialog. Empty when cancelled; false,
+// with the reason, when the dialog cannot open.
+bool AskSavePath(HWND owner, const carpet::Pattern& pattern, std::optional<SaveChoice>* choice,
+                 std::wstring* err);
+
+// Asks for a PNG or SVG picture to open. Empty when cancelled.
+bool AskOpenPath(HWND owner, std::optional<std::wstring>* path, std::wstring* err);
+
+// The folder the next dialog starts in.
+std::wstring DialogStartFolder();

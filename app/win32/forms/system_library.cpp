@@ -1,0 +1,50 @@
+#include "forms/system_library.hpp"
+
+#include "forms/text.hpp"
+
+namespace forms {
+
+std::wstring SystemErrorText(DWORD error) {
+    wchar_t* text = nullptr;
+    FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring reason;
+    if (text != nullptr) {
+        reason = text;
+        LocalFree(text);
+    }
+    while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' ||
+                               reason.back() == L' ' || reason.back() == L'.')) {
+        reason.pop_back();
+    }
+    if (reason.empty()) {
+        wchar_t code[16];
+        wsprintfW(code, L"0x%08lX", static_cast<unsigned long>(error));
+        reason = std::wstring(L"system error ") + code;
+    }
+    return reason + L".";
+}
+
+bool FindSystemFunction(const wchar_t* dll, const char* name, FARPROC* function,
+                        std::wstring* err) {
+    // A DLL already loaded is found again; a new one only in System32, never beside a
+    // document the user opened.
+    HMODULE module = GetModuleHandleW(dll);
+    if (module == nullptr) {
+        module = LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    }
+    if (module == nullptr) {
+        *err = std::wstring(L"The system library ") + dll + L" could not be loaded: " +
+               SystemErrorText(GetLastError());
+        return false;
+    }
+    *function = GetProcAddress(module, name);
+    if (*function == nullptr) {
+        *err = std::wstring(L"The system library ") + dll + L" lacks " + Widen(name) + L".";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace forms

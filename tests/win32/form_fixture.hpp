@@ -1,0 +1,191 @@
+#pragma once
+
+// What every test of the main window in this process shares: the form, the event loop,
+// presses and keys through it, what the drawing area shows, and acting on the windows
+// (dialogs, message boxes) that the form opens while its handler waits.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "form1.hpp"
+#include "forms/application.hpp"
+#include "forms/text.hpp"
+#include "top_windows.hpp"
+#include "window_pixels.hpp"
+
+namespace win32_test {
+
+// Handles the messages waiting now.
+inline void Pump() {
+    forms::Application.ProcessMessages();
+}
+
+// Handles messages until done says so, or a generous cap has passed; says whether it did.
+inline bool PumpUntil(const std::function<bool()>& done, DWORD cap_ms = 10000) {
+    const ULONGLONG start = GetTickCount64();
+    for (;;) {
+        Pump();
+        if (done()) {
+            return true;
+        }
+        if (GetTickCount64() - start > cap_ms) {
+            return false;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+// The text of a dialog's or message box's controls, joined.
+inline BOOL CALLBACK AppendChildText(HWND child, LPARAM text) {
+    wchar_t part[1024] = {};
+    GetWindowTextW(child, part, 1024);
+    *reinterpret_cast<std::wstring*>(text) += part;
+    *reinterpret_cast<std::wstring*>(text) += L"\n";
+    return TRUE;
+}
+
+inline std::wstring ChildText(HWND window) {
+    std::wstring text;
+    EnumChildWindows(window, AppendChildText, reinterpret_cast<LPARAM>(&text));
+    return text;
+}
+
+inline std::string Narrow(const std::wstring& wide) {
+    return forms::Narrow(wide);
+}
+
+// Acts, from a thread of its own, on the window with this title once this process
+// shows it: dialogs and message boxes run their own message loops on the test's thread.
+class WhenShown {
+  public:
+    WhenShown(std::wstring title, std::function<void(HWND)> act)
+        : thread_([this, title = std::move(title), act = std::move(act)] {
+              const ULONGLONG start = GetTickCount64();
+              while (!stop_ && GetTickCount64() - start < 20000) {
+                  // InternalGetWindowText sends no message: the test's thread may be
+                  // waiting for this one, and GetWindowText would wait for it in turn.
+                  const HWND found = FindTopWindow(GetCurrentProcessId(), [&](HWND window) {
+                      wchar_t text[128] = {};
+                      InternalGetWindowText(window, text, 128);
+                      return title == text;
+                  });
+                  // Acted on once it takes input, as a person would.
+                  if (found != nullptr && IsWindowEnabled(found) &&
+                      GetWindow(found, GW_CHILD) != nullptr) {
+                      act(found);
+                      seen_ = true;
+                      return;
+                  }
+                  Sleep(20);
+              }
+          }) {}
+    ~WhenShown() { Stop(); }
+    WhenShown(const WhenShown&) = delete;
+    WhenShown& operator=(const WhenShown&) = delete;
+
+    // Whether the window was shown and acted on; stops looking.
+    bool Seen() {
+        Stop();
+        return seen_;
+    }
+
+  private:
+    void Stop() {
+        stop_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> seen_{false};
+    std::thread thread_;
+};
+
+// Closes a message box with this title, keeping its text.
+class MessageBoxReader {
+  public:
+    explicit MessageBoxReader(const std::wstring& title)
+        : shown_(title, [this](HWND window) {
+              text_ = ChildText(window);
+              PostMessageW(window, WM_COMMAND, IDOK, 0);
+          }) {}
+    bool Seen() { return shown_.Seen(); }
+    // Valid once Seen.
+    const std::wstring& Text() const { return text_; }
+
+  private:
+    std::wstring text_;
+    WhenShown shown_;
+};
+
+// The main window, opened afresh for each test.
+class FormTest : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        forms::Application.Initialize();
+        std::wstring err;
+        ASSERT_TRUE(forms::Application.UseCom(&err)) << Narrow(err);
+    }
+
+    void SetUp() override { OpenForm(); }
+
+    void OpenForm() {
+        form_ = std::make_unique<TForm1>();
+        std::wstring err;
+        ASSERT_TRUE(form_->CreateHandle(&err)) << Narrow(err);
+        form_->Show();
+        Pump();
+    }
+
+    HWND Window() const { return form_->Handle(); }
+    HWND Button() const { return form_->Button1.Handle(); }
+
+    // A click of Button1, as the button sends it.
+    void Press() {
+        SendMessageW(Button(), BM_CLICK, 0, 0);
+        Pump();
+    }
+
+    // A key, with modifiers held (VK_CONTROL, VK_SHIFT), posted to the focused control
+    // through the event loop.
+    void Chord(std::initializer_list<BYTE> modifiers, WPARAM key) {
+        BYTE state[256];
+        GetKeyboardState(state);
+        for (const BYTE modifier : modifiers) {
+            state[modifier] = 0x80;
+        }
+        SetKeyboardState(state);
+        const bool system = key == VK_F10 || key == VK_MENU;
+        const UINT scan = MapVirtualKeyW(static_cast<UINT>(key), MAPVK_VK_TO_VSC);
+        const HWND focus = GetFocus() != nullptr ? GetFocus() : Window();
+        PostMessageW(focus, system ? WM_SYSKEYDOWN : WM_KEYDOWN, key,
+                     1 | (static_cast<LPARAM>(scan) << 16));
+        PostMessageW(focus, system ? WM_SYSKEYUP : WM_KEYUP, key,
+                     static_cast<LPARAM>(1 | (scan << 16) | (1u << 30) | (1u << 31)));
+        Pump();
+        for (const BYTE modifier : modifiers) {
+            state[modifier] = 0;
+        }
+        SetKeyboardState(state);
+    }
+    void Key(WPARAM key) { Chord({}, key); }
+
+    // The drawing area shows the carpet of pattern exactly (the background for null).
+    void ExpectArea(const carpet::Pattern* pattern, const std::string& when) {
+        const auto shown = PaintBoxPixels(ReadClient(Window()));
+        const auto expected = ExpectedArea(pattern).Pixels();
+        EXPECT_TRUE(shown == expected)
+            << when << ": " << carpet_test::CountDifferences(shown, expected) << " pixels differ";
+    }
+
+    std::unique_ptr<TForm1> form_;
+};
+
+}  // namespace win32_test
