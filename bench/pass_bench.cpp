@@ -37,7 +37,7 @@ void BM_PassRaster(benchmark::State& state) {
     carpet::RasterCanvas canvas;
     for (auto _ : state) {
         carpet::DrawPicture(canvas, pattern);
-        benchmark::DoNotOptimize(canvas.Pixels().data());
+        benchmark::DoNotOptimize(canvas.Indices().data());
         benchmark::ClobberMemory();
     }
     state.counters["rects"] = static_cast<double>(carpet::RectangleCount(pattern.CountOn()));
@@ -72,7 +72,7 @@ void BM_PaintQt(benchmark::State& state) {
 BENCHMARK(BM_PaintQt)->Arg(0)->Arg(4)->Arg(9);
 
 // The renderer's PNG of the densest carpet: the 2-bit palette image at zlib level 9 with
-// the recipe, against an 8-bit RGBA image at libpng's default level, as it wrote before.
+// the recipe, beside an 8-bit RGBA image at libpng's default level, as icons are written.
 void BM_PngPalette(benchmark::State& state) {
     const carpet::Pattern pattern = FirstCellsOn(9);
     carpet::RasterCanvas area;
@@ -117,6 +117,23 @@ void BM_PlainFill(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlainFill);
+
+// The same fill a byte a pixel, as the raster canvas stores them.
+void BM_PlainFillIndices(benchmark::State& state) {
+    std::vector<std::uint8_t> indices(carpet::kAreaWidth * carpet::kAreaHeight,
+                                      carpet::kBackgroundIndex);
+    for (auto _ : state) {
+        for (int level = 0; level < carpet::kLevels; ++level) {
+            for (int y = 1; y <= 405; ++y) {
+                std::uint8_t* row = indices.data() + y * carpet::kAreaWidth;
+                std::fill(row + 1, row + 406, carpet::kWhiteIndex);
+            }
+            benchmark::DoNotOptimize(indices.data());
+            benchmark::ClobberMemory();
+        }
+    }
+}
+BENCHMARK(BM_PlainFillIndices);
 
 // Keeps each run's time per iteration as it reports it.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -166,7 +183,10 @@ int main(int argc, char** argv) {
     const double pass = reporter.Of("BM_PassRaster/9");
     const double fill = reporter.Of("BM_PlainFill");
     if (pass > 0 && fill > 0) {
-        std::printf("raster pass / plain fill, k = 9: %.2f (goal: at most 2)\n", pass / fill);
+        std::printf("raster pass / plain fill, k = 9: %.2f (goal: at most 1.5)\n", pass / fill);
+    }
+    if (const double bytes = reporter.Of("BM_PlainFillIndices"); pass > 0 && bytes > 0) {
+        std::printf("raster pass / plain fill a byte a pixel, k = 9: %.2f\n", pass / bytes);
     }
     if (const double qt = reporter.Of("BM_PaintQt/9"); pass > 0 && qt > 0) {
         std::printf("Qt paint / raster pass, k = 9: %.2f (goal: at most 8)\n", qt / pass);

@@ -4,10 +4,10 @@
 option(CARPET_BUILD_TESTS "Build the tests (and check the sources' formatting and scripts)" ON)
 option(CARPET_BUILD_BENCH "Build the benchmarks" ON)
 option(CARPET_BUILD_RENDERER "Build carpet-render and the icon maker (Linux)" ON)
-# Start-up is most of a renderer's run: libpng, zlib and the C++ runtime linked in leave
-# the loader only the C library to bind. The Debian package links them as shared
-# libraries, as Debian wants (no embedded copies; security fixes come with the system).
-option(CARPET_RENDER_STATIC "Link carpet-render's libpng, zlib and C++ runtime statically (Linux)" ON)
+# Start-up is most of a renderer's run: one static program needs no loader at all. The
+# Debian package links libpng, zlib and the C and C++ runtimes as shared libraries, as
+# Debian wants (no embedded copies; security fixes come with the system).
+option(CARPET_RENDER_STATIC "Link carpet-render wholly statically (Linux)" ON)
 
 # The application's id names the theme icon, the desktop entry and the metainfo.
 set(CARPET_APP_ID "io.github.carpetauthors.Carpet" CACHE STRING "The application's reverse-DNS id")

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks: the pass against a plain fill (Linux build), and the
-# pass through a window DC against the raster canvas (Windows build, under Wine), and
-# carpet-render against two peers.
+# Builds and runs the benchmarks: the pass against a plain fill (Linux build), the pass
+# through a window DC against the raster canvas (Windows build, under Wine), carpet-render
+# against two peers and the I/O floor, and both windows against the emptiest programs of
+# their toolkits on a virtual display (bench/faces.sh; CARPET_FACE_ROUNDS rounds).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh native win32
+scripts/install-deps.sh native win32 bench
 
 cmake --preset native >/dev/null
 cmake --build --preset native --target carpet_pass_bench
@@ -15,5 +16,8 @@ cmake --build --preset win32 --target carpet_gdi_bench
 CARPET_WINEPREFIX="$PWD/build/win32/wineprefix" CARPET_WINE_UNMANAGED=1 \
     xvfb-run -a -s "-screen 0 1280x1024x24" cmake/wine-run.sh build/win32/bench/carpet_gdi_bench.exe
 
-# The renderer as a whole process against Pillow and cairo.
+# The renderer as a whole process against Pillow, cairo and the I/O floor.
 bench/peers/run.sh
+
+# Start-up and clicks of the windows.
+bench/faces.sh "${CARPET_FACE_ROUNDS:-15}"

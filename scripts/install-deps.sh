@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the builds and tests need and the machine lacks.
 # Usage: scripts/install-deps.sh [GROUP...], the groups window, native, win32, web,
-# screenshot, peers, package and fuzz (native, win32 and web when none is named)
+# screenshot, peers, bench, package and fuzz (native, win32 and web when none is named)
 set -euo pipefail
 
 # The Linux window alone (scripts/run.sh).
@@ -13,6 +13,8 @@ win32=(cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-
        googletest wine wine32:i386 fonts-wine xvfb xauth)
 screenshot=(xdotool x11-utils imagemagick)
 peers=(gcc pkg-config libcairo2-dev python3 python3-pil)
+# The windows timed on a virtual display (bench/faces.sh): Xvfb and the X client's libraries.
+bench=(xvfb libx11-dev libxext-dev libxtst-dev)
 # The web page and its tests in headless Chromium.
 web=(emscripten nodejs chromium chromium-driver python3 python3-selenium python3-pil)
 # Making and checking the .deb and the Windows installer.
@@ -29,10 +31,11 @@ for group in "${@:-native win32 web}"; do
             win32) wanted+=("${win32[@]}") ;;
             screenshot) wanted+=("${screenshot[@]}") ;;
             peers) wanted+=("${peers[@]}") ;;
+            bench) wanted+=("${bench[@]}") ;;
             package) wanted+=("${package[@]}") ;;
             web) wanted+=("${web[@]}") ;;
             fuzz) wanted+=("${fuzz[@]}") ;;
-            *) echo "install-deps: unknown group '$name' (window, native, win32, web, screenshot, peers, package or fuzz)" >&2
+            *) echo "install-deps: unknown group '$name' (window, native, win32, web, screenshot, peers, bench, package or fuzz)" >&2
                exit 2 ;;
         esac
     done

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "carpet/palette_image.hpp"
+#include "carpet/picture.hpp"
 #include "carpet/raster_canvas.hpp"
 
 namespace {
@@ -124,15 +126,17 @@ TEST(RasterCanvas, StartsWithTheBackgroundItIsGiven) {
     EXPECT_EQ(other.At(1, 1), 0x010203u);
 }
 
-// Every small size, against the plain rule pixel by pixel: the outline on the border of
-// the covered pixels, white inside. Squares of 5 to 8 pixels take a path of their own.
-TEST(RasterCanvas, SmallRectanglesFollowThePlainRule) {
-    for (int width = 1; width <= 10; ++width) {
+// Every width up to 70 and every small height, against the plain rule pixel by pixel: the
+// outline on the border of the covered pixels, white inside, nothing outside. Widths take
+// paths of their own by size (5 to 8, 9 to 16, 17 to 32, 33 to 64, wider).
+TEST(RasterCanvas, RectanglesOfEverySmallSizeFollowThePlainRule) {
+    constexpr int kSide = 74;
+    for (int width = 1; width <= 70; ++width) {
         for (int height = 1; height <= 10; ++height) {
-            RasterCanvas canvas(carpet::kButtonFace, 14, 14);
+            RasterCanvas canvas(carpet::kButtonFace, kSide, 14);
             canvas.Rectangle(2, 3, 2 + width, 3 + height);
             for (int y = 0; y < 14; ++y) {
-                for (int x = 0; x < 14; ++x) {
+                for (int x = 0; x < kSide; ++x) {
                     const bool inside = x >= 2 && x < 2 + width && y >= 3 && y < 3 + height;
                     const bool border = x == 2 || x == 1 + width || y == 3 || y == 2 + height;
                     const carpet::Pixel expected = !inside  ? carpet::kButtonFace
@@ -143,6 +147,76 @@ TEST(RasterCanvas, SmallRectanglesFollowThePlainRule) {
                 }
             }
         }
+    }
+}
+
+// The 32-bit pixels follow every drawing, however often they are asked for in between.
+TEST(RasterCanvas, PixelsFollowEachDrawing) {
+    RasterCanvas canvas(carpet::Rgb(1, 2, 3), 4, 3);
+    EXPECT_EQ(canvas.Pixels(), std::vector<carpet::Pixel>(12, 0x010203u));
+    canvas.Rectangle(0, 0, 4, 3);
+    const carpet::Pixel b = carpet::kBlack, w = carpet::kWhite;
+    EXPECT_EQ(canvas.Pixels(), (std::vector<carpet::Pixel>{b, b, b, b, b, w, w, b, b, b, b, b}));
+    canvas.Rectangle(1, 0, 2, 3);
+    EXPECT_EQ(canvas.Pixels(), (std::vector<carpet::Pixel>{b, b, b, b, b, b, w, b, b, b, b, b}));
+    // A rectangle wholly outside changes nothing.
+    canvas.Rectangle(10, 10, 20, 20);
+    EXPECT_EQ(canvas.At(2, 1), w);
+}
+
+// Three pixels of a 3 x 2 area: background (1, 2, 3), then a 2 x 2 square's black outline
+// on the right.
+RasterCanvas SmallDrawing() {
+    RasterCanvas canvas(carpet::Rgb(1, 2, 3), 3, 2);
+    canvas.Rectangle(1, 0, 3, 2);
+    return canvas;
+}
+
+TEST(PictureLayouts, RgbaIsTopDownAndOpaque) {
+    EXPECT_EQ(carpet::picture::ToRgba(SmallDrawing()),
+              (std::vector<std::uint8_t>{1, 2, 3, 255, 0, 0, 0, 255, 0, 0, 0, 255,  //
+                                         1, 2, 3, 255, 0, 0, 0, 255, 0, 0, 0, 255}));
+}
+
+TEST(PictureLayouts, BgraIsBottomUpWithTheAlphaGiven) {
+    RasterCanvas canvas(carpet::Rgb(1, 2, 3), 2, 3);
+    canvas.Rectangle(0, 2, 2, 3);  // the bottom row black
+    EXPECT_EQ(carpet::picture::ToBgraBottomUp(canvas, 7),
+              (std::vector<std::uint8_t>{0, 0, 0, 7, 0, 0, 0, 7,  //
+                                         3, 2, 1, 7, 3, 2, 1, 7,  //
+                                         3, 2, 1, 7, 3, 2, 1, 7}));
+}
+
+// Two bits a pixel, the leftmost in the high bits; a row that ends inside a byte is padded
+// with zero bits.
+TEST(PaletteImage, PacksFourPixelsAByteAndPadsEachRow) {
+    RasterCanvas canvas(carpet::kButtonFace, 6, 3);
+    canvas.Rectangle(1, 0, 6, 3);
+    const carpet::PaletteImage image = carpet::ToPaletteImage(canvas);
+    EXPECT_EQ(image.width, 6);
+    EXPECT_EQ(image.height, 3);
+    EXPECT_EQ(image.stride, 2u);
+    EXPECT_EQ(image.colours,
+              (std::array<carpet::Pixel, 3>{carpet::kButtonFace, carpet::kBlack, carpet::kWhite}));
+    // Rows: . # # # # #, . # o o o #, . # # # # #
+    EXPECT_EQ(image.rows, (std::vector<std::uint8_t>{0b00010101, 0b01010000, 0b00011010, 0b10010000,
+                                                     0b00010101, 0b01010000}));
+}
+
+// A background that is black or white is written as that colour's own index, as any pixel
+// of that colour would be.
+TEST(PaletteImage, ABlackOrWhiteBackgroundTakesThatColoursIndex) {
+    struct Case {
+        carpet::Pixel background;
+        std::uint8_t blank_byte;
+    };
+    for (const Case& c : {Case{carpet::kWhite, 0b10101010}, Case{carpet::kBlack, 0b01010101},
+                          Case{carpet::Rgb(9, 9, 9), 0}}) {
+        RasterCanvas canvas(c.background, 8, 1);
+        canvas.Rectangle(4, 0, 5, 1);  // one black pixel
+        const carpet::PaletteImage image = carpet::ToPaletteImage(canvas);
+        EXPECT_EQ(image.rows[0], c.blank_byte) << c.background;
+        EXPECT_EQ(image.rows[1], (c.blank_byte & 0b00111111) | 0b01000000) << c.background;
     }
 }
 

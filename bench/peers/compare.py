@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Times the densest carpet drawn and saved as PNG, as whole processes: carpet-render,
-a Python + Pillow script and a C program using cairo, alternating runs, and checks
-first that all three write the same pixels.
-Usage: compare.py CARPET_RENDER CAIRO_PEER [RUNS]"""
+a Python + Pillow script, a C program using cairo and the I/O floor (a static program
+that writes carpet-render's bytes as it writes a file), alternating runs, and checks
+first that the peers write the same pixels and the floor the same bytes.
+Usage: compare.py CARPET_RENDER CAIRO_PEER IO_FLOOR [RUNS]"""
 import os
+import random
 import statistics
 import subprocess
 import sys
@@ -15,30 +17,48 @@ from PIL import Image
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
+def file_name(name):
+    return "".join(c for c in name if c.isalnum()) + ".png"
+
+
 def main():
-    render, cairo_peer = sys.argv[1], sys.argv[2]
-    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 31
+    render, cairo_peer, io_floor = sys.argv[1], sys.argv[2], sys.argv[3]
+    runs = int(sys.argv[4]) if len(sys.argv) > 4 else 31
     with tempfile.TemporaryDirectory() as folder:
         commands = {
             "carpet-render": lambda out: [render, "--pattern", "111111111", "-o", out],
             "Python + Pillow": lambda out: [sys.executable, os.path.join(HERE, "pillow_carpet.py"), out],
             "C + cairo": lambda out: [cairo_peer, out],
+            "I/O floor": lambda out: [io_floor, out],
+            "I/O floor + dir": lambda out: [io_floor, "--sync-folder", out],
         }
         pictures = {}
+        files = {}
         for name, command in commands.items():
-            out = os.path.join(folder, name.replace(" ", "") + ".png")
+            out = os.path.join(folder, file_name(name))
             subprocess.run(command(out), check=True)
             pictures[name] = Image.open(out).convert("RGB").tobytes()
+            with open(out, "rb") as written:
+                files[name] = written.read()
+        for floor in ("I/O floor", "I/O floor + dir"):
+            if files[floor] != files["carpet-render"]:
+                sys.exit(f"compare: {floor} writes other bytes than carpet-render")
         reference = pictures["carpet-render"]
         for name, pixels in pictures.items():
             if pixels != reference:
                 sys.exit(f"compare: {name} draws other pixels than carpet-render")
 
         times = {name: [] for name in commands}
+        # Each round in its own order: a program that flushes to disk pays for what the one
+        # before it left unwritten, so no program always follows the same one.
+        order = list(commands)
+        shuffle = random.Random(19)
         for _ in range(runs):
-            for name, command in commands.items():
+            shuffle.shuffle(order)
+            for name in order:
+                command = commands[name]
                 # Each writes over its own last picture, as a user running it again would.
-                words = command(os.path.join(folder, name.replace(" ", "") + ".png"))
+                words = command(os.path.join(folder, file_name(name)))
                 # posix_spawn and waitpid: as little of Python's own time in each figure
                 # as can be.
                 start = time.perf_counter()
@@ -51,8 +71,11 @@ def main():
         for name, median in medians.items():
             print(f"{name:16} {median:8.2f} ms (median of {runs})")
         ours = medians["carpet-render"]
-        print(f"Pillow / carpet-render: {medians['Python + Pillow'] / ours:.1f} (goal: at least 20)")
-        print(f"cairo / carpet-render:  {medians['C + cairo'] / ours:.1f} (goal: at least 5)")
+        print(f"Pillow / carpet-render:    {medians['Python + Pillow'] / ours:.1f} (goal: at least 25)")
+        print(f"cairo / carpet-render:     {medians['C + cairo'] / ours:.1f} (goal: at least 7)")
+        print(f"carpet-render / I/O floor: {ours / medians['I/O floor']:.2f} (goal: at most 2)")
+        print(f"carpet-render / I/O floor flushing the folder too, as carpet-render does: "
+              f"{ours / medians['I/O floor + dir']:.2f}")
 
 
 if __name__ == "__main__":

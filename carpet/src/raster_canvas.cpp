@@ -7,28 +7,65 @@
 namespace carpet {
 
 RasterCanvas::RasterCanvas(Pixel background, int width, int height)
-    : background_(background),
+    : colours_{background, kBlack, kWhite},
       width_(width),
       height_(height),
-      pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), background) {}
+      indices_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+               kBackgroundIndex) {}
 
-// The smallest squares of a carpet are 5 pixels wide, and thousands of them make up the
-// densest picture: each of their rows is written as two overlapping 4-pixel copies, which
-// compilers turn into two vector stores, instead of a loop.
-void RasterCanvas::FillSmallOutline(Pixel* top_row, Pixel* bottom_row, std::size_t width) {
-    static constexpr Pixel kBlackRow[4] = {kBlack, kBlack, kBlack, kBlack};
-    static constexpr Pixel kLeftEdge[4] = {kBlack, kWhite, kWhite, kWhite};
-    static constexpr Pixel kRightEdge[4] = {kWhite, kWhite, kWhite, kBlack};
-    const auto copy_row = [width](Pixel* row, const Pixel* left, const Pixel* right) {
-        std::memcpy(row + width - 4, right, sizeof kBlackRow);
-        std::memcpy(row, left, sizeof kBlackRow);
-    };
-    copy_row(top_row, kBlackRow, kBlackRow);
-    for (Pixel* row = top_row + width_; row < bottom_row; row += width_) {
-        copy_row(row, kLeftEdge, kRightEdge);
+const std::vector<Pixel>& RasterCanvas::Pixels() const {
+    if (!pixels_current_) {
+        pixels_.resize(indices_.size());
+        const std::uint8_t* __restrict index = indices_.data();
+        Pixel* __restrict pixel = pixels_.data();
+        const Pixel background = colours_[kBackgroundIndex];
+        // Compares and selects, which compilers vectorise, where a table lookup is not.
+        for (std::size_t i = 0; i < indices_.size(); ++i) {
+            const unsigned at = index[i];
+            pixel[i] = at == kBlackIndex ? kBlack : at == kWhiteIndex ? kWhite : background;
+        }
+        pixels_current_ = true;
     }
-    copy_row(bottom_row, kBlackRow, kBlackRow);
+    return pixels_;
 }
+
+namespace {
+
+// Rows of N bytes: all black, and an outline's left and right ends.
+template <std::size_t N>
+struct RowEnds {
+    std::uint8_t black[N];
+    std::uint8_t left[N];
+    std::uint8_t right[N];
+    constexpr RowEnds() : black{}, left{}, right{} {
+        for (std::size_t i = 0; i < N; ++i) {
+            black[i] = kBlackIndex;
+            left[i] = i == 0 ? kBlackIndex : kWhiteIndex;
+            right[i] = i == N - 1 ? kBlackIndex : kWhiteIndex;
+        }
+    }
+};
+
+// An outline N + 1 to 2N pixels wide: each row two overlapping copies of N bytes, which
+// compilers turn into a store or two each, where a memset a row would cost a call. The
+// carpet's squares are mostly this small (5, 15 and 45 pixels wide).
+template <std::size_t N>
+void FillOutline(std::uint8_t* top_row, std::uint8_t* bottom_row, std::size_t width,
+                 std::size_t stride) {
+    static constexpr RowEnds<N> kEnds;
+    const auto copy_row = [width](std::uint8_t* row, const std::uint8_t* left,
+                                  const std::uint8_t* right) {
+        std::memcpy(row + width - N, right, N);
+        std::memcpy(row, left, N);
+    };
+    copy_row(top_row, kEnds.black, kEnds.black);
+    for (std::uint8_t* row = top_row + stride; row < bottom_row; row += stride) {
+        copy_row(row, kEnds.left, kEnds.right);
+    }
+    copy_row(bottom_row, kEnds.black, kEnds.black);
+}
+
+}  // namespace
 
 void RasterCanvas::Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) {
     // The rectangle is normalised, as GDI does; 64-bit sums keep extreme arguments exact.
@@ -52,38 +89,52 @@ void RasterCanvas::Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, 
     if (x0 > x1 || y0 > y1) {
         return;
     }
+    pixels_current_ = false;
     const auto width = static_cast<std::size_t>(x1 - x0 + 1);
-    Pixel* row = pixels_.data() + Offset(static_cast<int>(x0), static_cast<int>(y0));
+    std::uint8_t* row = indices_.data() + Offset(static_cast<int>(x0), static_cast<int>(y0));
     if (left == x0 && last_x == x1 && top == y0 && last_y == y1 && width >= 2 && y1 > y0) {
         // Wholly inside the area, as every square of the carpet is: a plain outline.
-        Pixel* const bottom_row = row + (y1 - y0) * width_;
-        if (width >= 5 && width <= 8) {
-            FillSmallOutline(row, bottom_row, width);
+        const auto stride = static_cast<std::size_t>(width_);
+        std::uint8_t* const bottom_row = row + static_cast<std::size_t>(y1 - y0) * stride;
+        if (width > 4 && width <= 8) {
+            FillOutline<4>(row, bottom_row, width, stride);
             return;
         }
-        std::fill_n(row, width, kBlack);
-        for (row += width_; row < bottom_row; row += width_) {
-            row[0] = kBlack;
-            std::fill_n(row + 1, width - 2, kWhite);
-            row[width - 1] = kBlack;
+        if (width > 8 && width <= 16) {
+            FillOutline<8>(row, bottom_row, width, stride);
+            return;
         }
-        std::fill_n(bottom_row, width, kBlack);
+        if (width > 16 && width <= 32) {
+            FillOutline<16>(row, bottom_row, width, stride);
+            return;
+        }
+        if (width > 32 && width <= 64) {
+            FillOutline<32>(row, bottom_row, width, stride);
+            return;
+        }
+        std::memset(row, kBlackIndex, width);
+        for (row += stride; row < bottom_row; row += stride) {
+            row[0] = kBlackIndex;
+            std::memset(row + 1, kWhiteIndex, width - 2);
+            row[width - 1] = kBlackIndex;
+        }
+        std::memset(bottom_row, kBlackIndex, width);
         return;
     }
     for (std::int64_t y = y0; y <= y1; ++y) {
         // Each row from the first, so the pointer never steps past the last one.
-        row = pixels_.data() + Offset(static_cast<int>(x0), static_cast<int>(y));
+        row = indices_.data() + Offset(static_cast<int>(x0), static_cast<int>(y));
         if (y == top || y == last_y) {
-            std::fill_n(row, width, kBlack);
+            std::memset(row, kBlackIndex, width);
             continue;
         }
         // Interior rows: white, with the outline's columns where they fall inside the area.
-        std::fill_n(row, width, kWhite);
+        std::memset(row, kWhiteIndex, width);
         if (left == x0) {
-            row[0] = kBlack;
+            row[0] = kBlackIndex;
         }
         if (last_x == x1) {
-            row[width - 1] = kBlack;
+            row[width - 1] = kBlackIndex;
         }
     }
 }

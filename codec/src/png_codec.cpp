@@ -3,11 +3,16 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "carpet/palette_image.hpp"
+#include "carpet/png_chunks.hpp"
 
 namespace codec {
 
@@ -35,56 +40,138 @@ struct PngWrite {
     PngWrite& operator=(const PngWrite&) = delete;
 };
 
+void AppendBigEndian(std::string& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out += static_cast<char>((value >> shift) & 0xFFu);
+    }
+}
+
+// zlib's deflate at its best compression, as libpng sets it up for an unfiltered image.
+class Deflater {
+  public:
+    explicit Deflater(int window_bits) {
+        if (deflateInit2(&stream_, 9, Z_DEFLATED, window_bits, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+            throw std::runtime_error("the PNG encoder failed");
+        }
+    }
+    ~Deflater() { deflateEnd(&stream_); }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    void Add(const std::uint8_t* data, std::size_t size, bool last) {
+        stream_.next_in = const_cast<Bytef*>(data);
+        stream_.avail_in = static_cast<uInt>(size);
+        const int flush = last ? Z_FINISH : Z_NO_FLUSH;
+        for (;;) {
+            // Carpets compress to a few kilobytes: start small, double when full.
+            if (output_.size() - stream_.total_out < 1024) {
+                output_.resize(std::max<std::size_t>(4096, 2 * output_.size()));
+            }
+            stream_.next_out = reinterpret_cast<Bytef*>(output_.data() + stream_.total_out);
+            stream_.avail_out = static_cast<uInt>(output_.size() - stream_.total_out);
+            const int status = deflate(&stream_, flush);
+            if (status == Z_STREAM_END) {
+                output_.resize(stream_.total_out);
+                return;
+            }
+            if (status != Z_OK && status != Z_BUF_ERROR) {
+                throw std::runtime_error("the PNG encoder failed");
+            }
+            if (stream_.avail_in == 0 && !last) {
+                return;
+            }
+        }
+    }
+    std::string TakeOutput() { return std::move(output_); }
+
+  private:
+    z_stream stream_{};
+    std::string output_;
+};
+
+// As libpng does for small images: the stream's header claims the smallest window that
+// holds all of the data (down to 256 bytes, below what zlib compresses with), its check
+// bits made anew.
+void NarrowWindowInHeader(std::string& stream, std::size_t data_size) {
+    if (stream.size() < 2) {
+        return;
+    }
+    auto cmf = static_cast<unsigned>(static_cast<unsigned char>(stream[0]));
+    if ((cmf & 0x0Fu) != 8 || (cmf & 0xF0u) > 0x70u) {
+        return;
+    }
+    unsigned info = cmf >> 4;
+    std::size_t half_window = std::size_t{1} << (info + 7);
+    if (data_size > half_window) {
+        return;
+    }
+    do {
+        half_window >>= 1;
+        --info;
+    } while (info > 0 && data_size <= half_window);
+    cmf = (cmf & 0x0Fu) | (info << 4);
+    unsigned flags = static_cast<unsigned char>(stream[1]) & 0xE0u;
+    flags += 0x1Fu - ((cmf << 8) + flags) % 0x1Fu;
+    stream[0] = static_cast<char>(cmf);
+    stream[1] = static_cast<char>(flags);
+}
+
 }  // namespace
 
+// The bytes libpng writes for this image at level 9 without filters, chunk for chunk, but
+// written here: the rows go to zlib as they are packed, with none of libpng's copies.
 std::string EncodePalettePng(const carpet::RasterCanvas& area,
                              const carpet::recipe::Entries& text) {
-    carpet::PaletteImage image = carpet::ToPaletteImage(area);
-    std::vector<png_text> chunks;
-    std::vector<std::string> strings;
-    strings.reserve(text.size() * 2);
-    for (const auto& [key, value] : text) {
-        strings.push_back(key);
-        strings.push_back(value);
+    namespace chunks = carpet::png_chunks;
+    const auto width = static_cast<std::uint32_t>(area.Width());
+    const auto height = static_cast<std::uint32_t>(area.Height());
+    const std::size_t stride = (static_cast<std::size_t>(width) + 3) / 4;
+
+    std::string bytes(chunks::kSignature);
+    std::string header;
+    AppendBigEndian(header, width);
+    AppendBigEndian(header, height);
+    header += std::string_view("\x02\x03\x00\x00\x00", 5);  // 2 bits, palette, no interlace
+    bytes += chunks::Chunk("IHDR", header);
+    std::string palette;
+    for (const carpet::Pixel colour : area.Colours()) {
+        palette += static_cast<char>((colour >> 16) & 0xFFu);
+        palette += static_cast<char>((colour >> 8) & 0xFFu);
+        palette += static_cast<char>(colour & 0xFFu);
     }
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        png_text chunk{};
-        chunk.compression = PNG_TEXT_COMPRESSION_NONE;
-        chunk.key = strings[2 * i].data();
-        chunk.text = strings[2 * i + 1].data();
-        chunk.text_length = strings[2 * i + 1].size();
-        chunks.push_back(chunk);
+    bytes += chunks::Chunk("PLTE", palette);
+    for (const auto& [key, value] : text) {
+        std::string entry = key;
+        entry += '\0';
+        entry += value;
+        bytes += chunks::Chunk("tEXt", entry);
     }
 
-    std::string bytes;
-    PngWrite write;
-    std::vector<png_bytep> rows(static_cast<std::size_t>(area.Height()));
-    for (std::size_t y = 0; y < rows.size(); ++y) {
-        rows[y] = image.rows.data() + y * image.stride;
+    // libpng narrows zlib's window for small images; the stream's header records it.
+    int window_bits = 15;
+    const std::size_t data_size = (stride + 1) * height;
+    if (stride < 32768 && height < 32768 && data_size <= 16384) {
+        for (std::size_t half_window = std::size_t{1} << (window_bits - 1);
+             data_size + 262 <= half_window; half_window >>= 1) {
+            --window_bits;
+        }
     }
-    png_color palette[3];
-    for (std::size_t i = 0; i < image.colours.size(); ++i) {
-        const carpet::Pixel colour = image.colours[i];
-        palette[i] = {static_cast<png_byte>(colour >> 16), static_cast<png_byte>(colour >> 8),
-                      static_cast<png_byte>(colour)};
+    Deflater deflater(window_bits);
+    std::vector<std::uint8_t> row(stride + 1, 0);  // each row after its filter byte, 0
+    for (std::uint32_t y = 0; y < height; ++y) {
+        carpet::PackPaletteRow(area, static_cast<int>(y), row.data() + 1);
+        deflater.Add(row.data(), row.size(), y + 1 == height);
     }
-    if (setjmp(png_jmpbuf(write.png)) != 0) {
-        throw std::runtime_error("the PNG encoder failed");
+    std::string compressed = deflater.TakeOutput();
+    if (data_size <= 16384) {
+        NarrowWindowInHeader(compressed, data_size);
     }
-    png_set_write_fn(write.png, &bytes, AppendToString, nullptr);
-    png_set_compression_level(write.png, 9);
-    // Filters do nothing for palette images but cost time; every index is valid.
-    png_set_filter(write.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_check_for_invalid_index(write.png, 0);
-    png_set_IHDR(write.png, write.info, static_cast<png_uint_32>(area.Width()),
-                 static_cast<png_uint_32>(area.Height()), 2, PNG_COLOR_TYPE_PALETTE,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(write.png, write.info, palette, 3);
-    if (!chunks.empty()) {
-        png_set_text(write.png, write.info, chunks.data(), static_cast<int>(chunks.size()));
+    // libpng's IDAT chunks hold at most its 8 KiB compression buffer each.
+    constexpr std::size_t kIdatSize = 8192;
+    for (std::size_t at = 0; at < compressed.size(); at += kIdatSize) {
+        bytes += chunks::Chunk("IDAT", std::string_view(compressed).substr(at, kIdatSize));
     }
-    png_set_rows(write.png, write.info, rows.data());
-    png_write_png(write.png, write.info, PNG_TRANSFORM_IDENTITY, nullptr);
+    bytes += chunks::Chunk("IEND", {});
     return bytes;
 }
 

@@ -22,5 +22,8 @@ struct PaletteImage {
 
 // Any pixel neither black nor white is taken for the background.
 PaletteImage ToPaletteImage(const RasterCanvas& area);
+// Row y of that image alone, into the stride bytes at out, for encoders that take a row at
+// a time.
+void PackPaletteRow(const RasterCanvas& area, int y, std::uint8_t* out);
 
 }  // namespace carpet

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -20,8 +21,12 @@ inline constexpr Pixel kWhite = Rgb(255, 255, 255);
 // The window's button-face grey, behind the carpet until something is drawn there.
 inline constexpr Pixel kButtonFace = Rgb(240, 240, 240);
 
+// What each pixel holds: an index into Colours(), in the order of the PNG palette.
+enum ColourIndex : std::uint8_t { kBackgroundIndex = 0, kBlackIndex = 1, kWhiteIndex = 2 };
+
 // A pixel-exact model of the drawing area: Rectangle paints as the system's default
-// pen and brush do, clipped to the area.
+// pen and brush do, clipped to the area. A pixel is one byte, its colour's index, so a
+// pass writes a quarter of the memory that 32-bit pixels would take.
 class RasterCanvas final : public Canvas {
   public:
     explicit RasterCanvas(Pixel background = kButtonFace, int width = kAreaWidth,
@@ -29,11 +34,17 @@ class RasterCanvas final : public Canvas {
 
     void Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) override;
 
-    Pixel Background() const { return background_; }
+    Pixel Background() const { return colours_[kBackgroundIndex]; }
     int Width() const { return width_; }
     int Height() const { return height_; }
-    Pixel At(int x, int y) const { return pixels_[Offset(x, y)]; }
-    const std::vector<Pixel>& Pixels() const { return pixels_; }
+    // The background, black and white, by their indices.
+    const std::array<Pixel, 3>& Colours() const { return colours_; }
+    // Row by row from the top, one ColourIndex a pixel.
+    const std::vector<std::uint8_t>& Indices() const { return indices_; }
+    Pixel At(int x, int y) const { return colours_[indices_[Offset(x, y)]]; }
+    // The same pixels in 32 bits, row by row from the top: made when first asked for after
+    // a drawing, and kept until the next.
+    const std::vector<Pixel>& Pixels() const;
 
   private:
     std::size_t Offset(int x, int y) const {
@@ -41,13 +52,12 @@ class RasterCanvas final : public Canvas {
                static_cast<std::size_t>(x);
     }
 
-    // An outline 5 to 8 pixels wide, wholly inside the area, from top to bottom row.
-    void FillSmallOutline(Pixel* top_row, Pixel* bottom_row, std::size_t width);
-
-    Pixel background_;
+    std::array<Pixel, 3> colours_;
     int width_;
     int height_;
-    std::vector<Pixel> pixels_;
+    std::vector<std::uint8_t> indices_;
+    mutable std::vector<Pixel> pixels_;
+    mutable bool pixels_current_ = false;
 };
 
 }  // namespace carpet
