@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPen>
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -60,16 +61,21 @@ void PainterCanvas::Flush() {
     const QRect drawn(drawn_.left, drawn_.top, drawn_.right - drawn_.left,
                       drawn_.bottom - drawn_.top);
     // Opaque RGB32, which the painter copies row by row onto its own RGB32 or ARGB32.
+    // Straight from the raster's colour indices: only the drawn part is converted.
     QImage image(drawn.size(), QImage::Format_RGB32);
+    QRgb colours[3];
+    for (std::size_t i = 0; i < 3; ++i) {
+        colours[i] = 0xFF000000u | raster_->Colours()[i];
+    }
     const std::size_t stride = static_cast<std::size_t>(raster_->Width());
     const std::size_t width = static_cast<std::size_t>(drawn.width());
-    const carpet::Pixel* from = raster_->Pixels().data() +
-                                static_cast<std::size_t>(drawn.top()) * stride +
-                                static_cast<std::size_t>(drawn.left());
+    const std::uint8_t* from = raster_->Indices().data() +
+                               static_cast<std::size_t>(drawn.top()) * stride +
+                               static_cast<std::size_t>(drawn.left());
     for (int y = 0; y < drawn.height(); ++y, from += stride) {
         auto* const to = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (std::size_t x = 0; x < width; ++x) {
-            to[x] = 0xFF000000u | from[x];
+            to[x] = colours[from[x]];
         }
     }
     painter_.drawImage(drawn.topLeft(), image);
