@@ -13,6 +13,7 @@
 
 #include "carpet/carpet.hpp"
 #include "carpet/icon.hpp"
+#include "carpet/picture.hpp"
 #include "carpet/raster_canvas.hpp"
 #include "codec/png_codec.hpp"
 
@@ -40,11 +41,8 @@ std::string EncodeDib(const carpet::RasterCanvas& area) {
     for (int i = 0; i < 6; ++i) {
         PutU32(dib, 0);  // BI_RGB, no size, no resolution, no palette
     }
-    for (int y = size - 1; y >= 0; --y) {
-        for (int x = 0; x < size; ++x) {
-            PutU32(dib, 0xFF000000u | area.At(x, y));
-        }
-    }
+    const std::vector<std::uint8_t> pixels = carpet::picture::ToBgraBottomUp(area, 0xFF);
+    dib.append(pixels.begin(), pixels.end());
     const std::size_t mask_row = ((static_cast<std::size_t>(size) + 31) / 32) * 4;
     dib.append(mask_row * static_cast<std::size_t>(size), '\0');
     return dib;

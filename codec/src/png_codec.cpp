@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "carpet/palette_image.hpp"
+#include "carpet/picture.hpp"
 #include "carpet/png_chunks.hpp"
 
 namespace codec {
@@ -177,18 +178,11 @@ std::string EncodePalettePng(const carpet::RasterCanvas& area,
 
 std::string EncodeRgbaPng(const carpet::RasterCanvas& area) {
     std::string bytes;
-    const auto width = static_cast<std::size_t>(area.Width());
-    std::vector<png_byte> rgba(width * 4 * static_cast<std::size_t>(area.Height()), 0xFF);
+    std::vector<std::uint8_t> rgba = carpet::picture::ToRgba(area);
+    const std::size_t row_bytes = static_cast<std::size_t>(area.Width()) * 4;
     std::vector<png_bytep> rows(static_cast<std::size_t>(area.Height()));
-    for (int y = 0; y < area.Height(); ++y) {
-        png_byte* row = rgba.data() + static_cast<std::size_t>(y) * width * 4;
-        rows[static_cast<std::size_t>(y)] = row;
-        for (std::size_t x = 0; x < width; ++x) {
-            const carpet::Pixel pixel = area.At(static_cast<int>(x), y);
-            row[4 * x] = static_cast<png_byte>(pixel >> 16);
-            row[4 * x + 1] = static_cast<png_byte>(pixel >> 8);
-            row[4 * x + 2] = static_cast<png_byte>(pixel);
-        }
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        rows[y] = rgba.data() + y * row_bytes;
     }
     PngWrite write;
     if (setjmp(png_jmpbuf(write.png)) != 0) {
