@@ -157,18 +157,6 @@ std::string Deflate(std::string_view bytes, std::size_t row_distance) {
 std::string EncodePalettePng(const carpet::PaletteImage& image,
                              const carpet::recipe::Entries& entries) {
     namespace chunks = carpet::png_chunks;
-    std::string header;
-    PutU32(header, static_cast<std::uint32_t>(image.width));
-    PutU32(header, static_cast<std::uint32_t>(image.height));
-    header += std::string_view("\x02\x03\x00\x00\x00", 5);  // 2 bits, palette, no interlace
-
-    std::string palette;
-    for (const carpet::Pixel colour : image.colours) {
-        palette += static_cast<char>((colour >> 16) & 0xFFu);
-        palette += static_cast<char>((colour >> 8) & 0xFFu);
-        palette += static_cast<char>(colour & 0xFFu);
-    }
-
     std::string rows;
     rows.reserve((image.stride + 1) * static_cast<std::size_t>(image.height));
     for (int y = 0; y < image.height; ++y) {
@@ -178,12 +166,9 @@ std::string EncodePalettePng(const carpet::PaletteImage& image,
                     image.stride);
     }
 
-    std::string png(chunks::kSignature);
-    png += chunks::Chunk("IHDR", header);
-    png += chunks::Chunk("PLTE", palette);
-    for (const auto& [key, value] : entries) {
-        png += chunks::Chunk("tEXt", key + '\0' + value);
-    }
+    std::string png =
+        chunks::PaletteHead(static_cast<std::uint32_t>(image.width),
+                            static_cast<std::uint32_t>(image.height), image.colours, entries);
     png += chunks::Chunk("IDAT", Deflate(rows, image.stride + 1));
     png += chunks::Chunk("IEND", "");
     return png;

@@ -78,6 +78,30 @@ std::string Chunk(std::string_view type, std::string_view data) {
     return chunk;
 }
 
+std::string PaletteHead(std::uint32_t width, std::uint32_t height,
+                        const std::array<Pixel, 3>& colours, const recipe::Entries& entries) {
+    std::string header;
+    PutU32(header, width);
+    PutU32(header, height);
+    header += std::string_view("\x02\x03\x00\x00\x00", 5);  // 2 bits, palette, no interlace
+    std::string palette;
+    for (const Pixel colour : colours) {
+        palette += static_cast<char>((colour >> 16) & 0xFFu);
+        palette += static_cast<char>((colour >> 8) & 0xFFu);
+        palette += static_cast<char>(colour & 0xFFu);
+    }
+    std::string head(kSignature);
+    head += Chunk("IHDR", header);
+    head += Chunk("PLTE", palette);
+    for (const auto& [key, value] : entries) {
+        std::string data = key;
+        data += '\0';
+        data += value;
+        head += Chunk("tEXt", data);
+    }
+    return head;
+}
+
 bool InsertText(std::string_view png, const recipe::Entries& entries, std::string* out,
                 std::string* err) {
     if (png.substr(0, kSignature.size()) != kSignature) {

@@ -41,12 +41,6 @@ struct PngWrite {
     PngWrite& operator=(const PngWrite&) = delete;
 };
 
-void AppendBigEndian(std::string& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out += static_cast<char>((value >> shift) & 0xFFu);
-    }
-}
-
 // zlib's deflate at its best compression, as libpng sets it up for an unfiltered image.
 class Deflater {
   public:
@@ -128,25 +122,7 @@ std::string EncodePalettePng(const carpet::RasterCanvas& area,
     const auto height = static_cast<std::uint32_t>(area.Height());
     const std::size_t stride = (static_cast<std::size_t>(width) + 3) / 4;
 
-    std::string bytes(chunks::kSignature);
-    std::string header;
-    AppendBigEndian(header, width);
-    AppendBigEndian(header, height);
-    header += std::string_view("\x02\x03\x00\x00\x00", 5);  // 2 bits, palette, no interlace
-    bytes += chunks::Chunk("IHDR", header);
-    std::string palette;
-    for (const carpet::Pixel colour : area.Colours()) {
-        palette += static_cast<char>((colour >> 16) & 0xFFu);
-        palette += static_cast<char>((colour >> 8) & 0xFFu);
-        palette += static_cast<char>(colour & 0xFFu);
-    }
-    bytes += chunks::Chunk("PLTE", palette);
-    for (const auto& [key, value] : text) {
-        std::string entry = key;
-        entry += '\0';
-        entry += value;
-        bytes += chunks::Chunk("tEXt", entry);
-    }
+    std::string bytes = chunks::PaletteHead(width, height, area.Colours(), text);
 
     // libpng narrows zlib's window for small images; the stream's header records it.
     int window_bits = 15;

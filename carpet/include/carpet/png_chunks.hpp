@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include <array>
+
+#include "carpet/raster_canvas.hpp"
 #include "carpet/recipe.hpp"
 
 // PNG's chunk framing: length, type, data and CRC-32 of each chunk after the signature.
@@ -17,6 +20,11 @@ std::uint32_t Crc32(std::string_view bytes);
 std::uint32_t UpdateCrc32(std::uint32_t crc, std::string_view bytes);
 // One whole chunk of this type and data.
 std::string Chunk(std::string_view type, std::string_view data);
+
+// What every 2-bit palette PNG of the programs starts with, up to its image data: the
+// signature, IHDR (no interlace), PLTE with the three colours, the entries as tEXt.
+std::string PaletteHead(std::uint32_t width, std::uint32_t height,
+                        const std::array<Pixel, 3>& colours, const recipe::Entries& entries);
 
 // png with the entries as tEXt chunks just before its first IDAT chunk. False, with the
 // reason, when png is not a PNG file whose chunks can be walked to an IDAT.
