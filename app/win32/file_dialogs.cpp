@@ -104,6 +104,23 @@ bool RunDialog(forms::SystemFunction<FileDialog>& show, OPENFILENAMEW* dialog, b
 
 constexpr DWORD kDialogFlags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
 
+// What both dialogs share: owner, filter (the first type chosen), the name box, the start
+// folder and the title. The strings must outlive the dialog.
+OPENFILENAMEW DialogOf(HWND owner, const std::wstring& filter, std::wstring& name,
+                       const std::wstring& folder, const std::wstring& title, DWORD flags) {
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = owner;
+    dialog.lpstrFilter = filter.c_str();
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = name.data();
+    dialog.nMaxFile = static_cast<DWORD>(name.size());
+    dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    dialog.lpstrTitle = title.c_str();
+    dialog.Flags = kDialogFlags | OFN_PATHMUSTEXIST | flags;
+    return dialog;
+}
+
 }  // namespace
 
 std::wstring DialogStartFolder() {
@@ -131,17 +148,8 @@ bool AskSavePath(HWND owner, const carpet::Pattern& pattern, std::optional<SaveC
     }
     name.resize(MAX_PATH * 4, L'\0');
 
-    OPENFILENAMEW dialog{};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = owner;
-    dialog.lpstrFilter = filter.c_str();
-    dialog.nFilterIndex = 1;
-    dialog.lpstrFile = name.data();
-    dialog.nMaxFile = static_cast<DWORD>(name.size());
-    dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-    dialog.lpstrTitle = title.c_str();
+    OPENFILENAMEW dialog = DialogOf(owner, filter, name, folder, title, OFN_OVERWRITEPROMPT);
     dialog.lpstrDefExt = L"png";
-    dialog.Flags = kDialogFlags | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
     bool chosen = false;
     static forms::SystemFunction<FileDialog> save_dialog{L"comdlg32.dll", "GetSaveFileNameW"};
     if (!RunDialog(save_dialog, &dialog, &chosen, err)) {
@@ -165,16 +173,7 @@ bool AskOpenPath(HWND owner, std::optional<std::wstring>* path, std::wstring* er
     const std::wstring folder = DialogStartFolder();
     std::wstring name(MAX_PATH * 4, L'\0');
 
-    OPENFILENAMEW dialog{};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = owner;
-    dialog.lpstrFilter = filter.c_str();
-    dialog.nFilterIndex = 1;
-    dialog.lpstrFile = name.data();
-    dialog.nMaxFile = static_cast<DWORD>(name.size());
-    dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-    dialog.lpstrTitle = title.c_str();
-    dialog.Flags = kDialogFlags | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+    OPENFILENAMEW dialog = DialogOf(owner, filter, name, folder, title, OFN_FILEMUSTEXIST);
     bool chosen = false;
     static forms::SystemFunction<FileDialog> open_dialog{L"comdlg32.dll", "GetOpenFileNameW"};
     if (!RunDialog(open_dialog, &dialog, &chosen, err)) {
