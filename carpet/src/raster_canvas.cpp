@@ -13,20 +13,17 @@ RasterCanvas::RasterCanvas(Pixel background, int width, int height)
       indices_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
                kBackgroundIndex) {}
 
-const std::vector<Pixel>& RasterCanvas::Pixels() const {
-    if (!pixels_current_) {
-        pixels_.resize(indices_.size());
-        const std::uint8_t* __restrict index = indices_.data();
-        Pixel* __restrict pixel = pixels_.data();
-        const Pixel background = colours_[kBackgroundIndex];
-        // Compares and selects, which compilers vectorise, where a table lookup is not.
-        for (std::size_t i = 0; i < indices_.size(); ++i) {
-            const unsigned at = index[i];
-            pixel[i] = at == kBlackIndex ? kBlack : at == kWhiteIndex ? kWhite : background;
-        }
-        pixels_current_ = true;
+std::vector<Pixel> RasterCanvas::Pixels() const {
+    std::vector<Pixel> pixels(indices_.size());
+    const std::uint8_t* __restrict index = indices_.data();
+    Pixel* __restrict pixel = pixels.data();
+    const Pixel background = colours_[kBackgroundIndex];
+    // Compares and selects, which compilers vectorise, where a table lookup is not.
+    for (std::size_t i = 0; i < indices_.size(); ++i) {
+        const unsigned at = index[i];
+        pixel[i] = at == kBlackIndex ? kBlack : at == kWhiteIndex ? kWhite : background;
     }
-    return pixels_;
+    return pixels;
 }
 
 namespace {
@@ -89,7 +86,6 @@ void RasterCanvas::Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, 
     if (x0 > x1 || y0 > y1) {
         return;
     }
-    pixels_current_ = false;
     const auto width = static_cast<std::size_t>(x1 - x0 + 1);
     std::uint8_t* row = indices_.data() + Offset(static_cast<int>(x0), static_cast<int>(y0));
     if (left == x0 && last_x == x1 && top == y0 && last_y == y1 && width >= 2 && y1 > y0) {

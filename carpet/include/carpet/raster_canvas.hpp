@@ -42,9 +42,8 @@ class RasterCanvas final : public Canvas {
     // Row by row from the top, one ColourIndex a pixel.
     const std::vector<std::uint8_t>& Indices() const { return indices_; }
     Pixel At(int x, int y) const { return colours_[indices_[Offset(x, y)]]; }
-    // The same pixels in 32 bits, row by row from the top: made when first asked for after
-    // a drawing, and kept until the next.
-    const std::vector<Pixel>& Pixels() const;
+    // The same pixels in 32 bits, row by row from the top, made anew at each call.
+    std::vector<Pixel> Pixels() const;
 
   private:
     std::size_t Offset(int x, int y) const {
@@ -56,8 +55,6 @@ class RasterCanvas final : public Canvas {
     int width_;
     int height_;
     std::vector<std::uint8_t> indices_;
-    mutable std::vector<Pixel> pixels_;
-    mutable bool pixels_current_ = false;
 };
 
 }  // namespace carpet
