@@ -469,3 +469,42 @@ TEST(RecipeReader, SaysWhyTheSourceFailed) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the windows paste: the picture's recipe first, else the text; the reason is the
+// text's where there is text.
+TEST(RecipeReader, PastedCarpetFromThePictureElseTheText) {
+    const std::string no_recipe = Png({kImageData});
+    std::string no_recipe_reason;
+    NamedCarpet ignored;
+    ASSERT_FALSE(ReadCarpet(no_recipe, {}, &ignored, &no_recipe_reason));
+    const struct {
+        std::string picture;
+        std::string text;
+        const char* bits;  // null when refused
+        const char* reason;
+    } cases[] = {
+        {kRecipePng, "", "101101101", nullptr},
+        {kRecipePng, "010111010", "101101101", nullptr},
+        {no_recipe, "010111010", "010111010", nullptr},
+        {"", "#pattern=111000111&tick=5", "111000111", nullptr},
+        {"", "", nullptr, "the clipboard holds no carpet"},
+        {no_recipe, "", nullptr, no_recipe_reason.c_str()},
+        {no_recipe, "hello", nullptr, "the text is neither nine 0/1 flags nor a link to a carpet"},
+    };
+    for (const auto& c : cases) {
+        NamedCarpet carpet;
+        std::string err;
+        const bool read = carpet::recipe::ReadPastedCarpet(c.picture, c.text, {}, &carpet, &err);
+        if (c.bits != nullptr) {
+            ASSERT_TRUE(read) << c.text << ": " << err;
+            EXPECT_EQ(carpet.pattern.ToBits(), c.bits) << c.text;
+        } else {
+            EXPECT_FALSE(read) << c.text;
+            EXPECT_EQ(err, c.reason) << c.text;
+        }
+    }
+}
+
+}  // namespace

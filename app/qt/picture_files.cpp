@@ -83,18 +83,14 @@ bool ReadCarpetFile(const QString& path, carpet::NamedCarpet* carpet, QString* e
 }
 
 std::optional<carpet::NamedCarpet> CarpetIn(const QMimeData& data) {
+    const QString png_type = QStringLiteral("image/png");
+    const QByteArray png = data.hasFormat(png_type) ? data.data(png_type) : QByteArray();
+    const std::string text = data.hasText() ? data.text().toStdString() : std::string();
     carpet::NamedCarpet carpet;
     std::string reason;
-    const QString png_type = QStringLiteral("image/png");
-    if (data.hasFormat(png_type)) {
-        const QByteArray png = data.data(png_type);
-        if (carpet::recipe::ReadCarpet(
-                std::string_view(png.constData(), static_cast<std::size_t>(png.size())),
-                carpet::recipe::ReadOptions{codec::InflateZlib}, &carpet, &reason)) {
-            return carpet;
-        }
-    }
-    if (data.hasText() && carpet::ParseCarpetText(data.text().toStdString(), &carpet, &reason)) {
+    if (carpet::recipe::ReadPastedCarpet(
+            std::string_view(png.constData(), static_cast<std::size_t>(png.size())), text,
+            carpet::recipe::ReadOptions{codec::InflateZlib}, &carpet, &reason)) {
         return carpet;
     }
     return std::nullopt;

@@ -102,16 +102,8 @@ bool ReadCarpet(HWND owner, carpet::NamedCarpet* carpet, std::string* err) {
             }
         }
     }
-    std::string png_error;
-    if (!png.empty() &&
-        carpet::recipe::ReadCarpet(png, carpet::recipe::ReadOptions{}, carpet, &png_error)) {
-        return true;
-    }
-    if (!text.empty()) {
-        return carpet::ParseCarpetText(forms::Narrow(text), carpet, err);
-    }
-    *err = png.empty() ? "the clipboard holds no carpet" : png_error;
-    return false;
+    return carpet::recipe::ReadPastedCarpet(png, forms::Narrow(text), carpet::recipe::ReadOptions{},
+                                            carpet, err);
 }
 
 }  // namespace clipboard

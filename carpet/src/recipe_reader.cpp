@@ -953,6 +953,19 @@ bool ReadCarpet(std::string_view bytes, const ReadOptions& options, NamedCarpet*
     return ReadCarpet(MemorySource(bytes), options, carpet, err);
 }
 
+bool ReadPastedCarpet(std::string_view picture, std::string_view text, const ReadOptions& options,
+                      NamedCarpet* carpet, std::string* err) {
+    std::string picture_error;
+    if (!picture.empty() && ReadCarpet(picture, options, carpet, &picture_error)) {
+        return true;
+    }
+    if (!text.empty()) {
+        return ParseCarpetText(text, carpet, err);
+    }
+    *err = picture.empty() ? "the clipboard holds no carpet" : picture_error;
+    return false;
+}
+
 ByteSource MemorySource(std::string_view bytes, std::size_t block) {
     return [bytes, block, at = std::size_t{0}](char* buffer, std::size_t size,
                                                std::string*) mutable -> std::ptrdiff_t {

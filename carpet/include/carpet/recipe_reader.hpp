@@ -60,6 +60,12 @@ bool ReadCarpet(const ByteSource& source, const ReadOptions& options, NamedCarpe
 bool ReadCarpet(std::string_view bytes, const ReadOptions& options, NamedCarpet* carpet,
                 std::string* err);
 
+// The carpet on a clipboard, as both windows paste it: the recipe of the picture it holds
+// (empty for none), else the carpet its text names (empty for none). The reason is the
+// text's where there is text, else the picture's.
+bool ReadPastedCarpet(std::string_view picture, std::string_view text, const ReadOptions& options,
+                      NamedCarpet* carpet, std::string* err);
+
 // A source that hands out bytes in memory, at most block bytes a call (as many as asked
 // for 0); the bytes must outlive it.
 ByteSource MemorySource(std::string_view bytes, std::size_t block = 0);
