@@ -70,6 +70,12 @@ std::vector<carpet::Pixel> PixelsOfPng(const QByteArray& png) {
     return PixelsOf(QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32));
 }
 
+// A file of these bytes, for a save to replace.
+bool WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 QByteArray ReadAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -570,11 +576,7 @@ TEST_F(QtSaveTest, SavingAsSvgWritesTheSvgCarpetRenderWrites) {
 TEST_F(QtSaveTest, SavingOverAFileAsksFirst) {
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
     const QString path = folder_.filePath("old.png");
-    {
-        QFile old(path);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("old");
-    }
+    ASSERT_TRUE(WriteAll(path, "old"));
     for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
         QString question;
         int dialogs = 0;
@@ -623,11 +625,7 @@ TEST_F(QtSaveTest, SavingOverALinkReplacesItsTarget) {
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
     const QString target = folder_.filePath("target.png");
     const QString link = folder_.filePath("link.png");
-    {
-        QFile old(target);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("old");
-    }
+    ASSERT_TRUE(WriteAll(target, "old"));
     ASSERT_TRUE(QFile::link(target, link));
     for (const FileType type : {FileType::kPng, FileType::kSvg}) {
         QString error;
@@ -668,11 +666,7 @@ class TinyFileLimit {
 TEST_F(QtSaveTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
     const QString old_path = folder_.filePath("old.png");
-    {
-        QFile old(old_path);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("old");
-    }
+    ASSERT_TRUE(WriteAll(old_path, "old"));
     const TinyFileLimit limit;
 
     // Through the dialog: the reason is shown, and nothing is left.
@@ -830,17 +824,10 @@ TEST_F(QtOpenTest, APictureWithoutARecipeIsRefusedWithTheReaderReason) {
     const QString plain = folder_.filePath("plain.png");
     ASSERT_TRUE(QImage(20, 10, QImage::Format_RGB32).save(plain));
     const QString text = folder_.filePath("notes.png");
-    {
-        QFile file(text);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("not a picture\n");
-    }
+    ASSERT_TRUE(WriteAll(text, "not a picture\n"));
     const QString cut = folder_.filePath("cut.png");
-    {
-        QFile file(cut);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(ReadAll(QString(CARPET_FIXTURES) + "/saved-by-windows.png").left(100));
-    }
+    ASSERT_TRUE(
+        WriteAll(cut, ReadAll(QString(CARPET_FIXTURES) + "/saved-by-windows.png").left(100)));
     const struct {
         const char* way;
         std::function<void(const QString&)> open;
