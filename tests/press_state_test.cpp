@@ -106,6 +106,13 @@ TEST(History, KeepsTheNewestThousand) {
     }
     EXPECT_EQ(history.ShownIndex(), 0u);
     EXPECT_EQ(history.Shown()->tick_count, 5u);
+
+    // Straight to a place, as the page's Back and Forward go; nothing beyond the newest.
+    EXPECT_TRUE(history.GoTo(10));
+    EXPECT_EQ(history.Shown()->tick_count, 15u);
+    EXPECT_FALSE(history.GoTo(carpet::History::kLimit));
+    EXPECT_EQ(history.ShownIndex(), 10u);
+    EXPECT_FALSE(carpet::History().GoTo(0));
 }
 
 }  // namespace

@@ -99,13 +99,8 @@ EMSCRIPTEN_KEEPALIVE int carpet_shown_index() {
 // Moves through history to the entry at index, drawn; 0, and nothing moves, when there
 // is no such entry.
 EMSCRIPTEN_KEEPALIVE int carpet_go_to(int index) {
-    if (!presses.HasCarpet() || index < 0 ||
-        static_cast<std::size_t>(index) >= presses.History().Size()) {
+    if (index < 0 || !presses.GoTo(static_cast<std::size_t>(index))) {
         return 0;
-    }
-    while (carpet_shown_index() > index && presses.Back()) {
-    }
-    while (carpet_shown_index() < index && presses.Forward()) {
     }
     Redraw();
     return 1;

@@ -29,4 +29,12 @@ bool History::Forward() {
     return true;
 }
 
+bool History::GoTo(std::size_t index) {
+    if (index >= entries_.size()) {
+        return false;
+    }
+    shown_ = index;
+    return true;
+}
+
 }  // namespace carpet

@@ -21,6 +21,9 @@ class History {
     // Move to the previous or next entry; false, and nothing changes, at the ends.
     bool Back();
     bool Forward();
+    // Move to the entry at index, counting from the oldest; false, and nothing changes,
+    // when there is none.
+    bool GoTo(std::size_t index);
 
     // The entry on screen; null before the first.
     const NamedCarpet* Shown() const { return entries_.empty() ? nullptr : &entries_[shown_]; }

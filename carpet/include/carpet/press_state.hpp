@@ -32,6 +32,8 @@ class PressState {
     // The previous or next carpet in history; false at the ends.
     bool Back() { return history_.Back(); }
     bool Forward() { return history_.Forward(); }
+    // The carpet at this place in history, counting from the oldest; false when none is.
+    bool GoTo(std::size_t index) { return history_.GoTo(index); }
 
     // The carpet on screen again; nothing before the first.
     void Paint(Canvas& canvas) const;
