@@ -167,12 +167,10 @@ void TForm1::CarpetChanged() {
     SaveAction->setEnabled(presses_.HasCarpet());
     PreviousAction->setEnabled(presses_.CanGoBack());
     NextAction->setEnabled(presses_.CanGoForward());
-    const auto description = presses_.HasCarpet()
-                                 ? carpet::recipe::ValueOf(presses_.Recipe(form1::kProgramName),
-                                                           carpet::recipe::kDescriptionKey)
-                                 : std::nullopt;
-    PaintBox1->setAccessibleDescription(description ? Text(*description)
-                                                    : Text(form1::kEmptyAreaDescription));
+    PaintBox1->setAccessibleDescription(
+        presses_.HasCarpet()
+            ? QString::fromStdString(carpet::recipe::Description(presses_.Pattern()))
+            : Text(form1::kEmptyAreaDescription));
     PaintBox1->repaint();
 }
 

@@ -144,8 +144,7 @@ EMSCRIPTEN_KEEPALIVE const char* carpet_link_fragment() {
     return Hand(presses.HasCarpet() ? carpet::LinkFragment(*presses.Shown()) : std::string());
 }
 EMSCRIPTEN_KEEPALIVE const char* carpet_description() {
-    return Hand(carpet::recipe::ValueOf(presses.Recipe(kProgram), carpet::recipe::kDescriptionKey)
-                    .value_or(std::string()));
+    return Hand(carpet::recipe::Description(presses.Pattern()));
 }
 EMSCRIPTEN_KEEPALIVE const char* carpet_file_name(int svg) {
     return Hand(carpet::picture::ProposedFileName(

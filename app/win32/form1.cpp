@@ -72,10 +72,8 @@ TForm1::TForm1()
     // The paint box has no window of its own: the client area speaks for it.
     Accessible.Name = Widen(form1::kAreaName);
     Accessible.Description = [this] {
-        const auto description = carpet::recipe::ValueOf(presses_.Recipe(form1::kProgramName),
-                                                         carpet::recipe::kDescriptionKey);
-        return Widen(presses_.HasCarpet() && description ? *description
-                                                         : form1::kEmptyAreaDescription);
+        return Widen(presses_.HasCarpet() ? carpet::recipe::Description(presses_.Pattern())
+                                          : form1::kEmptyAreaDescription);
     };
     UpdateItems();
 }

@@ -18,19 +18,20 @@ std::string Software(std::string_view program) {
     return std::string(program) + " " + CARPET_VERSION;
 }
 
+std::string Description(const Pattern& pattern) {
+    return "A self-similar carpet, five levels deep, of the 3 x 3 pattern " + pattern.ToBits() +
+           " (row by row from the top; " + SquaresText(RectangleCount(pattern.CountOn())) + ")";
+}
+
 Entries Describe(const Pattern& pattern, std::optional<std::uint32_t> tick_count,
                  std::string_view software) {
-    const std::string bits = pattern.ToBits();
     Entries entries;
-    entries.emplace_back(kPatternKey, bits);
+    entries.emplace_back(kPatternKey, pattern.ToBits());
     if (tick_count) {
         entries.emplace_back(kTickCountKey, std::to_string(*tick_count));
     }
     entries.emplace_back(kSoftwareKey, software);
-    entries.emplace_back(kDescriptionKey,
-                         "A self-similar carpet, five levels deep, of the 3 x 3 pattern " + bits +
-                             " (row by row from the top; " +
-                             SquaresText(RectangleCount(pattern.CountOn())) + ")");
+    entries.emplace_back(kDescriptionKey, Description(pattern));
     return entries;
 }
 

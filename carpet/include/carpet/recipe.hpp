@@ -27,6 +27,9 @@ using Entries = std::vector<std::pair<std::string, std::string>>;
 // "program version", as Software names the program that wrote a picture.
 std::string Software(std::string_view program);
 
+// The line for people: the pattern and how many squares its carpet draws.
+std::string Description(const Pattern& pattern);
+
 // The keys and values, in the order they are written. software is "name version".
 Entries Describe(const Pattern& pattern, std::optional<std::uint32_t> tick_count,
                  std::string_view software);
