@@ -115,8 +115,9 @@ int Run(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A run is short: the drawing area's megabyte comes from the heap, not from a
-    // mapping of its own, which costs as much to unmap at the end as to draw into.
+    // A run is short: the drawing area (a quarter of a megabyte) and the encoder's state
+    // come from the heap, not from mappings of their own, which cost as much to unmap at
+    // the end as to draw into.
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 128 << 20);
     // A closed pipe is a failed write like any other: one line and status 2, not a
