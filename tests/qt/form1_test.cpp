@@ -420,7 +420,10 @@ TEST_F(QtForm1Test, DrawingAreaTellsAssistiveTechnologyWhatItShows) {
     EXPECT_EQ(area->text(QAccessible::Description), description());
     EXPECT_TRUE(
         area->text(QAccessible::Description).contains(QString::fromStdString(first.ToBits())));
-    EXPECT_TRUE(area->text(QAccessible::Description).contains("squares"));
+    // " square" also matches the plural: the empty pattern has one square.
+    EXPECT_TRUE(
+        area->text(QAccessible::Description)
+            .contains(QString::number(carpet::RectangleCount(first.CountOn())) + " square"));
     // A carpet that differs from the first, then back to the first.
     do {
         QTest::qWait(3);

@@ -319,7 +319,8 @@ TEST_F(Form1Test, ScreenReadersHearTheCarpetOnScreen) {
     EXPECT_NE(description.find(forms::Widen(form_->Pattern().ToBits())), std::wstring::npos)
         << win32_test::Narrow(description);
     const int on = form_->Pattern().CountOn();
-    EXPECT_NE(description.find(std::to_wstring(carpet::RectangleCount(on)) + L" squares"),
+    // " square" also matches the plural: the empty pattern has one square.
+    EXPECT_NE(description.find(std::to_wstring(carpet::RectangleCount(on)) + L" square"),
               std::wstring::npos)
         << win32_test::Narrow(description);
     // The window itself keeps its caption.
