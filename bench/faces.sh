@@ -17,7 +17,7 @@ cmake --preset native >/dev/null
 cmake --build --preset native --target carpet carpet_floor_qt carpet_frame_watch
 if [[ $faces == *win32* ]]; then
     cmake --preset win32 >/dev/null
-    cmake --build --preset win32 --target carpet carpet_floor_win32
+    cmake --build --preset win32 --target carpet carpet_floor_win32 carpet_floor_win32_manifest
 fi
 
 # Each program's figures stay in build/faces/ (NAME.start, NAME.click, in ms).
@@ -77,6 +77,7 @@ if [[ $faces == *win32* ]]; then
     add win32_program "$clicks" wine build/win32/app/win32/carpet.exe
     add win32_empty 0 wine build/win32/bench/carpet_floor_win32.exe empty
     add win32_button 0 wine build/win32/bench/carpet_floor_win32.exe button
+    add win32_manifest 0 wine build/win32/bench/carpet_floor_win32_manifest.exe button
     add win32_fill "$clicks" wine build/win32/bench/carpet_floor_win32.exe fill
 fi
 # One start of each first, so that every timed one finds its files in the page cache.
@@ -125,4 +126,5 @@ report "Linux window start / Qt window with a button" qt_window.start qt_button.
 report "Linux window click / one-fillRect click" qt_window.click qt_fill.click 1.15
 report "Windows program start / empty Win32 window" win32_program.start win32_empty.start 1.05
 report "Windows program start / Win32 window, button" win32_program.start win32_button.start ""
+report "Windows program start / same, with its manifest" win32_program.start win32_manifest.start ""
 report "Windows program click / one-FillRect click" win32_program.click win32_fill.click 1.15

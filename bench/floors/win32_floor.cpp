@@ -4,7 +4,8 @@
 //   button  the same with Button1;
 //   fill    the same with Button1, whose click paints the drawing area with one FillRect
 //           through the window's DC (another colour each click).
-// They import only kernel32, user32 and gdi32, and take no manifest.
+// They import only kernel32, user32 and gdi32; only carpet_floor_win32_manifest carries a
+// manifest, the Windows program's own.
 #include <windows.h>
 
 #include <cwchar>
