@@ -1086,8 +1086,9 @@ TEST_F(RenderTest, FromKeepsTheRecipesTickCount) {
     }
 }
 
-// The file is read once from the front: a pipe, a FIFO or /dev/stdin does as a file does.
-TEST_F(RenderTest, FromReadsPipesAndFifos) {
+// The file is read once from the front: a pipe, a FIFO, /dev/stdin or "-" (standard
+// input) does as a file does.
+TEST_F(RenderTest, FromReadsPipesFifosAndStandardInput) {
     for (const char* extension : {".png", ".svg"}) {
         const fs::path picture = dir_ / (std::string("picture") + extension);
         ASSERT_EQ(Render({"--pattern", "110010011", "-o", picture.string()}).status, 0);
@@ -1119,6 +1120,15 @@ TEST_F(RenderTest, FromReadsPipesAndFifos) {
         EXPECT_EQ(from_fifo.status, 0) << extension << ": " << from_fifo.err;
         EXPECT_EQ(from_fifo.out, "110010011\n") << extension;
         fs::remove(fifo);
+
+        Streams standard_input;
+        standard_input.stdout_path = dir_ / ".stdout";
+        standard_input.stdin_path = picture;
+        const Outcome from_stdin =
+            Wait(Spawn({"--from", "-", "--format", "pattern"}, standard_input),
+                 standard_input.stdout_path);
+        EXPECT_EQ(from_stdin.status, 0) << extension << ": " << from_stdin.err;
+        EXPECT_EQ(from_stdin.out, "110010011\n") << extension;
     }
 }
 
@@ -1155,20 +1165,36 @@ TEST_F(RenderTest, FromRedrawsPicturesSavedByTheWindows) {
     }
 }
 
+// A path as messages name it. (Not "'" + path + "'": GCC 12 warns of an overlap there.)
+std::string InQuotes(const std::string& path) {
+    std::string quoted(1, '\'');
+    quoted.append(path).push_back('\'');
+    return quoted;
+}
+
 TEST_F(RenderTest, FromAPathThatIsNoPictureFileSaysWhatItIs) {
-    fs::create_directory(dir_ / "folder");
+    const fs::path folder = dir_ / "folder";
+    fs::create_directory(folder);
+    const std::string missing = (dir_ / "missing.png").string();
     const struct {
-        fs::path path;
+        std::string argument;
+        fs::path stdin_path;  // standard input, for "-"
+        std::string named;
         const char* reason;
     } cases[] = {
-        {dir_ / "missing.png", "No such file or directory"},
-        {dir_ / "folder", "it is a directory"},
+        {missing, {}, InQuotes(missing), "No such file or directory"},
+        {folder.string(), {}, InQuotes(folder.string()), "it is a directory"},
+        {"-", folder, "standard input", "it is a directory"},
+        // Only "-" itself is standard input.
+        {"./-", {}, "'./-'", "No such file or directory"},
     };
     for (const auto& c : cases) {
-        const Outcome run = Render({"--from", c.path.string()});
-        EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.err,
-                  "carpet-render: cannot read '" + c.path.string() + "': " + c.reason + "\n");
+        Streams streams;
+        streams.stdout_path = dir_ / ".stdout";
+        streams.stdin_path = c.stdin_path;
+        const Outcome run = Wait(Spawn({"--from", c.argument}, streams), streams.stdout_path);
+        EXPECT_EQ(run.status, 2) << c.argument;
+        EXPECT_EQ(run.err, "carpet-render: cannot read " + c.named + ": " + c.reason + "\n");
     }
 }
 

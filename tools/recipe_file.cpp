@@ -34,8 +34,12 @@ class Descriptor {
 }  // namespace
 
 bool ReadRecipeFile(const std::string& path, carpet::NamedCarpet* carpet, std::string* err) {
-    const std::string cannot_read = "cannot read " + Quoted(path) + ": ";
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // "-" is standard input, as "-o -" is standard output; ./- names a file called "-".
+    const bool standard_input = path == "-";
+    const std::string cannot_read =
+        "cannot read " + (standard_input ? std::string("standard input") : Quoted(path)) + ": ";
+    const Descriptor file(standard_input ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                                         : ::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat status {};
     if (file.get() < 0 || ::fstat(file.get(), &status) != 0) {
         *err = cannot_read + std::strerror(errno);
