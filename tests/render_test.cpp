@@ -161,6 +161,13 @@ class RenderTest : public testing::Test {
     Outcome Render(const std::vector<std::string>& arguments) const {
         return Wait(Start(arguments, dir_ / ".stdout"), dir_ / ".stdout");
     }
+    // The same with standard input read from stdin_path.
+    Outcome Render(const std::vector<std::string>& arguments, const fs::path& stdin_path) const {
+        Streams streams;
+        streams.stdout_path = dir_ / ".stdout";
+        streams.stdin_path = stdin_path;
+        return Wait(Spawn(arguments, streams), streams.stdout_path);
+    }
 
     // What the folder holds, but for the captured output.
     std::vector<std::string> Entries(const fs::path& folder) const {
@@ -1121,12 +1128,7 @@ TEST_F(RenderTest, FromReadsPipesFifosAndStandardInput) {
         EXPECT_EQ(from_fifo.out, "110010011\n") << extension;
         fs::remove(fifo);
 
-        Streams standard_input;
-        standard_input.stdout_path = dir_ / ".stdout";
-        standard_input.stdin_path = picture;
-        const Outcome from_stdin =
-            Wait(Spawn({"--from", "-", "--format", "pattern"}, standard_input),
-                 standard_input.stdout_path);
+        const Outcome from_stdin = Render({"--from", "-", "--format", "pattern"}, picture);
         EXPECT_EQ(from_stdin.status, 0) << extension << ": " << from_stdin.err;
         EXPECT_EQ(from_stdin.out, "110010011\n") << extension;
     }
@@ -1165,36 +1167,25 @@ TEST_F(RenderTest, FromRedrawsPicturesSavedByTheWindows) {
     }
 }
 
-// A path as messages name it. (Not "'" + path + "'": GCC 12 warns of an overlap there.)
-std::string InQuotes(const std::string& path) {
-    std::string quoted(1, '\'');
-    quoted.append(path).push_back('\'');
-    return quoted;
-}
-
 TEST_F(RenderTest, FromAPathThatIsNoPictureFileSaysWhatItIs) {
     const fs::path folder = dir_ / "folder";
     fs::create_directory(folder);
-    const std::string missing = (dir_ / "missing.png").string();
     const struct {
         std::string argument;
         fs::path stdin_path;  // standard input, for "-"
-        std::string named;
         const char* reason;
     } cases[] = {
-        {missing, {}, InQuotes(missing), "No such file or directory"},
-        {folder.string(), {}, InQuotes(folder.string()), "it is a directory"},
-        {"-", folder, "standard input", "it is a directory"},
+        {(dir_ / "missing.png").string(), {}, "No such file or directory"},
+        {folder.string(), {}, "it is a directory"},
+        {"-", folder, "it is a directory"},
         // Only "-" itself is standard input.
-        {"./-", {}, "'./-'", "No such file or directory"},
+        {"./-", {}, "No such file or directory"},
     };
     for (const auto& c : cases) {
-        Streams streams;
-        streams.stdout_path = dir_ / ".stdout";
-        streams.stdin_path = c.stdin_path;
-        const Outcome run = Wait(Spawn({"--from", c.argument}, streams), streams.stdout_path);
+        const Outcome run = Render({"--from", c.argument}, c.stdin_path);
         EXPECT_EQ(run.status, 2) << c.argument;
-        EXPECT_EQ(run.err, "carpet-render: cannot read " + c.named + ": " + c.reason + "\n");
+        const std::string named = c.argument == "-" ? "standard input" : "'" + c.argument + "'";
+        EXPECT_EQ(run.err, "carpet-render: cannot read " + named + ": " + c.reason + "\n");
     }
 }
 

@@ -770,6 +770,18 @@ class QtOpenTest : public QtSaveTest {
     }
     void DropFile(const QString& path) { ASSERT_TRUE(Drop({QUrl::fromLocalFile(path)})); }
 
+    // Both ways a user opens a picture, by name.
+    struct Way {
+        const char* way;
+        std::function<void(const QString&)> open;
+    };
+    std::vector<Way> Ways() {
+        return {
+            {"Ctrl+O", [this](const QString& path) { OpenByDialog(path); }},
+            {"a drop", [this](const QString& path) { DropFile(path); }},
+        };
+    }
+
     // The carpet a picture's recipe names, as Qt's own PNG reader sees its text.
     static carpet::NamedCarpet NamedByPng(const QString& path) {
         const QImage image(path);
@@ -798,14 +810,7 @@ TEST_F(QtOpenTest, APictureFromAnotherProgramShowsItsCarpet) {
         {fixtures + "/saved-by-linux.png", NamedByPng(fixtures + "/saved-by-linux.png")},
         {svg, from_svg},
     };
-    const struct {
-        const char* way;
-        std::function<void(const QString&)> open;
-    } ways[] = {
-        {"Ctrl+O", [this](const QString& path) { OpenByDialog(path); }},
-        {"a drop", [this](const QString& path) { DropFile(path); }},
-    };
-    for (const auto& way : ways) {
+    for (const auto& way : Ways()) {
         for (const auto& picture : pictures) {
             const std::string what = way.way + (" of " + picture.path.toStdString());
             OpenForm();
@@ -831,16 +836,9 @@ TEST_F(QtOpenTest, APictureWithoutARecipeIsRefusedWithTheReaderReason) {
     const QString cut = folder_.filePath("cut.png");
     ASSERT_TRUE(
         WriteAll(cut, ReadAll(QString(CARPET_FIXTURES) + "/saved-by-windows.png").left(100)));
-    const struct {
-        const char* way;
-        std::function<void(const QString&)> open;
-    } ways[] = {
-        {"Ctrl+O", [this](const QString& path) { OpenByDialog(path); }},
-        {"a drop", [this](const QString& path) { DropFile(path); }},
-    };
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
     const carpet::NamedCarpet pressed = *form_->Presses().Shown();
-    for (const auto& way : ways) {
+    for (const auto& way : Ways()) {
         for (const QString& path : {plain, text, cut}) {
             const std::string what = way.way + (" of " + path.toStdString());
             const QByteArray bytes = ReadAll(path);
