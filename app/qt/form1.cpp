@@ -22,6 +22,7 @@
 #include "carpet/svg_picture.hpp"
 #include "form1_layout.hpp"
 #include "picture_files.hpp"
+#include "picture_opener.hpp"
 
 namespace {
 
@@ -93,7 +94,10 @@ TForm1::TForm1()
       PasteAction(new QAction(Text(form1::kPasteCaption), this)),
       PreviousAction(new QAction(Text(form1::kPreviousCaption), this)),
       NextAction(new QAction(Text(form1::kNextCaption), this)),
-      AboutAction(new QAction(Text(form1::kAboutCaption), this)) {
+      AboutAction(new QAction(Text(form1::kAboutCaption), this)),
+      opener_(new PictureOpener(
+          this, [this](const QString& path, bool opened, const carpet::NamedCarpet& carpet,
+                       const QString& err) { Opened(path, opened, carpet, err); })) {
     setWindowTitle(QString::fromLatin1(form1::kFormCaption));
     resize(form1::kForm.width, form1::kForm.height);
     move(form1::kForm.left, form1::kForm.top);
@@ -313,11 +317,18 @@ bool TForm1::OpenPicture(const QString& path, QString* err) {
 }
 
 void TForm1::OpenOrSayWhy(const QString& path) {
-    QString error;
-    if (!OpenPicture(path, &error)) {
+    opener_->Open(path);
+}
+
+void TForm1::Opened(const QString& path, bool opened, const carpet::NamedCarpet& carpet,
+                    const QString& err) {
+    if (opened) {
+        presses_.Show(carpet);
+        CarpetChanged();
+    } else {
         QMessageBox::warning(
             this, Text(form1::kOpenFailedTitle),
-            tr("No carpet was opened from %1:\n%2").arg(QDir::toNativeSeparators(path), error));
+            tr("No carpet was opened from %1:\n%2").arg(QDir::toNativeSeparators(path), err));
     }
     Button1->setFocus();
 }

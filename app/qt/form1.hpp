@@ -12,6 +12,7 @@
 #include "carpet/picture.hpp"
 #include "carpet/press_state.hpp"
 #include "paint_box.hpp"
+#include "picture_opener.hpp"
 
 // The program's one window: the drawing area and the button that draws a new carpet.
 // The drawing area's context menu and the shortcuts copy, save, open and paste carpets,
@@ -68,8 +69,11 @@ class TForm1 final : public QWidget {
     bool ReplaceAllowed(const QString& path);
     void SavePicture();
     void ChoosePicture();
-    // OpenPicture, saying why in a message box when it fails.
+    // Reads the picture off this thread, then shows its carpet or says why in a message
+    // box (Opened); the window paints and answers meanwhile.
     void OpenOrSayWhy(const QString& path);
+    void Opened(const QString& path, bool opened, const carpet::NamedCarpet& carpet,
+                const QString& err);
     void PasteCarpet();
     // Paste is offered while the clipboard names a carpet.
     void ClipboardChanged();
@@ -79,6 +83,7 @@ class TForm1 final : public QWidget {
     void ShowPictureMenu(const QPoint& global_position);
 
     carpet::PressState presses_;
+    PictureOpener* const opener_;
     QString last_folder_;
     QMessageBox* replace_box_ = nullptr;
     bool started_ = false;

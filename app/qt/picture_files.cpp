@@ -1,8 +1,13 @@
 #include "picture_files.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QMimeData>
 #include <QSaveFile>
+#include <cerrno>
 #include <cstring>
 #include <exception>
 
@@ -57,21 +62,86 @@ bool WriteWhole(const QString& path, const QByteArray& bytes, QString* err) {
     return true;
 }
 
-bool ReadCarpetFile(const QString& path, carpet::NamedCarpet* carpet, QString* err) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *err = file.errorString();
+namespace {
+
+// What a name that is not a regular file names, for the refusal.
+const char* KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return "a folder";
+    }
+    if (S_ISFIFO(mode)) {
+        return "a FIFO";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "a device";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    return "not a regular file";
+}
+
+QString SystemError(int number) {
+    return QString::fromLocal8Bit(std::strerror(number));
+}
+
+// Closes the descriptor on every way out.
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    int Get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+}  // namespace
+
+bool ReadCarpetFile(const QString& path, carpet::NamedCarpet* carpet, QString* err,
+                    const std::atomic<bool>* cancelled) {
+    // Non-blocking, so that a FIFO without a writer cannot hold the open itself; only
+    // a regular file is read, since a FIFO or a device may never end.
+    const FileDescriptor file(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (file.Get() < 0) {
+        *err = SystemError(errno);
+        return false;
+    }
+    struct stat status {};
+    if (::fstat(file.Get(), &status) != 0) {
+        *err = SystemError(errno);
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        *err = QStringLiteral("it is %1, not a picture file")
+                   .arg(QLatin1String(KindOf(status.st_mode)));
         return false;
     }
     // Pulled a piece at a time: the reader bounds what it takes, whatever the file's size.
-    const carpet::recipe::ByteSource source = [&file](char* buffer, std::size_t size,
-                                                      std::string* read_err) -> std::ptrdiff_t {
-        const qint64 got = file.read(buffer, static_cast<qint64>(size));
-        if (got < 0) {
-            *read_err = file.errorString().toStdString();
+    const carpet::recipe::ByteSource source = [&file, cancelled](
+                                                  char* buffer, std::size_t size,
+                                                  std::string* read_err) -> std::ptrdiff_t {
+        if (cancelled != nullptr && cancelled->load()) {
+            *read_err = "reading was cancelled";
             return -1;
         }
-        return static_cast<std::ptrdiff_t>(got);
+        for (;;) {
+            const ssize_t got = ::read(file.Get(), buffer, size);
+            if (got >= 0) {
+                return static_cast<std::ptrdiff_t>(got);
+            }
+            if (errno != EINTR) {
+                *read_err = std::strerror(errno);
+                return -1;
+            }
+        }
     };
     std::string reason;
     if (!carpet::recipe::ReadCarpet(source, carpet::recipe::ReadOptions{codec::InflateZlib}, carpet,

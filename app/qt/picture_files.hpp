@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <atomic>
 #include <optional>
 
 #include "carpet/named_carpet.hpp"
@@ -26,8 +27,11 @@ bool EncodePng(const carpet::RasterCanvas& area, const carpet::recipe::Entries& 
 // A symbolic link is followed: its target is replaced, the link stays.
 bool WriteWhole(const QString& path, const QByteArray& bytes, QString* err);
 
-// The carpet that the recipe of the picture file at path names.
-bool ReadCarpetFile(const QString& path, carpet::NamedCarpet* carpet, QString* err);
+// The carpet that the recipe of the picture file at path names. Only a regular file is
+// read (a FIFO, device or folder is refused without waiting for it); a read stops at the
+// next piece once *cancelled turns true.
+bool ReadCarpetFile(const QString& path, carpet::NamedCarpet* carpet, QString* err,
+                    const std::atomic<bool>* cancelled = nullptr);
 
 // The carpet that clipboard data names: a PNG with a recipe, or text naming a carpet
 // (nine flags, or a link to it); nothing when it names none.

@@ -3,7 +3,10 @@
 // shows, grabbed from the window.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
@@ -25,11 +28,14 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -858,6 +864,101 @@ TEST_F(QtOpenTest, APictureWithoutARecipeIsRefusedWithTheReaderReason) {
             QApplication::processEvents();
             EXPECT_EQ(form_->focusWidget(), form_->Button1) << what;
         }
+    }
+}
+
+// A writer that comes to a FIFO only while someone holds it open for reading: a reader
+// that waits in open() for one is let go (and finds the FIFO empty) rather than left
+// hanging for ever.
+class FifoVisitor {
+  public:
+    explicit FifoVisitor(const QString& path)
+        : visits_([this, name = QFile::encodeName(path)] {
+              while (!stop_.load()) {
+                  const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+                  if (fd >= 0) {
+                      ::close(fd);
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+              }
+          }) {}
+    FifoVisitor(const FifoVisitor&) = delete;
+    FifoVisitor& operator=(const FifoVisitor&) = delete;
+    ~FifoVisitor() {
+        stop_.store(true);
+        visits_.join();
+    }
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::thread visits_;
+};
+
+TEST_F(QtOpenTest, WhatIsNotARegularFileIsRefusedWithoutWaitingForIt) {
+    const QString fifo = folder_.filePath("x.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const FifoVisitor visitor(fifo);
+    const struct {
+        QString path;
+        const char* kind;
+    } names[] = {
+        {fifo, "a FIFO"},
+        {QStringLiteral("/dev/zero"), "a device"},
+        {folder_.path(), "a folder"},
+    };
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    const carpet::NamedCarpet pressed = *form_->Presses().Shown();
+    for (const auto& way : Ways()) {
+        for (const auto& name : names) {
+            if (name.path == folder_.path() && std::string(way.way) == "Ctrl+O") {
+                continue;  // the dialog goes into a folder rather than open it
+            }
+            const std::string what = way.way + (" of " + name.path.toStdString());
+            QString title, message;
+            WhenBoxShown(&title, &message);
+            way.open(name.path);
+            ASSERT_TRUE(WaitFor([&] { return !message.isEmpty(); })) << what;
+            EXPECT_TRUE(message.contains(name.path)) << message.toStdString();
+            EXPECT_TRUE(message.contains(name.kind)) << message.toStdString();
+            EXPECT_EQ(*form_->Presses().Shown(), pressed) << what;
+            EXPECT_EQ(form_->Presses().History().Size(), 1u) << what;
+        }
+    }
+}
+
+// A huge picture (here 8 GiB, sparse, with a recipe that never ends) is read while the
+// window goes on: a press is drawn before the read has answered, and closing the window
+// stops the read.
+TEST_F(QtOpenTest, TheWindowAnswersWhileAPictureIsRead) {
+    const QString huge = folder_.filePath("huge.svg");
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<svg xmlns=\"http://www.w3.org/2000/svg\"><metadata>");
+        ASSERT_TRUE(file.resize(qint64{8} << 30));
+    }
+    for (const auto& way : Ways()) {
+        OpenForm();
+        const auto message = std::make_shared<QString>();
+        WhenShown(
+            [message] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (box == nullptr || !box->isVisible()) {
+                    return false;
+                }
+                *message = box->text();
+                box->close();
+                return true;
+            },
+            100);
+        way.open(huge);
+        Key(Qt::Key_Space);
+        ASSERT_TRUE(form_->Presses().HasCarpet()) << way.way;
+        const carpet::Pattern pattern = form_->Pattern();
+        ExpectArea(&pattern, way.way);
+        EXPECT_TRUE(message->isEmpty())
+            << way.way << ": answered first: " << message->toStdString();
+        form_.reset();
     }
 }
 
