@@ -363,17 +363,21 @@ void TForm1::dropEvent(QDropEvent* event) {
 }
 
 void TForm1::PasteCarpet() {
-    if (const QMimeData* held = QApplication::clipboard()->mimeData()) {
-        if (const auto carpet = picture_files::CarpetIn(*held)) {
-            presses_.Show(*carpet);
-            CarpetChanged();
-        }
+    carpet::NamedCarpet carpet;
+    QString unused;
+    if (const QMimeData* held = QApplication::clipboard()->mimeData();
+        held != nullptr && picture_files::CarpetIn(*held, &carpet, &unused)) {
+        presses_.Show(carpet);
+        CarpetChanged();
     }
 }
 
 void TForm1::ClipboardChanged() {
     const QMimeData* held = QApplication::clipboard()->mimeData();
-    PasteAction->setEnabled(held != nullptr && picture_files::CarpetIn(*held).has_value());
+    carpet::NamedCarpet unused_carpet;
+    QString unused_reason;
+    PasteAction->setEnabled(held != nullptr &&
+                            picture_files::CarpetIn(*held, &unused_carpet, &unused_reason));
 }
 
 void TForm1::ShowAbout() {

@@ -152,18 +152,18 @@ bool ReadCarpetFile(const QString& path, carpet::NamedCarpet* carpet, QString* e
     return true;
 }
 
-std::optional<carpet::NamedCarpet> CarpetIn(const QMimeData& data) {
+bool CarpetIn(const QMimeData& data, carpet::NamedCarpet* carpet, QString* err) {
     const QString png_type = QStringLiteral("image/png");
     const QByteArray png = data.hasFormat(png_type) ? data.data(png_type) : QByteArray();
     const std::string text = data.hasText() ? data.text().toStdString() : std::string();
-    carpet::NamedCarpet carpet;
     std::string reason;
-    if (carpet::recipe::ReadPastedCarpet(
+    if (!carpet::recipe::ReadPastedCarpet(
             std::string_view(png.constData(), static_cast<std::size_t>(png.size())), text,
-            carpet::recipe::ReadOptions{codec::InflateZlib}, &carpet, &reason)) {
-        return carpet;
+            carpet::recipe::ReadOptions{codec::InflateZlib}, carpet, &reason)) {
+        *err = QString::fromStdString(reason);
+        return false;
     }
-    return std::nullopt;
+    return true;
 }
 
 }  // namespace picture_files

@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QString>
 #include <atomic>
-#include <optional>
 
 #include "carpet/named_carpet.hpp"
 #include "carpet/raster_canvas.hpp"
@@ -34,7 +33,7 @@ bool ReadCarpetFile(const QString& path, carpet::NamedCarpet* carpet, QString* e
                     const std::atomic<bool>* cancelled = nullptr);
 
 // The carpet that clipboard data names: a PNG with a recipe, or text naming a carpet
-// (nine flags, or a link to it); nothing when it names none.
-std::optional<carpet::NamedCarpet> CarpetIn(const QMimeData& data);
+// (nine flags, or a link to it); false, with the reader's reason, when it names none.
+bool CarpetIn(const QMimeData& data, carpet::NamedCarpet* carpet, QString* err);
 
 }  // namespace picture_files

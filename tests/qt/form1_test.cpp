@@ -51,6 +51,7 @@
 #include "form1_layout.hpp"
 #include "odd_rectangles.hpp"
 #include "painter_canvas.hpp"
+#include "picture_files.hpp"
 
 namespace {
 
@@ -1057,6 +1058,38 @@ TEST_F(QtForm1Test, CtrlVPastesACarpetThatTheClipboardNames) {
     Key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(form_->Presses().History().Size(), 2u);
     EXPECT_EQ(*form_->Presses().Shown(), pressed);
+}
+
+// What the clipboard holds that names no carpet says why, in the reader's words.
+TEST(PictureFiles, ClipboardDataWithoutACarpetKeepsTheReaderReason) {
+    const QByteArray not_png("not a picture");
+    const struct {
+        const char* held;
+        QByteArray png;
+        QString text;
+    } cases[] = {
+        {"other text", {}, QStringLiteral("a carpet, please")},
+        {"a damaged picture", not_png, {}},
+        {"nothing", {}, {}},
+    };
+    for (const auto& c : cases) {
+        QMimeData data;
+        if (!c.png.isEmpty()) {
+            data.setData("image/png", c.png);
+        }
+        if (!c.text.isEmpty()) {
+            data.setText(c.text);
+        }
+        carpet::NamedCarpet expected_carpet, carpet;
+        std::string expected;
+        ASSERT_FALSE(carpet::recipe::ReadPastedCarpet(c.png.toStdString(), c.text.toStdString(), {},
+                                                      &expected_carpet, &expected))
+            << c.held;
+        QString reason;
+        EXPECT_FALSE(picture_files::CarpetIn(data, &carpet, &reason)) << c.held;
+        EXPECT_EQ(reason.toStdString(), expected) << c.held;
+        EXPECT_FALSE(reason.isEmpty()) << c.held;
+    }
 }
 
 TEST_F(QtForm1Test, ContextMenuOffersEveryCommandAndGivesTheFocusBack) {
