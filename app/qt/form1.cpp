@@ -362,22 +362,25 @@ void TForm1::dropEvent(QDropEvent* event) {
     QTimer::singleShot(0, this, [this, path] { OpenOrSayWhy(path); });
 }
 
+bool TForm1::ClipboardCarpet(carpet::NamedCarpet* carpet) const {
+    QString unused;
+    const QMimeData* held = QApplication::clipboard()->mimeData();
+    return held != nullptr && picture_files::CarpetIn(*held, carpet, &unused);
+}
+
 void TForm1::PasteCarpet() {
     carpet::NamedCarpet carpet;
-    QString unused;
-    if (const QMimeData* held = QApplication::clipboard()->mimeData();
-        held != nullptr && picture_files::CarpetIn(*held, &carpet, &unused)) {
+    if (ClipboardCarpet(&carpet)) {
         presses_.Show(carpet);
         CarpetChanged();
     }
 }
 
 void TForm1::ClipboardChanged() {
+    // Only the formats: what another program holds may be large, and is fetched when
+    // the menu opens or Ctrl+V asks for it.
     const QMimeData* held = QApplication::clipboard()->mimeData();
-    carpet::NamedCarpet unused_carpet;
-    QString unused_reason;
-    PasteAction->setEnabled(held != nullptr &&
-                            picture_files::CarpetIn(*held, &unused_carpet, &unused_reason));
+    PasteAction->setEnabled(held != nullptr && picture_files::MayNameCarpet(*held));
 }
 
 void TForm1::ShowAbout() {
@@ -406,6 +409,8 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void TForm1::ShowPictureMenu(const QPoint& global_position) {
+    carpet::NamedCarpet unused;
+    PasteAction->setEnabled(ClipboardCarpet(&unused));
     QMenu menu(this);
     menu.addActions({CopyAction, SaveAction, OpenAction, PasteAction});
     menu.addSeparator();

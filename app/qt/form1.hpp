@@ -74,8 +74,10 @@ class TForm1 final : public QWidget {
     void OpenOrSayWhy(const QString& path);
     void Opened(const QString& path, bool opened, const carpet::NamedCarpet& carpet,
                 const QString& err);
+    // The carpet on the clipboard, read from it now.
+    bool ClipboardCarpet(carpet::NamedCarpet* carpet) const;
     void PasteCarpet();
-    // Paste is offered while the clipboard names a carpet.
+    // Paste is offered while the clipboard may name a carpet; the menu looks closer.
     void ClipboardChanged();
     void GoBack();
     void GoForward();

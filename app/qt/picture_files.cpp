@@ -152,15 +152,36 @@ bool ReadCarpetFile(const QString& path, carpet::NamedCarpet* carpet, QString* e
     return true;
 }
 
+namespace {
+
+const char* const kPngType = "image/png";
+
+}  // namespace
+
+bool MayNameCarpet(const QMimeData& data) {
+    return data.hasFormat(QLatin1String(kPngType)) || data.hasText();
+}
+
 bool CarpetIn(const QMimeData& data, carpet::NamedCarpet* carpet, QString* err) {
-    const QString png_type = QStringLiteral("image/png");
-    const QByteArray png = data.hasFormat(png_type) ? data.data(png_type) : QByteArray();
-    const std::string text = data.hasText() ? data.text().toStdString() : std::string();
+    QByteArray png =
+        data.hasFormat(QLatin1String(kPngType)) ? data.data(QLatin1String(kPngType)) : QByteArray();
+    std::string too_large;
+    if (static_cast<std::uint64_t>(png.size()) > carpet::recipe::kMaxPngBytes) {
+        png.clear();
+        too_large = "the picture on the clipboard is larger than a picture with a recipe";
+    }
+    QByteArray text = data.hasText() ? data.text().toUtf8() : QByteArray();
+    if (text.size() > kMaxPastedTextBytes) {
+        text.clear();
+        too_large = "the text on the clipboard is longer than a link to a carpet";
+    }
     std::string reason;
     if (!carpet::recipe::ReadPastedCarpet(
-            std::string_view(png.constData(), static_cast<std::size_t>(png.size())), text,
+            std::string_view(png.constData(), static_cast<std::size_t>(png.size())),
+            std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
             carpet::recipe::ReadOptions{codec::InflateZlib}, carpet, &reason)) {
-        *err = QString::fromStdString(reason);
+        const bool only_too_large = !too_large.empty() && png.isEmpty() && text.isEmpty();
+        *err = QString::fromStdString(only_too_large ? too_large : reason);
         return false;
     }
     return true;

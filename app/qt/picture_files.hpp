@@ -32,8 +32,16 @@ bool WriteWhole(const QString& path, const QByteArray& bytes, QString* err);
 bool ReadCarpetFile(const QString& path, carpet::NamedCarpet* carpet, QString* err,
                     const std::atomic<bool>* cancelled = nullptr);
 
+// The most text from the clipboard that is read for a carpet: a link to one is a line.
+inline constexpr qsizetype kMaxPastedTextBytes = 64 << 10;
+
+// Clipboard data that may name a carpet, judged by its formats alone: nothing is fetched
+// from the program that holds it.
+bool MayNameCarpet(const QMimeData& data);
+
 // The carpet that clipboard data names: a PNG with a recipe, or text naming a carpet
-// (nine flags, or a link to it); false, with the reader's reason, when it names none.
+// (nine flags, or a link to it); false, with the reader's reason, when it names none. A
+// picture beyond the reader's bound or text beyond kMaxPastedTextBytes names none.
 bool CarpetIn(const QMimeData& data, carpet::NamedCarpet* carpet, QString* err);
 
 }  // namespace picture_files

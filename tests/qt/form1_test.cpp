@@ -193,6 +193,24 @@ class QtForm1Test : public testing::Test {
         QTest::keyClick(form_->Button1, key, modifiers);
     }
 
+    // Whether the menu, opened with Shift+F10, offers Paste carpet; it is closed again.
+    bool PasteOffered() {
+        auto offered = std::make_shared<std::optional<bool>>();
+        WhenShown([this, offered] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr) {
+                return false;
+            }
+            *offered =
+                menu->actions().contains(form_->PasteAction) && form_->PasteAction->isEnabled();
+            menu->close();
+            return true;
+        });
+        Key(Qt::Key_F10, Qt::ShiftModifier);
+        WaitFor([offered] { return offered->has_value(); });
+        return offered->value_or(false);
+    }
+
     std::unique_ptr<TForm1> form_;
 };
 
@@ -1036,8 +1054,8 @@ TEST_F(QtForm1Test, CtrlVPastesACarpetThatTheClipboardNames) {
         QApplication::clipboard()->clear();
         ASSERT_TRUE(WaitFor([this] { return !form_->windowIcon().isNull(); }));  // started up
         QApplication::clipboard()->setMimeData(c.data());
-        ASSERT_TRUE(WaitFor([&] { return form_->PasteAction->isEnabled() == c.names.has_value(); }))
-            << c.held;
+        QApplication::processEvents();
+        EXPECT_EQ(PasteOffered(), c.names.has_value()) << c.held;
         Key(Qt::Key_V, Qt::ControlModifier);
         if (c.names) {
             ASSERT_TRUE(form_->Presses().HasCarpet()) << c.held;
@@ -1058,6 +1076,63 @@ TEST_F(QtForm1Test, CtrlVPastesACarpetThatTheClipboardNames) {
     Key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(form_->Presses().History().Size(), 2u);
     EXPECT_EQ(*form_->Presses().Shown(), pressed);
+}
+
+// Clipboard data that another program holds, handed out only when asked for, as a
+// desktop's clipboard does; counts the times it is asked.
+class HeldElsewhere final : public QMimeData {
+  public:
+    HeldElsewhere(QString format, QByteArray bytes, std::shared_ptr<int> fetches)
+        : format_(std::move(format)), bytes_(std::move(bytes)), fetches_(std::move(fetches)) {}
+    QStringList formats() const override { return {format_}; }
+    bool hasFormat(const QString& format) const override { return format == format_; }
+
+  protected:
+    QVariant retrieveData(const QString& format, QMetaType) const override {
+        if (format != format_) {
+            return {};
+        }
+        ++*fetches_;
+        return bytes_;
+    }
+
+  private:
+    QString format_;
+    QByteArray bytes_;
+    std::shared_ptr<int> fetches_;
+};
+
+// A change of the clipboard fetches nothing: its formats decide whether Paste may be
+// offered; the menu's opening and Ctrl+V read it, and text beyond a link's length is not
+// taken for a carpet.
+TEST_F(QtForm1Test, TheClipboardIsReadOnlyWhenPasteIsAsked) {
+    ASSERT_TRUE(WaitFor([this] { return !form_->windowIcon().isNull(); }));  // started up
+    const QByteArray long_text = QByteArray("111101111") + QByteArray(1 << 20, ' ');
+    const struct {
+        const char* held;
+        QString format;
+        QByteArray bytes;
+        bool names_carpet;
+    } cases[] = {
+        {"nine flags", "text/plain", "010111010", true},
+        {"other text", "text/plain", "a carpet, please", false},
+        {"a megabyte of text", "text/plain", long_text, false},
+        {"a picture without a recipe", "image/png", "not a picture", false},
+        {"rich text alone", "text/html", "<p>010111010</p>", false},
+    };
+    for (const auto& c : cases) {
+        const auto fetches = std::make_shared<int>(0);
+        QApplication::clipboard()->setMimeData(new HeldElsewhere(c.format, c.bytes, fetches));
+        QTest::qWait(20);
+        EXPECT_EQ(*fetches, 0) << c.held << ": fetched on a change";
+        const bool may_name_carpet = c.format != "text/html";
+        EXPECT_EQ(form_->PasteAction->isEnabled(), may_name_carpet) << c.held;
+        EXPECT_EQ(PasteOffered(), c.names_carpet) << c.held;
+        EXPECT_EQ(*fetches > 0, may_name_carpet) << c.held << ": what the menu read";
+        const std::size_t before = form_->Presses().History().Size();
+        Key(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(form_->Presses().History().Size(), before + (c.names_carpet ? 1 : 0)) << c.held;
+    }
 }
 
 // What the clipboard holds that names no carpet says why, in the reader's words.
