@@ -1,8 +1,8 @@
 #include <QApplication>
-#include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QStringList>
+#include <cstdio>
 
+#include "command_line.hpp"
 #include "form1.hpp"
 
 namespace {
@@ -15,27 +15,40 @@ QStringList Arguments(int argc, char** argv) {
     return arguments;
 }
 
+// Status 0 when the whole text was written, else 1.
+int Print(std::FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toLocal8Bit();
+    const bool written = std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()),
+                                     stream) == static_cast<std::size_t>(bytes.size());
+    return written && std::fflush(stream) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication::setApplicationName(QStringLiteral("carpet"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(CARPET_VERSION));
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Draws a random self-similar carpet in a window; each press of\n"
-                       "Button1 draws a new one.\n\nHome page: " CARPET_HOMEPAGE_URL));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
-    // --help and --version answer without a display: looked at before the window's
-    // toolkit starts, which also takes its own options (-platform, -display).
-    parser.parse(Arguments(argc, argv));
-    if (parser.isSet(help) || parser.isSet(version)) {
-        const QCoreApplication console(argc, argv);
-        parser.process(console);  // prints and exits
+    // Read before the toolkit starts, so that help, the version and a refusal need no
+    // display; the toolkit then takes its own options.
+    command_line::Request request = command_line::Request::kRun;
+    QString error;
+    if (!command_line::Parse(Arguments(argc, argv), &request, &error)) {
+        Print(stderr,
+              QStringLiteral("carpet: %1\nTry 'carpet --help' for more information.\n").arg(error));
+        return 1;
+    }
+    switch (request) {
+        case command_line::Request::kHelp:
+            return Print(stdout, command_line::HelpText(false));
+        case command_line::Request::kHelpAll:
+            return Print(stdout, command_line::HelpText(true));
+        case command_line::Request::kVersion:
+            return Print(stdout, command_line::VersionText());
+        case command_line::Request::kRun:
+            break;
     }
 
     QApplication application(argc, argv);
-    parser.process(application);  // what the toolkit left must be known
+    QCoreApplication::setApplicationName(QStringLiteral("carpet"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(CARPET_VERSION));
     // Desktops match the window with its desktop entry and icon by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(CARPET_APP_ID));
     TForm1 Form1;

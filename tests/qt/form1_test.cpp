@@ -1229,52 +1229,85 @@ TEST_F(QtForm1Test, ContextMenuOffersEveryCommandAndGivesTheFocusBack) {
 }
 
 // The program itself, run as a user runs it from a terminal.
-TEST(QtProgram, HelpAndVersionAnswerWithoutADisplay) {
+// The environment of a terminal without a display.
+QProcessEnvironment WithoutADisplay() {
     QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         bare.remove(name);
     }
+    return bare;
+}
+
+struct Finished {
+    int exit_code = -1;
+    QString out;
+    QString err;
+};
+
+Finished RunProgram(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setProcessEnvironment(WithoutADisplay());
+    process.start(program, arguments);
+    Finished run;
+    if (process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit) {
+        run.exit_code = process.exitCode();
+    }
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+TEST(QtProgram, HelpAndVersionAnswerWithoutADisplay) {
     const struct {
         QStringList arguments;
-        int exit_code;
         QStringList says;  // on standard output
     } runs[] = {
-        {{"--help"}, 0, {"Usage:", "--help", "--version", CARPET_HOMEPAGE_URL}},
-        {{"-h"}, 0, {"Usage:"}},
-        {{"--version"}, 0, {"carpet " CARPET_VERSION "\n"}},
-        {{"-v"}, 0, {"carpet " CARPET_VERSION "\n"}},
+        {{"--help"},
+         {"Usage:", "--help", "--version", CARPET_HOMEPAGE_URL,
+          "Report bugs to: <" CARPET_BUGS_URL ">\n"}},
+        {{"-h"}, {"Usage:"}},
+        {{"--help-all"}, {"Usage:", "-platform", "-display", CARPET_BUGS_URL}},
+        {{"--version"}, {"carpet " CARPET_VERSION "\n"}},
+        {{"-v"}, {"carpet " CARPET_VERSION "\n"}},
     };
     for (const auto& run : runs) {
-        QProcess program;
-        program.setProcessEnvironment(bare);
-        program.start(CARPET_PROGRAM_PATH, run.arguments);
-        ASSERT_TRUE(program.waitForFinished(30000));
-        const QString out = QString::fromUtf8(program.readAllStandardOutput());
-        EXPECT_EQ(program.exitCode(), run.exit_code) << run.arguments.join(' ').toStdString();
+        const std::string what = run.arguments.join(' ').toStdString();
+        const Finished done = RunProgram(CARPET_PROGRAM_PATH, run.arguments);
+        EXPECT_EQ(done.exit_code, 0) << what << ": " << done.err.toStdString();
         for (const QString& part : run.says) {
-            EXPECT_TRUE(out.contains(part))
-                << part.toStdString() << " missing in " << out.toStdString();
+            EXPECT_TRUE(done.out.contains(part))
+                << what << ": " << part.toStdString() << " missing in " << done.out.toStdString();
         }
-    }
-    // Within 80 columns.
-    QProcess help;
-    help.setProcessEnvironment(bare);
-    help.start(CARPET_PROGRAM_PATH, {"--help"});
-    ASSERT_TRUE(help.waitForFinished(30000));
-    for (const QByteArray& line : help.readAllStandardOutput().split('\n')) {
-        EXPECT_LE(line.size(), 80) << line.toStdString();
+        for (const QString& line : done.out.split('\n')) {
+            EXPECT_LE(line.size(), 80) << what << ": " << line.toStdString();
+        }
     }
 }
 
+// The GNU lines of carpet-render --version, with the program's own name.
+TEST(QtProgram, VersionPrintsTheLinesCarpetRenderPrints) {
+    const Finished window = RunProgram(CARPET_PROGRAM_PATH, {"--version"});
+    const Finished renderer = RunProgram(CARPET_RENDER_PATH, {"--version"});
+    ASSERT_EQ(renderer.exit_code, 0);
+    EXPECT_EQ(window.exit_code, 0);
+    QString expected = renderer.out;
+    expected.replace(QStringLiteral("carpet-render "), QStringLiteral("carpet "));
+    EXPECT_EQ(window.out.toStdString(), expected.toStdString());
+    EXPECT_TRUE(window.out.contains(QStringLiteral("NO WARRANTY")));
+}
+
 TEST(QtProgram, AnUnknownOptionIsRefusedWithoutOpeningTheWindow) {
-    QProcess program;
-    QProcessEnvironment offscreen = QProcessEnvironment::systemEnvironment();
-    offscreen.insert("QT_QPA_PLATFORM", "offscreen");
-    program.setProcessEnvironment(offscreen);
-    program.start(CARPET_PROGRAM_PATH, {"--no-such-option"});
-    ASSERT_TRUE(program.waitForFinished(30000));
-    EXPECT_NE(program.exitCode(), 0);
-    EXPECT_TRUE(program.readAllStandardError().contains("no-such-option"));
+    for (const QStringList& arguments :
+         {QStringList{"--no-such-option"}, QStringList{"-platform", "offscreen", "--bogus"},
+          QStringList{"stray"}}) {
+        const std::string what = arguments.join(' ').toStdString();
+        const Finished done = RunProgram(CARPET_PROGRAM_PATH, arguments);
+        EXPECT_EQ(done.exit_code, 1) << what << ": " << done.err.toStdString();
+        EXPECT_TRUE(done.err.contains(arguments.constLast()))
+            << what << ": " << done.err.toStdString();
+        EXPECT_TRUE(done.err.contains("--help")) << done.err.toStdString();
+        EXPECT_TRUE(done.out.isEmpty()) << what;
+    }
 }
 
 TEST(PainterCanvas, PaintsWhatTheRasterCanvasPaints) {

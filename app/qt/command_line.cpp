@@ -1,0 +1,145 @@
+#include "command_line.hpp"
+
+#include <array>
+#include <string_view>
+
+#include "carpet/version_text.hpp"
+
+namespace command_line {
+
+namespace {
+
+struct QtOption {
+    const char* name;
+    const char* value;  // nullptr for a flag
+    const char* meaning;
+};
+
+// What QCoreApplication, QGuiApplication (with its X11 aliases), QApplication and the
+// xcb platform take from the command line, with one dash or two.
+constexpr std::array kQtOptions{
+    QtOption{"platform", "NAME[:OPTIONS]", "the platform plugin: xcb, wayland, offscreen"},
+    QtOption{"platformpluginpath", "PATH", "where the platform plugins are"},
+    QtOption{"platformtheme", "NAME", "the platform theme"},
+    QtOption{"plugin", "NAME", "one more plugin to load (may be repeated)"},
+    QtOption{"display", "HOST:SCREEN", "the X display to open (xcb)"},
+    QtOption{"name", "NAME", "the window's X resource name (xcb)"},
+    QtOption{"visual", "ID", "the X visual to use (xcb)"},
+    QtOption{"qwindowgeometry", "GEOMETRY", "the window's place and size, as 660x510+40+40"},
+    QtOption{"geometry", "GEOMETRY", "the same (xcb)"},
+    QtOption{"qwindowtitle", "TITLE", "the window's title"},
+    QtOption{"title", "TITLE", "the same (xcb)"},
+    QtOption{"qwindowicon", "FILE", "the window's icon"},
+    QtOption{"icon", "FILE", "the same (xcb)"},
+    QtOption{"style", "NAME", "the widget style, such as Fusion"},
+    QtOption{"stylesheet", "FILE", "a style sheet for the widgets"},
+    QtOption{"session", "ID", "the session to restore"},
+    QtOption{"reverse", nullptr, "lay the window out right to left"},
+    QtOption{"widgetcount", nullptr, "count the widgets left at the end"},
+    QtOption{"testability", nullptr, "load the testability plugin"},
+    QtOption{"sync", nullptr, "talk to the X server synchronously (xcb)"},
+    QtOption{"nograb", nullptr, "never grab the mouse or keyboard (xcb)"},
+    QtOption{"dograb", nullptr, "grab them even under a debugger (xcb)"},
+    QtOption{"qmljsdebugger", "PORT", "start the QML debugger"},
+};
+
+const QtOption* QtOptionNamed(const QString& name) {
+    for (const QtOption& option : kQtOptions) {
+        if (name == QLatin1String(option.name)) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+QString Quoted(const QString& argument) {
+    return QLatin1Char('\'') + argument + QLatin1Char('\'');
+}
+
+}  // namespace
+
+bool Parse(const QStringList& arguments, Request* request, QString* err) {
+    bool help = false;
+    bool help_all = false;
+    bool version = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (!argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("-") ||
+            argument == QLatin1String("--")) {
+            *err = QStringLiteral("unexpected argument %1").arg(Quoted(argument));
+            return false;
+        }
+        QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+        const qsizetype equals = name.indexOf(QLatin1Char('='));
+        const bool has_value = equals >= 0;
+        if (has_value) {
+            name.truncate(equals);
+        }
+        bool* flag = nullptr;
+        if (argument == QLatin1String("-h") || argument == QLatin1String("--help")) {
+            flag = &help;
+        } else if (argument == QLatin1String("--help-all")) {
+            flag = &help_all;
+        } else if (argument == QLatin1String("-v") || argument == QLatin1String("--version")) {
+            flag = &version;
+        }
+        if (flag != nullptr) {
+            *flag = true;
+            continue;
+        }
+        const QtOption* qt = QtOptionNamed(name);
+        if (qt == nullptr) {
+            *err = QStringLiteral("unknown option %1").arg(Quoted(argument));
+            return false;
+        }
+        if (qt->value == nullptr && has_value) {
+            *err = QStringLiteral("option %1 takes no value").arg(Quoted(argument));
+            return false;
+        }
+        if (qt->value != nullptr && !has_value && ++i == arguments.size()) {
+            *err = QStringLiteral("option %1 needs a value").arg(Quoted(argument));
+            return false;
+        }
+    }
+    *request = help_all  ? Request::kHelpAll
+               : help    ? Request::kHelp
+               : version ? Request::kVersion
+                         : Request::kRun;
+    return true;
+}
+
+QString HelpText(bool with_qt_options) {
+    // At most 79 columns a line, for an 80-column terminal.
+    QString text = QStringLiteral(
+        "Usage: carpet [OPTION...]\n"
+        "Opens a window that draws a random self-similar carpet at each press of\n"
+        "Button1.\n"
+        "\n"
+        "  -h, --help          show this help and exit\n"
+        "  --help-all          show this help with the Qt toolkit's options and exit\n"
+        "  -v, --version       show the version and exit\n"
+        "\n"
+        "The Qt toolkit's own options, such as -platform and -display, are taken as\n"
+        "well; any other option is refused with exit status 1.\n");
+    if (with_qt_options) {
+        text += QStringLiteral("\nThe Qt toolkit's options (one dash or two):\n");
+        for (const QtOption& option : kQtOptions) {
+            QString left = QStringLiteral("  -") + QLatin1String(option.name);
+            if (option.value != nullptr) {
+                left += QLatin1Char(' ') + QLatin1String(option.value);
+            }
+            text += left.leftJustified(28) + QLatin1Char(' ') + QLatin1String(option.meaning) +
+                    QLatin1Char('\n');
+        }
+    }
+    text += QStringLiteral("\nHome page: <" CARPET_HOMEPAGE_URL
+                           ">\n"
+                           "Report bugs to: <" CARPET_BUGS_URL ">\n");
+    return text;
+}
+
+QString VersionText() {
+    return QString::fromStdString(carpet::VersionText("carpet"));
+}
+
+}  // namespace command_line

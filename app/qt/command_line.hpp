@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The window's command line, read before anything needs a display: its own options, and
+// the Qt toolkit's, which are left for QApplication to take.
+namespace command_line {
+
+enum class Request { kRun, kHelp, kHelpAll, kVersion };
+
+// What arguments (the program's name first) ask for; false, with a one-line reason, for
+// an option neither the program nor Qt knows, a value missing or given to a flag, or an
+// argument that is not an option.
+bool Parse(const QStringList& arguments, Request* request, QString* err);
+
+// --help's text; with_qt_options adds the toolkit's (--help-all).
+QString HelpText(bool with_qt_options);
+
+// --version's text, the lines every Carpet program prints.
+QString VersionText();
+
+}  // namespace command_line

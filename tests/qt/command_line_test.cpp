@@ -1,0 +1,65 @@
+// The window's command line as a user types it: its own options, the Qt toolkit's left
+// for QApplication, and everything else refused.
+#include "command_line.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <optional>
+
+namespace {
+
+using command_line::Request;
+
+TEST(CommandLine, TakesItsOwnOptionsAndQtsAndRefusesTheRest) {
+    const struct {
+        QStringList arguments;
+        std::optional<Request> request;  // nothing: refused
+        const char* says;                // in the refusal
+    } cases[] = {
+        {{}, Request::kRun, ""},
+        {{"-h"}, Request::kHelp, ""},
+        {{"--help"}, Request::kHelp, ""},
+        {{"--help-all"}, Request::kHelpAll, ""},
+        {{"--help", "--help-all"}, Request::kHelpAll, ""},
+        {{"-v"}, Request::kVersion, ""},
+        {{"--version", "-platform", "offscreen"}, Request::kVersion, ""},
+        {{"-platform", "offscreen"}, Request::kRun, ""},
+        {{"--platform=offscreen", "-display", ":1", "-reverse"}, Request::kRun, ""},
+        {{"-style=Fusion", "--stylesheet", "a.qss", "-name", "carpet"}, Request::kRun, ""},
+        {{"--no-such-option"}, std::nullopt, "unknown option '--no-such-option'"},
+        {{"-h", "--bogus"}, std::nullopt, "unknown option '--bogus'"},
+        {{"--help=1"}, std::nullopt, "'--help=1'"},
+        {{"-reverse=1"}, std::nullopt, "option '-reverse=1' takes no value"},
+        {{"-platform"}, std::nullopt, "option '-platform' needs a value"},
+        {{"picture.png"}, std::nullopt, "unexpected argument 'picture.png'"},
+        {{"--", "-h"}, std::nullopt, "unexpected argument '--'"},
+    };
+    for (const auto& c : cases) {
+        const QStringList arguments = QStringList{"carpet"} + c.arguments;
+        const std::string what = arguments.join(' ').toStdString();
+        Request request = Request::kRun;
+        QString error;
+        EXPECT_EQ(command_line::Parse(arguments, &request, &error), c.request.has_value()) << what;
+        if (c.request) {
+            EXPECT_EQ(request, *c.request) << what;
+        } else {
+            EXPECT_TRUE(error.contains(QLatin1String(c.says)))
+                << what << ": " << error.toStdString();
+        }
+    }
+}
+
+TEST(CommandLine, HelpFitsEightyColumnsAndEndsWithWhereToReportBugs) {
+    for (const bool with_qt_options : {false, true}) {
+        const QString help = command_line::HelpText(with_qt_options);
+        EXPECT_TRUE(help.endsWith(QStringLiteral("Report bugs to: <" CARPET_BUGS_URL ">\n")))
+            << help.toStdString();
+        EXPECT_EQ(help.contains(QLatin1String("-platform NAME")), with_qt_options);
+        for (const QString& line : help.split('\n')) {
+            EXPECT_LE(line.size(), 79) << line.toStdString();
+        }
+    }
+}
+
+}  // namespace
