@@ -146,6 +146,17 @@ TForm1::TForm1()
     auto* menu_key = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
     connect(menu_key, &QShortcut::activated, this,
             [this] { ShowPictureMenu(PaintBox1->mapToGlobal(QPoint(0, 0))); });
+    // Closes the window, as GNOME and KDE programs do; the desktop's Quit first.
+    QList<QKeySequence> close_keys = QKeySequence::keyBindings(QKeySequence::Quit);
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        if (!close_keys.contains(key)) {
+            close_keys << key;
+        }
+    }
+    auto* close_key = new QShortcut(this);
+    close_key->setKeys(close_keys);
+    connect(close_key, &QShortcut::activated, this, &QWidget::close);
     CarpetChanged();
 }
 

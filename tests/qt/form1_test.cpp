@@ -294,6 +294,16 @@ TEST_F(QtForm1Test, ClosingTheWindowEndsTheEventLoopWithZero) {
     EXPECT_FALSE(form_->isVisible());
 }
 
+TEST_F(QtForm1Test, CtrlQAndCtrlWCloseTheWindow) {
+    for (const Qt::Key key : {Qt::Key_Q, Qt::Key_W}) {
+        OpenForm();
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        Key(key, Qt::ControlModifier);
+        EXPECT_TRUE(WaitFor([this] { return !form_->isVisible(); }))
+            << "Ctrl+" << QKeySequence(key).toString().toStdString();
+    }
+}
+
 TEST_F(QtForm1Test, BeforeTheFirstCarpetOnlyOpeningPastingAndAboutAreOffered) {
     QApplication::clipboard()->clear();
     EXPECT_FALSE(form_->CopyAction->isEnabled());
