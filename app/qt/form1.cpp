@@ -1,5 +1,6 @@
 #include "form1.hpp"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -16,6 +17,8 @@
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QTimer>
+
+#include <algorithm>
 
 #include "carpet/carpet.hpp"
 #include "carpet/icon.hpp"
@@ -83,6 +86,15 @@ QString DroppedFile(const QMimeData* data) {
     return data->urls().constFirst().toLocalFile();
 }
 
+// To assistive technology the window is a frame, as every program's main window is,
+// rather than a filler.
+QAccessibleInterface* FormAccessible(const QString&, QObject* object) {
+    if (auto* form = dynamic_cast<TForm1*>(object)) {
+        return new QAccessibleWidget(form, QAccessible::Window);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 TForm1::TForm1()
@@ -98,6 +110,11 @@ TForm1::TForm1()
       opener_(new PictureOpener(
           this, [this](const QString& path, bool opened, const carpet::NamedCarpet& carpet,
                        const QString& err) { Opened(path, opened, carpet, err); })) {
+    static const bool installed = [] {
+        QAccessible::installFactory(FormAccessible);
+        return true;
+    }();
+    static_cast<void>(installed);
     setWindowTitle(QString::fromLatin1(form1::kFormCaption));
     resize(form1::kForm.width, form1::kForm.height);
     move(form1::kForm.left, form1::kForm.top);
@@ -145,7 +162,7 @@ TForm1::TForm1()
     // The menu key reaches contextMenuEvent; Shift+F10 opens the menu as it does.
     auto* menu_key = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
     connect(menu_key, &QShortcut::activated, this,
-            [this] { ShowPictureMenu(PaintBox1->mapToGlobal(QPoint(0, 0))); });
+            [this] { ShowPictureMenu(PaintBox1->mapToGlobal(QPoint(0, 0)), true); });
     // Closes the window, as GNOME and KDE programs do; the desktop's Quit first.
     QList<QKeySequence> close_keys = QKeySequence::keyBindings(QKeySequence::Quit);
     for (const QKeySequence& key :
@@ -415,11 +432,11 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event) {
     const QPoint at = event->reason() == QContextMenuEvent::Mouse
                           ? event->globalPos()
                           : PaintBox1->mapToGlobal(QPoint(0, 0));
-    ShowPictureMenu(at);
+    ShowPictureMenu(at, event->reason() != QContextMenuEvent::Mouse);
     event->accept();
 }
 
-void TForm1::ShowPictureMenu(const QPoint& global_position) {
+void TForm1::ShowPictureMenu(const QPoint& global_position, bool from_keyboard) {
     carpet::NamedCarpet unused;
     PasteAction->setEnabled(ClipboardCarpet(&unused));
     QMenu menu(this);
@@ -428,6 +445,17 @@ void TForm1::ShowPictureMenu(const QPoint& global_position) {
     menu.addActions({PreviousAction, NextAction});
     menu.addSeparator();
     menu.addAction(AboutAction);
+    if (from_keyboard) {
+        // Its first item selected, so that a screen reader reads it at once, as menus
+        // opened from the keyboard do.
+        const QList<QAction*> items = menu.actions();
+        const auto first = std::find_if(items.begin(), items.end(), [](const QAction* item) {
+            return !item->isSeparator() && item->isEnabled();
+        });
+        if (first != items.end()) {
+            QTimer::singleShot(0, &menu, [&menu, item = *first] { menu.setActiveAction(item); });
+        }
+    }
     menu.exec(global_position);
     Button1->setFocus();  // Space and Enter still press the button
 }

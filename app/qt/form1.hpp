@@ -82,7 +82,8 @@ class TForm1 final : public QWidget {
     void GoBack();
     void GoForward();
     void ShowAbout();
-    void ShowPictureMenu(const QPoint& global_position);
+    // The drawing area's menu; opened from the keyboard, with its first item selected.
+    void ShowPictureMenu(const QPoint& global_position, bool from_keyboard);
 
     carpet::PressState presses_;
     PictureOpener* const opener_;

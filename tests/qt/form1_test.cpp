@@ -439,6 +439,14 @@ TEST_F(QtForm1Test, CopyDescribesTheCarpetOnScreenAfterAMoveBack) {
     EXPECT_EQ(copied.text("Carpet Tick Count"), QString::number(*first.tick_count));
 }
 
+// A frame, as screen readers expect a program's main window, not a filler.
+TEST_F(QtForm1Test, TheWindowIsAFrameToAssistiveTechnology) {
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form_.get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), "Form1");
+}
+
 TEST_F(QtForm1Test, DrawingAreaTellsAssistiveTechnologyWhatItShows) {
     QAccessibleInterface* area = QAccessible::queryAccessibleInterface(form_->PaintBox1);
     ASSERT_NE(area, nullptr);
@@ -1177,10 +1185,31 @@ TEST(PictureFiles, ClipboardDataWithoutACarpetKeepsTheReaderReason) {
     }
 }
 
+// Before the first carpet Copy and Save are disabled: the first item a user can take is.
+TEST_F(QtForm1Test, AMenuOpenedFromTheKeyboardSelectsItsFirstItemThatCanBeTaken) {
+    const QAction* selected = nullptr;
+    bool shown = false;
+    WhenShown([&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) {
+            return false;
+        }
+        QApplication::processEvents();
+        selected = menu->activeAction();
+        shown = true;
+        menu->close();
+        return true;
+    });
+    Key(Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(WaitFor([&] { return shown; }));
+    EXPECT_EQ(selected, form_->OpenAction);
+}
+
 TEST_F(QtForm1Test, ContextMenuOffersEveryCommandAndGivesTheFocusBack) {
     struct Way {
         const char* name;
         std::function<void(TForm1&)> open;
+        bool from_keyboard;  // the first item is then selected
     };
     const Way ways[] = {
         {"right click in the drawing area",
@@ -1188,16 +1217,18 @@ TEST_F(QtForm1Test, ContextMenuOffersEveryCommandAndGivesTheFocusBack) {
              QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(100, 100),
                                      form.mapToGlobal(QPoint(100, 100)));
              QApplication::sendEvent(&form, &event);
-         }},
+         },
+         false},
         // The platform turns the menu key into this event for the focused widget.
         {"menu key",
          [](TForm1& form) {
              QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(10, 10),
                                      form.Button1->mapToGlobal(QPoint(10, 10)));
              QApplication::sendEvent(form.Button1, &event);
-         }},
+         },
+         true},
         {"Shift+F10",
-         [](TForm1& form) { QTest::keyClick(form.Button1, Qt::Key_F10, Qt::ShiftModifier); }},
+         [](TForm1& form) { QTest::keyClick(form.Button1, Qt::Key_F10, Qt::ShiftModifier); }, true},
     };
     QApplication::clipboard()->clear();
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
@@ -1205,11 +1236,13 @@ TEST_F(QtForm1Test, ContextMenuOffersEveryCommandAndGivesTheFocusBack) {
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
     for (const Way& way : ways) {
         QStringList items;
+        const QAction* selected = nullptr;
         WhenShown([&] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (menu == nullptr) {
                 return false;
             }
+            selected = menu->activeAction();
             for (const QAction* action : menu->actions()) {
                 items << (action->isSeparator()
                               ? QStringLiteral("-")
@@ -1228,6 +1261,7 @@ TEST_F(QtForm1Test, ContextMenuOffersEveryCommandAndGivesTheFocusBack) {
                          "Paste carpet Ctrl+V (disabled)", "-", "Previous carpet Ctrl+Z",
                          "Next carpet Ctrl+Y (disabled)", "-", "About Carpet F1"}))
             << way.name;
+        EXPECT_EQ(selected, way.from_keyboard ? form_->CopyAction : nullptr) << way.name;
         QApplication::processEvents();
         EXPECT_EQ(form_->focusWidget(), form_->Button1) << way.name;
     }
