@@ -199,10 +199,18 @@ void TForm1::CarpetChanged() {
     SaveAction->setEnabled(presses_.HasCarpet());
     PreviousAction->setEnabled(presses_.CanGoBack());
     NextAction->setEnabled(presses_.CanGoForward());
-    PaintBox1->setAccessibleDescription(
+    const QString description =
         presses_.HasCarpet()
             ? QString::fromStdString(carpet::recipe::Description(presses_.Pattern()))
-            : Text(form1::kEmptyAreaDescription));
+            : Text(form1::kEmptyAreaDescription);
+    PaintBox1->setAccessibleDescription(description);
+    if (presses_.HasCarpet()) {
+        // Screen readers speak a change of description on the focused object only, and
+        // only a change: the button, which keeps the focus, tells of each new carpet, even
+        // one that looks as the last did.
+        Button1->setAccessibleDescription(QString());
+        Button1->setAccessibleDescription(description);
+    }
     PaintBox1->repaint();
 }
 

@@ -839,6 +839,47 @@ class QtOpenTest : public QtSaveTest {
     }
 };
 
+// After each way the carpet on screen changes, the focused button describes it to
+// assistive technology: screen readers speak a description that changes on the focus
+// (tests/qt/orca_test.sh hears Orca do it).
+TEST_F(QtOpenTest, TheFocusedButtonDescribesEachNewCarpet) {
+    const QString picture = folder_.filePath("opened.png");
+    ASSERT_EQ(QProcess::execute(CARPET_RENDER_PATH, {"--pattern", "101010101", "-o", picture}), 0);
+    const struct {
+        const char* way;
+        std::function<void()> act;
+    } ways[] = {
+        {"a press", [this] { QTest::mouseClick(form_->Button1, Qt::LeftButton); }},
+        {"Space", [this] { Key(Qt::Key_Space); }},
+        {"Ctrl+Z", [this] { Key(Qt::Key_Z, Qt::ControlModifier); }},
+        {"Ctrl+Y", [this] { Key(Qt::Key_Y, Qt::ControlModifier); }},
+        {"a drop", [&] { DropFile(picture); }},
+        {"Ctrl+V",
+         [this] {
+             QApplication::clipboard()->setText("010111010");
+             Key(Qt::Key_V, Qt::ControlModifier);
+         }},
+        {"Ctrl+O", [&] { OpenByDialog(picture); }},
+    };
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(form_->Button1);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(QAccessible::Name), "Button1");
+    for (const auto& way : ways) {
+        const carpet::NamedCarpet* before = form_->Presses().Shown();
+        const std::size_t entries = form_->Presses().History().Size();
+        way.act();
+        ASSERT_TRUE(WaitFor([&] {
+            return form_->Presses().History().Size() != entries ||
+                   form_->Presses().Shown() != before;
+        })) << way.way;
+        QApplication::processEvents();
+        EXPECT_EQ(button->text(QAccessible::Description).toStdString(),
+                  carpet::recipe::Description(form_->Pattern()))
+            << way.way;
+        EXPECT_EQ(form_->focusWidget(), form_->Button1) << way.way;
+    }
+}
+
 TEST_F(QtOpenTest, APictureFromAnotherProgramShowsItsCarpet) {
     // An SVG from carpet-render, beside the PNGs the two windows saved.
     const QString svg = folder_.filePath("rendered.svg");
