@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the builds and tests need and the machine lacks.
 # Usage: scripts/install-deps.sh [GROUP...], the groups window, native, win32, web,
-# screenshot, peers, bench, package and fuzz (native, win32 and web when none is named)
+# screenshot, peers, bench, package, fuzz and orca (native, win32 and web when none is named)
 set -euo pipefail
 
 # The Linux window alone (scripts/run.sh).
@@ -13,14 +13,17 @@ win32=(cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-
        googletest wine wine32:i386 fonts-wine xvfb xauth)
 screenshot=(xdotool x11-utils imagemagick)
 peers=(gcc pkg-config libcairo2-dev python3 python3-pil)
-# The windows timed on a virtual display (bench/faces.sh): Xvfb and the X client's libraries.
-bench=(xvfb libx11-dev libxext-dev libxtst-dev)
+# The windows timed on a virtual display (bench/faces.sh): Xvfb and the X client's libraries;
+# openbox, the window manager the save-memory measurement runs under.
+bench=(xvfb libx11-dev libxext-dev libxtst-dev openbox)
 # The web page and its tests in headless Chromium.
 web=(emscripten nodejs chromium chromium-driver python3 python3-selenium python3-pil)
 # Making and checking the .deb and the Windows installer.
 package=(dpkg-dev lintian file unzip desktop-file-utils appstream nsis xdotool)
 # The recipe reader's fuzzer: clang with libFuzzer and the sanitizers' runtimes.
 fuzz=(cmake ninja-build clang-14 libclang-rt-14-dev libpng-dev zlib1g-dev)
+# The Linux window read aloud by Orca on a virtual display (tests/qt/orca_test.sh).
+orca=(orca dbus at-spi2-core openbox xdotool xvfb xauth)
 
 wanted=()
 for group in "${@:-native win32 web}"; do
@@ -35,7 +38,8 @@ for group in "${@:-native win32 web}"; do
             package) wanted+=("${package[@]}") ;;
             web) wanted+=("${web[@]}") ;;
             fuzz) wanted+=("${fuzz[@]}") ;;
-            *) echo "install-deps: unknown group '$name' (window, native, win32, web, screenshot, peers, bench, package or fuzz)" >&2
+            orca) wanted+=("${orca[@]}") ;;
+            *) echo "install-deps: unknown group '$name' (window, native, win32, web, screenshot, peers, bench, package, fuzz or orca)" >&2
                exit 2 ;;
         esac
     done

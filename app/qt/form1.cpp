@@ -20,6 +20,7 @@
 
 #include <algorithm>
 
+#include "announcer.hpp"
 #include "carpet/carpet.hpp"
 #include "carpet/icon.hpp"
 #include "carpet/svg_picture.hpp"
@@ -107,6 +108,7 @@ TForm1::TForm1()
       PreviousAction(new QAction(Text(form1::kPreviousCaption), this)),
       NextAction(new QAction(Text(form1::kNextCaption), this)),
       AboutAction(new QAction(Text(form1::kAboutCaption), this)),
+      Announcer(new TAnnouncer(this)),
       opener_(new PictureOpener(
           this, [this](const QString& path, bool opened, const carpet::NamedCarpet& carpet,
                        const QString& err) { Opened(path, opened, carpet, err); })) {
@@ -205,11 +207,10 @@ void TForm1::CarpetChanged() {
             : Text(form1::kEmptyAreaDescription);
     PaintBox1->setAccessibleDescription(description);
     if (presses_.HasCarpet()) {
-        // Screen readers speak a change of description on the focused object only, and
-        // only a change: the button, which keeps the focus, tells of each new carpet, even
-        // one that looks as the last did.
-        Button1->setAccessibleDescription(QString());
+        // The button keeps the focus, and a screen reader reads its description with it;
+        // a change of it, Orca does not speak from Qt, so each new carpet is announced.
         Button1->setAccessibleDescription(description);
+        Announcer->Announce(description);
     }
     PaintBox1->repaint();
 }

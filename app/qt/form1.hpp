@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "announcer.hpp"
 #include "carpet/pattern.hpp"
 #include "carpet/picture.hpp"
 #include "carpet/press_state.hpp"
@@ -30,6 +31,8 @@ class TForm1 final : public QWidget {
     QAction* const PreviousAction;
     QAction* const NextAction;
     QAction* const AboutAction;
+    // Tells screen readers of each new carpet.
+    TAnnouncer* const Announcer;
 
     // One press: a fresh pattern from the tick count, painted at once.
     void Button1Click();

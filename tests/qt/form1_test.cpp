@@ -839,9 +839,25 @@ class QtOpenTest : public QtSaveTest {
     }
 };
 
-// After each way the carpet on screen changes, the focused button describes it to
-// assistive technology: screen readers speak a description that changes on the focus
-// (tests/qt/orca_test.sh hears Orca do it).
+// Counts the times a widget shows.
+class ShowCounter final : public QObject {
+  public:
+    explicit ShowCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int Take() { return std::exchange(shown_, 0); }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        shown_ += event->type() == QEvent::Show ? 1 : 0;
+        return false;
+    }
+
+  private:
+    int shown_ = 0;
+};
+
+// After each way the carpet on screen changes, screen readers are told of it once: a
+// notification shows with its description (Orca speaks it, as tests/qt/orca_test.sh
+// hears), and the focused button, read with the focus, describes it.
 TEST_F(QtOpenTest, TheFocusedButtonDescribesEachNewCarpet) {
     const QString picture = folder_.filePath("opened.png");
     ASSERT_EQ(QProcess::execute(CARPET_RENDER_PATH, {"--pattern", "101010101", "-o", picture}), 0);
@@ -864,6 +880,12 @@ TEST_F(QtOpenTest, TheFocusedButtonDescribesEachNewCarpet) {
     QAccessibleInterface* button = QAccessible::queryAccessibleInterface(form_->Button1);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text(QAccessible::Name), "Button1");
+    QAccessibleInterface* notification = QAccessible::queryAccessibleInterface(form_->Announcer);
+    ASSERT_NE(notification, nullptr);
+    EXPECT_EQ(notification->role(), QAccessible::Notification);
+    EXPECT_EQ(form_->Announcer->focusPolicy(), Qt::NoFocus);
+    EXPECT_TRUE(form_->Announcer->size().isEmpty()) << "it takes no room";
+    ShowCounter announcements(form_->Announcer);
     for (const auto& way : ways) {
         const carpet::NamedCarpet* before = form_->Presses().Shown();
         const std::size_t entries = form_->Presses().History().Size();
@@ -873,9 +895,10 @@ TEST_F(QtOpenTest, TheFocusedButtonDescribesEachNewCarpet) {
                    form_->Presses().Shown() != before;
         })) << way.way;
         QApplication::processEvents();
-        EXPECT_EQ(button->text(QAccessible::Description).toStdString(),
-                  carpet::recipe::Description(form_->Pattern()))
-            << way.way;
+        const std::string description = carpet::recipe::Description(form_->Pattern());
+        EXPECT_EQ(announcements.Take(), 1) << way.way;
+        EXPECT_EQ(notification->text(QAccessible::Name).toStdString(), description) << way.way;
+        EXPECT_EQ(button->text(QAccessible::Description).toStdString(), description) << way.way;
         EXPECT_EQ(form_->focusWidget(), form_->Button1) << way.way;
     }
 }

@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# The Linux window read aloud by Orca, as a blind user hears it: on a virtual display
+# with a window manager, a D-Bus session and the accessibility bus, keys typed through
+# XTest, and what Orca would speak read from its debug output.
+#
+#   tests/qt/orca_test.sh [BUILD_DIR]     (build/native unless told; the packages:
+#                                          scripts/install-deps.sh orca)
+#
+# Checks that the window is a frame, that a menu opened from the keyboard speaks its
+# first item, and that after a press, Ctrl+Z, Ctrl+Y, Ctrl+O and Ctrl+V the new carpet's
+# description is spoken once.
+set -euo pipefail
+
+if [[ "${1:-}" != --inside ]]; then
+    root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+    build=$(cd "${1:-$root/build/native}" && pwd)
+    for program in "$build/app/qt/carpet" "$build/tools/carpet-render"; do
+        [[ -x "$program" ]] || { echo "orca_test: $program is not built" >&2; exit 2; }
+    done
+    for command in orca openbox xdotool xvfb-run dbus-run-session; do
+        command -v "$command" >/dev/null ||
+            { echo "orca_test: $command is missing (scripts/install-deps.sh orca)" >&2; exit 2; }
+    done
+    scratch=$(mktemp -d)
+    trap 'rm -rf "$scratch"' EXIT
+    # A home of its own: Orca's settings and the dialogs' history stay in it. No speech
+    # server: Orca logs what it would say all the same.
+    status=0
+    env -i PATH="$PATH" HOME="$scratch" LANG=C.UTF-8 SPEECHD_CMD=/bin/false \
+        xvfb-run -a -s "-screen 0 1280x1024x24" \
+        dbus-run-session -- "${BASH_SOURCE[0]}" --inside "$build" "$scratch" \
+        2>"$scratch/stderr" || status=$?
+    [[ $status -eq 0 ]] || tail -n 20 "$scratch/stderr" >&2
+    exit "$status"
+fi
+
+build=$2
+scratch=$3
+log="$scratch/orca.log"
+: >"$log"
+failures=0
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# What Orca has spoken so far, one utterance a line.
+spoken() {
+    sed -n "s/^.* - SPEECH OUTPUT: '\(.*\)' \{0,1\}{'established.*$/\1/p" "$log"
+}
+
+# Waits, up to 20 seconds, for an utterance after the first $1 that matches $2.
+wait_for() {
+    local after=$1 pattern=$2
+    for _ in $(seq 200); do
+        spoken | tail -n +"$((after + 1))" | grep -q -- "$pattern" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# The carpets announced after the first $1 utterances: their nine flags, one a line.
+announced() {
+    spoken | tail -n +"$(($1 + 1))" | sed -n 's/^notification .* pattern \([01]\{9\}\) .*$/\1/p'
+}
+
+# Types keys, then checks that one carpet (with the flags $2, when given) is announced;
+# its flags are left in $heard.
+heard=
+press_and_hear() {
+    local keys=$1 flags=${2:-} before
+    heard=
+    before=$(spoken | wc -l)
+    # shellcheck disable=SC2086  # several keys, one word each
+    xdotool key --delay 50 $keys
+    if ! wait_for "$before" '^notification '; then
+        fail "$keys: no carpet announced"
+        return
+    fi
+    sleep 1  # a second announcement would come at once
+    heard=$(announced "$before")
+    if [[ $(wc -l <<<"$heard") -ne 1 ]]; then
+        fail "$keys: announced $(wc -l <<<"$heard") times: $heard"
+    elif [[ -n "$flags" && "$heard" != "$flags" ]]; then
+        fail "$keys: announced $heard, not $flags"
+    fi
+}
+
+openbox >/dev/null 2>&1 &
+pids+=($!)
+# Orca writes its debug file through a block buffer; here each line goes out as written,
+# so that what it says is seen as it says it.
+/usr/bin/python3 -c '
+import builtins, runpy, sys
+log = sys.argv[sys.argv.index("--debug-file") + 1]
+opened = builtins.open
+def line_buffered(file, mode="r", buffering=-1, *args, **kwargs):
+    return opened(file, mode, 1 if file == log else buffering, *args, **kwargs)
+builtins.open = line_buffered
+runpy.run_path(sys.argv.pop(1), run_name="__main__")
+' "$(command -v orca)" --replace --user-prefs "$scratch/orca" --debug-file "$log" >/dev/null 2>&1 &
+pids+=($!)
+wait_for 0 'Screen reader on' || { echo "FAIL: Orca did not start"; exit 1; }
+
+picture="$scratch/opened.png"
+"$build/tools/carpet-render" --pattern 101010101 -o "$picture"
+
+cd "$scratch"
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$build/app/qt/carpet" >/dev/null 2>&1 &
+pids+=($!)
+wait_for 0 '^Button1 push button' || { echo "FAIL: the window was not read"; exit 1; }
+spoken | grep -qx 'Form1 frame\.' || fail "the window is not read as a frame"
+
+press_and_hear space
+first=$heard
+press_and_hear space
+second=$heard
+press_and_hear ctrl+z "$first"
+press_and_hear ctrl+y "$second"
+
+# Ctrl+O: the name typed into the dialog, then Enter.
+before=$(spoken | wc -l)
+xdotool key ctrl+o
+wait_for "$before" 'dialog' || fail "the open dialog was not read"
+sleep 1
+xdotool key ctrl+a
+xdotool type --delay 20 "$picture"
+press_and_hear Return 101010101
+
+# Ctrl+V: the opened carpet copied, a step back, and pasted.
+xdotool key ctrl+c
+press_and_hear ctrl+z "$second"
+press_and_hear ctrl+v 101010101
+
+# A menu opened from the keyboard is read from its first item.
+before=$(spoken | wc -l)
+xdotool key shift+F10
+wait_for "$before" '^Copy picture' || fail "the menu's first item was not read"
+xdotool key Escape
+
+xdotool key ctrl+q
+if [[ $failures -ne 0 ]]; then
+    echo "orca_test: $failures failures; what Orca said:"
+    spoken
+    exit 1
+fi
+echo "orca_test: passed"
