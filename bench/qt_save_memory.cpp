@@ -3,8 +3,9 @@
 //
 //   carpet_qt_save_memory dialog|write new|same [SAVES]
 //
-// Prints the heap in use (malloc's count of bytes handed out, after a trim) every 50
-// saves. Run it on a virtual display (xvfb-run -a) or with QT_QPA_PLATFORM=offscreen.
+// Prints the heap in use (malloc's count of bytes handed out, after a trim) and the
+// resident set every 50 saves. Run it on a virtual display (xvfb-run -a) or with
+// QT_QPA_PLATFORM=offscreen.
 #include <malloc.h>
 
 #include <QAbstractButton>
@@ -21,12 +22,30 @@
 #include <cstring>
 
 #include "form1.hpp"
+#include "heap_arena.hpp"
 
 namespace {
 
 std::size_t HeapInUse() {
     malloc_trim(0);
     return mallinfo2().uordblks;
+}
+
+// The process's resident set, in bytes, as top and ps show it.
+std::size_t Resident() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) {
+        return 0;
+    }
+    char line[256];
+    std::size_t kilobytes = 0;
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::sscanf(line, "VmRSS: %zu kB", &kilobytes) == 1) {
+            break;
+        }
+    }
+    std::fclose(status);
+    return kilobytes * 1024;
 }
 
 }  // namespace
@@ -42,6 +61,7 @@ int main(int argc, char** argv) {
     // A home of its own: the dialog lists and remembers nothing of the user's.
     const QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
+    UseOneHeapArena();  // as the program does
     QApplication application(argc, argv);
     TForm1 form;
     form.show();
@@ -73,7 +93,7 @@ int main(int argc, char** argv) {
     });
     user.start(5);
 
-    std::printf("%s %s: saves, heap in use (bytes)\n", argv[1], argv[2]);
+    std::printf("%s %s: saves, heap in use, resident (bytes)\n", argv[1], argv[2]);
     for (int save = 0; save <= saves; ++save) {
         name = folder.filePath(same_name ? QStringLiteral("same.png")
                                          : QStringLiteral("picture-%1.png").arg(save));
@@ -89,9 +109,12 @@ int main(int argc, char** argv) {
         }
         QApplication::processEvents();
         if (save % 50 == 0) {
-            std::printf("%d %zu\n", save, HeapInUse());
+            const std::size_t heap = HeapInUse();
+            std::printf("%d %zu %zu\n", save, heap, Resident());
             std::fflush(stdout);
         }
     }
-    return 0;
+    // Ends with everything still held, so that a heap profiler's "leaked" is what the
+    // saves left behind (heaptrack_print -d compares two runs).
+    std::_Exit(0);
 }

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 # The Linux window alone (scripts/run.sh).
-window=(cmake ninja-build g++ qt6-base-dev libgl-dev)
+window=(cmake ninja-build g++ qt6-base-dev libgl-dev libx11-dev)
 # Everything the Linux build and its tests need.
 native=("${window[@]}" pkg-config libpng-dev zlib1g-dev libcli11-dev libgtest-dev
         libbenchmark-dev clang-format shellcheck desktop-file-utils appstream)

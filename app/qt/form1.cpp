@@ -27,6 +27,7 @@
 #include "form1_layout.hpp"
 #include "picture_files.hpp"
 #include "picture_opener.hpp"
+#include "x11_requests.hpp"
 
 namespace {
 
@@ -340,6 +341,7 @@ void TForm1::SavePicture() {
                                                       error.toStdString())));
         }
     }
+    ForgetSentX11Requests();
     Button1->setFocus();
 }
 
@@ -366,6 +368,7 @@ void TForm1::Opened(const QString& path, bool opened, const carpet::NamedCarpet&
         QMessageBox::warning(
             this, Text(form1::kOpenFailedTitle),
             tr("No carpet was opened from %1:\n%2").arg(QDir::toNativeSeparators(path), err));
+        ForgetSentX11Requests();
     }
     Button1->setFocus();
 }
@@ -379,6 +382,7 @@ void TForm1::ChoosePicture() {
         last_folder_ = QFileInfo(path).absolutePath();
         OpenOrSayWhy(path);
     }
+    ForgetSentX11Requests();
     Button1->setFocus();
 }
 
@@ -428,6 +432,7 @@ void TForm1::ShowAbout() {
                            .arg(Text(form1::kProgramTitle), QStringLiteral(CARPET_VERSION),
                                 Text(form1::kProgramSummary), Text(form1::kCopyrightLine),
                                 Text(form1::kLicenceLine), home.toHtmlEscaped()));
+    ForgetSentX11Requests();
     Button1->setFocus();
 }
 
@@ -466,5 +471,6 @@ void TForm1::ShowPictureMenu(const QPoint& global_position, bool from_keyboard) 
         }
     }
     menu.exec(global_position);
+    ForgetSentX11Requests();
     Button1->setFocus();  // Space and Enter still press the button
 }

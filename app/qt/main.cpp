@@ -4,6 +4,7 @@
 
 #include "command_line.hpp"
 #include "form1.hpp"
+#include "heap_arena.hpp"
 
 namespace {
 
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
             break;
     }
 
+    UseOneHeapArena();
     QApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("carpet"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CARPET_VERSION));
