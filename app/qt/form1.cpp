@@ -27,6 +27,7 @@
 #include "form1_layout.hpp"
 #include "picture_files.hpp"
 #include "picture_opener.hpp"
+#include "x11_clipboard.hpp"
 #include "x11_requests.hpp"
 
 namespace {
@@ -405,8 +406,12 @@ void TForm1::dropEvent(QDropEvent* event) {
 
 bool TForm1::ClipboardCarpet(carpet::NamedCarpet* carpet) const {
     QString unused;
-    const QMimeData* held = QApplication::clipboard()->mimeData();
-    return held != nullptr && picture_files::CarpetIn(*held, carpet, &unused);
+    QClipboard* const clipboard = QApplication::clipboard();
+    const QMimeData* held = clipboard->mimeData();
+    // Another program's content is measured before it is fetched; our own is at hand.
+    const picture_files::SizeOf size_of =
+        clipboard->ownsClipboard() ? picture_files::SizeOf() : X11ClipboardSize;
+    return held != nullptr && picture_files::CarpetIn(*held, carpet, &unused, size_of);
 }
 
 void TForm1::PasteCarpet() {

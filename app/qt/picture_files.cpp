@@ -162,18 +162,42 @@ bool MayNameCarpet(const QMimeData& data) {
     return data.hasFormat(QLatin1String(kPngType)) || data.hasText();
 }
 
-bool CarpetIn(const QMimeData& data, carpet::NamedCarpet* carpet, QString* err) {
-    QByteArray png =
-        data.hasFormat(QLatin1String(kPngType)) ? data.data(QLatin1String(kPngType)) : QByteArray();
+bool CarpetIn(const QMimeData& data, carpet::NamedCarpet* carpet, QString* err,
+              const SizeOf& size_of) {
+    // What a format holds, unless it is (or is told to be) beyond the bound.
+    const auto within = [&data, &size_of](const QString& format, qsizetype bound,
+                                          const auto& fetch) -> std::optional<QByteArray> {
+        const std::optional<std::uint64_t> told = size_of ? size_of(format) : std::nullopt;
+        if (told && *told > static_cast<std::uint64_t>(bound)) {
+            return std::nullopt;
+        }
+        QByteArray bytes = fetch(data);
+        if (bytes.size() > bound) {
+            return std::nullopt;
+        }
+        return bytes;
+    };
     std::string too_large;
-    if (static_cast<std::uint64_t>(png.size()) > carpet::recipe::kMaxPngBytes) {
-        png.clear();
-        too_large = "the picture on the clipboard is larger than a picture with a recipe";
+    QByteArray png;
+    if (data.hasFormat(QLatin1String(kPngType))) {
+        const auto held =
+            within(QLatin1String(kPngType), static_cast<qsizetype>(carpet::recipe::kMaxPngBytes),
+                   [](const QMimeData& d) { return d.data(QLatin1String(kPngType)); });
+        if (held) {
+            png = *held;
+        } else {
+            too_large = "the picture on the clipboard is larger than a picture with a recipe";
+        }
     }
-    QByteArray text = data.hasText() ? data.text().toUtf8() : QByteArray();
-    if (text.size() > kMaxPastedTextBytes) {
-        text.clear();
-        too_large = "the text on the clipboard is longer than a link to a carpet";
+    QByteArray text;
+    if (data.hasText()) {
+        const auto held = within(QStringLiteral("text/plain"), kMaxPastedTextBytes,
+                                 [](const QMimeData& d) { return d.text().toUtf8(); });
+        if (held) {
+            text = *held;
+        } else {
+            too_large = "the text on the clipboard is longer than a link to a carpet";
+        }
     }
     std::string reason;
     if (!carpet::recipe::ReadPastedCarpet(

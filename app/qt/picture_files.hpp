@@ -4,6 +4,9 @@
 #include <QImage>
 #include <QString>
 #include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
 
 #include "carpet/named_carpet.hpp"
 #include "carpet/raster_canvas.hpp"
@@ -42,6 +45,10 @@ bool MayNameCarpet(const QMimeData& data);
 // The carpet that clipboard data names: a PNG with a recipe, or text naming a carpet
 // (nine flags, or a link to it); false, with the reader's reason, when it names none. A
 // picture beyond the reader's bound or text beyond kMaxPastedTextBytes names none.
-bool CarpetIn(const QMimeData& data, carpet::NamedCarpet* carpet, QString* err);
+// size_of, where given, tells the size of a format's content without fetching it, when
+// it can: content it tells is beyond the bound is not fetched.
+using SizeOf = std::function<std::optional<std::uint64_t>(const QString& format)>;
+bool CarpetIn(const QMimeData& data, carpet::NamedCarpet* carpet, QString* err,
+              const SizeOf& size_of = {});
 
 }  // namespace picture_files

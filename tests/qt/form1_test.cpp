@@ -1040,25 +1040,23 @@ TEST_F(QtOpenTest, TheWindowAnswersWhileAPictureIsRead) {
     }
     for (const auto& way : Ways()) {
         OpenForm();
-        const auto message = std::make_shared<QString>();
-        WhenShown(
-            [message] {
-                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                if (box == nullptr || !box->isVisible()) {
-                    return false;
-                }
-                *message = box->text();
+        // Closes the box, should the read answer first (as it did on the window's thread).
+        QString message;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&message] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                box != nullptr && box->isVisible()) {
+                message = box->text();
                 box->close();
-                return true;
-            },
-            100);
+            }
+        });
+        closer.start(10);
         way.open(huge);
         Key(Qt::Key_Space);
         ASSERT_TRUE(form_->Presses().HasCarpet()) << way.way;
         const carpet::Pattern pattern = form_->Pattern();
         ExpectArea(&pattern, way.way);
-        EXPECT_TRUE(message->isEmpty())
-            << way.way << ": answered first: " << message->toStdString();
+        EXPECT_TRUE(message.isEmpty()) << way.way << ": answered first: " << message.toStdString();
         form_.reset();
     }
 }
