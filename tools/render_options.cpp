@@ -56,6 +56,18 @@ std::string VersionText() {
            "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
+bool ParseDpi(std::string_view text, std::int32_t* dpi) {
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != text.npos) {
+        return false;
+    }
+    const int value = std::stoi(std::string(text));
+    if (value < 1 || value > 100000) {
+        return false;
+    }
+    *dpi = value;
+    return true;
+}
+
 namespace {
 
 bool EndsWith(std::string_view text, std::string_view suffix) {
@@ -96,6 +108,33 @@ bool NamesCarpet(const std::string& value, std::string* reason) {
     return false;
 }
 
+bool IsPictureSize(const std::string& value, std::string* reason) {
+    std::int32_t size = 0;
+    if (carpet::ParsePictureSize(value, &size)) {
+        return true;
+    }
+    *reason = "bad size " + Quoted(value) + ": expected a number of pixels from 3 to 65536";
+    return false;
+}
+
+bool IsDepth(const std::string& value, std::string* reason) {
+    std::int32_t depth = 0;
+    if (value == "auto" || carpet::ParseDepth(value, &depth)) {
+        return true;
+    }
+    *reason = "bad depth " + Quoted(value) + ": expected a number of levels from 1 to 64, or auto";
+    return false;
+}
+
+bool IsDpi(const std::string& value, std::string* reason) {
+    std::int32_t dpi = 0;
+    if (ParseDpi(value, &dpi)) {
+        return true;
+    }
+    *reason = "bad resolution " + Quoted(value) + ": expected pixels an inch from 1 to 100000";
+    return false;
+}
+
 bool IsFileName(const std::string& value, std::string* reason) {
     if (!value.empty()) {
         return true;
@@ -109,6 +148,7 @@ bool IsFileName(const std::string& value, std::string* reason) {
 CLI::Validator FormatName() {
     static const std::map<std::string, Format> kNames{{"png", Format::kPng},
                                                       {"svg", Format::kSvg},
+                                                      {"pdf", Format::kPdf},
                                                       {"rects", Format::kRects},
                                                       {"pattern", Format::kPattern}};
     const CLI::CheckedTransformer to_format(kNames, CLI::ignore_case);
@@ -119,7 +159,7 @@ CLI::Validator FormatName() {
             if (is_name && to_format(value).empty()) {
                 return std::string();
             }
-            return "unknown format " + Quoted(given) + ": expected png, svg, rects or pattern";
+            return "unknown format " + Quoted(given) + ": expected png, svg, pdf, rects or pattern";
         },
         "FORMAT");
 }
@@ -135,7 +175,7 @@ bool CheckSpelling(const std::vector<std::string>& arguments, std::string* err) 
             *err = "write -o FILE or --output=FILE, not " + Quoted(argument);
             return false;
         }
-        for (const std::string_view flag : {"--help=", "--version=", "-h="}) {
+        for (const std::string_view flag : {"--help=", "--version=", "-h=", "--quiet=", "-q="}) {
             if (argument.rfind(flag, 0) == 0) {
                 *err = "option " + std::string(flag.substr(0, flag.size() - 1)) + " takes no value";
                 return false;
@@ -200,8 +240,26 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
     CLI::Option* output =
         app.add_option("-o,--output", parsed.output)->check(Check(IsFileName, "FILE"));
     CLI::Option* format = app.add_option("--format", parsed.format)->transform(FormatName());
-    const std::vector<const CLI::Option*> singles = {pattern, from, output, format};
-    for (CLI::Option* single : {pattern, from, output, format}) {
+    const auto take_size = [&parsed](const std::string& text) {
+        carpet::ParsePictureSize(text, &parsed.size.emplace());
+    };
+    const auto take_depth = [&parsed](const std::string& text) {
+        parsed.depth_given = true;
+        if (text != "auto") {
+            carpet::ParseDepth(text, &parsed.depth.emplace());
+        }
+    };
+    const auto take_dpi = [&parsed](const std::string& text) { ParseDpi(text, &parsed.dpi); };
+    CLI::Option* size =
+        app.add_option_function<std::string>("--size", take_size)->check(Check(IsPictureSize, "S"));
+    CLI::Option* depth = app.add_option_function<std::string>("--depth", take_depth)
+                             ->check(Check(IsDepth, "N|auto"));
+    CLI::Option* dpi =
+        app.add_option_function<std::string>("--dpi", take_dpi)->check(Check(IsDpi, "DPI"));
+    app.add_flag("-q,--quiet", parsed.quiet);
+    const std::vector<const CLI::Option*> singles = {pattern, from,  output, format,
+                                                     size,    depth, dpi};
+    for (CLI::Option* single : {pattern, from, output, format, size, depth, dpi}) {
         single->multi_option_policy(CLI::MultiOptionPolicy::Throw);
     }
     seed->excludes(pattern)->excludes(from);
@@ -227,6 +285,8 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
             parsed.format = Format::kPng;
         } else if (EndsWith(*parsed.output, ".svg")) {
             parsed.format = Format::kSvg;
+        } else if (EndsWith(*parsed.output, ".pdf")) {
+            parsed.format = Format::kPdf;
         }
     }
     *options = std::move(parsed);

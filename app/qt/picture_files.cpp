@@ -25,14 +25,14 @@ QImage ToImage(const carpet::RasterCanvas& area) {
 
 bool EncodePng(const carpet::RasterCanvas& area, const carpet::recipe::Entries& recipe,
                QByteArray* png, QString* err) {
-    try {
-        const std::string bytes = codec::EncodePalettePng(area, recipe);
-        *png = QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
-        return true;
-    } catch (const std::exception& failure) {
-        *err = QString::fromUtf8(failure.what());
+    std::string bytes;
+    std::string reason;
+    if (!codec::EncodePalettePng(area, recipe, &bytes, &reason)) {
+        *err = QString::fromStdString(reason);
         return false;
     }
+    *png = QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return true;
 }
 
 bool WriteWhole(const QString& path, const QByteArray& bytes, QString* err) {

@@ -12,6 +12,18 @@ std::string SquaresText(long count) {
     return std::to_string(count) + (count == 1 ? " square" : " squares");
 }
 
+// A poster's or a deeper carpet's line: its depth and size, without the count of squares,
+// which would take as long to work out as to draw them.
+std::string SizedDescription(const Pattern& pattern, std::optional<std::int32_t> size,
+                             std::int32_t depth) {
+    std::string text = "A self-similar carpet, " + std::to_string(depth) +
+                       (depth == 1 ? " level deep, " : " levels deep, ");
+    if (size) {
+        text += std::to_string(*size) + " x " + std::to_string(*size) + " pixels, ";
+    }
+    return text + "of the 3 x 3 pattern " + pattern.ToBits() + " (row by row from the top)";
+}
+
 }  // namespace
 
 std::string Software(std::string_view program) {
@@ -25,13 +37,28 @@ std::string Description(const Pattern& pattern) {
 
 Entries Describe(const Pattern& pattern, std::optional<std::uint32_t> tick_count,
                  std::string_view software) {
+    return Describe(NamedCarpet{pattern, tick_count}, software);
+}
+
+Entries Describe(const NamedCarpet& carpet, std::string_view software) {
     Entries entries;
-    entries.emplace_back(kPatternKey, pattern.ToBits());
-    if (tick_count) {
-        entries.emplace_back(kTickCountKey, std::to_string(*tick_count));
+    entries.emplace_back(kPatternKey, carpet.pattern.ToBits());
+    if (carpet.tick_count) {
+        entries.emplace_back(kTickCountKey, std::to_string(*carpet.tick_count));
+    }
+    const std::int32_t depth = carpet.depth.value_or(kLevels);
+    if (carpet.size) {
+        entries.emplace_back(kSizeKey, std::to_string(*carpet.size));
+    }
+    if (carpet.size || depth != kLevels) {
+        entries.emplace_back(kDepthKey, std::to_string(depth));
     }
     entries.emplace_back(kSoftwareKey, software);
-    entries.emplace_back(kDescriptionKey, Description(pattern));
+    if (carpet.size || depth != kLevels) {
+        entries.emplace_back(kDescriptionKey, SizedDescription(carpet.pattern, carpet.size, depth));
+    } else {
+        entries.emplace_back(kDescriptionKey, Description(carpet.pattern));
+    }
     return entries;
 }
 

@@ -113,15 +113,22 @@ bool DrawPictureInBands(const Pattern& pattern, std::int32_t size, std::int32_t 
     return true;
 }
 
-std::uint64_t SquareCount(const Pattern& pattern, std::int32_t size, std::int32_t depth,
-                          std::uint64_t limit) {
+std::uint64_t SquareCount(const Pattern& pattern, std::int32_t levels, double X1, double Y1,
+                          double X2, double Y2, std::uint64_t limit) {
     std::uint64_t count = 0;
     auto tally = [&count, limit](std::int32_t, std::int32_t, std::int32_t, std::int32_t) {
         ++count;
         return count < limit;
     };
-    Walk(pattern, depth, 0.0, 0.0, size, size, Rows{0, size}, tally);
+    if (limit > 0) {
+        Walk(pattern, levels, X1, Y1, X2, Y2, Rows{INT64_MIN, INT64_MAX}, tally);
+    }
     return count;
+}
+
+std::uint64_t SquareCount(const Pattern& pattern, std::int32_t size, std::int32_t depth,
+                          std::uint64_t limit) {
+    return SquareCount(pattern, depth, 0.0, 0.0, size, size, limit);
 }
 
 }  // namespace carpet

@@ -42,8 +42,11 @@ using TakeBand =
 bool DrawPictureInBands(const Pattern& pattern, std::int32_t size, std::int32_t depth,
                         std::int32_t rows_per_band, const TakeBand& take);
 
-// How many squares DrawSizedPicture draws, counted up to limit and no further (so that a
-// caller asking "more than limit?" pays for limit squares at most).
+// How many squares DrawCarpetRows draws on all rows, counted up to limit and no further
+// (so that a caller asking "more than limit?" pays for limit squares at most).
+std::uint64_t SquareCount(const Pattern& pattern, std::int32_t levels, double X1, double Y1,
+                          double X2, double Y2, std::uint64_t limit);
+// The same for the picture of size S.
 std::uint64_t SquareCount(const Pattern& pattern, std::int32_t size, std::int32_t depth,
                           std::uint64_t limit);
 
