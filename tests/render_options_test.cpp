@@ -241,6 +241,23 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--format", "png", "--format", "svg"},
                     "--format is given more than once"},
         OptionsCase{"ShortWithEquals", {"-o=x.png"}, "-o FILE or --output=FILE"},
+        OptionsCase{"SizeTooSmall", {"--size", "2"}, "bad size '2': expected a number of pixels"},
+        OptionsCase{"SizeTooLarge", {"--size", "65537"}, "bad size '65537'"},
+        OptionsCase{"SizeNotANumber", {"--size", "4k"}, "bad size '4k'"},
+        OptionsCase{"SizeEmpty", {"--size", ""}, "bad size ''"},
+        OptionsCase{"SizeTwice", {"--size", "9", "--size", "10"}, "--size is given more than once"},
+        OptionsCase{"DepthZero", {"--depth", "0"}, "bad depth '0': expected a number of levels"},
+        OptionsCase{"DepthTooDeep", {"--depth", "65"}, "bad depth '65'"},
+        OptionsCase{"DepthWord", {"--depth", "Auto"}, "bad depth 'Auto'"},
+        OptionsCase{"DpiZero", {"--dpi", "0"}, "bad resolution '0'"},
+        OptionsCase{"DpiTooFine", {"--dpi", "100001"}, "bad resolution '100001'"},
+        OptionsCase{"QuietWithValue", {"--quiet=1"}, "--quiet takes no value"},
+        OptionsCase{"LinkSizeTooLarge",
+                    {"--pattern", "pattern=111111111&size=70000"},
+                    "the link's size is not one number from 3 to 65536"},
+        OptionsCase{"LinkDepthTwice",
+                    {"--pattern", "pattern=111111111&depth=3&depth=3"},
+                    "the link's depth is not one number from 1 to 64"},
         OptionsCase{"HelpWithValue", {"--help=1"}, "--help takes no value"},
         OptionsCase{"HelpAndBadOption", {"-h", "--bogus"}, "unknown option '--bogus'"},
         OptionsCase{"HelpAndBadSeed", {"--help", "--seed", "x"}, "bad tick count 'x'"},
@@ -353,6 +370,54 @@ TEST_F(OutputFileTest, ASignalAsTheTemporaryFileAppearsRemovesIt) {
             << "signal " << signal_number << ", status " << status;
         EXPECT_TRUE(Entries().empty()) << Entries().front();
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PosterOptionsTest, SizeDepthDpiAndPdfAreTaken) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::optional<std::int32_t> size;
+        std::optional<std::int32_t> depth;
+        bool depth_given;
+        std::int32_t dpi;
+        render::Format format;
+    } cases[] = {
+        {{"--size", "4096", "-o", "poster.PDF"}, 4096, std::nullopt, false, 300, Format::kPdf},
+        {{"--size", "3", "--depth", "64", "--format", "svg"}, 3, 64, true, 300, Format::kSvg},
+        {{"--size=65536", "--depth=auto", "--dpi", "600"},
+         65536,
+         std::nullopt,
+         true,
+         600,
+         Format::kRects},
+        {{"--depth", "007", "-q"}, std::nullopt, 7, true, 300, Format::kRects},
+    };
+    for (const auto& c : cases) {
+        render::Options options;
+        std::string err;
+        ASSERT_TRUE(render::ParseOptions(c.arguments, &options, &err)) << err;
+        EXPECT_EQ(options.size, c.size) << c.arguments[0];
+        EXPECT_EQ(options.depth, c.depth) << c.arguments[0];
+        EXPECT_EQ(options.depth_given, c.depth_given) << c.arguments[0];
+        EXPECT_EQ(options.dpi, c.dpi) << c.arguments[0];
+        EXPECT_EQ(options.format, c.format) << c.arguments[0];
+    }
+}
+
+TEST(PosterOptionsTest, ALinkNamesItsSizeAndDepth) {
+    render::Options options;
+    std::string err;
+    ASSERT_TRUE(render::ParseOptions(
+        {"--pattern", "https://example.org/carpet/#pattern=101010101&tick=9&size=300&depth=4"},
+        &options, &err))
+        << err;
+    ASSERT_TRUE(options.carpet);
+    EXPECT_EQ(options.carpet->size, 300);
+    EXPECT_EQ(options.carpet->depth, 4);
+    EXPECT_EQ(carpet::LinkFragment(*options.carpet), "pattern=101010101&tick=9&size=300&depth=4");
 }
 
 }  // namespace
