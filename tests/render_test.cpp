@@ -1357,6 +1357,11 @@ TEST_F(RenderTest, VectorFormatsRefuseTooManySquaresBeforeWriting) {
 }
 
 TEST_F(RenderTest, APostersMemoryDoesNotGrowWithItsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps up to 256 MB of freed blocks aside to catch their later use,
+    // so the peak says nothing there about what the renderer holds.
+    GTEST_SKIP() << "peak memory is measured without AddressSanitizer";
+#endif
     long peaks[2] = {};
     int at = 0;
     for (const char* size : {"2000", "20000"}) {
