@@ -90,13 +90,18 @@ TEST(SizedPictureTest, PrunedDrawsThePlainRecursionsPixelsForEveryPattern) {
 }
 
 TEST(SizedPictureTest, BandsOfAnyHeightMakeTheWholePicture) {
-    for (const char* bits : {"111111111", "101010101", "010111010", "000000001"}) {
+    for (const char* bits : {"111111111", "101010101", "010111010", "000000001", "000000000"}) {
         const Pattern pattern = *Pattern::FromBits(bits);
+        // Squares of every kind: cells wider than a copied row (depth 2), and cells
+        // down to the pixel (depth 7).
         for (const int size : {3, 98, 250}) {
-            const auto whole = Sized(pattern, size, 7);
-            for (const int rows : {1, 2, 7, 64, 1000}) {
-                ASSERT_EQ(InBands(pattern, size, 7, rows), whole)
-                    << bits << ", size " << size << ", bands of " << rows;
+            for (const int depth : {1, 2, 3, 7}) {
+                const auto whole = Sized(pattern, size, depth);
+                for (const int rows : {1, 2, 7, 64, 1000}) {
+                    ASSERT_EQ(InBands(pattern, size, depth, rows), whole)
+                        << bits << ", size " << size << ", depth " << depth << ", bands of "
+                        << rows;
+                }
             }
         }
     }
