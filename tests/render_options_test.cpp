@@ -241,6 +241,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--format", "png", "--format", "svg"},
                     "--format is given more than once"},
         OptionsCase{"ShortWithEquals", {"-o=x.png"}, "-o FILE or --output=FILE"},
+        // A list of nothing is refused as such, and never takes the next option for it.
+        OptionsCase{"SeedOfCommas", {"--seed", ",", "--format", "pattern"},
+                    "option --seed: ',' is a list of no tick counts"},
+        OptionsCase{"SeedEqualsCommas", {"--seed=,,"}, "',,' is a list of no tick counts"},
         OptionsCase{"SizeTooSmall", {"--size", "2"}, "bad size '2': expected a number of pixels"},
         OptionsCase{"SizeTooLarge", {"--size", "65537"}, "bad size '65537'"},
         OptionsCase{"SizeNotANumber", {"--size", "4k"}, "bad size '4k'"},

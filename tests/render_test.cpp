@@ -1383,4 +1383,33 @@ TEST_F(RenderTest, APosterThatDoesNotFitFailsAndLeavesNothing) {
     EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
 }
 
+// As cat refuses "input file is output file": a picture appended to the one it is read
+// from would make that file unreadable.
+TEST_F(RenderTest, TheOutputIsNeverWrittenStraightIntoTheInput) {
+    const fs::path picture = dir_ / "a.png";
+    ASSERT_EQ(Render({"--pattern", "101010101", "-o", picture.string()}).status, 0);
+    const std::string before = ReadFile(picture);
+    for (const bool from_standard_input : {false, true}) {
+        Streams streams;
+        streams.stdout_path = picture;
+        streams.stdout_flags = O_WRONLY | O_APPEND;
+        if (from_standard_input) {
+            streams.stdin_path = picture;
+        }
+        const std::vector<std::string> arguments =
+            from_standard_input
+                ? std::vector<std::string>{"--from", "-", "-o", "-"}
+                : std::vector<std::string>{"--from", picture.string(), "-o", "/dev/stdout"};
+        const Outcome run = Wait(Spawn(arguments, streams), picture);
+        EXPECT_EQ(run.status, 2) << from_standard_input;
+        EXPECT_NE(run.err.find("is the file the recipe is read from"), std::string::npos)
+            << run.err;
+        EXPECT_EQ(ReadFile(picture), before);
+    }
+    // Replaced whole through a temporary file, the picture drawn again is the same file.
+    const Outcome again = Render({"--from", picture.string(), "-o", picture.string()});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(ReadFile(picture), before);
+}
+
 }  // namespace

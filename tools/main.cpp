@@ -1,5 +1,6 @@
 // carpet-render: runs the button's passes without a window and writes what they draw.
 #include <malloc.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -150,6 +151,13 @@ int Run(const std::vector<std::string>& arguments) {
     }
 
     std::optional<carpet::NamedCarpet> fixed = options.carpet;
+    // What --from reads, so that the output is never written straight into it.
+    struct stat input {};
+    bool input_known = false;
+    if (options.from) {
+        input_known = *options.from == "-" ? ::fstat(STDIN_FILENO, &input) == 0
+                                           : ::stat(options.from->c_str(), &input) == 0;
+    }
     if (options.from) {
         // The recipe's tick count too, so that the picture drawn again names it again.
         carpet::NamedCarpet named;
@@ -165,7 +173,7 @@ int Run(const std::vector<std::string>& arguments) {
     }
 
     render::OutputFile output;
-    if (!output.Open(options.output.value_or("-"), &err)) {
+    if (!output.Open(options.output.value_or("-"), input_known ? &input : nullptr, &err)) {
         return Fail(err);
     }
     // Progress where someone watches: on a terminal that the picture is not going to.

@@ -188,9 +188,22 @@ CLI::Validator FormatName() {
 // What the library leaves as it is: "-o=FILE" (which it would read as the name
 // "=FILE") and a value given to a flag ("--help=1").
 bool CheckSpelling(const std::vector<std::string>& arguments, std::string* err) {
-    for (const std::string& argument : arguments) {
+    for (std::size_t at = 0; at < arguments.size(); ++at) {
+        const std::string& argument = arguments[at];
         if (argument == "--") {
             break;
+        }
+        // A list of commas alone names no tick count; the library would skip its empty
+        // items and take the next argument for the list.
+        std::string_view list;
+        if (argument == "--seed" && at + 1 < arguments.size()) {
+            list = arguments[at + 1];
+        } else if (argument.rfind("--seed=", 0) == 0) {
+            list = std::string_view(argument).substr(7);
+        }
+        if (!list.empty() && list.find_first_not_of(',') == std::string_view::npos) {
+            *err = "option --seed: " + Quoted(list) + " is a list of no tick counts";
+            return false;
         }
         if (argument.rfind("-o=", 0) == 0) {
             *err = "write -o FILE or --output=FILE, not " + Quoted(argument);
