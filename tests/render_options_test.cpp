@@ -242,7 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "--format is given more than once"},
         OptionsCase{"ShortWithEquals", {"-o=x.png"}, "-o FILE or --output=FILE"},
         // A list of nothing is refused as such, and never takes the next option for it.
-        OptionsCase{"SeedOfCommas", {"--seed", ",", "--format", "pattern"},
+        OptionsCase{"SeedOfCommas",
+                    {"--seed", ",", "--format", "pattern"},
                     "option --seed: ',' is a list of no tick counts"},
         OptionsCase{"SeedEqualsCommas", {"--seed=,,"}, "',,' is a list of no tick counts"},
         OptionsCase{"SizeTooSmall", {"--size", "2"}, "bad size '2': expected a number of pixels"},
@@ -294,6 +295,14 @@ TEST(Quoted, EscapesEveryControlCharacterAndNothingElse) {
         {"end\xc3", "'end\\xc3'"},
         {"\xc0\x9b", "'\\xc0\\x9b'"},
         {"\xed\xa0\x80", "'\\xed\\xa0\\x80'"},
+        // The bidirectional controls, which would show a message's words in another order,
+        // from U+202A to U+202E and U+2066 to U+2069; their neighbours pass.
+        {"a\xe2\x80\xae"
+         "b",
+         "'a\\xe2\\x80\\xaeb'"},
+        {"\xe2\x80\xaa\xe2\x81\xa6\xe2\x81\xa9", "'\\xe2\\x80\\xaa\\xe2\\x81\\xa6\\xe2\\x81\\xa9'"},
+        {"\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa",
+         "'\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa'"},
     };
     for (const QuotedCase& c : cases) {
         EXPECT_EQ(render::Quoted(c.text), c.quoted) << c.quoted;
@@ -302,6 +311,32 @@ TEST(Quoted, EscapesEveryControlCharacterAndNothingElse) {
     EXPECT_EQ(render::Escaped("it's a\\b\n\xc2\x9b"), "it's a\\b\\n\\xc2\\x9b");
     const std::string quoted = render::Quoted("a\x1b\xc2\x9b'");
     EXPECT_EQ(render::Escaped(quoted), quoted);
+}
+
+// A value longer than a terminal's line is cut where a character begins, and the message
+// says how much it shows: a 128 KiB pattern made a 131 KB line.
+TEST(Quoted, CutsALongValueAndSaysSo) {
+    // The expected texts are put together piece by piece: GCC 12 warns falsely of
+    // overlapping copies in a chain of operator+ on temporaries.
+    const auto quote = [](std::string text, const char* rest) {
+        std::string quoted = "'";
+        quoted += text;
+        quoted += rest;
+        return quoted;
+    };
+    EXPECT_EQ(render::QuotedValue(std::string(48, 'x')), quote(std::string(48, 'x'), "'"));
+    EXPECT_EQ(render::QuotedValue(std::string(131072, '1')),
+              quote(std::string(48, '1'), "...' (the first 48 of 131072 bytes)"));
+    // 47 bytes, then a two-byte character across the cut.
+    std::string across(47, 'a');
+    across += "\xc3\xa9";
+    across += std::string(10, 'b');
+    EXPECT_EQ(render::QuotedValue(across),
+              quote(std::string(47, 'a'), "...' (the first 47 of 59 bytes)"));
+    render::Options options;
+    std::string err;
+    EXPECT_FALSE(render::ParseOptions({"--pattern", std::string(131072, '1')}, &options, &err));
+    EXPECT_LT(err.size(), 200u) << err;
 }
 
 // SVG coordinates are written without floating point, as "%.1f" of x + 0.5 would.

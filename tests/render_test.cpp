@@ -1371,8 +1371,9 @@ TEST_F(RenderTest, APostersMemoryDoesNotGrowWithItsSize) {
         peaks[at++] = run.peak_kib;
     }
     // 100 times the pixels: the bands and the encoder's state stay as they were.
+    // (Relative only: a spawned child's peak counts the memory it shared with this test
+    // process before it started the program.)
     EXPECT_LT(peaks[1], peaks[0] + 8 * 1024) << peaks[0] << " KiB, then " << peaks[1] << " KiB";
-    EXPECT_LT(peaks[1], 64 * 1024);
 }
 
 TEST_F(RenderTest, APosterThatDoesNotFitFailsAndLeavesNothing) {

@@ -116,7 +116,7 @@ bool IsTickCount(const std::string& value, std::string* reason) {
     if (carpet::ParseTickCount(value, &tick)) {
         return true;
     }
-    *reason = "bad tick count " + Quoted(value) + ": expected a number from 0 to 4294967295";
+    *reason = "bad tick count " + QuotedValue(value) + ": expected a number from 0 to 4294967295";
     return false;
 }
 
@@ -125,7 +125,7 @@ bool NamesCarpet(const std::string& value, std::string* reason) {
     if (carpet::ParseCarpetText(value, &carpet, reason)) {
         return true;
     }
-    *reason = "bad pattern " + Quoted(value) + ": " + *reason;
+    *reason = "bad pattern " + QuotedValue(value) + ": " + *reason;
     return false;
 }
 
@@ -134,7 +134,7 @@ bool IsPictureSize(const std::string& value, std::string* reason) {
     if (carpet::ParsePictureSize(value, &size)) {
         return true;
     }
-    *reason = "bad size " + Quoted(value) + ": expected a number of pixels from 3 to 65536";
+    *reason = "bad size " + QuotedValue(value) + ": expected a number of pixels from 3 to 65536";
     return false;
 }
 
@@ -143,7 +143,8 @@ bool IsDepth(const std::string& value, std::string* reason) {
     if (value == "auto" || carpet::ParseDepth(value, &depth)) {
         return true;
     }
-    *reason = "bad depth " + Quoted(value) + ": expected a number of levels from 1 to 64, or auto";
+    *reason =
+        "bad depth " + QuotedValue(value) + ": expected a number of levels from 1 to 64, or auto";
     return false;
 }
 
@@ -152,7 +153,7 @@ bool IsDpi(const std::string& value, std::string* reason) {
     if (ParseDpi(value, &dpi)) {
         return true;
     }
-    *reason = "bad resolution " + Quoted(value) + ": expected pixels an inch from 1 to 100000";
+    *reason = "bad resolution " + QuotedValue(value) + ": expected pixels an inch from 1 to 100000";
     return false;
 }
 
@@ -180,7 +181,8 @@ CLI::Validator FormatName() {
             if (is_name && to_format(value).empty()) {
                 return std::string();
             }
-            return "unknown format " + Quoted(given) + ": expected png, svg, pdf, rects or pattern";
+            return "unknown format " + QuotedValue(given) +
+                   ": expected png, svg, pdf, rects or pattern";
         },
         "FORMAT");
 }
@@ -202,11 +204,11 @@ bool CheckSpelling(const std::vector<std::string>& arguments, std::string* err) 
             list = std::string_view(argument).substr(7);
         }
         if (!list.empty() && list.find_first_not_of(',') == std::string_view::npos) {
-            *err = "option --seed: " + Quoted(list) + " is a list of no tick counts";
+            *err = "option --seed: " + QuotedValue(list) + " is a list of no tick counts";
             return false;
         }
         if (argument.rfind("-o=", 0) == 0) {
-            *err = "write -o FILE or --output=FILE, not " + Quoted(argument);
+            *err = "write -o FILE or --output=FILE, not " + QuotedValue(argument);
             return false;
         }
         for (const std::string_view flag : {"--help=", "--version=", "-h=", "--quiet=", "-q="}) {
@@ -223,12 +225,12 @@ bool CheckSpelling(const std::vector<std::string>& arguments, std::string* err) 
 std::string UnexpectedArgument(const std::vector<std::string>& extras) {
     const std::string first = extras.empty() ? std::string() : extras.front();
     if (first.size() > 1 && first[0] == '-' && first != "--") {
-        return "unknown option " + Quoted(first);
+        return "unknown option " + QuotedValue(first);
     }
     if (first == "--" && extras.size() > 1) {
-        return "unexpected argument " + Quoted(extras[1]);
+        return "unexpected argument " + QuotedValue(extras[1]);
     }
-    return "unexpected argument " + Quoted(first);
+    return "unexpected argument " + QuotedValue(first);
 }
 
 // An option given too often, or without its value ("--seed: 1 required TICK missing").
