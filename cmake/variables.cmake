@@ -1,8 +1,13 @@
 # Every option and one-place setting of the build. A distributor sets the maintainer and
 # the addresses; the presets set the options.
 
-option(CARPET_BUILD_TESTS "Build the tests (and check the sources' formatting and scripts)" ON)
-option(CARPET_BUILD_BENCH "Build the benchmarks" ON)
+# The developers' build (the native, win32 and sanitize presets): tests and benchmarks,
+# with the checks that need clang-format, shellcheck and the desktop validators. A plain
+# build makes the programs alone and needs none of them.
+option(CARPET_DEVELOPER_MODE "Build the tests and benchmarks unless told otherwise" OFF)
+option(CARPET_BUILD_TESTS "Build the tests (and check the sources' formatting and scripts)"
+       ${CARPET_DEVELOPER_MODE})
+option(CARPET_BUILD_BENCH "Build the benchmarks" ${CARPET_DEVELOPER_MODE})
 option(CARPET_BUILD_RENDERER "Build carpet-render and the icon maker (Linux)" ON)
 # Start-up is most of a renderer's run: one static program needs no loader at all. The
 # Debian package links libpng, zlib and the C and C++ runtimes as shared libraries, as

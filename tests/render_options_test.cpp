@@ -19,6 +19,7 @@
 #include "output_file.hpp"
 #include "quoted.hpp"
 #include "render_options.hpp"
+#include "temp_folder.hpp"
 
 namespace fs = std::filesystem;
 
@@ -352,15 +353,6 @@ TEST(PixelCentre, PrintsWhatPrintfPrints) {
 
 class OutputFileTest : public testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("carpet-output-file-test-" + std::to_string(::getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::vector<std::string> Entries() const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(dir_)) {
@@ -369,7 +361,8 @@ class OutputFileTest : public testing::Test {
         return names;
     }
 
-    fs::path dir_;
+    carpet_test::TempFolder folder_{"carpet-output-file-test"};
+    const fs::path& dir_ = folder_.Path();
 };
 
 // The file is flushed before the rename, and its folder after it, so that the new name

@@ -35,6 +35,7 @@
 #include "carpet/recipe.hpp"
 #include "carpet/recording_canvas.hpp"
 #include "carpet/sized_picture.hpp"
+#include "temp_folder.hpp"
 
 extern char** environ;
 
@@ -74,18 +75,6 @@ struct Streams {
 
 class RenderTest : public testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("carpet-render-test-" + std::to_string(::getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir_);
-    }
-
     // Starts the program with these standard streams; standard error goes to a file of
     // the fixture's, which Wait reads.
     pid_t Spawn(const std::vector<std::string>& arguments, const Streams& streams) const {
@@ -181,7 +170,8 @@ class RenderTest : public testing::Test {
     }
     std::vector<std::string> Entries() const { return Entries(dir_); }
 
-    fs::path dir_;
+    carpet_test::TempFolder folder_{"carpet-render-test"};
+    const fs::path& dir_ = folder_.Path();
 };
 
 // The passes of successive presses with these ticks, drawn in-process.

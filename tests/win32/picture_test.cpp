@@ -22,6 +22,7 @@
 #include "form1_layout.hpp"
 #include "form_fixture.hpp"
 #include "picture_files.hpp"
+#include "temp_folder.hpp"
 
 namespace {
 
@@ -110,17 +111,6 @@ std::vector<carpet::Pixel> DibPixels(const std::string& dib) {
     return pixels;
 }
 
-// The folder of a fresh file for each test, under the temporary folder.
-std::wstring FreshFolder() {
-    static int made = 0;
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    std::wstring folder = std::wstring(temp) + L"carpet-picture-test-" +
-                          std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++made);
-    CreateDirectoryW(folder.c_str(), nullptr);
-    return folder;
-}
-
 // A Unix path as this process sees it: drive Z: under Wine.
 std::wstring WindowsPath(const std::string& unix_path) {
     std::wstring path = L"Z:" + forms::Widen(unix_path);
@@ -198,16 +188,6 @@ class PictureTest : public win32_test::FormTest {
             EmptyClipboard();
             CloseClipboard();
         }
-        folder_ = FreshFolder();
-    }
-
-    void TearDown() override {
-        for (const std::wstring& name : Files()) {
-            const std::wstring path = folder_ + L"\\" + name;
-            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            DeleteFileW(path.c_str());
-        }
-        RemoveDirectoryW(folder_.c_str());
     }
 
     std::vector<std::wstring> Files() const {
@@ -266,7 +246,9 @@ class PictureTest : public win32_test::FormTest {
         return ThroughDialog(L"Open picture", 'O', path, cancel);
     }
 
-    std::wstring folder_;
+    // The folder of a fresh file for each test.
+    carpet_test::TempFolder temp_folder_{"carpet-picture-test"};
+    const std::wstring folder_ = temp_folder_.Path().wstring();
 };
 
 const std::string kRecipeKey = std::string("Carpet Pattern") + '\0';

@@ -45,7 +45,7 @@ constexpr long RectangleCount(int cells_on) {
 // nearest 64-bit integer, of which the low 32 bits are kept.
 std::int32_t RoundCoordinate(double value);
 
-// Milliseconds since the system started, truncated to 32 bits.
+// Milliseconds on the steady clock, from a start the platform picks, truncated to 32 bits.
 std::uint32_t TickCount();
 
 }  // namespace carpet

@@ -10,8 +10,8 @@
 #include "carpet/recipe.hpp"
 
 // What every program does the same with a picture of the drawing area before handing
-// it to its toolkit: the name it proposes, what it says when saving fails, the pixel
-// layouts toolkits take, and the SVG picture.
+// it to its toolkit: the name it proposes, what it says when saving fails and the pixel
+// layouts toolkits take. The SVG picture is svg_picture's.
 namespace carpet::picture {
 
 enum class FileType { kPng, kSvg };
