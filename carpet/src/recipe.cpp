@@ -1,26 +1,22 @@
 #include "carpet/recipe.hpp"
 
 #include "carpet/carpet.hpp"
+#include "carpet/texts.hpp"
 
 namespace carpet {
 
 namespace recipe {
-
-namespace {
-
-std::string SquaresText(long count) {
-    return std::to_string(count) + (count == 1 ? " square" : " squares");
-}
-
-}  // namespace
 
 std::string Software(std::string_view program) {
     return std::string(program) + " " + CARPET_VERSION;
 }
 
 std::string Description(const Pattern& pattern) {
-    return "A self-similar carpet, five levels deep, of the 3 x 3 pattern " + pattern.ToBits() +
-           " (row by row from the top; " + SquaresText(RectangleCount(pattern.CountOn())) + ")";
+    const long squares = RectangleCount(pattern.CountOn());
+    return texts::Format(texts::Text::kCarpetDescription,
+                         {{"pattern", pattern.ToBits()},
+                          {"squares", texts::Fill(texts::Get(texts::Text::kSquares, squares),
+                                                  {{"count", std::to_string(squares)}})}});
 }
 
 Entries Describe(const Pattern& pattern, std::optional<std::uint32_t> tick_count,
