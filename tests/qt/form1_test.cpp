@@ -993,13 +993,10 @@ TEST_F(QtForm1Test, ContextMenuOffersEveryCommandAndGivesTheFocusBack) {
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
     QTest::qWait(3);
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
-    QStringList expected;
-    for (const std::string& item : carpet_test::ExpectedWindowMenu(
-             {.carpet_shown = true, .can_go_back = true, .can_go_forward = false})) {
-        expected << Text(item);
-    }
+    const std::vector<std::string> expected = carpet_test::ExpectedWindowMenu(
+        {.carpet_shown = true, .can_go_back = true, .can_go_forward = false});
     for (const Way& way : ways) {
-        QStringList items;
+        std::vector<std::string> items;
         WhenShown([&] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (menu == nullptr) {
@@ -1007,16 +1004,17 @@ TEST_F(QtForm1Test, ContextMenuOffersEveryCommandAndGivesTheFocusBack) {
             }
             for (const QAction* action : menu->actions()) {
                 // The text as set, "&" and all: Qt underlines the letter after it.
-                items << (action->isSeparator()
-                              ? QStringLiteral("-")
-                              : action->text() + "\t" + action->shortcut().toString() +
-                                    (action->isEnabled() ? "" : " (disabled)"));
+                items.push_back(action->isSeparator()
+                                    ? std::string("-")
+                                    : (action->text() + "\t" + action->shortcut().toString() +
+                                       (action->isEnabled() ? "" : " (disabled)"))
+                                          .toStdString());
             }
             menu->close();
             return true;
         });
         way.open(*form_);
-        WaitFor([&] { return !items.isEmpty(); });
+        WaitFor([&] { return !items.empty(); });
         EXPECT_EQ(items, expected) << way.name;
         QApplication::processEvents();
         EXPECT_EQ(form_->focusWidget(), form_->Button1) << way.name;
