@@ -72,7 +72,7 @@
 
     // A text of the page with each {name} replaced by its value, as the windows fill theirs.
     function fill(template, values) {
-        return template.replace(/\{([a-z_-]+)\}/g, (whole, key) => (key in values ? values[key] : whole));
+        return template.replace(/\{([a-z_-]+)\}/g, (whole, key) => (Object.hasOwn(values, key) ? values[key] : whole));
     }
 
     // Calls a core function with bytes copied into the module's memory.
