@@ -57,16 +57,31 @@ constexpr Entry kTable[] = {
      "The clipboard took neither the bitmap nor the PNG."},
     {kFileDialogFailed, "dialog.failed", "The file dialog could not open (error {code})."},
     {kCannotStartTitle, "start-failed.title", "Carpet cannot start"},
+    {kEncoderFailed, "png.encoder-failed", "The system's PNG encoder failed ({step}): {reason}"},
+    {kEncodedNotReadBack, "png.not-read-back",
+     "The encoded picture could not be read back from memory."},
+    {kNoPaletteEncoder, "png.no-palette",
+     "The system's PNG encoder cannot write a 2-bit palette image."},
+    {kRecipeNotAdded, "png.recipe-not-added",
+     "The recipe could not be added to the picture: {reason}"},
+    {kNoBitmapMemory, "bitmap.no-memory", "No memory for the bitmap: {reason}"},
+    {kBitmapNotLocked, "bitmap.not-locked", "The bitmap's memory could not be locked: {reason}"},
+    {kShortWrite, "save-failed.short", "Only {written} of {size} bytes could be written."},
+    {kWindowHelp, "help.window",
+     "Draws a random self-similar carpet in a window; each press of\nButton1 draws a new "
+     "one.\n\nHome page: {home}"},
 };
 
-// Get indexes the table by Text: it must hold every one, in order.
+// Get indexes the table by Text: it must hold every one, in order, up to the last.
+constexpr Text kLastText = kWindowHelp;
+
 constexpr bool InOrder() {
     for (std::size_t i = 0; i < std::size(kTable); ++i) {
         if (static_cast<std::size_t>(kTable[i].text) != i) {
             return false;
         }
     }
-    return static_cast<std::size_t>(kCannotStartTitle) + 1 == std::size(kTable);
+    return static_cast<std::size_t>(kLastText) + 1 == std::size(kTable);
 }
 static_assert(InOrder());
 

@@ -59,6 +59,15 @@ enum class Text {
     kClipboardRefused,
     kFileDialogFailed,
     kCannotStartTitle,
+    kEncoderFailed,
+    kEncodedNotReadBack,
+    kNoPaletteEncoder,
+    kRecipeNotAdded,
+    kNoBitmapMemory,
+    kBitmapNotLocked,
+    kShortWrite,
+    // The Linux window's --help.
+    kWindowHelp,
 };
 
 struct Entry {
