@@ -19,5 +19,13 @@ set(CARPET_APP_ID "io.github.carpetauthors.Carpet" CACHE STRING "The application
 set(CARPET_MAINTAINER "The Carpet authors <carpet@carpetauthors.github.io>"
     CACHE STRING "Who answers for the packages: a name and a mail address")
 set(CARPET_HOMEPAGE_URL "https://carpetauthors.github.io/carpet" CACHE STRING "The project's home page")
+# The copyright line, as the About boxes, --version, the Windows file properties, the
+# installer and the .deb's copyright file give it; LICENSE must hold it too.
+set(CARPET_COPYRIGHT "Copyright (C) 2026 the Carpet authors")
+file(READ ${CMAKE_CURRENT_LIST_DIR}/../LICENSE carpet_licence)
+string(FIND "${carpet_licence}" "${CARPET_COPYRIGHT}" carpet_licence_line)
+if(carpet_licence_line EQUAL -1)
+  message(FATAL_ERROR "LICENSE does not hold \"${CARPET_COPYRIGHT}\"")
+endif()
 set(CARPET_BUGS_URL "https://github.com/carpetauthors/carpet/issues"
     CACHE STRING "Where users report bugs")

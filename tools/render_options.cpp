@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "carpet/recipe.hpp"
+#include "carpet/texts.hpp"
 #include "quoted.hpp"
 
 namespace render {
@@ -69,9 +70,9 @@ const char* const kUsage =
     "Report bugs to: <" CARPET_BUGS_URL ">\n";
 
 std::string VersionText() {
-    return carpet::recipe::Software("carpet-render") +
+    return carpet::recipe::Software("carpet-render") + "\n" +
+           std::string(carpet::texts::CopyrightLine()) +
            "\n"
-           "Copyright (C) 2026 the Carpet authors\n"
            "License MIT: <https://opensource.org/licenses/MIT>.\n"
            "This is free software: you are free to change and redistribute it.\n"
            "There is NO WARRANTY, to the extent permitted by law.\n";

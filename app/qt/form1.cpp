@@ -20,23 +20,44 @@
 #include "carpet/carpet.hpp"
 #include "carpet/icon.hpp"
 #include "carpet/svg_picture.hpp"
+#include "carpet/texts.hpp"
 #include "form1_layout.hpp"
 #include "picture_files.hpp"
 
 namespace {
 
 using carpet::picture::FileType;
+using carpet::texts::Command;
+using carpet::texts::Text;
 
 void Place(QWidget& widget, const form1::Bounds& bounds) {
     widget.setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
 }
 
-QString Text(const char* utf8) {
-    return QString::fromUtf8(utf8);
+QString Utf8(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-QString Text(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+QString Tr(Text text) {
+    return Utf8(carpet::texts::Get(text));
+}
+
+QString Tr(Text text, carpet::texts::Values values) {
+    return Utf8(carpet::texts::Format(text, values));
+}
+
+QAction* NewAction(Command command, QObject* parent) {
+    const carpet::texts::MenuItem& item = carpet::texts::WindowItem(command);
+    auto* action = new QAction(Tr(item.caption), parent);
+    QList<QKeySequence> keys;
+    for (const std::string_view key : {item.shortcut, item.other_shortcut}) {
+        if (!key.empty()) {
+            keys << QKeySequence::fromString(Utf8(key), QKeySequence::PortableText);
+        }
+    }
+    // The first is the one the menu shows.
+    action->setShortcuts(keys);
+    return action;
 }
 
 // The icon theme's, where the program is installed; else the same artwork drawn here.
@@ -54,7 +75,7 @@ carpet::Pixel ToPixel(const QColor& colour) {
 }
 
 QString FilterOf(FileType type) {
-    return Text(type == FileType::kSvg ? form1::kSvgFilter : form1::kPngFilter);
+    return Tr(type == FileType::kSvg ? Text::kSvgFilter : Text::kPngFilter);
 }
 
 QString SuffixOf(FileType type) {
@@ -87,13 +108,13 @@ QString DroppedFile(const QMimeData* data) {
 TForm1::TForm1()
     : Button1(new QPushButton(this)),
       PaintBox1(new TPaintBox(this)),
-      CopyAction(new QAction(Text(form1::kCopyCaption), this)),
-      SaveAction(new QAction(Text(form1::kSaveCaption), this)),
-      OpenAction(new QAction(Text(form1::kOpenCaption), this)),
-      PasteAction(new QAction(Text(form1::kPasteCaption), this)),
-      PreviousAction(new QAction(Text(form1::kPreviousCaption), this)),
-      NextAction(new QAction(Text(form1::kNextCaption), this)),
-      AboutAction(new QAction(Text(form1::kAboutCaption), this)) {
+      CopyAction(NewAction(Command::kCopyPicture, this)),
+      SaveAction(NewAction(Command::kSavePicture, this)),
+      OpenAction(NewAction(Command::kOpenPicture, this)),
+      PasteAction(NewAction(Command::kPasteCarpet, this)),
+      PreviousAction(NewAction(Command::kPreviousCarpet, this)),
+      NextAction(NewAction(Command::kNextCarpet, this)),
+      AboutAction(NewAction(Command::kAbout, this)) {
     setWindowTitle(QString::fromLatin1(form1::kFormCaption));
     resize(form1::kForm.width, form1::kForm.height);
     move(form1::kForm.left, form1::kForm.top);
@@ -106,7 +127,7 @@ TForm1::TForm1()
     Place(*PaintBox1, form1::kPaintBox);
     // The carpet on screen at every paint, so that it is never lost.
     PaintBox1->OnPaint = [this](carpet::Canvas& Canvas) { presses_.Paint(Canvas); };
-    PaintBox1->setAccessibleName(Text(form1::kAreaName));
+    PaintBox1->setAccessibleName(Tr(Text::kAreaName));
 
     Place(*Button1, form1::kButton);
     Button1->setText(QString::fromLatin1(form1::kButtonCaption));
@@ -114,15 +135,6 @@ TForm1::TForm1()
     Button1->setFocus();
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 
-    CopyAction->setShortcut(QKeySequence::Copy);
-    SaveAction->setShortcut(QKeySequence::Save);
-    OpenAction->setShortcut(QKeySequence::Open);
-    PasteAction->setShortcut(QKeySequence::Paste);
-    PreviousAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    // The first is the one the menu shows.
-    NextAction->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    AboutAction->setShortcut(QKeySequence(Qt::Key_F1));
     for (QAction* action : {CopyAction, SaveAction, OpenAction, PasteAction, PreviousAction,
                             NextAction, AboutAction}) {
         action->setShortcutContext(Qt::WindowShortcut);
@@ -170,7 +182,7 @@ void TForm1::CarpetChanged() {
     PaintBox1->setAccessibleDescription(
         presses_.HasCarpet()
             ? QString::fromStdString(carpet::recipe::Description(presses_.Pattern()))
-            : Text(form1::kEmptyAreaDescription));
+            : Tr(Text::kEmptyAreaDescription));
     PaintBox1->repaint();
 }
 
@@ -194,7 +206,7 @@ QImage TForm1::Picture() const {
     QImage image =
         picture_files::ToImage(presses_.Picture(ToPixel(palette().color(QPalette::Window))));
     for (const auto& [key, value] : presses_.Recipe(form1::kProgramName)) {
-        image.setText(Text(key), Text(value));
+        image.setText(Utf8(key), Utf8(value));
     }
     return image;
 }
@@ -246,12 +258,12 @@ void TForm1::CopyPicture() {
 
 bool TForm1::ReplaceAllowed(const QString& path) {
     if (replace_box_ == nullptr) {
-        replace_box_ = new QMessageBox(QMessageBox::Warning, Text(form1::kSaveDialogTitle),
-                                       QString(), QMessageBox::Yes | QMessageBox::No, this);
+        replace_box_ = new QMessageBox(QMessageBox::Warning, Tr(Text::kSaveDialogTitle), QString(),
+                                       QMessageBox::Yes | QMessageBox::No, this);
         replace_box_->setDefaultButton(QMessageBox::No);
     }
     replace_box_->setText(
-        tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName()));
+        Tr(Text::kReplaceQuestion, {{"file", QFileInfo(path).fileName().toStdString()}}));
     return replace_box_->exec() == QMessageBox::Yes;
 }
 
@@ -261,9 +273,9 @@ void TForm1::SavePicture() {
     }
     const carpet::Pattern pattern = Pattern();
     const auto proposed = [&pattern](FileType type) {
-        return Text(carpet::picture::ProposedFileName(pattern, type));
+        return Utf8(carpet::picture::ProposedFileName(pattern, type));
     };
-    QFileDialog dialog(this, Text(form1::kSaveDialogTitle),
+    QFileDialog dialog(this, Tr(Text::kSaveDialogTitle),
                        QDir(DialogFolder()).filePath(proposed(FileType::kPng)),
                        FilterOf(FileType::kPng) + QStringLiteral(";;") + FilterOf(FileType::kSvg));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -294,9 +306,9 @@ void TForm1::SavePicture() {
         QString error;
         if (!WritePicture(path, TypeOf(path, dialog.selectedNameFilter()), &error)) {
             QMessageBox::warning(
-                this, Text(carpet::picture::kSaveFailedTitle),
-                Text(carpet::picture::SaveFailureText(QDir::toNativeSeparators(path).toStdString(),
-                                                      error.toStdString())));
+                this, Tr(Text::kSaveFailedTitle),
+                Tr(Text::kSaveFailedText, {{"file", QDir::toNativeSeparators(path).toStdString()},
+                                           {"reason", error.toStdString()}}));
         }
     }
     Button1->setFocus();
@@ -316,16 +328,17 @@ void TForm1::OpenOrSayWhy(const QString& path) {
     QString error;
     if (!OpenPicture(path, &error)) {
         QMessageBox::warning(
-            this, Text(form1::kOpenFailedTitle),
-            tr("No carpet was opened from %1:\n%2").arg(QDir::toNativeSeparators(path), error));
+            this, Tr(Text::kOpenFailedTitle),
+            Tr(Text::kOpenFailedText, {{"file", QDir::toNativeSeparators(path).toStdString()},
+                                       {"reason", error.toStdString()}}));
     }
     Button1->setFocus();
 }
 
 void TForm1::ChoosePicture() {
     const QString path = QFileDialog::getOpenFileName(
-        this, Text(form1::kOpenDialogTitle), DialogFolder(),
-        QStringList{Text(form1::kPictureFilter), FilterOf(FileType::kPng), FilterOf(FileType::kSvg)}
+        this, Tr(Text::kOpenDialogTitle), DialogFolder(),
+        QStringList{Tr(Text::kPictureFilter), FilterOf(FileType::kPng), FilterOf(FileType::kSvg)}
             .join(QStringLiteral(";;")));
     if (!path.isEmpty()) {
         last_folder_ = QFileInfo(path).absolutePath();
@@ -367,12 +380,15 @@ void TForm1::ClipboardChanged() {
 
 void TForm1::ShowAbout() {
     const QString home = QStringLiteral(CARPET_HOMEPAGE_URL);
-    QMessageBox::about(this, Text(form1::kAboutCaption),
-                       QStringLiteral("<p><b>%1</b> %2</p><p>%3</p><p>%4<br>%5</p>"
-                                      "<p><a href=\"%6\">%6</a></p>")
-                           .arg(Text(form1::kProgramTitle), QStringLiteral(CARPET_VERSION),
-                                Text(form1::kProgramSummary), Text(form1::kCopyrightLine),
-                                Text(form1::kLicenceLine), home.toHtmlEscaped()));
+    QMessageBox::about(
+        this, Tr(Text::kAboutTitle),
+        QStringLiteral("<p><b>%1</b><br>%2</p><p>%3</p><p>%4<br>%5</p>"
+                       "<p><a href=\"%6\">%6</a></p>")
+            .arg(Tr(Text::kProgramTitle).toHtmlEscaped(),
+                 Tr(Text::kVersionLine, {{"version", CARPET_VERSION}}).toHtmlEscaped(),
+                 Tr(Text::kProgramSummary).toHtmlEscaped(),
+                 Utf8(carpet::texts::CopyrightLine()).toHtmlEscaped(),
+                 Tr(Text::kLicenceLine).toHtmlEscaped(), home.toHtmlEscaped()));
     Button1->setFocus();
 }
 
@@ -391,12 +407,25 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void TForm1::ShowPictureMenu(const QPoint& global_position) {
+    const std::pair<Command, QAction*> actions[] = {{Command::kCopyPicture, CopyAction},
+                                                    {Command::kSavePicture, SaveAction},
+                                                    {Command::kOpenPicture, OpenAction},
+                                                    {Command::kPasteCarpet, PasteAction},
+                                                    {Command::kPreviousCarpet, PreviousAction},
+                                                    {Command::kNextCarpet, NextAction},
+                                                    {Command::kAbout, AboutAction}};
     QMenu menu(this);
-    menu.addActions({CopyAction, SaveAction, OpenAction, PasteAction});
-    menu.addSeparator();
-    menu.addActions({PreviousAction, NextAction});
-    menu.addSeparator();
-    menu.addAction(AboutAction);
+    // In the table's order, so that both windows' menus read the same.
+    for (const carpet::texts::MenuItem& item : carpet::texts::WindowMenu()) {
+        if (item.command == Command::kLine) {
+            menu.addSeparator();
+        }
+        for (const auto& [command, action] : actions) {
+            if (command == item.command) {
+                menu.addAction(action);
+            }
+        }
+    }
     menu.exec(global_position);
     Button1->setFocus();  // Space and Enter still press the button
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include "carpet/texts.hpp"
 #include "form1.hpp"
 
 namespace {
@@ -21,9 +22,8 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("carpet"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CARPET_VERSION));
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Draws a random self-similar carpet in a window; each press of\n"
-                       "Button1 draws a new one.\n\nHome page: " CARPET_HOMEPAGE_URL));
+    parser.setApplicationDescription(QString::fromStdString(
+        carpet::texts::Format(carpet::texts::Text::kWindowHelp, {{"home", CARPET_HOMEPAGE_URL}})));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     // --help and --version answer without a display: looked at before the window's

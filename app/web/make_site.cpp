@@ -4,12 +4,15 @@
 // SOURCE_DIR holds index.html.in, page.js and sw.js.in; SITE_DIR already holds the module,
 // carpet.js. It writes the site (index.html, page.js, the manifest, the service worker,
 // the icons) and SINGLE_FILE, the page with its script, module and icons inline.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "carpet/icon.hpp"
@@ -17,6 +20,7 @@
 #include "carpet/png_chunks.hpp"
 #include "carpet/raster_canvas.hpp"
 #include "carpet/svg_picture.hpp"  // XmlText
+#include "carpet/texts.hpp"
 #include "form1_layout.hpp"
 #include "palette_png.hpp"
 
@@ -114,18 +118,105 @@ std::string IconName(int size) {
     return "icon-" + std::to_string(size) + ".png";
 }
 
+using carpet::texts::Command;
+using carpet::texts::Text;
+
+std::string Html(std::string_view text) {
+    return carpet::svg::XmlText(std::string(text));
+}
+
+std::string Html(Text text) {
+    return Html(carpet::texts::Get(text));
+}
+
+// The caption with its access key underlined, as the windows' menus show it.
+std::string CaptionHtml(std::string_view caption) {
+    std::string html;
+    std::size_t at = 0;
+    for (std::size_t mark = caption.find('&');
+         mark != std::string_view::npos && mark + 1 < caption.size();
+         mark = caption.find('&', at)) {
+        html += Html(caption.substr(at, mark - at));
+        const std::string letter = Html(caption.substr(mark + 1, 1));
+        html += caption[mark + 1] == '&' ? letter : "<u>" + letter + "</u>";
+        at = mark + 2;
+    }
+    return html + Html(caption.substr(std::min(at, caption.size())));
+}
+
+// The attributes that tell the page's script an item's keys.
+std::string KeysAttributes(std::string_view caption, const carpet::texts::MenuItem* item) {
+    std::string attributes;
+    if (const char key = carpet::texts::AccessKey(caption); key != 0) {
+        attributes += " data-access-key=\"" + Html(std::string(1, key)) + "\"";
+    }
+    if (item->shortcut.empty()) {
+        return attributes;
+    }
+    std::string shortcuts(item->shortcut);
+    if (!item->other_shortcut.empty()) {
+        shortcuts += " " + std::string(item->other_shortcut);
+    }
+    // ARIA names the keys as the DOM's KeyboardEvent does.
+    std::string aria;
+    for (const std::string_view shortcut : {item->shortcut, item->other_shortcut}) {
+        carpet::texts::Chord chord;
+        std::string unused;
+        if (shortcut.empty() || !carpet::texts::ParseShortcut(shortcut, &chord, &unused)) {
+            continue;
+        }
+        aria += aria.empty() ? "" : " ";
+        aria += chord.ctrl ? "Control+" : "";
+        aria += chord.alt ? "Alt+" : "";
+        aria += chord.shift ? "Shift+" : "";
+        aria +=
+            chord.key != 0 ? std::string(1, chord.key) : "F" + std::to_string(chord.function_key);
+    }
+    return attributes + " data-shortcuts=\"" + Html(shortcuts) + "\" aria-keyshortcuts=\"" +
+           Html(aria) + "\"";
+}
+
+// The page's menu, in the table's order: each item's element id is the script's name for it.
+std::string PageMenuHtml() {
+    const std::pair<Command, const char*> ids[] = {
+        {Command::kCopyPicture, "CopyItem"},        {Command::kSavePicture, "SaveItem"},
+        {Command::kSaveSvg, "SaveSvgItem"},         {Command::kOpenPicture, "OpenItem"},
+        {Command::kPreviousCarpet, "PreviousItem"}, {Command::kNextCarpet, "NextItem"},
+        {Command::kCopyLink, "CopyLinkItem"},       {Command::kAbout, "AboutItem"}};
+    std::string html;
+    for (const carpet::texts::MenuItem& item : carpet::texts::PageMenu()) {
+        if (item.command == Command::kLine) {
+            html += "  <hr>\n";
+            continue;
+        }
+        const char* id = "";
+        for (const auto& [command, name] : ids) {
+            id = command == item.command ? name : id;
+        }
+        const std::string_view caption = carpet::texts::Get(item.caption);
+        html += "  <button id=\"" + std::string(id) +
+                "\" type=\"button\" role=\"menuitem\" tabindex=\"-1\"" +
+                KeysAttributes(caption, &item) +
+                (item.enabled == carpet::texts::EnabledWhen::kAlways ? "" : " disabled") + ">" +
+                "<span>" + CaptionHtml(caption) + "</span><kbd>" + Html(item.shortcut) +
+                "</kbd></button>\n";
+    }
+    return html;
+}
+
 // What the page, the manifest and the service worker take from the windows' constants.
 Values LayoutValues() {
     const auto px = [](int value) { return std::to_string(value) + "px"; };
-    const auto text = [](const char* caption) { return carpet::svg::XmlText(caption); };
     Values values;
-    values["TITLE"] = text(form1::kFormCaption);
-    values["NAME"] = text(form1::kProgramTitle);
+    values["TITLE"] = Html(form1::kFormCaption);
+    values["NAME"] = Html(Text::kProgramTitle);
     values["VERSION"] = CARPET_VERSION;
-    values["LICENCE"] = text(form1::kLicenceLine);
-    values["COPYRIGHT"] = text(form1::kCopyrightLine);
-    values["SUMMARY"] = text(form1::kProgramSummary);
-    values["HOMEPAGE"] = text(CARPET_HOMEPAGE_URL);
+    values["VERSION_LINE"] =
+        Html(carpet::texts::Format(Text::kVersionLine, {{"version", CARPET_VERSION}}));
+    values["LICENCE"] = Html(Text::kLicenceLine);
+    values["COPYRIGHT"] = Html(carpet::texts::CopyrightLine());
+    values["SUMMARY"] = Html(Text::kProgramSummary);
+    values["HOMEPAGE"] = Html(CARPET_HOMEPAGE_URL);
     values["FORM_BOX"] =
         "width: " + px(form1::kForm.width) + "; height: " + px(form1::kForm.height);
     const auto box = [&](const form1::Bounds& b) {
@@ -136,19 +227,20 @@ Values LayoutValues() {
     values["PAINTBOX_WIDTH"] = std::to_string(form1::kPaintBox.width);
     values["PAINTBOX_HEIGHT"] = std::to_string(form1::kPaintBox.height);
     values["BUTTON_BOX"] = box(form1::kButton);
-    values["BUTTON_CAPTION"] = text(form1::kButtonCaption);
+    values["BUTTON_CAPTION"] = Html(form1::kButtonCaption);
     values["BUTTON_FACE"] = CssColour(carpet::kButtonFace);
     values["PAGE_BACKGROUND"] = CssColour(kPageBackground);
-    values["COPY_CAPTION"] = text(form1::kCopyCaption);
-    values["SAVE_CAPTION"] = text(form1::kSaveCaption);
-    values["OPEN_CAPTION"] = text(form1::kOpenCaption);
-    values["PREVIOUS_CAPTION"] = text(form1::kPreviousCaption);
-    values["NEXT_CAPTION"] = text(form1::kNextCaption);
-    values["ABOUT_CAPTION"] = text(form1::kAboutCaption);
-    values["OPEN_FAILED_TITLE"] = text(form1::kOpenFailedTitle);
-    values["DESCRIPTION"] =
-        "Draws a random self-similar carpet: a 3 x 3 on/off pattern, five levels deep, "
-        "new with each press.";
+    values["MENU_ITEMS"] = PageMenuHtml();
+    const std::string_view ok = carpet::texts::Get(Text::kOkButton);
+    values["OK_CAPTION"] = CaptionHtml(ok);
+    values["OK_KEY"] = Html(std::string(1, carpet::texts::AccessKey(ok)));
+    values["AREA_NAME"] = Html(Text::kAreaName);
+    values["AREA_LABEL"] = Html(Text::kAreaLabel);
+    values["OPEN_FAILED_TITLE"] = Html(Text::kOpenFailedTitle);
+    values["OPEN_FAILED_TEXT"] = Html(Text::kOpenFailedText);
+    values["COPY_FAILED_TITLE"] = Html(Text::kCopyFailedTitle);
+    values["LINK_FAILED_TITLE"] = Html(Text::kLinkNotCopiedTitle);
+    values["DESCRIPTION"] = Html(Text::kPageDescription);
     return values;
 }
 

@@ -58,6 +58,8 @@
     const openInput = document.getElementById("OpenInput");
     const status = document.getElementById("Status");
     const name = canvas.getAttribute("aria-label");
+    const messageTitle = document.getElementById("MessageTitle");
+    const messageText = document.getElementById("MessageText");
     const context = canvas.getContext("2d");
     const width = core._carpet_width();
     const height = core._carpet_height();
@@ -66,6 +68,11 @@
 
     function text(pointer) {
         return core.UTF8ToString(pointer);
+    }
+
+    // A text of the page with each {name} replaced by its value, as the windows fill theirs.
+    function fill(template, values) {
+        return template.replace(/\{([a-z_-]+)\}/g, (whole, key) => (Object.hasOwn(values, key) ? values[key] : whole));
     }
 
     // Calls a core function with bytes copied into the module's memory.
@@ -96,7 +103,7 @@
         const description = text(core._carpet_description());
         if (hasPicture) {
             document.body.dataset.pattern = text(core._carpet_pattern());
-            canvas.setAttribute("aria-label", name + ": " + description);
+            canvas.setAttribute("aria-label", fill(canvas.dataset.label, { name: name, description: description }));
             status.textContent = description;
             const address = "#" + text(core._carpet_link_fragment());
             if (how === "push") {
@@ -195,7 +202,7 @@
             await navigator.clipboard.writeText(location.href);
             document.body.dataset.linkCopied = location.href;
         } catch (error) {
-            report("copyFailed", String(error));
+            report("linkFailed", String(error));
         }
     }
 
@@ -221,10 +228,13 @@
 
     // A message on the page, as the windows' message boxes say what failed and why.
     function report(kind, reason) {
-        const title = document.getElementById("MessageTitle");
-        title.textContent = title.dataset[kind];
-        document.getElementById("MessageText").textContent = reason;
+        messageTitle.textContent = messageTitle.dataset[kind];
+        messageText.textContent = reason;
         openBox(messageBox);
+    }
+
+    function openFailed(file, reason) {
+        report("openFailed", fill(messageText.dataset.openFailed, { file: file.name, reason: reason }));
     }
 
     async function openFile(file) {
@@ -232,14 +242,14 @@
         try {
             bytes = new Uint8Array(await file.arrayBuffer());
         } catch (error) {
-            report("openFailed", file.name + ": " + String(error));
+            openFailed(file, String(error));
             return;
         }
         if (withBytes(bytes, core._carpet_open)) {
             closeBox();
             shown("push");
         } else {
-            report("openFailed", file.name + ": " + text(core._carpet_error()));
+            openFailed(file, text(core._carpet_error()));
         }
     }
 
@@ -299,15 +309,31 @@
         };
     }
 
+    // What each item does, from the menu or by its shortcut.
+    const actions = new Map([
+        [items.copy, copyPicture],
+        [items.save, () => savePicture(false)],
+        [items.saveSvg, () => savePicture(true)],
+        [items.open, chooseFile],
+        [items.previous, back],
+        [items.next, forward],
+        [items.copyLink, copyLink],
+        [items.about, () => openBox(aboutBox)],
+    ]);
+    // The shortcuts the page was built with, "Ctrl+Shift+Z" and the like, each to its item.
+    const shortcuts = new Map();
+    for (const item of actions.keys()) {
+        for (const keys of (item.dataset.shortcuts || "").split(" ").filter(Boolean)) {
+            shortcuts.set(keys, item);
+        }
+    }
+
     button.addEventListener("click", press);
-    items.copy.addEventListener("click", fromMenu(copyPicture));
-    items.save.addEventListener("click", fromMenu(() => savePicture(false)));
-    items.saveSvg.addEventListener("click", fromMenu(() => savePicture(true)));
-    items.open.addEventListener("click", chooseFile);
-    items.previous.addEventListener("click", fromMenu(back));
-    items.next.addEventListener("click", fromMenu(forward));
-    items.copyLink.addEventListener("click", fromMenu(copyLink));
-    items.about.addEventListener("click", () => openBox(aboutBox));
+    for (const [item, action] of actions) {
+        // The file chooser and the About box close the menu themselves.
+        const chosen = item === items.open || item === items.about ? action : fromMenu(action);
+        item.addEventListener("click", chosen);
+    }
     for (const close of document.querySelectorAll(".box button.close")) {
         close.addEventListener("click", closeBox);
     }
@@ -329,19 +355,23 @@
     });
 
     // The keys that the windows' accelerators bind, each to the same action as its
-    // menu item.
+    // menu item; Command on a Mac for Ctrl.
     function shortcut(event) {
-        const key = event.key.toLowerCase();
-        if (event.key === "F1" && !event.ctrlKey && !event.altKey) {
-            return () => openBox(aboutBox);
-        }
-        if (!(event.ctrlKey || event.metaKey) || event.altKey) {
+        const key = event.key.length === 1 ? event.key.toUpperCase() : event.key;
+        const keys = (event.ctrlKey || event.metaKey ? "Ctrl+" : "") + (event.shiftKey ? "Shift+" : "") +
+            (event.altKey ? "Alt+" : "") + key;
+        const item = shortcuts.get(keys);
+        return item ? actions.get(item) : null;
+    }
+
+    // An open menu's or box's button whose underlined letter this key is.
+    function accessKeyTarget(event) {
+        if (event.ctrlKey || event.metaKey || event.altKey || event.key.length !== 1) {
             return null;
         }
-        if (event.shiftKey) {
-            return key === "z" ? forward : null;
-        }
-        return { c: copyPicture, s: () => savePicture(false), o: chooseFile, z: back, y: forward }[key] || null;
+        const within = !menu.hidden ? menu : boxOpen;
+        const chosen = within && within.querySelector('button[data-access-key="' + CSS.escape(event.key.toLowerCase()) + '"]');
+        return chosen && !chosen.disabled ? chosen : null;
     }
 
     document.addEventListener("keydown", (event) => {
@@ -355,6 +385,12 @@
         if (event.key === "ContextMenu" || (event.shiftKey && event.key === "F10")) {
             event.preventDefault();
             openMenuAtCanvas();
+            return;
+        }
+        const target = accessKeyTarget(event);
+        if (target) {
+            event.preventDefault();
+            target.click();
             return;
         }
         const action = shortcut(event);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "carpet/recipe_reader.hpp"
+#include "carpet/texts.hpp"
 #include "forms/text.hpp"
 
 namespace clipboard {
@@ -60,7 +61,7 @@ bool PutPicture(HWND owner, forms::UniqueGlobal dib, const std::string& png, std
     }
     const OpenClipboardGuard open(owner);
     if (!open.IsOpen()) {
-        *err = L"The clipboard is in use by another program.";
+        *err = forms::Widen(carpet::texts::Get(carpet::texts::Text::kClipboardBusy));
         return false;
     }
     EmptyClipboard();
@@ -76,7 +77,7 @@ bool PutPicture(HWND owner, forms::UniqueGlobal dib, const std::string& png, std
         any = true;
     }
     if (!any) {
-        *err = L"The clipboard took neither the bitmap nor the PNG.";
+        *err = forms::Widen(carpet::texts::Get(carpet::texts::Text::kClipboardRefused));
     }
     return any;
 }

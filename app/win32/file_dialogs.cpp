@@ -4,11 +4,15 @@
 #include <objbase.h>
 #include <shlobj.h>
 
-#include "form1_layout.hpp"
+#include <string>
+
+#include "carpet/texts.hpp"
 #include "forms/system_library.hpp"
 #include "forms/text.hpp"
 
 namespace {
+
+using carpet::texts::Text;
 
 // The folder of the last file chosen in either dialog, in this run.
 std::wstring last_folder;
@@ -50,10 +54,10 @@ std::wstring Filter(bool one_for_both) {
         filter += L'\0';
     };
     if (one_for_both) {
-        add(forms::Widen(form1::kPictureFilter), L"*.png;*.svg");
+        add(forms::Widen(carpet::texts::Get(Text::kPictureFilter)), L"*.png;*.svg");
     }
-    add(forms::Widen(form1::kPngFilter), L"*.png");
-    add(forms::Widen(form1::kSvgFilter), L"*.svg");
+    add(forms::Widen(carpet::texts::Get(Text::kPngFilter)), L"*.png");
+    add(forms::Widen(carpet::texts::Get(Text::kSvgFilter)), L"*.svg");
     return filter;
 }
 
@@ -93,7 +97,8 @@ bool RunDialog(forms::SystemFunction<FileDialog>& show, OPENFILENAMEW* dialog, b
     *chosen = run(dialog) != FALSE;
     if (!*chosen) {
         if (const DWORD error = error_of(); error != 0) {
-            *err = L"The file dialog could not open (error " + std::to_wstring(error) + L").";
+            *err = forms::Widen(
+                carpet::texts::Format(Text::kFileDialogFailed, {{"code", std::to_string(error)}}));
             return false;
         }
         return true;
@@ -137,7 +142,7 @@ std::wstring DialogStartFolder() {
 bool AskSavePath(HWND owner, const carpet::Pattern& pattern, std::optional<SaveChoice>* choice,
                  std::wstring* err) {
     choice->reset();
-    const std::wstring title = forms::Widen(form1::kSaveDialogTitle);
+    const std::wstring title = forms::Widen(carpet::texts::Get(Text::kSaveDialogTitle));
     const std::wstring filter = Filter(false);
     const std::wstring folder = DialogStartFolder();
     // A path in the name box is where the dialog starts, whatever it remembers.
@@ -168,7 +173,7 @@ bool AskSavePath(HWND owner, const carpet::Pattern& pattern, std::optional<SaveC
 
 bool AskOpenPath(HWND owner, std::optional<std::wstring>* path, std::wstring* err) {
     path->reset();
-    const std::wstring title = forms::Widen(form1::kOpenDialogTitle);
+    const std::wstring title = forms::Widen(carpet::texts::Get(Text::kOpenDialogTitle));
     const std::wstring filter = Filter(true);
     const std::wstring folder = DialogStartFolder();
     std::wstring name(MAX_PATH * 4, L'\0');

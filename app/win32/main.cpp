@@ -2,13 +2,17 @@
 
 #include <string>
 
+#include "carpet/texts.hpp"
 #include "form1.hpp"
 #include "forms/application.hpp"
+#include "forms/text.hpp"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     forms::Application.Initialize();
     if (std::wstring err; !forms::Application.CreateForm(Form1, &err)) {
-        MessageBoxW(nullptr, err.c_str(), L"Carpet cannot start", MB_OK | MB_ICONERROR);
+        const std::wstring title =
+            forms::Widen(carpet::texts::Get(carpet::texts::Text::kCannotStartTitle));
+        MessageBoxW(nullptr, err.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
         return 1;
     }
     forms::Application.Run();

@@ -4,16 +4,20 @@
 #include <wincodec.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "carpet/palette_image.hpp"
 #include "carpet/picture.hpp"
 #include "carpet/png_chunks.hpp"
 #include "carpet/recipe_reader.hpp"
+#include "carpet/texts.hpp"
 #include "forms/system_library.hpp"
 #include "forms/text.hpp"
 
 namespace {
+
+using carpet::texts::Text;
 
 // Releases a COM interface when it goes.
 template <class T>
@@ -43,8 +47,10 @@ bool Failed(HRESULT result, const wchar_t* step, std::wstring* err) {
     if (SUCCEEDED(result)) {
         return false;
     }
-    *err = std::wstring(L"The system's PNG encoder failed (") + step + L"): " +
-           forms::SystemErrorText(static_cast<DWORD>(result));
+    *err = forms::Widen(carpet::texts::Format(
+        Text::kEncoderFailed,
+        {{"step", forms::Narrow(step)},
+         {"reason", forms::Narrow(forms::SystemErrorText(static_cast<DWORD>(result)))}}));
     return true;
 }
 
@@ -58,7 +64,7 @@ bool ReadStream(IStream* stream, StreamMemory* memory_of, std::string* bytes, st
     const forms::GlobalLockGuard lock(memory);
     const auto size = static_cast<std::size_t>(stat.cbSize.QuadPart);
     if (lock.Bytes() == nullptr || lock.Size() < size) {
-        *err = L"The encoded picture could not be read back from memory.";
+        *err = forms::Widen(carpet::texts::Get(Text::kEncodedNotReadBack));
         return false;
     }
     bytes->assign(static_cast<const char*>(lock.Bytes()), size);
@@ -108,7 +114,7 @@ bool EncodePng(const carpet::RasterCanvas& area, const carpet::recipe::Entries& 
         return false;
     }
     if (format != GUID_WICPixelFormat2bppIndexed) {
-        *err = L"The system's PNG encoder cannot write a 2-bit palette image.";
+        *err = forms::Widen(carpet::texts::Get(Text::kNoPaletteEncoder));
         return false;
     }
     if (Failed(factory->CreatePalette(palette.out()), L"palette", err) ||
@@ -126,7 +132,8 @@ bool EncodePng(const carpet::RasterCanvas& area, const carpet::recipe::Entries& 
     }
     std::string chunk_error;
     if (!carpet::png_chunks::InsertText(encoded, recipe, png, &chunk_error)) {
-        *err = L"The recipe could not be added to the picture: " + forms::Widen(chunk_error);
+        *err =
+            forms::Widen(carpet::texts::Format(Text::kRecipeNotAdded, {{"reason", chunk_error}}));
         return false;
     }
     return true;
@@ -136,14 +143,17 @@ bool MakeDib(const carpet::RasterCanvas& area, forms::UniqueGlobal* dib, std::ws
     const std::vector<std::uint8_t> rows = carpet::picture::ToBgraBottomUp(area, 0xFF);
     forms::UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + rows.size()));
     if (!memory) {
-        *err = L"No memory for the bitmap: " + forms::SystemErrorText(GetLastError());
+        *err = forms::Widen(carpet::texts::Format(
+            Text::kNoBitmapMemory,
+            {{"reason", forms::Narrow(forms::SystemErrorText(GetLastError()))}}));
         return false;
     }
     {
         const forms::GlobalLockGuard lock(memory.Get());
         if (lock.Bytes() == nullptr) {
-            *err = L"The bitmap's memory could not be locked: " +
-                   forms::SystemErrorText(GetLastError());
+            *err = forms::Widen(carpet::texts::Format(
+                Text::kBitmapNotLocked,
+                {{"reason", forms::Narrow(forms::SystemErrorText(GetLastError()))}}));
             return false;
         }
         BITMAPINFOHEADER header{};
@@ -236,8 +246,9 @@ bool WriteFileWhole(const std::wstring& path, std::string_view bytes, std::wstri
             *err = forms::SystemErrorText(GetLastError());
         } else if (written != size) {
             // The system may report no error for this: the disk filled up, say.
-            *err = L"Only " + std::to_wstring(written) + L" of " + std::to_wstring(size) +
-                   L" bytes could be written.";
+            *err = forms::Widen(carpet::texts::Format(
+                Text::kShortWrite,
+                {{"written", std::to_string(written)}, {"size", std::to_string(size)}}));
         } else if (!FlushFileBuffers(file.Get())) {
             *err = forms::SystemErrorText(GetLastError());
         } else {

@@ -1,6 +1,7 @@
 #include "carpet/recipe.hpp"
 
 #include "carpet/carpet.hpp"
+#include "carpet/texts.hpp"
 
 namespace carpet {
 
@@ -8,20 +9,19 @@ namespace recipe {
 
 namespace {
 
-std::string SquaresText(long count) {
-    return std::to_string(count) + (count == 1 ? " square" : " squares");
-}
-
 // A poster's or a deeper carpet's line: its depth and size, without the count of squares,
 // which would take as long to work out as to draw them.
 std::string SizedDescription(const Pattern& pattern, std::optional<std::int32_t> size,
                              std::int32_t depth) {
-    std::string text = "A self-similar carpet, " + std::to_string(depth) +
-                       (depth == 1 ? " level deep, " : " levels deep, ");
+    const std::string levels = texts::Fill(texts::Get(texts::Text::kLevelsDeep, depth),
+                                           {{"count", std::to_string(depth)}});
     if (size) {
-        text += std::to_string(*size) + " x " + std::to_string(*size) + " pixels, ";
+        return texts::Format(
+            texts::Text::kPosterDescription,
+            {{"depth", levels}, {"size", std::to_string(*size)}, {"pattern", pattern.ToBits()}});
     }
-    return text + "of the 3 x 3 pattern " + pattern.ToBits() + " (row by row from the top)";
+    return texts::Format(texts::Text::kDeepCarpetDescription,
+                         {{"depth", levels}, {"pattern", pattern.ToBits()}});
 }
 
 }  // namespace
@@ -31,8 +31,11 @@ std::string Software(std::string_view program) {
 }
 
 std::string Description(const Pattern& pattern) {
-    return "A self-similar carpet, five levels deep, of the 3 x 3 pattern " + pattern.ToBits() +
-           " (row by row from the top; " + SquaresText(RectangleCount(pattern.CountOn())) + ")";
+    const long squares = RectangleCount(pattern.CountOn());
+    return texts::Format(texts::Text::kCarpetDescription,
+                         {{"pattern", pattern.ToBits()},
+                          {"squares", texts::Fill(texts::Get(texts::Text::kSquares, squares),
+                                                  {{"count", std::to_string(squares)}})}});
 }
 
 Entries Describe(const Pattern& pattern, std::optional<std::uint32_t> tick_count,

@@ -260,6 +260,35 @@ class WindowTest(PageCase):
         self.assertFalse(menu.is_displayed())
         self.assertEqual(self.driver.switch_to.active_element, self.button)
 
+    def test_each_menu_item_and_box_button_shows_its_access_key_and_answers_to_it(self):
+        ActionChains(self.driver).context_click(self.canvas).perform()
+        menu = self.driver.find_element(By.ID, "PictureMenu")
+        keys = []
+        for item in menu.find_elements(By.TAG_NAME, "button"):
+            underlined = item.find_element(By.TAG_NAME, "u").text
+            self.assertEqual(underlined.lower(), item.get_attribute("data-access-key"), item.text)
+            keys.append(underlined.lower())
+        self.assertEqual(len(keys), len(set(keys)), keys)
+        self.assertEqual(self.driver.find_element(By.ID, "SaveItem").get_attribute("aria-keyshortcuts"),
+                         "Control+S")
+        # A letter chooses its item while the menu is open, and the box's OK closes it.
+        self.keys("a")
+        box = self.driver.find_element(By.ID, "AboutBox")
+        self.assertTrue(box.is_displayed())
+        self.assertFalse(menu.is_displayed())
+        close = box.find_element(By.CSS_SELECTOR, "button.close")
+        self.assertEqual(close.find_element(By.TAG_NAME, "u").text.lower(), close.get_attribute("data-access-key"))
+        self.keys(close.get_attribute("data-access-key"))
+        self.assertFalse(box.is_displayed())
+        self.assertEqual(self.driver.switch_to.active_element, self.button)
+        # A disabled item's letter does nothing; with the menu closed, no letter chooses.
+        ActionChains(self.driver).context_click(self.canvas).perform()
+        self.keys(self.driver.find_element(By.ID, "PreviousItem").get_attribute("data-access-key"))
+        self.assertTrue(menu.is_displayed())
+        self.keys(Keys.ESCAPE)
+        self.keys("a")
+        self.assertFalse(box.is_displayed())
+
     def test_keyboard_opens_the_menu_too(self):
         self.button.click()
         self.keys(Keys.F10, modifiers=(Keys.SHIFT,))
@@ -485,9 +514,10 @@ class PicturesTest(PageCase):
                 box = self.driver.find_element(By.ID, "MessageBox")
                 wait_for(box.is_displayed, "the message")
                 self.assertIn("No carpet opened", box.text)
+                # The windows' words: the file, and the reader's reason on a line of its own.
+                said = "No carpet was opened from " + os.path.basename(path) + ":\n"
                 reason = self.driver.find_element(By.ID, "MessageText").text
-                self.assertTrue(reason.startswith(os.path.basename(path) + ": ") and
-                                len(reason) > len(os.path.basename(path)) + 2, reason)
+                self.assertTrue(reason.startswith(said) and len(reason) > len(said), reason)
                 self.assert_shows(bits, "after a refused file")
                 self.assertFalse(self.enabled("PreviousItem"), "history changed")
                 self.keys(Keys.ESCAPE)
@@ -635,11 +665,16 @@ class SiteTest(PageCase):
         self.ctrl("c")
         box = self.driver.find_element(By.ID, "MessageBox")
         wait_for(box.is_displayed, "the message")
-        self.assertEqual(self.driver.find_element(By.ID, "MessageTitle").text, "Nothing copied")
+        self.assertEqual(self.driver.find_element(By.ID, "MessageTitle").text, "Picture not copied")
         self.assertTrue(self.driver.find_element(By.ID, "MessageText").text)
         self.keys(Keys.ESCAPE)
         self.assertEqual(self.driver.switch_to.active_element, self.button)
         self.assert_shows(bits, "after the refused copy")
+        ActionChains(self.driver).context_click(self.canvas).perform()
+        self.driver.find_element(By.ID, "CopyLinkItem").click()
+        wait_for(box.is_displayed, "the message")
+        self.assertEqual(self.driver.find_element(By.ID, "MessageTitle").text, "Link not copied")
+        self.keys(Keys.ESCAPE)
 
     def test_copy_link_names_the_carpet_on_screen(self):
         self.press_at(77)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "carpet/texts.hpp"
 #include "form1_layout.hpp"
 #include "form_fixture.hpp"
 #include "odd_rectangles.hpp"
@@ -279,7 +280,8 @@ TEST_F(Form1Test, HistoryKeysDoNothingBeforeTheFirstCarpet) {
 }
 
 TEST_F(Form1Test, F1ShowsNameVersionLicenceAndHomePage) {
-    win32_test::MessageBoxReader about(kAboutTitle);
+    win32_test::MessageBoxReader about(
+        forms::Widen(carpet::texts::Get(carpet::texts::Text::kAboutTitle)));
     Key(VK_F1);
     ASSERT_TRUE(about.Seen()) << "no About box";
     for (const char* part : {"Carpet", CARPET_VERSION, "MIT", CARPET_HOMEPAGE_URL}) {
@@ -313,7 +315,8 @@ TEST_F(Form1Test, ScreenReadersHearTheCarpetOnScreen) {
         return text;
     };
     EXPECT_EQ(ask(false), L"Carpet");
-    EXPECT_EQ(ask(true), forms::Widen(form1::kEmptyAreaDescription));
+    EXPECT_EQ(ask(true),
+              forms::Widen(carpet::texts::Get(carpet::texts::Text::kEmptyAreaDescription)));
     Press();
     const std::wstring description = ask(true);
     EXPECT_NE(description.find(forms::Widen(form_->Pattern().ToBits())), std::wstring::npos)

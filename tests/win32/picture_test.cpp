@@ -18,9 +18,11 @@
 #include <vector>
 
 #include "carpet/svg_picture.hpp"
+#include "carpet/texts.hpp"
 #include "file_dialogs.hpp"
 #include "form1_layout.hpp"
 #include "form_fixture.hpp"
+#include "menu_contract.hpp"
 #include "picture_files.hpp"
 #include "temp_folder.hpp"
 
@@ -30,6 +32,10 @@ using carpet_test::CountDifferences;
 using win32_test::Narrow;
 using win32_test::Pump;
 using win32_test::PumpUntil;
+
+std::wstring Tr(carpet::texts::Text text) {
+    return forms::Widen(carpet::texts::Get(text));
+}
 
 // Pixels of a PNG, decoded by the system's codecs; empty when it cannot be read.
 std::vector<carpet::Pixel> DecodePng(const std::string& png) {
@@ -344,7 +350,7 @@ TEST_F(PictureTest, ACopyWhileAnotherProgramHoldsTheClipboardSaysSo) {
         }
     });
     ASSERT_TRUE(PumpUntil([&] { return held.load(); }));
-    win32_test::MessageBoxReader box(kCopyFailedTitle);
+    win32_test::MessageBoxReader box(Tr(carpet::texts::Text::kCopyFailedTitle));
     Chord({VK_CONTROL}, 'C');
     release = true;
     holder.join();
@@ -388,7 +394,7 @@ TEST_F(PictureTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
     const HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    win32_test::MessageBoxReader box(L"Picture not saved");
+    win32_test::MessageBoxReader box(Tr(carpet::texts::Text::kSaveFailedTitle));
     SaveThroughDialog(path);
     ASSERT_TRUE(box.Seen());
     EXPECT_NE(box.Text().find(L"old.png"), std::wstring::npos) << Narrow(box.Text());
@@ -414,7 +420,7 @@ TEST_F(PictureTest, ContextMenuOffersCopyAndSaveAndGivesTheFocusBack) {
         {"Shift+F10", [this] { Chord({VK_SHIFT}, VK_F10); }},
     };
     for (const auto& way : ways) {
-        std::vector<std::wstring> items;
+        std::vector<std::string> items;
         std::atomic<bool> done{false};
         std::thread closer([&] {
             for (int i = 0; i < 500 && !done; ++i) {
@@ -422,15 +428,20 @@ TEST_F(PictureTest, ContextMenuOffersCopyAndSaveAndGivesTheFocusBack) {
                 if (popup != nullptr && IsWindowVisible(popup)) {
                     const auto handle =
                         reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
+                    // The item's own string, "&" and all: the system underlines the
+                    // letter after it.
                     for (int item = 0; item < GetMenuItemCount(handle); ++item) {
                         wchar_t text[64] = {};
-                        GetMenuStringW(handle, static_cast<UINT>(item), text, 64, MF_BYPOSITION);
-                        const UINT state =
-                            GetMenuState(handle, static_cast<UINT>(item), MF_BYPOSITION);
-                        const bool grayed = (state & MF_GRAYED) != 0;
-                        items.push_back((state & MF_SEPARATOR) != 0
-                                            ? L"-"
-                                            : std::wstring(text) + (grayed ? L" (disabled)" : L""));
+                        MENUITEMINFOW info{};
+                        info.cbSize = sizeof info;
+                        info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_STRING;
+                        info.dwTypeData = text;
+                        info.cch = 64;
+                        GetMenuItemInfoW(handle, static_cast<UINT>(item), TRUE, &info);
+                        const bool grayed = (info.fState & MFS_GRAYED) != 0;
+                        items.push_back((info.fType & MFT_SEPARATOR) != 0
+                                            ? "-"
+                                            : Narrow(text) + (grayed ? " (disabled)" : ""));
                     }
                     PostMessageW(form_->Handle(), WM_CANCELMODE, 0, 0);
                     return;
@@ -442,12 +453,7 @@ TEST_F(PictureTest, ContextMenuOffersCopyAndSaveAndGivesTheFocusBack) {
         Pump();
         done = true;
         closer.join();
-        EXPECT_EQ(items, (std::vector<std::wstring>{
-                             L"Copy picture\tCtrl+C", L"Save picture as\u2026\tCtrl+S", L"-",
-                             L"Open picture\u2026\tCtrl+O", L"Paste carpet\tCtrl+V (disabled)",
-                             L"-", L"Previous carpet\tCtrl+Z (disabled)",
-                             L"Next carpet\tCtrl+Y (disabled)", L"-", L"About Carpet\tF1"}))
-            << way.name;
+        EXPECT_EQ(items, carpet_test::ExpectedWindowMenu({.carpet_shown = true})) << way.name;
         EXPECT_EQ(GetFocus(), form_->Button1.Handle()) << way.name;
     }
 }
@@ -557,12 +563,17 @@ TEST_F(PictureTest, ADroppedPictureIsOpenedAndAFileWithoutARecipeIsRefused) {
     const carpet::NamedCarpet opened = *form_->Presses().Shown();
     EXPECT_EQ(opened.pattern.ToBits(), RecipePattern(ReadFileBytes(FixturePath(kFixtures[0]))));
 
+    // The words every face says, up to the reader's reason.
+    const auto opened_from = [](const std::wstring& path) {
+        return forms::Widen(carpet::texts::Format(carpet::texts::Text::kOpenFailedText,
+                                                  {{"file", Narrow(path)}, {"reason", ""}}));
+    };
     const struct {
         std::vector<std::wstring> dropped;
         std::wstring said;  // part of the message
     } refused[] = {
-        {{not_a_picture}, not_a_picture + L":\n"},
-        {{no_recipe}, no_recipe + L":\n"},
+        {{not_a_picture}, opened_from(not_a_picture)},
+        {{no_recipe}, opened_from(no_recipe)},
         {{FixturePath(kFixtures[0]), FixturePath(kFixtures[1])}, L"one picture at a time"},
     };
     // An SVG as carpet-render writes it, pattern and tick count in its metadata.
@@ -579,7 +590,7 @@ TEST_F(PictureTest, ADroppedPictureIsOpenedAndAFileWithoutARecipeIsRefused) {
 
     for (const auto& drop : refused) {
         const std::string what = Narrow(drop.dropped.front());
-        win32_test::MessageBoxReader refusal(forms::Widen(form1::kOpenFailedTitle));
+        win32_test::MessageBoxReader refusal(Tr(carpet::texts::Text::kOpenFailedTitle));
         DropFiles(Window(), drop.dropped);
         Pump();  // the box opens, and closes, in here
         ASSERT_TRUE(refusal.Seen()) << what;
