@@ -86,7 +86,7 @@
     }
 
     function entryState() {
-        return { run: run, index: core._carpet_shown_index() };
+        return { run: run, serial: core._carpet_shown_serial() >>> 0 };
     }
 
     // Everything that follows the carpet on screen; a new browser entry where asked.
@@ -135,11 +135,11 @@
     }
 
     // The browser moved to another entry: this page's own entries are moves through the
-    // core's history; another visit's entries are carpets named by their address.
+    // core's history, to the entry they name; another visit's entries, and those whose
+    // carpet the core's history has let go, are carpets named by their address.
     window.addEventListener("popstate", (event) => {
         const state = event.state;
-        if (state && state.run === run && core._carpet_go_to(state.index) &&
-                "#" + text(core._carpet_link_fragment()) === location.hash) {
+        if (state && state.run === run && core._carpet_go_to_serial(state.serial)) {
             shown("none");
         } else if (showAddress(location.hash)) {
             shown("replace");

@@ -44,7 +44,10 @@ def start_chromium(downloads):
     options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
     for flag in ("--headless=new", "--disable-gpu", "--no-first-run", "--disable-quic",
                  "--disable-background-networking", "--disable-component-update",
-                 "--disable-sync", "--force-device-scale-factor=1", "--window-size=800,700"):
+                 "--disable-sync", "--force-device-scale-factor=1", "--window-size=800,700",
+                 # A thousand presses in a row are a thousand history entries at once,
+                 # which Chromium would otherwise throttle.
+                 "--disable-ipc-flooding-protection"):
         options.add_argument(flag)
     if hasattr(os, "geteuid") and os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # Chromium will not start as root without it
@@ -353,6 +356,27 @@ class HistoryTest(PageCase):
         wait_for(lambda: self.pattern() == expected[1], "Forward")
         self.assert_shows(expected[1], "browser Forward")
         self.assertTrue(self.driver.current_url.endswith("#pattern=%s&tick=%d" % (expected[1], ticks[1])))
+
+    def test_browser_entries_keep_their_carpets_past_the_history_limit(self):
+        """Past the core's 1,000 carpets the oldest go; each browser entry still finds its
+        own carpet there, and going to it drops none of those after it."""
+        ticks = list(range(1, 1021))
+        expected = patterns_of_presses(ticks)
+        self.script("""for (const tick of arguments[0]) {
+                           window.chosenTick = tick;
+                           document.getElementById('Button1').click();
+                       }""", ticks)
+        self.assert_shows(expected[-1], "the last press")
+        self.script("history.go(-30)")
+        wait_for(lambda: self.pattern() == expected[-31], "30 entries back")
+        self.assert_shows(expected[-31], "30 entries back")
+        self.assertTrue(self.driver.current_url.endswith("&tick=%d" % ticks[-31]), self.driver.current_url)
+        self.ctrl("z")
+        self.assert_shows(expected[-32], "Previous carpet after the browser's move")
+        for _ in range(31):
+            self.ctrl("y")
+        self.assert_shows(expected[-1], "Next carpet up to the newest")
+        self.assertFalse(self.enabled("NextItem"))
 
     def test_a_link_shows_its_carpet_at_once(self):
         page = "file://" + os.path.join(SITE, "index.html")
