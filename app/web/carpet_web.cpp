@@ -146,12 +146,34 @@ EMSCRIPTEN_KEEPALIVE int carpet_show_text(const char* data, int size) {
     return 1;
 }
 
-// The carpet that a picture's recipe names, shown and appended to history; 0, with the
-// reader's reason at carpet_error(), and nothing changed, when it names none.
-EMSCRIPTEN_KEEPALIVE int carpet_open(const char* data, int size) {
+// How much of a file the page reads: the most a PNG picture may take. A file is read no
+// further, so that any file, however large, is answered at once.
+EMSCRIPTEN_KEEPALIVE double carpet_read_bound() {
+    return static_cast<double>(carpet::recipe::kMaxPngBytes);
+}
+
+// The carpet that a picture's recipe names, from the first size bytes of a file of
+// file_size bytes, shown and appended to history; 0, with the reader's reason at
+// carpet_error(), and nothing changed, when it names none. A reader that asks for more
+// than the page read is told the file is too large.
+EMSCRIPTEN_KEEPALIVE int carpet_open(const char* data, int size, double file_size) {
+    const std::string_view read = View(data, size);
+    const bool cut = file_size > static_cast<double>(read.size());
+    carpet::recipe::ByteSource source = [read, cut, at = std::size_t{0}](
+                                            char* buffer, std::size_t wanted,
+                                            std::string* err) mutable -> std::ptrdiff_t {
+        const std::size_t step = std::min(wanted, read.size() - at);
+        if (step == 0 && cut) {
+            *err = "the file is larger than the " +
+                   std::to_string(carpet::recipe::kMaxPngBytes >> 20) + " MiB a picture may take";
+            return -1;
+        }
+        std::copy_n(read.data() + at, step, buffer);
+        at += step;
+        return static_cast<std::ptrdiff_t>(step);
+    };
     carpet::NamedCarpet carpet;
-    if (!carpet::recipe::ReadCarpet(View(data, size), carpet::recipe::ReadOptions{}, &carpet,
-                                    &error)) {
+    if (!carpet::recipe::ReadCarpet(source, carpet::recipe::ReadOptions{}, &carpet, &error)) {
         return 0;
     }
     Append([&] { presses.Show(carpet); });

@@ -227,15 +227,16 @@
         openBox(messageBox);
     }
 
+    // No picture is larger than the reader's bound, so no more of any file is read.
     async function openFile(file) {
         let bytes;
         try {
-            bytes = new Uint8Array(await file.arrayBuffer());
+            bytes = new Uint8Array(await file.slice(0, core._carpet_read_bound()).arrayBuffer());
         } catch (error) {
             report("openFailed", file.name + ": " + String(error));
             return;
         }
-        if (withBytes(bytes, core._carpet_open)) {
+        if (withBytes(bytes, (at, size) => core._carpet_open(at, size, file.size))) {
             closeBox();
             shown("push");
         } else {

@@ -520,6 +520,42 @@ class PicturesTest(PageCase):
         finally:
             shutil.rmtree(folder, ignore_errors=True)
 
+    def test_a_file_of_any_size_is_answered_from_its_front(self):
+        """No more of a file is read than a picture may take: a huge one gets the reader's
+        reason at once (not the browser's failure to hold it), as carpet-render gives it."""
+        self.press_at(42)
+        bits = self.pattern()
+        folder = tempfile.mkdtemp(prefix="carpet-web-large-")
+        try:
+            with open(os.path.join(FIXTURES, "saved-by-linux.png"), "rb") as file:
+                png = file.read()
+            svg = render("--pattern", "010111010", "--format", "svg")
+            # (name, the file's front, its size: the rest are zero bytes that take no disk,
+            # the reason, where it is not carpet-render's)
+            for name, front, size, reason in (
+                    ("huge.png", png, 3 << 30, None),
+                    ("long.svg", svg.replace(b"</svg>", b"<!--" + b" " * (17 << 20) + b"--></svg>"), 0,
+                     "the file is larger than the 16 MiB a picture may take")):
+                with self.subTest(name=name):
+                    path = os.path.join(folder, name)
+                    with open(path, "wb") as file:
+                        file.write(front)
+                    if size:
+                        os.truncate(path, size)
+                    self.open_file(path)
+                    box = self.driver.find_element(By.ID, "MessageBox")
+                    said = wait_for(lambda: box.is_displayed() and box.find_element(By.ID, "MessageText").text,
+                                    "the message")
+                    if reason is None:
+                        refusal = subprocess.run([RENDER, "--from", path], capture_output=True).stderr.decode()
+                        reason = refusal.strip().split("': ", 1)[-1]
+                    self.assertEqual(said, name + ": " + reason)
+                    self.keys(Keys.ESCAPE)
+                    self.assertFalse(box.is_displayed())
+                    self.assert_shows(bits, "after " + name)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
     def test_ctrl_s_saves_a_palette_png_that_redraws_bit_exact(self):
         self.empty_downloads()
         self.ctrl("s")
