@@ -19,6 +19,7 @@
 #include "carpet/svg_picture.hpp"  // XmlText
 #include "form1_layout.hpp"
 #include "palette_png.hpp"
+#include "site_values.hpp"
 
 namespace {
 
@@ -28,7 +29,12 @@ constexpr int kFaviconSize = 32;
 constexpr int kAppIconSizes[] = {192, 512};
 constexpr int kSvgIconSize = 256;
 
-using Values = std::map<std::string, std::string>;
+using web_site::Fill;
+using web_site::Values;
+
+constexpr char kDescription[] =
+    "Draws a random self-similar carpet: a 3 x 3 on/off pattern, five levels deep, new with "
+    "each press.";
 
 bool ReadWhole(const std::string& path, std::string* bytes, std::string* err) {
     std::ifstream in(path, std::ios::binary);
@@ -50,33 +56,6 @@ bool WriteWhole(const std::string& path, const std::string& bytes, std::string* 
         return false;
     }
     return true;
-}
-
-// Every @NAME@ of the template replaced by its value; an unknown name is an error, so a
-// misspelt one cannot reach the page.
-bool Fill(const std::string& text, const Values& values, std::string* out, std::string* err) {
-    out->clear();
-    std::size_t at = 0;
-    while (true) {
-        const std::size_t open = text.find('@', at);
-        if (open == std::string::npos) {
-            out->append(text, at);
-            return true;
-        }
-        const std::size_t close = text.find('@', open + 1);
-        if (close == std::string::npos) {
-            *err = "an unclosed @ in a template";
-            return false;
-        }
-        const auto value = values.find(text.substr(open + 1, close - open - 1));
-        if (value == values.end()) {
-            *err = "no value for " + text.substr(open, close - open + 1);
-            return false;
-        }
-        out->append(text, at, open - at);
-        out->append(value->second);
-        at = close + 1;
-    }
 }
 
 std::string Base64(const std::string& bytes) {
@@ -146,9 +125,7 @@ Values LayoutValues() {
     values["NEXT_CAPTION"] = text(form1::kNextCaption);
     values["ABOUT_CAPTION"] = text(form1::kAboutCaption);
     values["OPEN_FAILED_TITLE"] = text(form1::kOpenFailedTitle);
-    values["DESCRIPTION"] =
-        "Draws a random self-similar carpet: a 3 x 3 on/off pattern, five levels deep, "
-        "new with each press.";
+    values["DESCRIPTION"] = text(kDescription);
     return values;
 }
 
@@ -179,7 +156,10 @@ bool MakeSite(const std::string& source, const std::string& site, const std::str
     }
     std::string manifest_template;
     if (!ReadWhole(source + "/manifest.webmanifest.in", &manifest_template, err) ||
-        !Fill(manifest_template, values, &files["manifest.webmanifest"], err)) {
+        !Fill(manifest_template,
+              web_site::ManifestValues(form1::kProgramTitle, kDescription,
+                                       CssColour(kPageBackground)),
+              &files["manifest.webmanifest"], err)) {
         return false;
     }
 
