@@ -181,6 +181,21 @@ EMSCRIPTEN_KEEPALIVE int carpet_open(const char* data, int size, double file_siz
     return 1;
 }
 
+// The carpet on a clipboard, as both windows paste it: the recipe of its picture
+// (picture_size 0 for none), else the carpet its text names; shown and appended to
+// history. 0, with the reason at carpet_error(), and nothing changed, when it holds none.
+EMSCRIPTEN_KEEPALIVE int carpet_paste(const char* picture, int picture_size, const char* data,
+                                      int size) {
+    carpet::NamedCarpet carpet;
+    if (!carpet::recipe::ReadPastedCarpet(View(picture, picture_size), View(data, size),
+                                          carpet::recipe::ReadOptions{}, &carpet, &error)) {
+        return 0;
+    }
+    Append([&] { presses.Show(carpet); });
+    Redraw();
+    return 1;
+}
+
 EMSCRIPTEN_KEEPALIVE const char* carpet_error() {
     return error.c_str();
 }

@@ -89,6 +89,22 @@
         return { run: run, serial: core._carpet_shown_serial() >>> 0 };
     }
 
+    // The live region says each new carpet once, even one that reads as the one before
+    // it: that one is emptied first and filled in a later task, so that its text is new
+    // to a screen reader.
+    let announcing = 0;
+    function announce(description) {
+        clearTimeout(announcing);
+        if (status.textContent !== description) {
+            status.textContent = description;
+            return;
+        }
+        status.textContent = "";
+        announcing = setTimeout(() => {
+            status.textContent = description;
+        }, 100);
+    }
+
     // Everything that follows the carpet on screen; a new browser entry where asked.
     function shown(how) {
         draw();
@@ -97,7 +113,7 @@
         if (hasPicture) {
             document.body.dataset.pattern = text(core._carpet_pattern());
             canvas.setAttribute("aria-label", name + ": " + description);
-            status.textContent = description;
+            announce(description);
             const address = "#" + text(core._carpet_link_fragment());
             if (how === "push") {
                 history.pushState(entryState(), "", address);
@@ -243,6 +259,32 @@
             report("openFailed", file.name + ": " + text(core._carpet_error()));
         }
     }
+
+    // Ctrl+V, as in the windows: the carpet of a pasted picture's recipe, else the one its
+    // text names; a clipboard that holds none changes nothing.
+    document.addEventListener("paste", async (event) => {
+        const data = event.clipboardData;
+        if (!data || boxOpen) {
+            return;
+        }
+        event.preventDefault();
+        const pastedText = new TextEncoder().encode(data.getData("text/plain"));
+        const image = [...data.files].find((file) => file.type === "image/png");
+        let png = new Uint8Array(0);
+        if (image) {
+            try {
+                png = new Uint8Array(await image.slice(0, core._carpet_read_bound()).arrayBuffer());
+            } catch (error) {
+                // the text may still name one
+            }
+        }
+        const pasted = withBytes(png, (pngAt, pngSize) =>
+            withBytes(pastedText, (textAt, textSize) => core._carpet_paste(pngAt, pngSize, textAt, textSize)));
+        if (pasted) {
+            closeMenu();
+            shown("push");
+        }
+    });
 
     function chooseFile() {
         closeMenu();

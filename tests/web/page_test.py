@@ -182,6 +182,35 @@ class PageCase(unittest.TestCase):
     def enabled(self, item):
         return self.driver.find_element(By.ID, item).is_enabled()
 
+    def open_file(self, path):
+        self.driver.find_element(By.ID, "OpenInput").send_keys(path)
+
+    def listen_to_the_live_region(self):
+        """From now on window.spoken gathers what the live region says: each time its text
+        becomes another one that is not empty, as a screen reader hears it."""
+        self.script("""
+            window.spoken = [];
+            const region = document.getElementById('Status');
+            let last = region.textContent;
+            new MutationObserver(() => {
+                if (region.textContent !== last && region.textContent !== '') {
+                    window.spoken.push(region.textContent);
+                }
+                last = region.textContent;
+            }).observe(region, { childList: true, characterData: true, subtree: true });""")
+
+    def assert_spoken_once(self, action, when):
+        """action() makes the live region say the new carpet's description, once."""
+        self.script("window.spoken = []")
+        action()
+        said = wait_for(lambda: self.script("return window.spoken.length ? window.spoken : null"),
+                        "the live region after " + when, cap=5)
+        time.sleep(0.3)  # a second announcement would come within this; none may
+        description = self.canvas.get_attribute("aria-label")[len("Carpet: "):]
+        self.assertEqual(self.script("return window.spoken"), [description], when)
+        self.assertIn(self.pattern(), description)
+        return said
+
     def empty_downloads(self):
         for name in os.listdir(self.downloads):
             os.remove(os.path.join(self.downloads, name))
@@ -301,6 +330,21 @@ class WindowTest(PageCase):
             self.assertIn("squares", label)
             self.assertEqual(self.script("return document.getElementById('Status').textContent"),
                              label[len("Carpet: "):])
+
+
+class SpokenTest(PageCase):
+    def test_each_new_carpet_is_spoken_once(self):
+        fixture = os.path.join(FIXTURES, "saved-by-linux.png")
+        self.listen_to_the_live_region()
+        for when, action in (("a click", lambda: self.press_at(11)),
+                             ("Space", lambda: (self.script("window.chosenTick = 22"), self.keys(Keys.SPACE))),
+                             ("Previous carpet", lambda: self.ctrl("z")),
+                             ("Next carpet", lambda: self.ctrl("y")),
+                             ("the browser's Back", self.driver.back),
+                             ("the browser's Forward", self.driver.forward),
+                             ("Open", lambda: self.open_file(fixture)),
+                             ("Open of the same picture again", lambda: self.open_file(fixture))):
+            self.assert_spoken_once(action, when)
 
 
 class HistoryTest(PageCase):
@@ -434,9 +478,6 @@ class EveryPatternTest(PageCase):
 
 
 class PicturesTest(PageCase):
-    def open_file(self, path):
-        self.driver.find_element(By.ID, "OpenInput").send_keys(path)
-
     def test_opens_pictures_saved_by_the_windows(self):
         for name in ("saved-by-windows.png", "saved-by-linux.png"):
             path = os.path.join(FIXTURES, name)
@@ -713,6 +754,29 @@ class SiteTest(PageCase):
         self.assertEqual(link, self.site.origin + "/index.html#pattern=%s&tick=77" % bits)
         self.load(link)
         self.assert_shows(bits, "the copied link")
+
+    def put_text_on_the_clipboard(self, text):
+        self.driver.execute_async_script("""
+            const [text, done] = [arguments[0], arguments[arguments.length - 1]];
+            navigator.clipboard.writeText(text).then(done, done);""", text)
+
+    def test_ctrl_v_pastes_the_carpet_a_text_names_and_speaks_it(self):
+        self.press_at(5)
+        self.listen_to_the_live_region()
+        for text, bits in (("#pattern=011011011&tick=9", "011011011"),
+                           ("#pattern=011011011&tick=9", "011011011"),  # the same again: spoken again
+                           ("  110110110\n", "110110110")):
+            self.put_text_on_the_clipboard(text)
+            self.assert_spoken_once(lambda: self.ctrl("v"), "pasting " + text)
+            self.assert_shows(bits, "pasted " + text)
+            self.assertEqual(self.driver.switch_to.active_element, self.button)
+        self.ctrl("z")
+        self.assertEqual(self.pattern(), "011011011", "the pasted carpet is in history")
+        self.put_text_on_the_clipboard("no carpet here")
+        self.ctrl("v")
+        time.sleep(0.3)  # nothing may change: no condition to wait on
+        self.assertEqual(self.pattern(), "011011011")
+        self.assertFalse(self.driver.find_element(By.ID, "MessageBox").is_displayed())
 
     def test_installable_and_offline_after_one_visit(self):
         manifest = json.loads(self.driver.execute_async_script("""
