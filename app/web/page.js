@@ -20,6 +20,7 @@
         const left = Math.max(0, Math.round((viewWidth * ratio - form.offsetWidth * devicePixels) / 2)) / ratio;
         const top = Math.max(0, Math.round((viewHeight * ratio - form.offsetHeight * devicePixels) / 2)) / ratio;
         form.style.transform = "translate(" + left + "px, " + top + "px) scale(" + scale + ")";
+        form.style.setProperty("--scale", String(scale));  // for the button's touch target
         document.body.dataset.scale = String(scale);
     }
     // Again whenever the viewport or its density changes (a window moved to another

@@ -18,6 +18,11 @@ bool Fill(std::string_view text, const Values& values, std::string* out, std::st
             *err = "an unclosed @ in a template";
             return false;
         }
+        if (close == open + 1) {  // @@, as CSS's at-rules are written in a template
+            out->append(text.substr(at, open - at + 1));
+            at = close + 1;
+            continue;
+        }
         const auto value = values.find(std::string(text.substr(open + 1, close - open - 1)));
         if (value == values.end()) {
             *err = "no value for " + std::string(text.substr(open, close - open + 1));

@@ -11,7 +11,7 @@ namespace web_site {
 using Values = std::map<std::string, std::string>;
 
 // Every @NAME@ of the template replaced by its value; an unknown name is an error, so a
-// misspelt one cannot reach the page.
+// misspelt one cannot reach the page. @@ is one @.
 bool Fill(std::string_view text, const Values& values, std::string* out, std::string* err);
 
 // A text as the contents of a JSON string: quotes, backslashes and control characters

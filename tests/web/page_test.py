@@ -680,6 +680,31 @@ class ScreensTest(PageCase):
         self.assertTrue(screen.crop((0, 0, wide * block, high * block)).tobytes() == expected.tobytes(),
                         "blurred or shifted at %d device pixels a pixel" % block)
 
+    def test_a_tap_presses_button1_once_anywhere_in_its_touch_target(self):
+        """On a phone the button is drawn small, but a finger's 44 x 44 CSS pixels around
+        its middle take its taps; each tap is one press."""
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 375, "height": 667, "deviceScaleFactor": 2, "mobile": True})
+        self.load("file://" + os.path.join(SITE, "index.html"))
+        button = self.script("return document.getElementById('Button1').getBoundingClientRect().toJSON()")
+        self.assertLess(button["height"], 44)
+        x, y = button["left"] + button["width"] / 2, button["top"] + button["height"] / 2
+        for dx, dy in ((0, 0), (0, -21), (0, 21), (-21, -21), (21, 21)):
+            with self.subTest(dx=dx, dy=dy):
+                self.load("file://" + os.path.join(SITE, "index.html"))
+                self.script("""window.presses = 0;
+                               document.getElementById('Button1').addEventListener('click', () => ++window.presses);""")
+                hit = self.script("return document.elementFromPoint(arguments[0], arguments[1]).id", x + dx, y + dy)
+                self.assertEqual(hit, "Button1", "the tap's target")
+                for kind, points in (("touchStart", [{"x": x + dx, "y": y + dy}]), ("touchEnd", [])):
+                    self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+                wait_for(self.pattern, "a press by the tap")
+                time.sleep(0.3)  # a second press would come within this; none may
+                self.assertEqual(self.script("return window.presses"), 1)
+                self.assertFalse(self.enabled("PreviousItem"), "two carpets from one tap")
+                self.assert_shows_its_pattern("after a tap")
+
     def test_a_tap_presses_button1_on_a_phone(self):
         self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
         self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {

@@ -49,13 +49,15 @@ TEST(ManifestValuesTest, TheManifestHoldsTheTextsAsJsonStrings) {
     EXPECT_EQ(manifest.find("&amp;"), std::string::npos);
 }
 
-TEST(FillTest, ANameWithoutAValueIsAnError) {
+TEST(FillTest, EachNameItsValueAndAnUnknownOneAnError) {
     std::string out, err;
     EXPECT_FALSE(web_site::Fill("a @MISSPELT@ name", {{"NAME", "x"}}, &out, &err));
     EXPECT_EQ(err, "no value for @MISSPELT@");
     EXPECT_FALSE(web_site::Fill("an @open", {}, &out, &err));
     ASSERT_TRUE(web_site::Fill("@NAME@ and @NAME@", {{"NAME", "x"}}, &out, &err));
     EXPECT_EQ(out, "x and x");
+    ASSERT_TRUE(web_site::Fill("@@media (x) { @NAME@ }", {{"NAME", "y"}}, &out, &err));
+    EXPECT_EQ(out, "@media (x) { y }");
 }
 
 }  // namespace
