@@ -25,6 +25,8 @@ namespace {
 
 // The page around the window's area: a neutral grey, darker than the button face.
 constexpr carpet::Pixel kPageBackground = carpet::Rgb(0x6d, 0x6d, 0x6d);
+// And in the system's dark mode: dark, so that the window is the brightest thing there.
+constexpr carpet::Pixel kDarkPageBackground = carpet::Rgb(0x20, 0x20, 0x20);
 constexpr int kFaviconSize = 32;
 constexpr int kAppIconSizes[] = {192, 512};
 constexpr int kSvgIconSize = 256;
@@ -118,6 +120,7 @@ Values LayoutValues() {
     values["BUTTON_CAPTION"] = text(form1::kButtonCaption);
     values["BUTTON_FACE"] = CssColour(carpet::kButtonFace);
     values["PAGE_BACKGROUND"] = CssColour(kPageBackground);
+    values["DARK_PAGE_BACKGROUND"] = CssColour(kDarkPageBackground);
     values["COPY_CAPTION"] = text(form1::kCopyCaption);
     values["SAVE_CAPTION"] = text(form1::kSaveCaption);
     values["OPEN_CAPTION"] = text(form1::kOpenCaption);

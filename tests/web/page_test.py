@@ -680,6 +680,29 @@ class ScreensTest(PageCase):
         self.assertTrue(screen.crop((0, 0, wide * block, high * block)).tobytes() == expected.tobytes(),
                         "blurred or shifted at %d device pixels a pixel" % block)
 
+    def test_the_surround_follows_dark_mode_and_the_window_stays_as_it_is(self):
+        def look(scheme):
+            self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+                "features": [{"name": "prefers-color-scheme", "value": scheme}]})
+            self.load("file://" + os.path.join(SITE, "index.html") + "#pattern=111101111")
+            ActionChains(self.driver).move_to_element_with_offset(self.canvas, -8, 200).perform()  # off the button
+            form = self.script("return document.getElementById('Form1').getBoundingClientRect().toJSON()")
+            shot = Image.open(io.BytesIO(self.driver.get_screenshot_as_png())).convert("RGB")
+            window = shot.crop((round(form["left"]), round(form["top"]),
+                                round(form["left"] + form["width"]), round(form["top"] + form["height"])))
+            return (self.script("return getComputedStyle(document.body).backgroundColor"),
+                    self.script("return getComputedStyle(document.documentElement).colorScheme"),
+                    shot.getpixel((2, 2)), window.tobytes())
+        try:
+            light, dark = look("light"), look("dark")
+        finally:
+            self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+        self.assertEqual(light[0], "rgb(109, 109, 109)")
+        self.assertEqual(dark[0], "rgb(32, 32, 32)")
+        self.assertEqual(dark[2], (32, 32, 32), "the surround on screen")
+        self.assertIn("dark", dark[1])
+        self.assertTrue(light[3] == dark[3], "the window's pixels differ in dark mode")
+
     def test_a_tap_presses_button1_once_anywhere_in_its_touch_target(self):
         """On a phone the button is drawn small, but a finger's 44 x 44 CSS pixels around
         its middle take its taps; each tap is one press."""
