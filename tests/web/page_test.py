@@ -30,6 +30,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 SITE = SINGLE_FILE = RENDER = FIXTURES = None
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 # Lets a test choose the tick count of the next press; the page reads performance.now().
 CHOSEN_TICK = """
@@ -345,6 +346,49 @@ class SpokenTest(PageCase):
                              ("Open", lambda: self.open_file(fixture)),
                              ("Open of the same picture again", lambda: self.open_file(fixture))):
             self.assert_spoken_once(action, when)
+
+
+class AccessibilityTest(PageCase):
+    """axe-core (npm, installed by scripts/install-deps.sh web) over the built page: no
+    violation, best practices included, as it opens and with its menu and boxes open."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        with open(os.path.join(ROOT, "node_modules", "axe-core", "axe.min.js"), encoding="utf-8") as file:
+            cls.axe = file.read()
+
+    def violations(self):
+        self.script(self.axe)
+        return self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            axe.run(document, { runOnly: { type: "tag", values: arguments[0] }, resultTypes: ["violations"] })
+                .then((results) => done({ rules: results.passes.length + results.inapplicable.length +
+                                                 results.incomplete.length + results.violations.length,
+                                          violations: results.violations.map((v) => [v.id, v.help,
+                                              v.nodes.map((node) => node.target.join(" "))]) }),
+                      (error) => done({ rules: 0, violations: [["axe", String(error), []]] }));""",
+            ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa", "best-practice"])
+
+    def test_axe_finds_no_violation(self):
+        for when, step in (("as it opens", lambda: None),
+                           ("after a press", lambda: self.press_at(3)),
+                           ("with its menu open",
+                            lambda: ActionChains(self.driver).context_click(self.canvas).perform()),
+                           ("with About open", lambda: (self.keys(Keys.ESCAPE), self.keys(Keys.F1)))):
+            step()
+            with self.subTest(when=when):
+                found = self.violations()
+                self.assertGreater(found["rules"], 20, "axe ran too few rules")
+                self.assertEqual(found["violations"], [], when)
+
+    def test_a_main_landmark_and_a_heading_for_assistive_technology_alone(self):
+        self.assertEqual(len(self.driver.find_elements(By.TAG_NAME, "main")), 1)
+        self.assertIn(self.driver.find_element(By.ID, "Form1"),
+                      self.driver.find_element(By.TAG_NAME, "main").find_elements(By.ID, "Form1"))
+        heading = self.driver.find_element(By.TAG_NAME, "h1")
+        self.assertEqual(heading.get_attribute("textContent"), "Carpet")
+        self.assertEqual(heading.size["width"] * heading.size["height"], 1, "the heading shows")
 
 
 class HistoryTest(PageCase):
