@@ -391,6 +391,26 @@ class AccessibilityTest(PageCase):
         self.assertEqual(heading.size["width"] * heading.size["height"], 1, "the heading shows")
 
 
+class NoScriptTest(PageCase):
+    def setUp(self):
+        pass
+
+    def test_without_javascript_the_page_says_it_needs_it(self):
+        for page in (os.path.join(SITE, "index.html"), SINGLE_FILE):
+            with self.subTest(page=os.path.basename(page)):
+                self.driver.get("about:blank")
+                self.driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})
+                try:
+                    self.driver.get("file://" + page)
+                    notice = self.driver.find_element(By.ID, "NoScript")
+                    self.assertTrue(notice.is_displayed())
+                    self.assertIn("needs JavaScript", notice.text)
+                finally:
+                    self.driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": False})
+                self.load("file://" + page)
+                self.assertEqual(self.driver.find_elements(By.ID, "NoScript"), [], "said with JavaScript on")
+
+
 class HistoryTest(PageCase):
     def test_moves_leave_the_next_press_as_it_was(self):
         ticks = [1000, 2000, 3000, 4000]
