@@ -29,6 +29,8 @@ constexpr carpet::Pixel kPageBackground = carpet::Rgb(0x6d, 0x6d, 0x6d);
 constexpr carpet::Pixel kDarkPageBackground = carpet::Rgb(0x20, 0x20, 0x20);
 constexpr int kFaviconSize = 32;
 constexpr int kAppIconSizes[] = {192, 512};
+constexpr int kMaskableIconSize = 512;
+constexpr char kMaskableIconName[] = "icon-maskable-512.png";
 constexpr int kSvgIconSize = 256;
 
 using web_site::Fill;
@@ -89,6 +91,20 @@ std::string CssColour(carpet::Pixel pixel) {
 
 std::string IconPng(int size) {
     return web_png::EncodePalettePng(carpet::ToPaletteImage(carpet::DrawIcon(size)), {});
+}
+
+// The icon for launchers that cut their own shape out of it: the artwork inside the
+// circle that every mask keeps (four fifths of the size across), on the window's colour
+// out to the edges.
+std::string MaskableIconPng(int size) {
+    const int artwork = size * 4 / 5 * 7 / 10;  // a square whose corners stay in the circle
+    const int offset = (size - artwork) / 2;
+    carpet::RasterCanvas area(carpet::kButtonFace, size, size);
+    const carpet::RecordingCanvas rectangles = carpet::IconRectangles(artwork);
+    for (const carpet::Rect& r : rectangles.Rects()) {
+        area.Rectangle(r.X1 + offset, r.Y1 + offset, r.X2 + offset, r.Y2 + offset);
+    }
+    return web_png::EncodePalettePng(carpet::ToPaletteImage(area), {});
 }
 
 std::string IconName(int size) {
@@ -157,6 +173,7 @@ bool MakeSite(const std::string& source, const std::string& site, const std::str
     for (const int size : kAppIconSizes) {
         files[IconName(size)] = IconPng(size);
     }
+    files[kMaskableIconName] = MaskableIconPng(kMaskableIconSize);
     std::string manifest_template;
     if (!ReadWhole(source + "/manifest.webmanifest.in", &manifest_template, err) ||
         !Fill(manifest_template,

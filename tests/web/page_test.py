@@ -890,13 +890,34 @@ class SiteTest(PageCase):
         self.assertEqual(self.pattern(), "011011011")
         self.assertFalse(self.driver.find_element(By.ID, "MessageBox").is_displayed())
 
+    def assert_maskable_icon(self, manifest):
+        """A maskable icon: the window's colour out to its edges, and the artwork wholly
+        inside the circle of four fifths of its size that every mask keeps."""
+        maskable = [icon for icon in manifest["icons"] if "maskable" in icon.get("purpose", "").split()]
+        self.assertEqual(len(maskable), 1, manifest["icons"])
+        with open(os.path.join(SITE, maskable[0]["src"]), "rb") as file:
+            icon = Image.open(io.BytesIO(file.read())).convert("RGB")
+        self.assertEqual("%dx%d" % icon.size, maskable[0]["sizes"])
+        size = icon.width
+        face = (240, 240, 240)
+        for corner in ((0, 0), (size - 1, 0), (0, size - 1), (size - 1, size - 1)):
+            self.assertEqual(icon.getpixel(corner), face)
+        drawn = [(x, y) for y in range(size) for x in range(size) if icon.getpixel((x, y)) != face]
+        self.assertGreater(len(drawn), size * size // 10, "no artwork")
+        centre = (size - 1) / 2
+        farthest = max(((x - centre) ** 2 + (y - centre) ** 2) ** 0.5 for x, y in drawn)
+        self.assertLessEqual(farthest, 0.4 * size, "the artwork reaches out of the safe circle")
+        self.assertEqual(icon.getpixel((size // 2, size // 2)), (255, 255, 255), "the carpet's blank centre")
+
     def test_installable_and_offline_after_one_visit(self):
         manifest = json.loads(self.driver.execute_async_script("""
             const done = arguments[arguments.length - 1];
             fetch(document.querySelector('link[rel=manifest]').href).then((r) => r.text()).then(done);"""))
         self.assertEqual((manifest["name"], manifest["display"]), ("Carpet", "standalone"))
-        self.assertEqual(sorted(icon["sizes"] for icon in manifest["icons"] if icon["type"] == "image/png"),
+        self.assertEqual(sorted(icon["sizes"] for icon in manifest["icons"]
+                                if icon["type"] == "image/png" and icon.get("purpose", "any") == "any"),
                          ["192x192", "512x512"])
+        self.assert_maskable_icon(manifest)
         for key in ("theme_color", "background_color", "start_url"):
             self.assertIn(key, manifest)
         wait_for(lambda: self.script("return navigator.serviceWorker.controller !== null") or
