@@ -1,9 +1,11 @@
 // make-site: writes the web page's files from the constants the windows are built from,
 // so the page cannot drift from them.
-//   make-site SOURCE_DIR SITE_DIR SINGLE_FILE
-// SOURCE_DIR holds index.html.in, page.js and sw.js.in; SITE_DIR already holds the module,
-// carpet.js. It writes the site (index.html, page.js, the manifest, the service worker,
-// the icons) and SINGLE_FILE, the page with its script, module and icons inline.
+//   make-site SOURCE_DIR SITE_DIR SINGLE_FILE PAGE_SCRIPT
+// SOURCE_DIR holds the templates (index.html.in, manifest.webmanifest.in, sw.js.in);
+// SITE_DIR already holds the module, carpet.js; PAGE_SCRIPT is the page's script as it is
+// served (page.js minified). It writes the site (index.html, page.js, the manifest, the
+// service worker, the icons) and SINGLE_FILE, the page with its script, module and icons
+// inline.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -149,10 +151,10 @@ Values LayoutValues() {
 }
 
 bool MakeSite(const std::string& source, const std::string& site, const std::string& single,
-              std::string* err) {
+              const std::string& script_path, std::string* err) {
     std::string page_template, page_script, worker_template, module;
     if (!ReadWhole(source + "/index.html.in", &page_template, err) ||
-        !ReadWhole(source + "/page.js", &page_script, err) ||
+        !ReadWhole(script_path, &page_script, err) ||
         !ReadWhole(source + "/sw.js.in", &worker_template, err) ||
         !ReadWhole(site + "/carpet.js", &module, err)) {
         return false;
@@ -234,12 +236,12 @@ bool MakeSite(const std::string& source, const std::string& site, const std::str
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::cerr << "usage: make-site SOURCE_DIR SITE_DIR SINGLE_FILE\n";
+    if (argc != 5) {
+        std::cerr << "usage: make-site SOURCE_DIR SITE_DIR SINGLE_FILE PAGE_SCRIPT\n";
         return 2;
     }
     std::string error;
-    if (!MakeSite(argv[1], argv[2], argv[3], &error)) {
+    if (!MakeSite(argv[1], argv[2], argv[3], argv[4], &error)) {
         std::cerr << "make-site: " << error << '\n';
         return 1;
     }

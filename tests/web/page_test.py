@@ -940,6 +940,20 @@ class SingleFileTest(PageCase):
     def setUp(self):
         self.load("file://" + SINGLE_FILE)
 
+    def test_the_page_script_is_minified_in_the_site_and_the_single_file(self):
+        with open(os.path.join(ROOT, "app", "web", "page.js"), encoding="utf-8") as file:
+            source = file.read()
+        with open(os.path.join(SITE, "page.js"), encoding="utf-8") as file:
+            served = file.read()
+        with open(SINGLE_FILE, encoding="utf-8") as file:
+            single = file.read()
+        self.assertLess(len(served), len(source) * 0.6)
+        for kept_by_the_source in ("// The page's window", "\n    const ", "function openFile("):
+            self.assertIn(kept_by_the_source, source)
+            self.assertNotIn(kept_by_the_source, served)
+            self.assertNotIn(kept_by_the_source, single)
+        self.assertIn(served.strip(), single)
+
     def test_works_alone_from_disk(self):
         with open(SINGLE_FILE, encoding="utf-8") as file:
             page = file.read()
