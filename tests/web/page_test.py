@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """The web page in headless Chromium, driven by Selenium through its real events: layout
-and scaling, presses by mouse, keyboard and touch, pixels exactly the raster canvas's,
-history by keys and by the browser, links, opening and dropping pictures, saving PNG and
-SVG that carpet-render redraws, About and the canvas's description, the installable site
-offline, and the single file.
+and scaling, dark mode, presses by mouse, keyboard and touch (a finger's target), pixels
+exactly the raster canvas's, history by keys and by the browser (past the core's limit
+too), links, opening, dropping and pasting pictures (files of any size), saving PNG and
+SVG that carpet-render redraws, About, the canvas's description and the live region,
+axe-core's checks and the page without JavaScript, the installable site offline (with a
+maskable icon), and the single file, its script minified.
 
 Usage: page_test.py BUILD_WEB_FOLDER CARPET_RENDER FIXTURES. Exit status 77 (skipped)
 when the page has not been built."""
@@ -355,7 +357,10 @@ class AccessibilityTest(PageCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        with open(os.path.join(ROOT, "node_modules", "axe-core", "axe.min.js"), encoding="utf-8") as file:
+        axe = os.path.join(ROOT, "node_modules", "axe-core", "axe.min.js")
+        if not os.path.exists(axe):
+            raise AssertionError(axe + " is missing: scripts/install-deps.sh web installs it")
+        with open(axe, encoding="utf-8") as file:
             cls.axe = file.read()
 
     def violations(self):
