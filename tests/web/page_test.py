@@ -356,12 +356,12 @@ class AccessibilityTest(PageCase):
 
     @classmethod
     def setUpClass(cls):
-        super().setUpClass()
         axe = os.path.join(ROOT, "node_modules", "axe-core", "axe.min.js")
         if not os.path.exists(axe):
             raise AssertionError(axe + " is missing: scripts/install-deps.sh web installs it")
         with open(axe, encoding="utf-8") as file:
             cls.axe = file.read()
+        super().setUpClass()
 
     def violations(self):
         self.script(self.axe)
