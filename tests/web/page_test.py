@@ -604,6 +604,26 @@ class PicturesTest(PageCase):
         wait_for(lambda: self.pattern() == bits, "the dropped carpet")
         self.assert_shows(bits, "dropped")
 
+    def test_a_pasted_picture_file_shows_its_carpet(self):
+        """A PNG file on the clipboard (as a file manager puts it there, which no real
+        input here can: the event carries it), its recipe before any text."""
+        with open(os.path.join(FIXTURES, "saved-by-windows.png"), "rb") as file:
+            data = base64.b64encode(file.read()).decode()
+        with Image.open(os.path.join(FIXTURES, "saved-by-windows.png")) as picture:
+            bits = picture.text["Carpet Pattern"]
+        self.press_at(8)
+        self.script("""
+            const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+            const transfer = new DataTransfer();
+            transfer.items.add(new File([bytes], "copied.png", { type: "image/png" }));
+            transfer.setData("text/plain", "#pattern=000000000");
+            document.getElementById('Button1').dispatchEvent(
+                new ClipboardEvent('paste', { clipboardData: transfer, bubbles: true, cancelable: true }));""", data)
+        wait_for(lambda: self.pattern() == bits, "the pasted picture's carpet")
+        self.assert_shows(bits, "pasted")
+        self.ctrl("z")
+        self.assertEqual(self.pattern(), patterns_of_presses([8])[0], "the pasted carpet is in history")
+
     def test_a_file_without_a_recipe_is_refused_and_nothing_changes(self):
         self.press_at(42)
         bits = self.pattern()
