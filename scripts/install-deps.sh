@@ -16,11 +16,23 @@ peers=(gcc pkg-config libcairo2-dev python3 python3-pil)
 # The windows timed on a virtual display (bench/faces.sh): Xvfb and the X client's libraries.
 bench=(xvfb libx11-dev libxext-dev libxtst-dev)
 # The web page and its tests in headless Chromium.
-web=(emscripten nodejs chromium chromium-driver python3 python3-selenium python3-pil)
+web=(emscripten nodejs terser chromium chromium-driver python3 python3-selenium python3-pil)
 # Making and checking the .deb and the Windows installer.
 package=(dpkg-dev lintian file unzip desktop-file-utils appstream nsis xdotool)
 # The recipe reader's fuzzer: clang with libFuzzer and the sanitizers' runtimes.
 fuzz=(cmake ninja-build clang-14 libclang-rt-14-dev libpng-dev zlib1g-dev)
+
+# The page's tests check it with axe-core, from npm at package-lock.json's version, into
+# node_modules/ beside package.json.
+npm_checks=0
+install_npm_packages() {
+    local root
+    root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+    if [[ $npm_checks -eq 1 && ! -f "$root/node_modules/axe-core/axe.min.js" ]]; then
+        echo "install-deps: installing the npm packages of package-lock.json"
+        (cd "$root" && npm ci --no-audit --no-fund)
+    fi
+}
 
 wanted=()
 for group in "${@:-native win32 web}"; do
@@ -33,7 +45,10 @@ for group in "${@:-native win32 web}"; do
             peers) wanted+=("${peers[@]}") ;;
             bench) wanted+=("${bench[@]}") ;;
             package) wanted+=("${package[@]}") ;;
-            web) wanted+=("${web[@]}") ;;
+            web) wanted+=("${web[@]}")
+                 # Debian's nodejs comes without npm; a node from elsewhere may bring its own.
+                 command -v npm >/dev/null || wanted+=(npm)
+                 npm_checks=1 ;;
             fuzz) wanted+=("${fuzz[@]}") ;;
             *) echo "install-deps: unknown group '$name' (window, native, win32, web, screenshot, peers, bench, package or fuzz)" >&2
                exit 2 ;;
@@ -46,7 +61,7 @@ for package in "${wanted[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
     [[ "$status" == "install ok installed" ]] || missing+=("$package")
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+[[ ${#missing[@]} -eq 0 ]] && { install_npm_packages; exit 0; }
 
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
@@ -58,3 +73,4 @@ echo "install-deps: installing ${missing[*]}"
 "${sudo[@]}" apt-get update -q
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
     apt-get install -y -q --no-install-recommends "${missing[@]}"
+install_npm_packages

@@ -1,9 +1,11 @@
 // make-site: writes the web page's files from the constants the windows are built from,
 // so the page cannot drift from them.
-//   make-site SOURCE_DIR SITE_DIR SINGLE_FILE
-// SOURCE_DIR holds index.html.in, page.js and sw.js.in; SITE_DIR already holds the module,
-// carpet.js. It writes the site (index.html, page.js, the manifest, the service worker,
-// the icons) and SINGLE_FILE, the page with its script, module and icons inline.
+//   make-site SOURCE_DIR SITE_DIR SINGLE_FILE PAGE_SCRIPT
+// SOURCE_DIR holds the templates (index.html.in, manifest.webmanifest.in, sw.js.in);
+// SITE_DIR already holds the module, carpet.js; PAGE_SCRIPT is the page's script as it is
+// served (page.js minified). It writes the site (index.html, page.js, the manifest, the
+// service worker, the icons) and SINGLE_FILE, the page with its script, module and icons
+// inline.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -23,16 +25,22 @@
 #include "carpet/texts.hpp"
 #include "form1_layout.hpp"
 #include "palette_png.hpp"
+#include "site_values.hpp"
 
 namespace {
 
 // The page around the window's area: a neutral grey, darker than the button face.
 constexpr carpet::Pixel kPageBackground = carpet::Rgb(0x6d, 0x6d, 0x6d);
+// And in the system's dark mode: dark, so that the window is the brightest thing there.
+constexpr carpet::Pixel kDarkPageBackground = carpet::Rgb(0x20, 0x20, 0x20);
 constexpr int kFaviconSize = 32;
 constexpr int kAppIconSizes[] = {192, 512};
+constexpr int kMaskableIconSize = 512;
+constexpr char kMaskableIconName[] = "icon-maskable-512.png";
 constexpr int kSvgIconSize = 256;
 
-using Values = std::map<std::string, std::string>;
+using web_site::Fill;
+using web_site::Values;
 
 bool ReadWhole(const std::string& path, std::string* bytes, std::string* err) {
     std::ifstream in(path, std::ios::binary);
@@ -54,33 +62,6 @@ bool WriteWhole(const std::string& path, const std::string& bytes, std::string* 
         return false;
     }
     return true;
-}
-
-// Every @NAME@ of the template replaced by its value; an unknown name is an error, so a
-// misspelt one cannot reach the page.
-bool Fill(const std::string& text, const Values& values, std::string* out, std::string* err) {
-    out->clear();
-    std::size_t at = 0;
-    while (true) {
-        const std::size_t open = text.find('@', at);
-        if (open == std::string::npos) {
-            out->append(text, at);
-            return true;
-        }
-        const std::size_t close = text.find('@', open + 1);
-        if (close == std::string::npos) {
-            *err = "an unclosed @ in a template";
-            return false;
-        }
-        const auto value = values.find(text.substr(open + 1, close - open - 1));
-        if (value == values.end()) {
-            *err = "no value for " + text.substr(open, close - open + 1);
-            return false;
-        }
-        out->append(text, at, open - at);
-        out->append(value->second);
-        at = close + 1;
-    }
 }
 
 std::string Base64(const std::string& bytes) {
@@ -112,6 +93,20 @@ std::string CssColour(carpet::Pixel pixel) {
 
 std::string IconPng(int size) {
     return web_png::EncodePalettePng(carpet::ToPaletteImage(carpet::DrawIcon(size)), {});
+}
+
+// The icon for launchers that cut their own shape out of it: the artwork inside the
+// circle that every mask keeps (four fifths of the size across), on the window's colour
+// out to the edges.
+std::string MaskableIconPng(int size) {
+    const int artwork = size * 4 / 5 * 7 / 10;  // a square whose corners stay in the circle
+    const int offset = (size - artwork) / 2;
+    carpet::RasterCanvas area(carpet::kButtonFace, size, size);
+    const carpet::RecordingCanvas rectangles = carpet::IconRectangles(artwork);
+    for (const carpet::Rect& r : rectangles.Rects()) {
+        area.Rectangle(r.X1 + offset, r.Y1 + offset, r.X2 + offset, r.Y2 + offset);
+    }
+    return web_png::EncodePalettePng(carpet::ToPaletteImage(area), {});
 }
 
 std::string IconName(int size) {
@@ -230,6 +225,7 @@ Values LayoutValues() {
     values["BUTTON_CAPTION"] = Html(form1::kButtonCaption);
     values["BUTTON_FACE"] = CssColour(carpet::kButtonFace);
     values["PAGE_BACKGROUND"] = CssColour(kPageBackground);
+    values["DARK_PAGE_BACKGROUND"] = CssColour(kDarkPageBackground);
     values["MENU_ITEMS"] = PageMenuHtml();
     const std::string_view ok = carpet::texts::Get(Text::kOkButton);
     values["OK_CAPTION"] = CaptionHtml(ok);
@@ -245,10 +241,10 @@ Values LayoutValues() {
 }
 
 bool MakeSite(const std::string& source, const std::string& site, const std::string& single,
-              std::string* err) {
+              const std::string& script_path, std::string* err) {
     std::string page_template, page_script, worker_template, module;
     if (!ReadWhole(source + "/index.html.in", &page_template, err) ||
-        !ReadWhole(source + "/page.js", &page_script, err) ||
+        !ReadWhole(script_path, &page_script, err) ||
         !ReadWhole(source + "/sw.js.in", &worker_template, err) ||
         !ReadWhole(site + "/carpet.js", &module, err)) {
         return false;
@@ -269,9 +265,14 @@ bool MakeSite(const std::string& source, const std::string& site, const std::str
     for (const int size : kAppIconSizes) {
         files[IconName(size)] = IconPng(size);
     }
+    files[kMaskableIconName] = MaskableIconPng(kMaskableIconSize);
     std::string manifest_template;
     if (!ReadWhole(source + "/manifest.webmanifest.in", &manifest_template, err) ||
-        !Fill(manifest_template, values, &files["manifest.webmanifest"], err)) {
+        !Fill(manifest_template,
+              web_site::ManifestValues(carpet::texts::Get(Text::kProgramTitle),
+                                       carpet::texts::Get(Text::kPageDescription),
+                                       CssColour(kPageBackground)),
+              &files["manifest.webmanifest"], err)) {
         return false;
     }
 
@@ -326,12 +327,12 @@ bool MakeSite(const std::string& source, const std::string& site, const std::str
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::cerr << "usage: make-site SOURCE_DIR SITE_DIR SINGLE_FILE\n";
+    if (argc != 5) {
+        std::cerr << "usage: make-site SOURCE_DIR SITE_DIR SINGLE_FILE PAGE_SCRIPT\n";
         return 2;
     }
     std::string error;
-    if (!MakeSite(argv[1], argv[2], argv[3], &error)) {
+    if (!MakeSite(argv[1], argv[2], argv[3], argv[4], &error)) {
         std::cerr << "make-site: " << error << '\n';
         return 1;
     }

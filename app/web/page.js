@@ -20,6 +20,7 @@
         const left = Math.max(0, Math.round((viewWidth * ratio - form.offsetWidth * devicePixels) / 2)) / ratio;
         const top = Math.max(0, Math.round((viewHeight * ratio - form.offsetHeight * devicePixels) / 2)) / ratio;
         form.style.transform = "translate(" + left + "px, " + top + "px) scale(" + scale + ")";
+        form.style.setProperty("--scale", String(scale));  // for the button's touch target
         document.body.dataset.scale = String(scale);
     }
     // Again whenever the viewport or its density changes (a window moved to another
@@ -93,7 +94,23 @@
     }
 
     function entryState() {
-        return { run: run, index: core._carpet_shown_index() };
+        return { run: run, serial: core._carpet_shown_serial() >>> 0 };
+    }
+
+    // The live region says each new carpet once, even one that reads as the one before
+    // it: that one is emptied first and filled in a later task, so that its text is new
+    // to a screen reader.
+    let announcing = 0;
+    function announce(description) {
+        clearTimeout(announcing);
+        if (status.textContent !== description) {
+            status.textContent = description;
+            return;
+        }
+        status.textContent = "";
+        announcing = setTimeout(() => {
+            status.textContent = description;
+        }, 100);
     }
 
     // Everything that follows the carpet on screen; a new browser entry where asked.
@@ -104,7 +121,7 @@
         if (hasPicture) {
             document.body.dataset.pattern = text(core._carpet_pattern());
             canvas.setAttribute("aria-label", fill(canvas.dataset.label, { name: name, description: description }));
-            status.textContent = description;
+            announce(description);
             const address = "#" + text(core._carpet_link_fragment());
             if (how === "push") {
                 history.pushState(entryState(), "", address);
@@ -142,11 +159,11 @@
     }
 
     // The browser moved to another entry: this page's own entries are moves through the
-    // core's history; another visit's entries are carpets named by their address.
+    // core's history, to the entry they name; another visit's entries, and those whose
+    // carpet the core's history has let go, are carpets named by their address.
     window.addEventListener("popstate", (event) => {
         const state = event.state;
-        if (state && state.run === run && core._carpet_go_to(state.index) &&
-                "#" + text(core._carpet_link_fragment()) === location.hash) {
+        if (state && state.run === run && core._carpet_go_to_serial(state.serial)) {
             shown("none");
         } else if (showAddress(location.hash)) {
             shown("replace");
@@ -237,21 +254,48 @@
         report("openFailed", fill(messageText.dataset.openFailed, { file: file.name, reason: reason }));
     }
 
+    // No picture is larger than the reader's bound, so no more of any file is read.
     async function openFile(file) {
         let bytes;
         try {
-            bytes = new Uint8Array(await file.arrayBuffer());
+            bytes = new Uint8Array(await file.slice(0, core._carpet_read_bound()).arrayBuffer());
         } catch (error) {
             openFailed(file, String(error));
             return;
         }
-        if (withBytes(bytes, core._carpet_open)) {
+        if (withBytes(bytes, (at, size) => core._carpet_open(at, size, file.size))) {
             closeBox();
             shown("push");
         } else {
             openFailed(file, text(core._carpet_error()));
         }
     }
+
+    // Ctrl+V, as in the windows: the carpet of a pasted picture's recipe, else the one its
+    // text names; a clipboard that holds none changes nothing.
+    document.addEventListener("paste", async (event) => {
+        const data = event.clipboardData;
+        if (!data || boxOpen) {
+            return;
+        }
+        event.preventDefault();
+        const pastedText = new TextEncoder().encode(data.getData("text/plain"));
+        const image = [...data.files].find((file) => file.type === "image/png");
+        let png = new Uint8Array(0);
+        if (image) {
+            try {
+                png = new Uint8Array(await image.slice(0, core._carpet_read_bound()).arrayBuffer());
+            } catch (error) {
+                // the text may still name one
+            }
+        }
+        const pasted = withBytes(png, (pngAt, pngSize) =>
+            withBytes(pastedText, (textAt, textSize) => core._carpet_paste(pngAt, pngSize, textAt, textSize)));
+        if (pasted) {
+            closeMenu();
+            shown("push");
+        }
+    });
 
     function chooseFile() {
         closeMenu();
