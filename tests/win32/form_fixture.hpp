@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -39,6 +41,35 @@ inline bool PumpUntil(const std::function<bool()>& done, DWORD cap_ms = 10000) {
         }
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
+}
+
+// Keys as a keyboard sends them, through the system's input queue; any thread may send
+// them, and they go to the window with the focus.
+inline void SendKeys(std::initializer_list<WORD> keys, bool up) {
+    std::vector<INPUT> events;
+    for (const WORD key : keys) {
+        INPUT event{};
+        event.type = INPUT_KEYBOARD;
+        event.ki.wVk = key;
+        event.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+        event.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        events.push_back(event);
+    }
+    SendInput(static_cast<UINT>(events.size()), events.data(), sizeof(INPUT));
+}
+// Pressed in order, then released the other way round.
+inline void PressKeys(std::initializer_list<WORD> keys) {
+    SendKeys(keys, false);
+}
+inline void ReleaseKeys(std::initializer_list<WORD> keys) {
+    const std::vector<WORD> reversed(std::rbegin(keys), std::rend(keys));
+    for (const WORD key : reversed) {
+        SendKeys({key}, true);
+    }
+}
+inline void TypeKeys(std::initializer_list<WORD> keys) {
+    PressKeys(keys);
+    ReleaseKeys(keys);
 }
 
 // The text of a dialog's or message box's controls, joined.

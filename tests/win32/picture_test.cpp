@@ -190,6 +190,12 @@ std::string RecipePattern(const std::string& picture) {
     return at == std::string::npos ? std::string() : picture.substr(at + key.size(), 9);
 }
 
+// The popup menu on screen, if one shows.
+HWND ShownMenu() {
+    const HWND popup = FindWindowW(L"#32768", nullptr);
+    return popup != nullptr && IsWindowVisible(popup) ? popup : nullptr;
+}
+
 class PictureTest : public win32_test::FormTest {
   protected:
     void SetUp() override {
@@ -428,16 +434,18 @@ TEST_F(PictureTest, ContextMenuOffersCopyAndSaveAndGivesTheFocusBack) {
              SendMessageW(form_->Handle(), WM_CONTEXTMENU,
                           reinterpret_cast<WPARAM>(form_->Handle()), MAKELPARAM(at.x, at.y));
          }},
-        {"menu key", [this] { Key(VK_APPS); }},
-        {"Shift+F10", [this] { Chord({VK_SHIFT}, VK_F10); }},
+        {"menu key", [] { win32_test::TypeKeys({VK_APPS}); }},
+        {"Shift+F10",
+         [] {
+             win32_test::TypeKeys({VK_SHIFT, VK_F10});
+         }},
     };
     for (const auto& way : ways) {
         std::vector<std::wstring> items;
         std::atomic<bool> done{false};
         std::thread closer([&] {
             for (int i = 0; i < 500 && !done; ++i) {
-                const HWND popup = FindWindowW(L"#32768", nullptr);
-                if (popup != nullptr && IsWindowVisible(popup)) {
+                if (const HWND popup = ShownMenu(); popup != nullptr) {
                     const auto handle =
                         reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
                     for (int item = 0; item < GetMenuItemCount(handle); ++item) {
@@ -457,7 +465,7 @@ TEST_F(PictureTest, ContextMenuOffersCopyAndSaveAndGivesTheFocusBack) {
             }
         });
         way.open();
-        Pump();
+        PumpUntil([&] { return !items.empty(); });
         done = true;
         closer.join();
         EXPECT_EQ(items, (std::vector<std::wstring>{
@@ -466,6 +474,66 @@ TEST_F(PictureTest, ContextMenuOffersCopyAndSaveAndGivesTheFocusBack) {
                              L"-", L"Previous carpet\tCtrl+Z (disabled)",
                              L"Next carpet\tCtrl+Y (disabled)", L"-", L"About Carpet\tF1"}))
             << way.name;
+        EXPECT_EQ(GetFocus(), form_->Button1.Handle()) << way.name;
+    }
+}
+
+// From the keyboard the menu opens as the key goes up, as the system opens it, so that
+// the release does not land in the open menu and close it; a key held until it repeats
+// opens it once. The keys typed next reach the menu: Up, Enter choose its last item.
+TEST_F(PictureTest, TheMenuKeyAndShiftF10OpenTheMenuAtTheirRelease) {
+    Press();
+    const carpet::NamedCarpet pressed = *form_->Presses().Shown();
+    const struct {
+        const char* name;
+        std::initializer_list<WORD> keys;
+        int presses;  // more than one: the keyboard's repeat
+    } ways[] = {
+        {"menu key", {VK_APPS}, 1},
+        {"menu key held", {VK_APPS}, 4},
+        {"Shift+F10", {VK_SHIFT, VK_F10}, 1},
+    };
+    for (const auto& way : ways) {
+        const WORD last = *std::rbegin(way.keys);
+        win32_test::MessageBoxReader about(kAboutTitle);
+        std::atomic<bool> released{false};
+        std::atomic<int> menus{0};
+        std::atomic<bool> opened_after_release{false};
+        std::atomic<bool> done{false};
+        // Chooses in the first menu, and closes any other.
+        std::thread chooser([&] {
+            for (int i = 0; i < 1000 && !done; ++i) {
+                if (ShownMenu() != nullptr) {
+                    if (++menus == 1) {
+                        opened_after_release = released.load();
+                        win32_test::TypeKeys({VK_UP});
+                        win32_test::TypeKeys({VK_RETURN});
+                    } else {
+                        win32_test::TypeKeys({VK_ESCAPE});
+                    }
+                    for (int j = 0; j < 500 && ShownMenu() != nullptr; ++j) {
+                        Sleep(10);
+                    }
+                }
+                Sleep(10);
+            }
+        });
+        for (int i = 0; i < way.presses; ++i) {
+            win32_test::PressKeys(way.keys);
+        }
+        // Held down: the window has had the press.
+        PumpUntil([&] { return GetKeyState(last) < 0 || menus > 0; });
+        released = true;
+        win32_test::ReleaseKeys(way.keys);
+        PumpUntil([&] { return menus > 0; });
+        Pump();
+        done = true;
+        chooser.join();
+        EXPECT_EQ(menus, 1) << way.name;
+        EXPECT_TRUE(opened_after_release) << way.name << ": the menu opened at the press";
+        EXPECT_TRUE(about.Seen()) << way.name << ": the keys typed in the menu did not choose";
+        EXPECT_EQ(*form_->Presses().Shown(), pressed) << way.name << ": Enter pressed the button";
+        EXPECT_EQ(ShownMenu(), nullptr) << way.name << ": the menu stayed open";
         EXPECT_EQ(GetFocus(), form_->Button1.Handle()) << way.name;
     }
 }

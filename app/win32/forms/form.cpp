@@ -299,18 +299,13 @@ bool TForm::IsShortCut(const MSG& message) {
     if (!down && !up) {
         return false;
     }
-    const TShortCut shortcut = ShortCutOf(message.wParam);
-    // The menu key and Shift+F10, both ways, so that the system does not open it again.
-    if ((shortcut & 0xFFFF) == VK_APPS || shortcut == (scShift | VK_F10)) {
-        const bool has_menu = PopupOwner({}, true) != nullptr;
-        if (down && has_menu) {
-            OnContextMenu(-1);
-        }
-        return has_menu;
+    if (IsContextMenuKey(message, down)) {
+        return true;
     }
     if (!down) {
         return false;
     }
+    const TShortCut shortcut = ShortCutOf(message.wParam);
     for (const TPaintBox* box : paint_boxes_) {
         if (box->PopupMenu == nullptr) {
             continue;
@@ -322,6 +317,33 @@ bool TForm::IsShortCut(const MSG& message) {
         }
     }
     return false;
+}
+
+bool TForm::IsContextMenuKey(const MSG& message, bool down) {
+    const auto key = static_cast<UINT>(message.wParam & 0xFFFF);
+    if (down) {
+        const bool shift_f10 = key == VK_F10 && GetKeyState(VK_SHIFT) < 0;
+        if (key != VK_APPS && !shift_f10) {
+            if (key != VK_SHIFT && key != VK_CONTROL && key != VK_MENU) {
+                context_menu_key_ = 0;  // another key came between: no menu at the release
+            }
+            return false;
+        }
+        if (PopupOwner({}, true) == nullptr) {
+            return false;
+        }
+        // Opened as the key goes up, as the system opens it: opened now, the release
+        // would land in the menu's own loop and close it. Repeats wait for the release.
+        context_menu_key_ = key;
+        return true;
+    }
+    if (context_menu_key_ == 0 || key != context_menu_key_) {
+        // The menu key's release alone would have the system ask for the menu again.
+        return key == VK_APPS && PopupOwner({}, true) != nullptr;
+    }
+    context_menu_key_ = 0;  // Shift may go up first: the key that went down decides
+    OnContextMenu(MAKELPARAM(-1, -1));
+    return true;
 }
 
 void TForm::OnPaint() {

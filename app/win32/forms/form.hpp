@@ -81,6 +81,8 @@ class TForm : public TObject {
     bool OnCreate();
     void OnCommand(int id, HWND control, UINT code);
     void OnContextMenu(LPARAM position);
+    // The menu key and Shift+F10: true when the key message is theirs and used up.
+    bool IsContextMenuKey(const MSG& message, bool down);
     void OnDropFilesMessage(HDROP drop);
     LRESULT OnGetObject(WPARAM wparam, LPARAM lparam);
     // The paint box with a menu under a point of the client area; with keyboard set, the
@@ -100,6 +102,8 @@ class TForm : public TObject {
     // where it cannot be had.
     UniqueFont message_font_;
     HFONT font_ = nullptr;
+    // The key (VK_APPS or VK_F10) whose release opens the context menu; 0 for none.
+    UINT context_menu_key_ = 0;
     std::vector<TButton*> buttons_;
     std::vector<TPaintBox*> paint_boxes_;
     std::map<std::pair<CommandSource, int>, std::function<void()>> commands_;
