@@ -1,7 +1,10 @@
 #include "clipboard.hpp"
 
+#include <cstdint>
 #include <cstring>
+#include <string_view>
 
+#include "carpet/png_chunks.hpp"
 #include "carpet/recipe_reader.hpp"
 #include "forms/text.hpp"
 
@@ -37,12 +40,43 @@ class OpenClipboardGuard {
 // A picture of the programs' is a few kilobytes; anything far beyond is not one.
 constexpr std::size_t kLargestPicture = 16u << 20;
 
-bool CopyGlobal(HANDLE data, std::string* bytes) {
+std::uint32_t BigEndian32(std::string_view bytes) {
+    std::uint32_t value = 0;
+    for (const char byte : bytes.substr(0, 4)) {
+        value = (value << 8) | static_cast<unsigned char>(byte);
+    }
+    return value;
+}
+
+// A PNG as far as its IEND chunk: a clipboard block may be larger than what its writer
+// put there (GlobalSize rounds it up), and the reader takes nothing after IEND. Anything
+// whose chunks do not lead to an IEND stays as it is, for the reader to say why.
+std::string_view UpToPngEnd(std::string_view png) {
+    constexpr std::size_t kFrame = 12;  // length, type and CRC
+    if (png.substr(0, carpet::png_chunks::kSignature.size()) != carpet::png_chunks::kSignature) {
+        return png;
+    }
+    std::size_t at = carpet::png_chunks::kSignature.size();
+    while (png.size() - at >= kFrame) {
+        const std::uint32_t length = BigEndian32(png.substr(at, 4));
+        if (length > png.size() - at - kFrame) {
+            return png;
+        }
+        const std::size_t end = at + kFrame + length;
+        if (png.substr(at + 4, 4) == "IEND") {
+            return png.substr(0, end);
+        }
+        at = end;
+    }
+    return png;
+}
+
+bool CopyPng(HANDLE data, std::string* bytes) {
     const forms::GlobalLockGuard lock(data);
     if (lock.Bytes() == nullptr || lock.Size() > kLargestPicture) {
         return false;
     }
-    bytes->assign(static_cast<const char*>(lock.Bytes()), lock.Size());
+    bytes->assign(UpToPngEnd({static_cast<const char*>(lock.Bytes()), lock.Size()}));
     return true;
 }
 
@@ -92,7 +126,7 @@ bool ReadCarpet(HWND owner, carpet::NamedCarpet* carpet, std::string* err) {
         }
         if (const HANDLE data = GetClipboardData(RegisterClipboardFormatW(kPngFormat));
             data != nullptr) {
-            CopyGlobal(data, &png);
+            CopyPng(data, &png);
         }
         if (const HANDLE data = GetClipboardData(CF_UNICODETEXT); data != nullptr) {
             const forms::GlobalLockGuard lock(data);

@@ -635,6 +635,9 @@ TEST_F(PictureTest, CtrlOOpensAPictureSavedByAnotherProgram) {
 TEST_F(PictureTest, ADroppedPictureIsOpenedAndAFileWithoutARecipeIsRefused) {
     const std::wstring not_a_picture = folder_ + L"\\notes.png";
     WriteFileBytes(not_a_picture, "not a picture at all");
+    // A file is read strictly: nothing may follow the picture's end.
+    const std::wstring padded = folder_ + L"\\padded.png";
+    WriteFileBytes(padded, ReadFileBytes(FixturePath(kFixtures[0])) + std::string(13, '\0'));
     const std::wstring no_recipe = folder_ + L"\\plain.svg";
     WriteFileBytes(no_recipe, "<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\"/>");
 
@@ -649,6 +652,7 @@ TEST_F(PictureTest, ADroppedPictureIsOpenedAndAFileWithoutARecipeIsRefused) {
     } refused[] = {
         {{not_a_picture}, not_a_picture + L":\n"},
         {{no_recipe}, no_recipe + L":\n"},
+        {{padded}, padded + L":\n"},
         {{FixturePath(kFixtures[0]), FixturePath(kFixtures[1])}, L"one picture at a time"},
     };
     // An SVG as carpet-render writes it, pattern and tick count in its metadata.
@@ -689,6 +693,13 @@ TEST_F(PictureTest, PasteTakesAPngWithItsRecipeOrALinkAndNothingElse) {
     } cases[] = {
         {"a PNG with a recipe",
          [&] { PutOnClipboard(Window(), png_format, png.data(), png.size()); },
+         carpet::NamedCarpet{carpet::Pattern::FromBits(RecipePattern(png)).value(), 4146647}},
+        // The clipboard's block may be larger than what its writer put there.
+        {"a PNG with a recipe and bytes after its end",
+         [&] {
+             const std::string padded = png + std::string(13, '\0');
+             PutOnClipboard(Window(), png_format, padded.data(), padded.size());
+         },
          carpet::NamedCarpet{carpet::Pattern::FromBits(RecipePattern(png)).value(), 4146647}},
         {"a link",
          [&] { PutText(Window(), L"https://example.org/carpet/#pattern=010111010&tick=77"); },
