@@ -6,6 +6,7 @@
 // After windows.h, which it needs.
 #include <oleacc.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,33 @@ TEST_F(Form1Test, RasterCanvasPaintsWhatGdiPaints) {
     for (int x = 0; x < form1::kButton.left; ++x) {
         ASSERT_EQ(client.At(x, box.Bottom()), win32_test::ButtonFace()) << x;
         ASSERT_EQ(client.At(x, box.top - 1), win32_test::ButtonFace()) << x;
+    }
+}
+
+// What asks the window to print itself gets the picture on screen: PrintWindow, and
+// WM_PRINTCLIENT sent straight into a DC whose background the sender laid.
+TEST_F(Form1Test, PrintingTheWindowShowsTheCarpet) {
+    Press();
+    const carpet::Pattern drawn = form_->Pattern();
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const struct {
+        const char* what;
+        COLORREF background;
+        std::function<void(HDC)> print;
+    } ways[] = {
+        {"PrintWindow, the client area", RGB(255, 0, 255),
+         [this](HDC dc) { PrintWindow(Window(), dc, PW_CLIENTONLY); }},
+        {"WM_PRINTCLIENT", face,
+         [this](HDC dc) {
+             SendMessageW(Window(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+         }},
+    };
+    const auto expected = ExpectedArea(&drawn).Pixels();
+    for (const auto& way : ways) {
+        const auto printed =
+            PaintBoxPixels(win32_test::DrawnClient(Window(), way.background, way.print));
+        EXPECT_TRUE(printed == expected)
+            << way.what << ": " << CountDifferences(printed, expected) << " pixels differ";
     }
 }
 

@@ -5,7 +5,9 @@ namespace forms {
 namespace {
 
 void MoveOriginAndClip(HDC dc, const RECT& bounds) {
-    SetViewportOrgEx(dc, bounds.left, bounds.top, nullptr);
+    // From wherever the DC's origin is: one that prints the whole window has it at the
+    // client area's corner.
+    OffsetViewportOrgEx(dc, bounds.left, bounds.top, nullptr);
     // In logical units, which now start at the control's corner.
     IntersectClipRect(dc, 0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top);
 }

@@ -1,6 +1,7 @@
 #include "forms/form.hpp"
 
 #include <shellapi.h>
+#include <windowsx.h>
 
 #include <utility>
 #include <vector>
@@ -155,6 +156,9 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_PAINT:
             OnPaint();
             return 0;
+        case WM_PRINTCLIENT:
+            OnPrintClient(reinterpret_cast<HDC>(wparam));
+            return 0;
         case WM_SETFOCUS:
             OnSetFocus();
             return 0;
@@ -268,9 +272,10 @@ TPaintBox* TForm::PopupOwner(POINT client, bool keyboard) const {
 }
 
 void TForm::OnContextMenu(LPARAM position) {
-    // (-1, -1) comes from the keyboard: the menu opens at the box's corner.
-    const bool keyboard = position == -1;
-    POINT at{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
+    // (-1, -1) comes from the keyboard: the menu opens at the box's corner. Read as two
+    // signed words, as a 64-bit LPARAM holds them too.
+    POINT at{GET_X_LPARAM(position), GET_Y_LPARAM(position)};
+    const bool keyboard = at.x == -1 && at.y == -1;
     if (!keyboard) {
         ScreenToClient(handle_, &at);
     }
@@ -351,6 +356,13 @@ void TForm::OnPaint() {
     const HDC dc = BeginPaint(handle_, &paint);
     PaintContent(dc, paint.rcPaint);
     EndPaint(handle_, &paint);
+}
+
+void TForm::OnPrintClient(HDC dc) {
+    // The background is the sender's: WM_PRINT erases it before it asks for this.
+    RECT client;
+    GetClientRect(handle_, &client);
+    PaintContent(dc, client);
 }
 
 void TForm::PaintContent(HDC dc, const RECT& dirty) {

@@ -89,6 +89,8 @@ class TForm : public TObject {
     // first with a menu.
     TPaintBox* PopupOwner(POINT client, bool keyboard) const;
     void OnPaint();
+    // Paints the client area into the DC of one that asks the window to print itself.
+    void OnPrintClient(HDC dc);
     void PaintContent(HDC dc, const RECT& dirty);
     LRESULT OnGetDefId() const;
     void OnSetFocus();
