@@ -82,7 +82,7 @@ bool CopyPng(HANDLE data, std::string* bytes) {
 
 }  // namespace
 
-bool PutPicture(HWND owner, forms::UniqueGlobal dib, const std::string& png, std::wstring* err) {
+bool PutPicture(HWND owner, forms::UniqueGlobal dib, const std::string& png, std::string* err) {
     forms::UniqueGlobal png_block(GlobalAlloc(GMEM_MOVEABLE, png.size()));
     if (png_block) {
         const forms::GlobalLockGuard lock(png_block.Get());
@@ -94,7 +94,7 @@ bool PutPicture(HWND owner, forms::UniqueGlobal dib, const std::string& png, std
     }
     const OpenClipboardGuard open(owner);
     if (!open.IsOpen()) {
-        *err = L"The clipboard is in use by another program.";
+        *err = "The clipboard is in use by another program.";
         return false;
     }
     EmptyClipboard();
@@ -110,7 +110,7 @@ bool PutPicture(HWND owner, forms::UniqueGlobal dib, const std::string& png, std
         any = true;
     }
     if (!any) {
-        *err = L"The clipboard took neither the bitmap nor the PNG.";
+        *err = "The clipboard took neither the bitmap nor the PNG.";
     }
     return any;
 }

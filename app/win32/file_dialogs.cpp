@@ -26,7 +26,7 @@ std::wstring KnownFolder(REFKNOWNFOLDERID id) {
     static forms::SystemFunction<FreeTaskMemory> free_task_memory{L"ole32.dll", "CoTaskMemFree"};
     GetKnownFolder* get = nullptr;
     FreeTaskMemory* free = nullptr;
-    std::wstring err;
+    std::string err;
     if (!get_known_folder.Load(&get, &err) || !free_task_memory.Load(&free, &err)) {
         return {};
     }
@@ -81,7 +81,7 @@ using FileDialog = decltype(::GetSaveFileNameW);
 
 // Runs a dialog; false, with the reason, only when it fails to open.
 bool RunDialog(forms::SystemFunction<FileDialog>& show, OPENFILENAMEW* dialog, bool* chosen,
-               std::wstring* err) {
+               std::string* err) {
     using ExtendedError = decltype(::CommDlgExtendedError);
     static forms::SystemFunction<ExtendedError> extended_error{L"comdlg32.dll",
                                                                "CommDlgExtendedError"};
@@ -93,7 +93,7 @@ bool RunDialog(forms::SystemFunction<FileDialog>& show, OPENFILENAMEW* dialog, b
     *chosen = run(dialog) != FALSE;
     if (!*chosen) {
         if (const DWORD error = error_of(); error != 0) {
-            *err = L"The file dialog could not open (error " + std::to_wstring(error) + L").";
+            *err = "The file dialog could not open (error " + std::to_string(error) + ").";
             return false;
         }
         return true;
@@ -135,7 +135,7 @@ std::wstring DialogStartFolder() {
 }
 
 bool AskSavePath(HWND owner, const carpet::Pattern& pattern, std::optional<SaveChoice>* choice,
-                 std::wstring* err) {
+                 std::string* err) {
     choice->reset();
     const std::wstring title = forms::Widen(form1::kSaveDialogTitle);
     const std::wstring filter = Filter(false);
@@ -166,7 +166,7 @@ bool AskSavePath(HWND owner, const carpet::Pattern& pattern, std::optional<SaveC
     return true;
 }
 
-bool AskOpenPath(HWND owner, std::optional<std::wstring>* path, std::wstring* err) {
+bool AskOpenPath(HWND owner, std::optional<std::wstring>* path, std::string* err) {
     path->reset();
     const std::wstring title = forms::Widen(form1::kOpenDialogTitle);
     const std::wstring filter = Filter(true);

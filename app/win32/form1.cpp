@@ -113,30 +113,30 @@ void TForm1::PopupMenu1Update(forms::TObject*) {
     PasteItem.Enabled = clipboard::ReadCarpet(Handle(), &ignored, &reason);
 }
 
-void TForm1::ShowError(const wchar_t* title, const std::wstring& text) {
-    MessageBoxW(Handle(), text.c_str(), title, MB_OK | MB_ICONERROR);
+void TForm1::ShowError(std::string_view title, const std::string& text) {
+    MessageBoxW(Handle(), Widen(text).c_str(), Widen(title).c_str(), MB_OK | MB_ICONERROR);
 }
 
 void TForm1::CopyItemClick(forms::TObject*) {
     const carpet::RasterCanvas area = presses_.Picture(ButtonFace());
     // Each format goes on the clipboard if it can be made: a failed PNG leaves the
     // bitmap, and the other way round. Only when neither goes is the user told.
-    std::wstring png_error;
+    std::string png_error;
     std::string png;
     if (!forms::Application.UseCom(&png_error) ||
         !EncodePng(area, presses_.Recipe(form1::kProgramName), &png, &png_error)) {
         png.clear();
     }
-    std::wstring dib_error;
+    std::string dib_error;
     forms::UniqueGlobal dib;
     MakeDib(area, &dib, &dib_error);
-    std::wstring err;
+    std::string err;
     if (!clipboard::PutPicture(Handle(), std::move(dib), png, &err)) {
         if (!png_error.empty()) {
-            err += L"\n" + png_error;
+            err += "\n" + png_error;
         }
         if (!dib_error.empty()) {
-            err += L"\n" + dib_error;
+            err += "\n" + dib_error;
         }
         ShowError(kCopyFailedTitle, err);
     }
@@ -145,9 +145,9 @@ void TForm1::CopyItemClick(forms::TObject*) {
 
 void TForm1::SaveItemClick(forms::TObject*) {
     std::optional<SaveChoice> choice;
-    std::wstring err;
+    std::string err;
     if (!AskSavePath(Handle(), Pattern(), &choice, &err)) {
-        ShowError(Widen(carpet::picture::kSaveFailedTitle).c_str(), err);
+        ShowError(carpet::picture::kSaveFailedTitle, err);
     } else if (choice) {
         const carpet::recipe::Entries recipe = presses_.Recipe(form1::kProgramName);
         std::string bytes;
@@ -159,9 +159,8 @@ void TForm1::SaveItemClick(forms::TObject*) {
                    EncodePng(presses_.Picture(ButtonFace()), recipe, &bytes, &err);
         }
         if (!made || !WriteFileWhole(choice->path, bytes, &err)) {
-            ShowError(Widen(carpet::picture::kSaveFailedTitle).c_str(),
-                      Widen(carpet::picture::SaveFailureText(forms::Narrow(choice->path),
-                                                             forms::Narrow(err))));
+            ShowError(carpet::picture::kSaveFailedTitle,
+                      carpet::picture::SaveFailureText(forms::Narrow(choice->path), err));
         }
     }
     SetFocus(Button1.Handle());  // Space and Enter still press the button
@@ -169,21 +168,21 @@ void TForm1::SaveItemClick(forms::TObject*) {
 
 void TForm1::OpenPicture(const std::wstring& path) {
     carpet::NamedCarpet carpet;
-    std::wstring err;
+    std::string err;
     if (ReadCarpetFile(path, &carpet, &err)) {
         presses_.Show(carpet);
         DrawShown();
     } else {
-        ShowError(Widen(form1::kOpenFailedTitle).c_str(), path + L":\n" + err);
+        ShowError(form1::kOpenFailedTitle, forms::Narrow(path) + ":\n" + err);
     }
     SetFocus(Button1.Handle());
 }
 
 void TForm1::OpenItemClick(forms::TObject*) {
     std::optional<std::wstring> path;
-    std::wstring err;
+    std::string err;
     if (!AskOpenPath(Handle(), &path, &err)) {
-        ShowError(Widen(form1::kOpenFailedTitle).c_str(), err);
+        ShowError(form1::kOpenFailedTitle, err);
     } else if (path) {
         OpenPicture(*path);
     }
@@ -192,7 +191,7 @@ void TForm1::OpenItemClick(forms::TObject*) {
 
 void TForm1::FormDropFiles(forms::TObject*, const std::vector<std::wstring>& Files) {
     if (Files.size() != 1) {
-        ShowError(Widen(form1::kOpenFailedTitle).c_str(), L"Drop one picture at a time.");
+        ShowError(form1::kOpenFailedTitle, "Drop one picture at a time.");
         SetFocus(Button1.Handle());
         return;
     }

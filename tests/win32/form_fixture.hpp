@@ -161,16 +161,16 @@ class FormTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {
         forms::Application.Initialize();
-        std::wstring err;
-        ASSERT_TRUE(forms::Application.UseCom(&err)) << Narrow(err);
+        std::string err;
+        ASSERT_TRUE(forms::Application.UseCom(&err)) << err;
     }
 
     void SetUp() override { OpenForm(); }
 
     void OpenForm() {
         form_ = std::make_unique<TForm1>();
-        std::wstring err;
-        ASSERT_TRUE(form_->CreateHandle(&err)) << Narrow(err);
+        std::string err;
+        ASSERT_TRUE(form_->CreateHandle(&err)) << err;
         form_->Show();
         Pump();
     }

@@ -41,8 +41,8 @@ class SharedIdForm : public forms::TForm {
 TEST(CommandTable, EachCommandReachesTheHandlerOfItsSourceAlone) {
     forms::Application.Initialize();
     SharedIdForm form;
-    std::wstring err;
-    ASSERT_TRUE(form.CreateHandle(&err)) << forms::Narrow(err);
+    std::string err;
+    ASSERT_TRUE(form.CreateHandle(&err)) << err;
     ASSERT_EQ(GetDlgCtrlID(form.Button.Handle()), kButtonId);
     const auto button = reinterpret_cast<LPARAM>(form.Button.Handle());
 
@@ -77,8 +77,8 @@ TEST(CommandTable, EachCommandReachesTheHandlerOfItsSourceAlone) {
 TEST(CommandTable, ADisabledItemRunsNeitherFromTheTableNorItsShortcut) {
     forms::Application.Initialize();
     SharedIdForm form;
-    std::wstring err;
-    ASSERT_TRUE(form.CreateHandle(&err)) << forms::Narrow(err);
+    std::string err;
+    ASSERT_TRUE(form.CreateHandle(&err)) << err;
     form.Item.Enabled = false;
     EXPECT_TRUE(form.RunCommand(forms::CommandSource::kMenu, kButtonId));
     MSG key{form.Button.Handle(), WM_KEYDOWN, 'K', 1, 0, {}};
@@ -97,10 +97,10 @@ TEST(CreateHandle, AWindowTheSystemRefusesIsReportedWithItsReason) {
     forms::Application.Initialize();
     // A window class needs a name.
     forms::TForm form(L"", L"Refused", 0, 0, 100, 100);
-    std::wstring err;
+    std::string err;
     EXPECT_FALSE(form.CreateHandle(&err));
     EXPECT_EQ(form.Handle(), nullptr);
-    EXPECT_NE(err.find(L"window class"), std::wstring::npos) << forms::Narrow(err);
+    EXPECT_NE(err.find("window class"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -368,7 +368,7 @@ TEST_F(PictureTest, ACopyWhileAnotherProgramHoldsTheClipboardSaysSo) {
         }
     });
     ASSERT_TRUE(PumpUntil([&] { return held.load(); }));
-    win32_test::MessageBoxReader box(kCopyFailedTitle);
+    win32_test::MessageBoxReader box(forms::Widen(kCopyFailedTitle));
     Chord({VK_CONTROL}, 'C');
     release = true;
     holder.join();
@@ -557,37 +557,37 @@ TEST_F(PictureTest, AShortWriteFailsWithItsOwnReasonAndKeepsTheOldFile) {
         const char* what;
         WriteStep write;
         bool saved;
-        const wchar_t* reason;
+        const char* reason;
     } cases[] = {
         {"half the bytes, no error",
          [](HANDLE file, const void* bytes, DWORD size, DWORD* written) {
              SetLastError(ERROR_SUCCESS);
              return WriteFile(file, bytes, size / 2, written, nullptr);
          },
-         false, L"Only 50 of 100 bytes"},
+         false, "Only 50 of 100 bytes"},
         {"nothing, disk full",
          [](HANDLE, const void*, DWORD, DWORD* written) {
              *written = 0;
              SetLastError(ERROR_DISK_FULL);
              return FALSE;
          },
-         false, L""},
+         false, ""},
         {"all of it",
          [](HANDLE file, const void* bytes, DWORD size, DWORD* written) {
              return WriteFile(file, bytes, size, written, nullptr);
          },
-         true, L""},
+         true, ""},
     };
     const std::wstring path = folder_ + L"\\picture.png";
     const std::string picture(100, 'p');
     for (const auto& c : cases) {
         WriteFileBytes(path, "old");
-        std::wstring err;
+        std::string err;
         EXPECT_EQ(WriteFileWhole(path, picture, &err, c.write), c.saved) << c.what;
         EXPECT_EQ(ReadFileBytes(path), c.saved ? picture : "old") << c.what;
         EXPECT_EQ(Files(), std::vector<std::wstring>{L"picture.png"}) << c.what;
         EXPECT_EQ(err.empty(), c.saved) << c.what;
-        EXPECT_NE(err.find(c.reason), std::wstring::npos) << c.what << ": " << Narrow(err);
+        EXPECT_NE(err.find(c.reason), std::string::npos) << c.what << ": " << err;
     }
 }
 

@@ -164,7 +164,7 @@ LRESULT AccessibleClientObject(HWND window, WPARAM wparam, const TAccessibleText
     CreateStandard* create = nullptr;
     FromObject* result_from = nullptr;
     AllocString* alloc = nullptr;
-    std::wstring err;
+    std::string err;
     if (!create_standard.Load(&create, &err) || !from_object.Load(&result_from, &err) ||
         !alloc_string.Load(&alloc, &err)) {
         return 0;

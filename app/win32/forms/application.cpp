@@ -19,7 +19,7 @@ void TApplication::Initialize() {
     icon_ = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON");
 }
 
-bool TApplication::UseCom(std::wstring* err) {
+bool TApplication::UseCom(std::string* err) {
     if (com_started_) {
         return true;
     }
@@ -32,7 +32,7 @@ bool TApplication::UseCom(std::wstring* err) {
     // S_FALSE: this thread was in an apartment already; it still takes a balancing call.
     const HRESULT result = start(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     if (FAILED(result)) {
-        *err = L"COM could not start: " + SystemErrorText(static_cast<DWORD>(result));
+        *err = "COM could not start: " + SystemErrorText(static_cast<DWORD>(result));
         return false;
     }
     com_started_ = true;
@@ -46,7 +46,7 @@ void TApplication::EndCom() {
     using Uninitialize = decltype(::CoUninitialize);
     static SystemFunction<Uninitialize> uninitialize{L"ole32.dll", "CoUninitialize"};
     Uninitialize* end = nullptr;
-    if (std::wstring err; uninitialize.Load(&end, &err)) {
+    if (std::string err; uninitialize.Load(&end, &err)) {
         end();
     }
     com_started_ = false;

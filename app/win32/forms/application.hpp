@@ -24,7 +24,7 @@ class TApplication {
     // Creates a form of class T and its window; the first form created is the main one.
     // False, with the reason, when the window cannot be created.
     template <class T>
-    bool CreateForm(T*& reference, std::wstring* err) {
+    bool CreateForm(T*& reference, std::string* err) {
         auto form = std::make_unique<T>();
         if (!form->CreateHandle(err)) {
             return false;
@@ -39,7 +39,7 @@ class TApplication {
 
     // COM on this thread, for the common dialogs and the system's codecs: ole32 loads
     // and the apartment starts at the first call, and it ends with the application.
-    bool UseCom(std::wstring* err);
+    bool UseCom(std::string* err);
 
     // Shows the main form and handles events until it is closed; the forms go then.
     void Run();

@@ -34,7 +34,7 @@ TForm::~TForm() {
     }
 }
 
-bool TForm::RegisterWindowClass(std::wstring* err) const {
+bool TForm::RegisterWindowClass(std::string* err) const {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW existing{};
     existing.cbSize = sizeof existing;
@@ -53,14 +53,14 @@ bool TForm::RegisterWindowClass(std::wstring* err) const {
     SetLastError(ERROR_SUCCESS);
     if (RegisterClassExW(&window_class) == 0) {
         const DWORD error = GetLastError();
-        *err = L"The window class could not be registered: " +
-               (error != ERROR_SUCCESS ? SystemErrorText(error) : L"the system refused it.");
+        *err = "The window class could not be registered: " +
+               (error != ERROR_SUCCESS ? SystemErrorText(error) : "the system refused it.");
         return false;
     }
     return true;
 }
 
-bool TForm::CreateHandle(std::wstring* err) {
+bool TForm::CreateHandle(std::string* err) {
     if (handle_ != nullptr) {
         return true;
     }
@@ -90,15 +90,15 @@ bool TForm::CreateHandle(std::wstring* err) {
                                          nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (created == nullptr) {
         const DWORD error = GetLastError();
-        *err = L"The window could not be created: " +
-               (error != ERROR_SUCCESS ? SystemErrorText(error) : L"its controls were refused.");
+        *err = "The window could not be created: " +
+               (error != ERROR_SUCCESS ? SystemErrorText(error) : "its controls were refused.");
         return false;
     }
     return true;
 }
 
 void TForm::Show(int show_command) {
-    if (std::wstring err; !CreateHandle(&err)) {
+    if (std::string err; !CreateHandle(&err)) {
         return;
     }
     ShowWindow(handle_, show_command);
@@ -227,7 +227,7 @@ LRESULT TForm::OnGetObject(WPARAM wparam, LPARAM lparam) {
     if (static_cast<DWORD>(lparam) != static_cast<DWORD>(OBJID_CLIENT) || Accessible.Name.empty()) {
         return 0;
     }
-    std::wstring err;
+    std::string err;
     return Application.UseCom(&err) ? AccessibleClientObject(handle_, wparam, Accessible) : 0;
 }
 
@@ -244,7 +244,7 @@ void TForm::OnDropFilesMessage(HDROP drop) {
     static SystemFunction<Finish> finish{L"shell32.dll", "DragFinish"};
     QueryFile* query = nullptr;
     Finish* done = nullptr;
-    std::wstring err;
+    std::string err;
     if (!query_file.Load(&query, &err) || !finish.Load(&done, &err)) {
         GlobalFree(drop);  // all that DragFinish would do
         return;

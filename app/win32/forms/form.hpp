@@ -46,7 +46,7 @@ class TForm : public TObject {
     static TForm* FromHandle(HWND window);
     // Creates the window and its controls; false, with the reason, when the system
     // refuses.
-    bool CreateHandle(std::wstring* err);
+    bool CreateHandle(std::string* err);
     void Show(int show_command = SW_SHOWNORMAL);
 
     // A key message for this form: runs the menu item whose shortcut it is, or opens
@@ -71,7 +71,7 @@ class TForm : public TObject {
 
   private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-    bool RegisterWindowClass(std::wstring* err) const;
+    bool RegisterWindowClass(std::string* err) const;
     LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
 
     // Every command's handler, keyed by where it comes from and its id: the one table
