@@ -69,6 +69,10 @@ TForm1::TForm1()
     OnDropFiles = [this](forms::TObject* Sender, const std::vector<std::wstring>& Files) {
         FormDropFiles(Sender, Files);
     };
+    OnError = [this](forms::TObject*, const std::string& Reason) {
+        ShowError(form1::kProgramTitle, Reason);
+        SetFocus(Button1.Handle());
+    };
     // The paint box has no window of its own: the client area speaks for it.
     Accessible.Name = Widen(form1::kAreaName);
     Accessible.Description = [this] {
@@ -108,6 +112,7 @@ void TForm1::UpdateItems() {
 }
 
 void TForm1::PopupMenu1Update(forms::TObject*) {
+    // Only whether to offer it: why not is for the paste itself to say.
     carpet::NamedCarpet ignored;
     std::string reason;
     PasteItem.Enabled = clipboard::ReadCarpet(Handle(), &ignored, &reason);
@@ -129,7 +134,9 @@ void TForm1::CopyItemClick(forms::TObject*) {
     }
     std::string dib_error;
     forms::UniqueGlobal dib;
-    MakeDib(area, &dib, &dib_error);
+    if (!MakeDib(area, &dib, &dib_error)) {
+        dib.Reset();
+    }
     std::string err;
     if (!clipboard::PutPicture(Handle(), std::move(dib), png, &err)) {
         if (!png_error.empty()) {
@@ -199,11 +206,15 @@ void TForm1::FormDropFiles(forms::TObject*, const std::vector<std::wstring>& Fil
 }
 
 void TForm1::PasteItemClick(forms::TObject*) {
+    // Offered when the menu opened or the shortcut came; the clipboard may have changed.
     carpet::NamedCarpet carpet;
     if (std::string reason; clipboard::ReadCarpet(Handle(), &carpet, &reason)) {
         presses_.Show(carpet);
         DrawShown();
+    } else {
+        ShowError(kPasteFailedTitle, reason);
     }
+    SetFocus(Button1.Handle());
 }
 
 void TForm1::PreviousItemClick(forms::TObject*) {

@@ -23,9 +23,10 @@ inline constexpr int kNextCarpetCommand = 206;
 inline constexpr int kAboutCommand = 207;
 // The clipboard format that carries the picture as PNG, with its recipe.
 inline constexpr const wchar_t* kPngClipboardFormat = clipboard::kPngFormat;
-// The titles of the box that tells about the program, and of a failed copy's.
+// The titles of the box that tells about the program, and of a failed copy's and paste's.
 inline constexpr const wchar_t* kAboutTitle = L"About Carpet";
 inline constexpr const char* kCopyFailedTitle = "Picture not copied";
+inline constexpr const char* kPasteFailedTitle = "No carpet pasted";
 
 // The program's one window: the drawing area and the button that draws a new carpet.
 // The drawing area's context menu and its shortcuts copy and save the picture, open a

@@ -249,8 +249,9 @@ bool WriteFileWhole(const std::wstring& path, std::string_view bytes, std::strin
         *err = forms::SystemErrorText(GetLastError());
         written_whole = false;
     }
-    if (!written_whole) {
-        DeleteFileW(temporary);
+    if (!written_whole && !DeleteFileW(temporary)) {
+        *err += " The temporary file " + forms::Narrow(temporary) +
+                " could not be removed: " + forms::SystemErrorText(GetLastError());
     }
     return written_whole;
 }

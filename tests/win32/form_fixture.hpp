@@ -160,8 +160,8 @@ class MessageBoxReader {
 class FormTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        forms::Application.Initialize();
         std::string err;
+        ASSERT_TRUE(forms::Application.Initialize(&err)) << err;
         ASSERT_TRUE(forms::Application.UseCom(&err)) << err;
     }
 
@@ -171,7 +171,7 @@ class FormTest : public testing::Test {
         form_ = std::make_unique<TForm1>();
         std::string err;
         ASSERT_TRUE(form_->CreateHandle(&err)) << err;
-        form_->Show();
+        ASSERT_TRUE(form_->Show(&err)) << err;
         Pump();
     }
 

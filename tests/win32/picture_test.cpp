@@ -377,6 +377,36 @@ TEST_F(PictureTest, ACopyWhileAnotherProgramHoldsTheClipboardSaysSo) {
     EXPECT_EQ(GetFocus(), form_->Button1.Handle());
 }
 
+// Paste offered while the menu opened, then chosen once another program holds the
+// clipboard: the user is told why nothing came.
+TEST_F(PictureTest, APasteThatCannotReadTheClipboardSaysWhy) {
+    Press();
+    const carpet::NamedCarpet pressed = *form_->Presses().Shown();
+    PutText(Window(), L"111101111");
+    form_->PopupMenu1.Update();
+    ASSERT_TRUE(form_->PasteItem.Enabled);
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    std::thread holder([&] {
+        if (OpenClipboard(nullptr)) {
+            held = true;
+            while (!release) {
+                Sleep(5);
+            }
+            CloseClipboard();
+        }
+    });
+    ASSERT_TRUE(PumpUntil([&] { return held.load(); }));
+    win32_test::MessageBoxReader box(forms::Widen(kPasteFailedTitle));
+    form_->RunCommand(forms::CommandSource::kMenu, kPasteCarpetCommand);
+    release = true;
+    holder.join();
+    ASSERT_TRUE(box.Seen()) << "the failed paste was not reported";
+    EXPECT_NE(box.Text().find(L"in use"), std::wstring::npos) << Narrow(box.Text());
+    EXPECT_EQ(*form_->Presses().Shown(), pressed);
+    EXPECT_EQ(GetFocus(), form_->Button1.Handle());
+}
+
 TEST_F(PictureTest, CtrlSSavesThroughTheRealDialog) {
     Press();
     const carpet::Pattern drawn = form_->Pattern();

@@ -154,7 +154,8 @@ class ClientAccessible final : public IAccessible {
 
 }  // namespace
 
-LRESULT AccessibleClientObject(HWND window, WPARAM wparam, const TAccessibleText& text) {
+bool AccessibleClientObject(HWND window, WPARAM wparam, const TAccessibleText& text,
+                            LRESULT* object, std::string* err) {
     using CreateStandard = decltype(::CreateStdAccessibleObject);
     using FromObject = decltype(::LresultFromObject);
     static SystemFunction<CreateStandard> create_standard{L"oleacc.dll",
@@ -164,22 +165,29 @@ LRESULT AccessibleClientObject(HWND window, WPARAM wparam, const TAccessibleText
     CreateStandard* create = nullptr;
     FromObject* result_from = nullptr;
     AllocString* alloc = nullptr;
-    std::string err;
-    if (!create_standard.Load(&create, &err) || !from_object.Load(&result_from, &err) ||
-        !alloc_string.Load(&alloc, &err)) {
-        return 0;
+    if (!create_standard.Load(&create, err) || !from_object.Load(&result_from, err) ||
+        !alloc_string.Load(&alloc, err)) {
+        return false;
     }
     IAccessible* standard = nullptr;
-    if (FAILED(
-            create(window, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&standard))) ||
-        standard == nullptr) {
-        return 0;
+    if (const HRESULT made =
+            create(window, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&standard));
+        FAILED(made) || standard == nullptr) {
+        *err = "The system's accessible object could not be made: " +
+               SystemErrorText(static_cast<DWORD>(made));
+        return false;
     }
-    auto* object = new ClientAccessible(standard, alloc, text.Name,
-                                        text.Description ? text.Description() : std::wstring());
-    const LRESULT result = result_from(IID_IAccessible, wparam, object);
-    object->Release();  // the result holds its own reference
-    return result > 0 ? result : 0;
+    auto* ours = new ClientAccessible(standard, alloc, text.Name,
+                                      text.Description ? text.Description() : std::wstring());
+    const LRESULT result = result_from(IID_IAccessible, wparam, ours);
+    ours->Release();  // the result holds its own reference
+    if (result <= 0) {
+        *err = "The accessible object could not be handed over: " +
+               SystemErrorText(static_cast<DWORD>(result));
+        return false;
+    }
+    *object = result;
+    return true;
 }
 
 }  // namespace forms

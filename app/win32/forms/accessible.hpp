@@ -15,8 +15,9 @@ struct TAccessibleText {
 };
 
 // The answer to WM_GETOBJECT for OBJID_CLIENT: the system's own object for the client
-// area with this name and description; 0 (let the system answer) when oleacc is not to
-// be had. oleacc and oleaut32 load at the first request.
-LRESULT AccessibleClientObject(HWND window, WPARAM wparam, const TAccessibleText& text);
+// area with this name and description. False, with the reason, when oleacc cannot make
+// one. oleacc and oleaut32 load at the first request.
+bool AccessibleClientObject(HWND window, WPARAM wparam, const TAccessibleText& text,
+                            LRESULT* object, std::string* err);
 
 }  // namespace forms

@@ -16,11 +16,18 @@ void MoveOriginAndClip(HDC dc, const RECT& bounds) {
 
 TControlCanvas::TControlCanvas(HWND window, const RECT& bounds)
     : TCanvas(GetDC(window)), window_(window) {
+    if (Handle() == nullptr) {
+        // No DC to draw with now: the box is painted at the next WM_PAINT instead.
+        InvalidateRect(window, &bounds, FALSE);
+        return;
+    }
     MoveOriginAndClip(Handle(), bounds);
 }
 
 TControlCanvas::~TControlCanvas() {
-    ReleaseDC(window_, Handle());
+    if (Handle() != nullptr) {
+        ReleaseDC(window_, Handle());
+    }
 }
 
 ScopedControlOrigin::ScopedControlOrigin(HDC dc, const RECT& bounds) : dc_(dc), saved_(SaveDC(dc)) {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "forms/form.hpp"
+#include "forms/system_library.hpp"
 
 namespace forms {
 
@@ -11,7 +12,7 @@ TButton::TButton(TForm& parent, int left, int top, int width, int height, std::w
     parent.InsertControl(*this);
 }
 
-bool TButton::CreateHandle(HWND parent, int id, HFONT font) {
+bool TButton::CreateHandle(HWND parent, int id, HFONT font, std::string* err) {
     id_ = id;
     const RECT& r = BoundsRect();
     handle_ = CreateWindowExW(
@@ -19,6 +20,7 @@ bool TButton::CreateHandle(HWND parent, int id, HFONT font) {
         r.top, r.right - r.left, r.bottom - r.top, parent,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     if (handle_ == nullptr) {
+        *err = "its button could not be created: " + SystemErrorText(GetLastError());
         return false;
     }
     SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);

@@ -41,7 +41,7 @@ class TButton final : public TControl {
 
   private:
     friend class TForm;
-    bool CreateHandle(HWND parent, int id, HFONT font);
+    bool CreateHandle(HWND parent, int id, HFONT font, std::string* err);
 
     std::wstring caption_;
     HWND handle_ = nullptr;

@@ -82,7 +82,11 @@ bool TForm::CreateHandle(std::string* err) {
     // The frame around the client area that the window asks for.
     RECT frame{0, 0, client_bounds_.right - client_bounds_.left,
                client_bounds_.bottom - client_bounds_.top};
-    AdjustWindowRectEx(&frame, kFormStyle, FALSE, ex_style);
+    if (!AdjustWindowRectEx(&frame, kFormStyle, FALSE, ex_style)) {
+        *err = "The window's frame could not be measured: " + SystemErrorText(GetLastError());
+        return false;
+    }
+    create_error_.clear();
     SetLastError(ERROR_SUCCESS);
     const HWND created = CreateWindowExW(ex_style, class_name_.c_str(), caption_.c_str(),
                                          kFormStyle, client_bounds_.left, client_bounds_.top,
@@ -90,19 +94,25 @@ bool TForm::CreateHandle(std::string* err) {
                                          nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (created == nullptr) {
         const DWORD error = GetLastError();
-        *err = "The window could not be created: " +
-               (error != ERROR_SUCCESS ? SystemErrorText(error) : "its controls were refused.");
+        *err = "The window could not be created: " + (!create_error_.empty() ? create_error_
+                                                      : error != ERROR_SUCCESS
+                                                          ? SystemErrorText(error)
+                                                          : "the system refused it.");
         return false;
     }
     return true;
 }
 
-void TForm::Show(int show_command) {
-    if (std::string err; !CreateHandle(&err)) {
-        return;
+bool TForm::Show(std::string* err, int show_command) {
+    if (!CreateHandle(err)) {
+        return false;
     }
-    ShowWindow(handle_, show_command);
-    UpdateWindow(handle_);
+    ShowWindow(handle_, show_command);  // says whether it was visible before, nothing more
+    if (!UpdateWindow(handle_)) {
+        *err = "The window could not be painted: " + SystemErrorText(GetLastError());
+        return false;
+    }
+    return true;
 }
 
 TForm* TForm::FromHandle(HWND window) {
@@ -176,7 +186,7 @@ bool TForm::OnCreate() {
     commands_.clear();
     int id = kFirstControlId;
     for (TButton* button : buttons_) {
-        if (!button->CreateHandle(handle_, id, font_)) {
+        if (!button->CreateHandle(handle_, id, font_, &create_error_)) {
             return false;
         }
         RegisterCommand(CommandSource::kControl, id, [button] { button->Click(); });
@@ -227,8 +237,21 @@ LRESULT TForm::OnGetObject(WPARAM wparam, LPARAM lparam) {
     if (static_cast<DWORD>(lparam) != static_cast<DWORD>(OBJID_CLIENT) || Accessible.Name.empty()) {
         return 0;
     }
+    // Without our object the system's own answers (0): a screen reader still finds the
+    // area, unnamed, and a box about it would interrupt what it is reading.
+    LRESULT object = 0;
     std::string err;
-    return Application.UseCom(&err) ? AccessibleClientObject(handle_, wparam, Accessible) : 0;
+    if (!Application.UseCom(&err) ||
+        !AccessibleClientObject(handle_, wparam, Accessible, &object, &err)) {
+        return 0;
+    }
+    return object;
+}
+
+void TForm::ReportError(const std::string& reason) {
+    if (OnError) {
+        OnError(this, reason);
+    }
 }
 
 void TForm::AccessibleDescriptionChanged() const {
@@ -247,6 +270,7 @@ void TForm::OnDropFilesMessage(HDROP drop) {
     std::string err;
     if (!query_file.Load(&query, &err) || !finish.Load(&done, &err)) {
         GlobalFree(drop);  // all that DragFinish would do
+        ReportError("The dropped files could not be read: " + err);
         return;
     }
     std::vector<std::wstring> files;
@@ -254,6 +278,11 @@ void TForm::OnDropFilesMessage(HDROP drop) {
     for (UINT i = 0; i < count; ++i) {
         std::wstring name(query(drop, i, nullptr, 0) + 1, L'\0');
         name.resize(query(drop, i, name.data(), static_cast<UINT>(name.size())));
+        if (name.empty()) {
+            done(drop);
+            ReportError("The name of a dropped file could not be read.");
+            return;
+        }
         files.push_back(std::move(name));
     }
     done(drop);
@@ -288,12 +317,16 @@ void TForm::OnContextMenu(LPARAM position) {
     }
     ClientToScreen(handle_, &at);
     const HWND focus = GetFocus();
-    const int chosen = box->PopupMenu->Popup(handle_, at);
+    int chosen = 0;
+    std::string err;
+    const bool shown = box->PopupMenu->Popup(handle_, at, &chosen, &err);
     // The focus goes back where it was, so the keyboard works on as before.
     if (focus != nullptr && IsWindow(focus)) {
         SetFocus(focus);
     }
-    if (chosen != 0) {
+    if (!shown) {
+        ReportError(err);
+    } else if (chosen != 0) {
         RunCommand(CommandSource::kMenu, chosen);
     }
 }
@@ -353,8 +386,10 @@ bool TForm::IsContextMenuKey(const MSG& message, bool down) {
 
 void TForm::OnPaint() {
     PAINTSTRUCT paint;
-    const HDC dc = BeginPaint(handle_, &paint);
-    PaintContent(dc, paint.rcPaint);
+    // No DC when the system has none to give: nothing is painted this time.
+    if (const HDC dc = BeginPaint(handle_, &paint); dc != nullptr) {
+        PaintContent(dc, paint.rcPaint);
+    }
     EndPaint(handle_, &paint);
 }
 
