@@ -79,6 +79,9 @@ TForm1::TForm1()
         return Widen(presses_.HasCarpet() ? carpet::recipe::Description(presses_.Pattern())
                                           : form1::kEmptyAreaDescription);
     };
+    // The focus stays on the button, so that is where a screen reader hears each new
+    // carpet: its description is the drawing area's.
+    Button1.Accessible.Description = Accessible.Description;
     UpdateItems();
 }
 
@@ -109,6 +112,7 @@ void TForm1::UpdateItems() {
     PreviousItem.Enabled = presses_.CanGoBack();
     NextItem.Enabled = presses_.CanGoForward();
     AccessibleDescriptionChanged();
+    Button1.AccessibleDescriptionChanged();
 }
 
 void TForm1::PopupMenu1Update(forms::TObject*) {

@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-// After windows.h, which it needs.
-#include <oleacc.h>
-
 #include <functional>
 #include <string>
 #include <vector>
@@ -321,24 +318,7 @@ TEST_F(Form1Test, F1ShowsNameVersionLicenceAndHomePage) {
 // WM_GETOBJECT for the client area.
 TEST_F(Form1Test, ScreenReadersHearTheCarpetOnScreen) {
     const auto ask = [this](bool description) {
-        IAccessible* client = nullptr;
-        std::wstring text;
-        if (SUCCEEDED(AccessibleObjectFromWindow(Window(), static_cast<DWORD>(OBJID_CLIENT),
-                                                 IID_IAccessible,
-                                                 reinterpret_cast<void**>(&client)))) {
-            VARIANT self{};
-            self.vt = VT_I4;
-            self.lVal = CHILDID_SELF;
-            BSTR answer = nullptr;
-            const HRESULT asked = description ? client->get_accDescription(self, &answer)
-                                              : client->get_accName(self, &answer);
-            if (SUCCEEDED(asked) && answer != nullptr) {
-                text = answer;
-            }
-            SysFreeString(answer);
-            client->Release();
-        }
-        return text;
+        return win32_test::AccessibleTextOf(Window(), description);
     };
     EXPECT_EQ(ask(false), L"Carpet");
     EXPECT_EQ(ask(true), forms::Widen(form1::kEmptyAreaDescription));

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+// After windows.h, which it needs.
+#include <oleacc.h>
+
 #include <atomic>
 #include <functional>
 #include <initializer_list>
@@ -70,6 +73,28 @@ inline void ReleaseKeys(std::initializer_list<WORD> keys) {
 inline void TypeKeys(std::initializer_list<WORD> keys) {
     PressKeys(keys);
     ReleaseKeys(keys);
+}
+
+// What a screen reader is told about a window's client area, asked as one asks: its
+// name, or its description; empty when there is none.
+inline std::wstring AccessibleTextOf(HWND window, bool description) {
+    IAccessible* client = nullptr;
+    std::wstring text;
+    if (SUCCEEDED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT),
+                                             IID_IAccessible, reinterpret_cast<void**>(&client)))) {
+        VARIANT self{};
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        BSTR answer = nullptr;
+        const HRESULT asked = description ? client->get_accDescription(self, &answer)
+                                          : client->get_accName(self, &answer);
+        if (SUCCEEDED(asked) && answer != nullptr) {
+            text = answer;
+        }
+        SysFreeString(answer);
+        client->Release();
+    }
+    return text;
 }
 
 // The text of a dialog's or message box's controls, joined.

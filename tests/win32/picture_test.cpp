@@ -7,6 +7,7 @@
 #include <commdlg.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "carpet/svg_picture.hpp"
@@ -711,6 +713,65 @@ TEST_F(PictureTest, ADroppedPictureIsOpenedAndAFileWithoutARecipeIsRefused) {
         ExpectArea(&opened.pattern, "after a refused file");
         EXPECT_EQ(GetFocus(), Button());
     }
+}
+
+// The description changes a screen reader was told of, as (window, object, child).
+std::vector<std::tuple<HWND, LONG, LONG>> description_changes;
+
+void CALLBACK NoteDescriptionChange(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG child,
+                                    DWORD, DWORD) {
+    description_changes.emplace_back(window, object, child);
+}
+
+// Each new carpet on screen, whatever brought it, is told once to a screen reader on the
+// focused button: its description is the drawing area's, and it says it changed.
+TEST_F(PictureTest, TheFocusedButtonSpeaksEachNewCarpetOnce) {
+    const HWINEVENTHOOK hook =
+        SetWinEventHook(EVENT_OBJECT_DESCRIPTIONCHANGE, EVENT_OBJECT_DESCRIPTIONCHANGE, nullptr,
+                        NoteDescriptionChange, GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_NE(hook, nullptr);
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } actions[] = {
+        {"a press", [this] { Press(); }},
+        {"another press",
+         [this] {
+             const DWORD tick = GetTickCount();
+             PumpUntil([tick] { return GetTickCount() != tick; });
+             Press();
+         }},
+        {"Back", [this] { Chord({VK_CONTROL}, 'Z'); }},
+        {"Forward", [this] { Chord({VK_CONTROL}, 'Y'); }},
+        {"Open", [this] { OpenThroughDialog(FixturePath(kFixtures[0])); }},
+        {"Paste",
+         [this] {
+             PutText(Window(), L"101010101");
+             Chord({VK_CONTROL}, 'V');
+         }},
+    };
+    for (const auto& action : actions) {
+        const std::size_t history = form_->Presses().History().Size();
+        const std::size_t place = form_->Presses().History().ShownIndex();
+        Pump();
+        description_changes.clear();
+        action.act();
+        Pump();
+        ASSERT_TRUE(form_->Presses().History().Size() != history ||
+                    form_->Presses().History().ShownIndex() != place)
+            << action.what << ": no new carpet";
+        const HWND focus = GetFocus();
+        ASSERT_EQ(focus, Button()) << action.what;
+        const std::tuple<HWND, LONG, LONG> on_the_button{focus, OBJID_CLIENT, CHILDID_SELF};
+        EXPECT_EQ(std::count(description_changes.begin(), description_changes.end(), on_the_button),
+                  1)
+            << action.what;
+        EXPECT_EQ(win32_test::AccessibleTextOf(focus, true),
+                  forms::Widen(carpet::recipe::Description(form_->Pattern())))
+            << action.what;
+        EXPECT_EQ(win32_test::AccessibleTextOf(focus, false), L"Button1") << action.what;
+    }
+    UnhookWinEvent(hook);
 }
 
 TEST_F(PictureTest, PasteTakesAPngWithItsRecipeOrALinkAndNothingElse) {

@@ -2,6 +2,7 @@
 
 #include <oleacc.h>
 
+#include <optional>
 #include <utility>
 
 #include "forms/system_library.hpp"
@@ -12,11 +13,12 @@ namespace {
 
 using AllocString = decltype(::SysAllocString);
 
-// The system's client object, with the name and description of the form's own.
+// The system's client object, with the window's own name and description where it has
+// them.
 class ClientAccessible final : public IAccessible {
   public:
     ClientAccessible(IAccessible* standard, AllocString* alloc_string, std::wstring name,
-                     std::wstring description)
+                     std::optional<std::wstring> description)
         : standard_(standard),
           alloc_string_(alloc_string),
           name_(std::move(name)),
@@ -68,11 +70,12 @@ class ClientAccessible final : public IAccessible {
 
     // IAccessible: the client area's own name and description, the rest as the system has it.
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
-        return IsSelf(child) ? Text(name_, name) : standard_->get_accName(child, name);
+        return IsSelf(child) && !name_.empty() ? Text(name_, name)
+                                               : standard_->get_accName(child, name);
     }
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override {
-        return IsSelf(child) ? Text(description_, description)
-                             : standard_->get_accDescription(child, description);
+        return IsSelf(child) && description_ ? Text(*description_, description)
+                                             : standard_->get_accDescription(child, description);
     }
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
         return standard_->get_accParent(parent);
@@ -149,7 +152,7 @@ class ClientAccessible final : public IAccessible {
     IAccessible* standard_;
     AllocString* alloc_string_;
     std::wstring name_;
-    std::wstring description_;
+    std::optional<std::wstring> description_;
 };
 
 }  // namespace
@@ -177,8 +180,9 @@ bool AccessibleClientObject(HWND window, WPARAM wparam, const TAccessibleText& t
                SystemErrorText(static_cast<DWORD>(made));
         return false;
     }
-    auto* ours = new ClientAccessible(standard, alloc, text.Name,
-                                      text.Description ? text.Description() : std::wstring());
+    auto* ours =
+        new ClientAccessible(standard, alloc, text.Name,
+                             text.Description ? std::optional(text.Description()) : std::nullopt);
     const LRESULT result = result_from(IID_IAccessible, wparam, ours);
     ours->Release();  // the result holds its own reference
     if (result <= 0) {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "forms/application.hpp"
 #include "forms/form.hpp"
 #include "forms/system_library.hpp"
 
@@ -10,6 +11,15 @@ namespace forms {
 TButton::TButton(TForm& parent, int left, int top, int width, int height, std::wstring caption)
     : TControl(parent, left, top, width, height), caption_(std::move(caption)) {
     parent.InsertControl(*this);
+}
+
+TButton::~TButton() {
+    // The window may outlive this object by a moment, as its form goes: it gets the
+    // system's procedure back, and no message reaches this object any more.
+    if (handle_ != nullptr && system_proc_ != nullptr) {
+        SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(system_proc_));
+        SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
+    }
 }
 
 bool TButton::CreateHandle(HWND parent, int id, HFONT font, std::string* err) {
@@ -24,7 +34,42 @@ bool TButton::CreateHandle(HWND parent, int id, HFONT font, std::string* err) {
         return false;
     }
     SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetLastError(ERROR_SUCCESS);
+    system_proc_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc)));
+    if (system_proc_ == nullptr) {
+        *err = "its button could not take its accessible description: " +
+               SystemErrorText(GetLastError());
+        return false;
+    }
     return true;
+}
+
+LRESULT CALLBACK TButton::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    auto* button = reinterpret_cast<TButton*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    const WNDPROC system_proc = button->system_proc_;
+    if (message == WM_GETOBJECT && static_cast<DWORD>(lparam) == static_cast<DWORD>(OBJID_CLIENT) &&
+        button->Accessible.Description) {
+        // Without our object the system's answers, as the form's does.
+        LRESULT object = 0;
+        if (std::string err;
+            Application.UseCom(&err) &&
+            AccessibleClientObject(window, wparam, button->Accessible, &object, &err)) {
+            return object;
+        }
+    } else if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(system_proc));
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        button->handle_ = nullptr;
+    }
+    return CallWindowProcW(system_proc, window, message, wparam, lparam);
+}
+
+void TButton::AccessibleDescriptionChanged() const {
+    if (handle_ != nullptr) {
+        NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, handle_, OBJID_CLIENT, CHILDID_SELF);
+    }
 }
 
 void TButton::Click() {
