@@ -22,7 +22,8 @@ bool IsFolder(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-std::wstring KnownFolder(REFKNOWNFOLDERID id) {
+// A folder the shell knows by its id; false, with the reason, where it has none.
+bool KnownFolder(REFKNOWNFOLDERID id, std::wstring* folder, std::string* err) {
     using GetKnownFolder = decltype(::SHGetKnownFolderPath);
     using FreeTaskMemory = decltype(::CoTaskMemFree);
     static forms::SystemFunction<GetKnownFolder> get_known_folder{L"shell32.dll",
@@ -30,17 +31,20 @@ std::wstring KnownFolder(REFKNOWNFOLDERID id) {
     static forms::SystemFunction<FreeTaskMemory> free_task_memory{L"ole32.dll", "CoTaskMemFree"};
     GetKnownFolder* get = nullptr;
     FreeTaskMemory* free = nullptr;
-    std::wstring err;
-    if (!get_known_folder.Load(&get, &err) || !free_task_memory.Load(&free, &err)) {
-        return {};
+    if (!get_known_folder.Load(&get, err) || !free_task_memory.Load(&free, err)) {
+        return false;
     }
     wchar_t* found = nullptr;
-    std::wstring folder;
-    if (SUCCEEDED(get(id, KF_FLAG_DEFAULT, nullptr, &found)) && found != nullptr) {
-        folder = found;
+    const HRESULT result = get(id, KF_FLAG_DEFAULT, nullptr, &found);
+    const bool known = SUCCEEDED(result) && found != nullptr;
+    if (known) {
+        *folder = found;
+    } else {
+        *err =
+            "The shell knows no such folder: " + forms::SystemErrorText(static_cast<DWORD>(result));
     }
     free(found);
-    return folder;
+    return known;
 }
 
 // "PNG picture (*.png)", its pattern, "SVG picture (*.svg)", its pattern, each ending
@@ -85,7 +89,7 @@ using FileDialog = decltype(::GetSaveFileNameW);
 
 // Runs a dialog; false, with the reason, only when it fails to open.
 bool RunDialog(forms::SystemFunction<FileDialog>& show, OPENFILENAMEW* dialog, bool* chosen,
-               std::wstring* err) {
+               std::string* err) {
     using ExtendedError = decltype(::CommDlgExtendedError);
     static forms::SystemFunction<ExtendedError> extended_error{L"comdlg32.dll",
                                                                "CommDlgExtendedError"};
@@ -97,8 +101,8 @@ bool RunDialog(forms::SystemFunction<FileDialog>& show, OPENFILENAMEW* dialog, b
     *chosen = run(dialog) != FALSE;
     if (!*chosen) {
         if (const DWORD error = error_of(); error != 0) {
-            *err = forms::Widen(
-                carpet::texts::Format(Text::kFileDialogFailed, {{"code", std::to_string(error)}}));
+            *err =
+                carpet::texts::Format(Text::kFileDialogFailed, {{"code", std::to_string(error)}});
             return false;
         }
         return true;
@@ -132,15 +136,21 @@ std::wstring DialogStartFolder() {
     if (!last_folder.empty() && IsFolder(last_folder)) {
         return last_folder;
     }
-    if (const std::wstring pictures = KnownFolder(FOLDERID_Pictures);
-        !pictures.empty() && IsFolder(pictures)) {
+    // Each folder the shell cannot name is passed over for the next; with none, the
+    // dialog picks its own, which is no reason to refuse it.
+    std::string err;
+    if (std::wstring pictures;
+        KnownFolder(FOLDERID_Pictures, &pictures, &err) && IsFolder(pictures)) {
         return pictures;
     }
-    return KnownFolder(FOLDERID_Profile);
+    if (std::wstring profile; KnownFolder(FOLDERID_Profile, &profile, &err)) {
+        return profile;
+    }
+    return {};
 }
 
 bool AskSavePath(HWND owner, const carpet::Pattern& pattern, std::optional<SaveChoice>* choice,
-                 std::wstring* err) {
+                 std::string* err) {
     choice->reset();
     const std::wstring title = forms::Widen(carpet::texts::Get(Text::kSaveDialogTitle));
     const std::wstring filter = Filter(false);
@@ -171,7 +181,7 @@ bool AskSavePath(HWND owner, const carpet::Pattern& pattern, std::optional<SaveC
     return true;
 }
 
-bool AskOpenPath(HWND owner, std::optional<std::wstring>* path, std::wstring* err) {
+bool AskOpenPath(HWND owner, std::optional<std::wstring>* path, std::string* err) {
     path->reset();
     const std::wstring title = forms::Widen(carpet::texts::Get(Text::kOpenDialogTitle));
     const std::wstring filter = Filter(true);

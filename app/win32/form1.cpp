@@ -33,6 +33,10 @@ using carpet::texts::Command;
 using carpet::texts::Text;
 using forms::Widen;
 
+std::string_view Utf8(Text text) {
+    return carpet::texts::Get(text);
+}
+
 std::wstring Tr(Text text) {
     return Widen(carpet::texts::Get(text));
 }
@@ -117,12 +121,19 @@ TForm1::TForm1()
     OnDropFiles = [this](forms::TObject* Sender, const std::vector<std::wstring>& Files) {
         FormDropFiles(Sender, Files);
     };
+    OnError = [this](forms::TObject*, const std::string& Reason) {
+        ShowError(Utf8(Text::kProgramTitle), Reason);
+        SetFocus(Button1.Handle());
+    };
     // The paint box has no window of its own: the client area speaks for it.
     Accessible.Name = Tr(Text::kAreaName);
     Accessible.Description = [this] {
         return presses_.HasCarpet() ? Widen(carpet::recipe::Description(presses_.Pattern()))
                                     : Tr(Text::kEmptyAreaDescription);
     };
+    // The focus stays on the button, so that is where a screen reader hears each new
+    // carpet: its description is the drawing area's.
+    Button1.Accessible.Description = Accessible.Description;
     UpdateItems();
 }
 
@@ -153,49 +164,53 @@ void TForm1::UpdateItems() {
     PreviousItem.Enabled = presses_.CanGoBack();
     NextItem.Enabled = presses_.CanGoForward();
     AccessibleDescriptionChanged();
+    Button1.AccessibleDescriptionChanged();
 }
 
 void TForm1::PopupMenu1Update(forms::TObject*) {
+    // Only whether to offer it: why not is for the paste itself to say.
     carpet::NamedCarpet ignored;
     std::string reason;
     PasteItem.Enabled = clipboard::ReadCarpet(Handle(), &ignored, &reason);
 }
 
-void TForm1::ShowError(const wchar_t* title, const std::wstring& text) {
-    MessageBoxW(Handle(), text.c_str(), title, MB_OK | MB_ICONERROR);
+void TForm1::ShowError(std::string_view title, const std::string& text) {
+    MessageBoxW(Handle(), Widen(text).c_str(), Widen(title).c_str(), MB_OK | MB_ICONERROR);
 }
 
 void TForm1::CopyItemClick(forms::TObject*) {
     const carpet::RasterCanvas area = presses_.Picture(ButtonFace());
     // Each format goes on the clipboard if it can be made: a failed PNG leaves the
     // bitmap, and the other way round. Only when neither goes is the user told.
-    std::wstring png_error;
+    std::string png_error;
     std::string png;
     if (!forms::Application.UseCom(&png_error) ||
         !EncodePng(area, presses_.Recipe(form1::kProgramName), &png, &png_error)) {
         png.clear();
     }
-    std::wstring dib_error;
+    std::string dib_error;
     forms::UniqueGlobal dib;
-    MakeDib(area, &dib, &dib_error);
-    std::wstring err;
+    if (!MakeDib(area, &dib, &dib_error)) {
+        dib.Reset();
+    }
+    std::string err;
     if (!clipboard::PutPicture(Handle(), std::move(dib), png, &err)) {
         if (!png_error.empty()) {
-            err += L"\n" + png_error;
+            err += "\n" + png_error;
         }
         if (!dib_error.empty()) {
-            err += L"\n" + dib_error;
+            err += "\n" + dib_error;
         }
-        ShowError(Tr(Text::kCopyFailedTitle).c_str(), err);
+        ShowError(Utf8(Text::kCopyFailedTitle), err);
     }
     SetFocus(Button1.Handle());
 }
 
 void TForm1::SaveItemClick(forms::TObject*) {
     std::optional<SaveChoice> choice;
-    std::wstring err;
+    std::string err;
     if (!AskSavePath(Handle(), Pattern(), &choice, &err)) {
-        ShowError(Tr(Text::kSaveFailedTitle).c_str(), err);
+        ShowError(Utf8(Text::kSaveFailedTitle), err);
     } else if (choice) {
         const carpet::recipe::Entries recipe = presses_.Recipe(form1::kProgramName);
         std::string bytes;
@@ -207,9 +222,10 @@ void TForm1::SaveItemClick(forms::TObject*) {
                    EncodePng(presses_.Picture(ButtonFace()), recipe, &bytes, &err);
         }
         if (!made || !WriteFileWhole(choice->path, bytes, &err)) {
-            ShowError(Tr(Text::kSaveFailedTitle).c_str(),
-                      Tr(Text::kSaveFailedText,
-                         {{"file", forms::Narrow(choice->path)}, {"reason", forms::Narrow(err)}}));
+            ShowError(
+                Get(Text::kSaveFailedTitle),
+                carpet::texts::Format(Text::kSaveFailedText,
+                                      {{"file", forms::Narrow(choice->path)}, {"reason", err}}));
         }
     }
     SetFocus(Button1.Handle());  // Space and Enter still press the button
@@ -217,23 +233,23 @@ void TForm1::SaveItemClick(forms::TObject*) {
 
 void TForm1::OpenPicture(const std::wstring& path) {
     carpet::NamedCarpet carpet;
-    std::wstring err;
+    std::string err;
     if (ReadCarpetFile(path, &carpet, &err)) {
         presses_.Show(carpet);
         DrawShown();
     } else {
-        ShowError(Tr(Text::kOpenFailedTitle).c_str(),
-                  Tr(Text::kOpenFailedText,
-                     {{"file", forms::Narrow(path)}, {"reason", forms::Narrow(err)}}));
+        ShowError(Utf8(Text::kOpenFailedTitle),
+                  carpet::texts::Format(Text::kOpenFailedText,
+                                        {{"file", forms::Narrow(path)}, {"reason", err}}));
     }
     SetFocus(Button1.Handle());
 }
 
 void TForm1::OpenItemClick(forms::TObject*) {
     std::optional<std::wstring> path;
-    std::wstring err;
+    std::string err;
     if (!AskOpenPath(Handle(), &path, &err)) {
-        ShowError(Tr(Text::kOpenFailedTitle).c_str(), err);
+        ShowError(Utf8(Text::kOpenFailedTitle), err);
     } else if (path) {
         OpenPicture(*path);
     }
@@ -242,7 +258,7 @@ void TForm1::OpenItemClick(forms::TObject*) {
 
 void TForm1::FormDropFiles(forms::TObject*, const std::vector<std::wstring>& Files) {
     if (Files.size() != 1) {
-        ShowError(Tr(Text::kOpenFailedTitle).c_str(), Tr(Text::kDropOnePicture));
+        ShowError(Utf8(Text::kOpenFailedTitle), std::string(Utf8(Text::kDropOnePicture)));
         SetFocus(Button1.Handle());
         return;
     }
@@ -250,11 +266,15 @@ void TForm1::FormDropFiles(forms::TObject*, const std::vector<std::wstring>& Fil
 }
 
 void TForm1::PasteItemClick(forms::TObject*) {
+    // Offered when the menu opened or the shortcut came; the clipboard may have changed.
     carpet::NamedCarpet carpet;
     if (std::string reason; clipboard::ReadCarpet(Handle(), &carpet, &reason)) {
         presses_.Show(carpet);
         DrawShown();
+    } else {
+        ShowError(Utf8(Text::kPasteFailedTitle), reason);
     }
+    SetFocus(Button1.Handle());
 }
 
 void TForm1::PreviousItemClick(forms::TObject*) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "carpet/named_carpet.hpp"
 #include "carpet/pattern.hpp"
@@ -71,7 +72,8 @@ class TForm1 : public forms::TForm {
     // menu's items set to match.
     void DrawShown();
     void UpdateItems();
-    void ShowError(const wchar_t* title, const std::wstring& text);
+    // Shows a reason, in UTF-8 as every reason is, in a box with this title.
+    void ShowError(std::string_view title, const std::string& text);
 
     carpet::PressState presses_;
 };

@@ -57,6 +57,7 @@ constexpr Entry kTable[] = {
     {kOpenFailedText, "open-failed.text", "No carpet was opened from {file}:\n{reason}"},
     {kDropOnePicture, "open-failed.many", "Drop one picture at a time."},
     {kCopyFailedTitle, "copy-failed.title", "Picture not copied"},
+    {kPasteFailedTitle, "paste-failed.title", "No carpet pasted"},
     {kLinkNotCopiedTitle, "copy-failed.link-title", "Link not copied"},
     {kClipboardBusy, "copy-failed.busy", "The clipboard is in use by another program."},
     {kClipboardRefused, "copy-failed.refused",

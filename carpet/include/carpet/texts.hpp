@@ -58,6 +58,7 @@ enum class Text {
     kOpenFailedText,
     kDropOnePicture,
     kCopyFailedTitle,
+    kPasteFailedTitle,
     kLinkNotCopiedTitle,
     kClipboardBusy,
     kClipboardRefused,
