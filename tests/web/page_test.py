@@ -709,7 +709,7 @@ class PicturesTest(PageCase):
                     if reason is None:
                         refusal = subprocess.run([RENDER, "--from", path], capture_output=True).stderr.decode()
                         reason = refusal.strip().split("': ", 1)[-1]
-                    self.assertEqual(said, name + ": " + reason)
+                    self.assertEqual(said, "No carpet was opened from " + name + ":\n" + reason)
                     self.keys(Keys.ESCAPE)
                     self.assertFalse(box.is_displayed())
                     self.assert_shows(bits, "after " + name)
