@@ -16,9 +16,7 @@ using carpet::png_chunks::Chunk;
 
 std::string U32(std::uint32_t value) {
     std::string out;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out += static_cast<char>((value >> shift) & 0xFFu);
-    }
+    carpet::png_chunks::PutU32(out, value);
     return out;
 }
 

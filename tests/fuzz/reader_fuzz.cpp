@@ -30,18 +30,14 @@ std::string WithTrueCrcs(std::string bytes) {
     }
     std::size_t at = signature.size();
     while (bytes.size() - at >= 12) {
-        std::uint32_t length = 0;
-        for (std::size_t i = 0; i < 4; ++i) {
-            length = (length << 8) | static_cast<unsigned char>(bytes[at + i]);
-        }
+        const std::uint32_t length = carpet::png_chunks::GetU32(bytes, at);
         if (length > bytes.size() - at - 12) {
             break;
         }
-        const std::uint32_t crc =
-            carpet::png_chunks::Crc32(std::string_view(bytes).substr(at + 4, 4 + length));
-        for (std::size_t i = 0; i < 4; ++i) {
-            bytes[at + 8 + length + i] = static_cast<char>((crc >> (24 - 8 * i)) & 0xFFu);
-        }
+        std::string crc;
+        carpet::png_chunks::PutU32(
+            crc, carpet::png_chunks::Crc32(std::string_view(bytes).substr(at + 4, 4 + length)));
+        bytes.replace(at + 8 + length, 4, crc);
         at += 12 + std::size_t{length};
     }
     return bytes;
