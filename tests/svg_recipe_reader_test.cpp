@@ -107,6 +107,26 @@ std::vector<BadFile> SvgBadFiles() {
         {"SvgEntryWithoutValue",
          Svg(Metadata("<carpet:entry xmlns:carpet=\"urn:carpet:recipe\" key=\"Carpet Pattern\"/>")),
          "without its key or value"},
+        // Not well-formed, whichever tag it is in, and whichever of the two would be read.
+        {"SvgValueTwice",
+         Svg(Metadata("<carpet:entry xmlns:carpet=\"urn:carpet:recipe\" key=\"Carpet Pattern\" "
+                      "value=\"101010101\" value=\"111111111\"/>")),
+         "damaged SVG picture: the attribute \"value\" given twice in one tag"},
+        {"SvgKeyTwice",
+         Svg(Metadata("<carpet:entry xmlns:carpet=\"urn:carpet:recipe\" key=\"Software\" "
+                      "value=\"101010101\" key = 'Carpet Pattern'/>")),
+         "the attribute \"key\" given twice"},
+        {"SvgPrefixDeclaredTwice",
+         "<svg xmlns:c=\"urn:other\" xmlns:c=\"urn:carpet:recipe\">" +
+             Metadata("<c:entry key=\"Carpet Pattern\" value=\"101101101\"/>") + "</svg>",
+         "the attribute \"xmlns:c\" given twice"},
+        {"SvgAttributeTwiceOnAnotherElement",
+         Svg("<rect x=\"1\" y=\"2\" x=\"3\"/>" + Metadata(Entry("Carpet Pattern", "101101101"))),
+         "the attribute \"x\" given twice"},
+        {"SvgLongAttributeNameTwice",
+         Svg("<g " + std::string(5000, 'n') + "='' " + std::string(5000, 'n') + "=''/>" +
+             Metadata(Entry("Carpet Pattern", "101101101"))),
+         "the attribute \"nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn...\" given twice"},
         {"SvgTagTooLong", "<svg a=\"" + std::string(carpet::recipe::kMaxSvgTagBytes, 'a') + "\"/>",
          "a tag longer than"},
         {"SvgNestedTooDeeply", Nested(carpet::recipe::kMaxSvgDepth), "nested too deeply"},

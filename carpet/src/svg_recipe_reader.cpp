@@ -153,18 +153,49 @@ bool NextAttribute(std::string_view tag, std::size_t* at, std::string_view* name
     return true;
 }
 
-// The attributes after the name, from tag[i] on.
-bool ReadAttributes(std::string_view tag, std::size_t i, Attributes* attributes, std::string* err) {
+// An attribute's name for a message: printable, and cut where it is long.
+std::string NameToShow(std::string_view name) {
+    constexpr std::size_t kShown = 32;
+    std::string shown(name.substr(0, kShown));
+    if (name.size() > kShown) {
+        // Not in the middle of a UTF-8 sequence.
+        while (!shown.empty() && (static_cast<unsigned char>(shown.back()) & 0xC0) == 0x80) {
+            shown.pop_back();
+        }
+        shown += "...";
+    }
+    std::replace_if(
+        shown.begin(), shown.end(),
+        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, '?');
+    return shown;
+}
+
+// Each attribute once, as XML has it: false, naming it, for one given twice. names is
+// the tag's attribute names, in any order afterwards.
+bool CheckOnce(std::vector<std::string_view>* names, std::string* err) {
+    std::sort(names->begin(), names->end());
+    const auto twice = std::adjacent_find(names->begin(), names->end());
+    if (twice == names->end()) {
+        return true;
+    }
+    return Damaged("the attribute \"" + NameToShow(*twice) + "\" given twice in one tag", err);
+}
+
+// The attributes after the name, from tag[i] on; names is room for their names.
+bool ReadAttributes(std::string_view tag, std::size_t i, Attributes* attributes,
+                    std::vector<std::string_view>* names, std::string* err) {
+    names->clear();
     while (true) {
         SkipSpace(tag, &i);
         if (i == tag.size()) {
-            return true;
+            return CheckOnce(names, err);
         }
         std::string_view name;
         std::string_view raw;
         if (!NextAttribute(tag, &i, &name, &raw, err)) {
             return false;
         }
+        names->push_back(name);
         if (name == "xmlns" || name.starts_with("xmlns:")) {
             const auto uri = AttributeValue(raw);
             attributes->bindings.push_back(
@@ -431,12 +462,11 @@ class SvgReader {
         if (!CheckName(name, err)) {
             return false;
         }
-        // Only namespace declarations and an entry's key and value matter, so other
-        // tags' attributes are passed over.
+        // Every tag's attributes are read, to be well-formed; only namespace declarations
+        // and an entry's key and value are kept.
         Attributes attributes;
         const bool is_entry = LocalName(name) == "entry";
-        if ((is_entry || tag.find("xmlns", i) != std::string_view::npos) &&
-            !ReadAttributes(tag, i, &attributes, err)) {
+        if (!ReadAttributes(tag, i, &attributes, &attribute_names_, err)) {
             return false;
         }
         const bool in_metadata =
@@ -541,6 +571,8 @@ class SvgReader {
     // Each prefix's declarations in force, the nearest last.
     std::map<std::string, std::vector<bool>, std::less<>> scopes_;
     std::size_t open_bytes_ = 0;
+    // Room for a tag's attribute names, kept from tag to tag.
+    std::vector<std::string_view> attribute_names_;
 };
 
 }  // namespace
