@@ -20,6 +20,11 @@ std::string Damaged(std::string_view why) {
     return "damaged PNG picture: " + std::string(why);
 }
 
+// "a tEXt chunk", "an iTXt chunk".
+std::string AChunk(std::string_view type) {
+    return (type == "iTXt" ? "an " : "a ") + std::string(type) + " chunk";
+}
+
 bool IsChunkType(std::string_view type) {
     return std::all_of(type.begin(), type.end(),
                        [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
@@ -107,7 +112,7 @@ bool ReadTextValue(std::string_view type, std::string_view key, std::string_view
                    const ReadOptions& options, Found* found, std::string* err) {
     TextForm form;
     if (!SkipTextHeaders(type, &rest, &form)) {
-        *err = Damaged("a " + std::string(type) + " chunk it cannot read");
+        *err = Damaged(AChunk(type) + " it cannot read");
         return false;
     }
     std::string value;
@@ -118,7 +123,7 @@ bool ReadTextValue(std::string_view type, std::string_view key, std::string_view
         }
         std::string reason;
         if (!options.inflate(rest, kMaxValueBytes, &value, &reason)) {
-            *err = Damaged("a " + std::string(type) + " chunk: " + reason);
+            *err = Damaged(AChunk(type) + ": " + reason);
             return false;
         }
     } else {
@@ -232,7 +237,10 @@ class PngReader {
         }
         const std::size_t nul = chunk->data.find('\0');
         if (nul == 0 || nul == std::string::npos) {
-            *err = Damaged("a " + chunk->type + " chunk without a keyword");
+            // No NUL within the longest keyword's reach: a keyword too long.
+            const bool too_long = nul != 0 && chunk->data.size() == kKeywordBytes;
+            *err = Damaged(AChunk(chunk->type) + (too_long ? " with a keyword longer than 79 bytes"
+                                                           : " without a keyword"));
             return false;
         }
         if (!IsRecipeKey(std::string_view(chunk->data).substr(0, nul))) {
