@@ -11,6 +11,7 @@
 namespace {
 
 using carpet::recipe::ByteSource;
+using carpet::recipe::MemorySource;
 using namespace recipe_files;
 
 std::string WithByte(std::string bytes, std::size_t at, char value) {
@@ -158,6 +159,82 @@ TEST(PngRecipeReader, RefusesHugeClaimsBeforePullingTheirBytes) {
         EXPECT_FALSE(read.ok) << type;
         EXPECT_LE(pulled, std::size_t{1} << 20) << type;
     }
+}
+
+}  // namespace
+
+namespace {
+
+using carpet::recipe::kMaxWholeBytes;
+
+constexpr std::uint64_t kMiB = 1 << 20;
+// What a read may pull besides the bytes it reads whole: the block it stops in.
+constexpr std::uint64_t kBlock = 64 << 10;
+
+std::string ChunkOfBytes(std::string_view type, std::uint64_t bytes) {
+    return Chunk(type, std::string(static_cast<std::size_t>(bytes - 12), 'i'));
+}
+
+const std::string kRecipeHead =
+    kSignature + kHeader + Text("Carpet Pattern", "101101101") + Text("Carpet Tick Count", "42");
+
+// Larger than the reader reads whole, as the programs write them: the recipe ahead of
+// the image data. Made as they are read, never kept.
+TEST(PngRecipeReader, ReadsALargePictureUpToItsImageData) {
+    const std::string image_data = ChunkOfBytes("IDAT", kMiB);
+    const struct {
+        const char* name;
+        std::string head;
+        std::string body;
+        std::uint64_t repeats;
+        std::string tail;
+        const char* reason;  // null when read
+    } cases[] = {
+        {"EndlessImageData", kRecipeHead, image_data, 0, "", nullptr},
+        {"FortyMiB", kRecipeHead, image_data, 40, kEnd, nullptr},
+        {"DamagedPastTheBound", kRecipeHead, image_data, 40, "damage", nullptr},
+        {"RecipeAfterTheImageData", kSignature + kHeader, image_data, 40,
+         Text("Carpet Pattern", "101101101") + kEnd,
+         "the picture is larger than 16 MiB and holds no carpet recipe ahead of its image"},
+        {"LargeChunksAheadOfTheImageData", kRecipeHead, ChunkOfBytes("prIv", kMiB), 0, "",
+         "the PNG picture claims more than the 16 MiB a picture may take"},
+    };
+    for (const auto& c : cases) {
+        std::uint64_t pulled = 0;
+        const Outcome read = Read(Repeating(c.head, c.body, c.repeats, c.tail, &pulled));
+        if (c.reason == nullptr) {
+            ASSERT_TRUE(read.ok) << c.name << ": " << read.err;
+            EXPECT_EQ(read.carpet, Named("101101101", 42)) << c.name;
+        } else {
+            EXPECT_FALSE(read.ok) << c.name;
+            EXPECT_EQ(read.err, c.reason) << c.name;
+        }
+        EXPECT_LE(pulled, kMaxWholeBytes + kBlock) << c.name;
+    }
+}
+
+// A PNG of exactly size bytes, with its IEND chunk's CRC wrong.
+std::string DamagedPngOfSize(std::uint64_t size) {
+    std::string png = kRecipeHead;
+    while (size - png.size() - kEnd.size() > kMiB + 12) {
+        png += ChunkOfBytes("IDAT", kMiB);
+    }
+    png += ChunkOfBytes("IDAT", size - png.size() - kEnd.size());
+    png += kEnd;
+    png.back() ^= 1;
+    return png;
+}
+
+TEST(PngRecipeReader, ChecksAPictureWholeUpToTheBoundAndNoFurther) {
+    const std::string at_bound = DamagedPngOfSize(kMaxWholeBytes);
+    ASSERT_EQ(at_bound.size(), kMaxWholeBytes);
+    const Outcome whole = Read(MemorySource(at_bound));
+    EXPECT_FALSE(whole.ok);
+    EXPECT_EQ(whole.err, "damaged PNG picture: chunk IEND's CRC does not match its bytes");
+    // A byte more, and the chunk that ends past the bound is no longer read.
+    const Outcome in_part = Read(MemorySource(DamagedPngOfSize(kMaxWholeBytes + 1)));
+    ASSERT_TRUE(in_part.ok) << in_part.err;
+    EXPECT_EQ(in_part.carpet, Named("101101101", 42));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // around a recipe, and what reading them gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <optional>
@@ -147,6 +148,39 @@ struct BadFile {
 
 inline void PrintTo(const BadFile& c, std::ostream* out) {
     *out << c.name;
+}
+
+// Bytes too many to keep: head, then body repeats times (for ever for 0), then tail;
+// *pulled counts what the reader took.
+inline carpet::recipe::ByteSource Repeating(std::string head, std::string body,
+                                            std::uint64_t repeats, std::string tail,
+                                            std::uint64_t* pulled) {
+    *pulled = 0;
+    return [=](char* buffer, std::size_t size, std::string*) {
+        std::size_t given = 0;
+        while (given < size) {
+            const std::uint64_t at = *pulled + given;
+            const std::uint64_t body_at = at - std::min<std::uint64_t>(at, head.size());
+            const std::uint64_t body_bytes = repeats * body.size();
+            std::string_view from;
+            if (at < head.size()) {
+                from = std::string_view(head).substr(static_cast<std::size_t>(at));
+            } else if (repeats == 0 || body_at < body_bytes) {
+                from =
+                    std::string_view(body).substr(static_cast<std::size_t>(body_at % body.size()));
+            } else if (body_at - body_bytes < tail.size()) {
+                from =
+                    std::string_view(tail).substr(static_cast<std::size_t>(body_at - body_bytes));
+            } else {
+                break;
+            }
+            const std::size_t step = std::min(from.size(), size - given);
+            from.copy(buffer + given, step);
+            given += step;
+        }
+        *pulled += given;
+        return static_cast<std::ptrdiff_t>(given);
+    };
 }
 
 // Every block size, down to a byte at a time, as a pipe may hand them out.

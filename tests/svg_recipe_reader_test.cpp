@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -145,5 +146,90 @@ TEST_P(SvgBadFile, IsRefusedWithAOneLineReason) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SvgBadFile, testing::ValuesIn(SvgBadFiles()),
                          [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+
+namespace {
+
+using carpet::recipe::kMaxWholeBytes;
+using carpet::recipe::MemorySource;
+
+// What a read may pull besides the bytes it reads whole: the block it stops in.
+constexpr std::uint64_t kBlock = 64 << 10;
+
+const std::string kRecipeAhead =
+    carpet::svg::Header(560, 485, 0xF0F0F0) + Metadata(Entry("Carpet Pattern", "101101101"));
+
+std::string Squares() {
+    std::string squares;
+    for (std::int32_t i = 0; i < 100; ++i) {
+        carpet::svg::AppendRectangle(squares, i, i + 1, i + 135, i + 136);
+    }
+    return squares;
+}
+
+// Larger than the reader reads whole: answered within the bound however long, and
+// read when the recipe's metadata has closed within it. Made as they are read.
+TEST(SvgRecipeReader, ReadsALargePictureUpToItsRecipe) {
+    const std::string not_yet =
+        "the SVG picture is larger than 16 MiB and its recipe does not come within them";
+    const struct {
+        const char* name;
+        std::string head;
+        std::string body;
+        std::uint64_t repeats;
+        std::string tail;
+        const char* reason;  // null when read
+    } cases[] = {
+        {"EndlessSquaresAfterTheRecipe", kRecipeAhead, Squares(), 0, "", nullptr},
+        {"ManySquaresAfterTheRecipe", kRecipeAhead, Squares(), 10000, "</g></svg>\n", nullptr},
+        {"DamagedPastTheBound", kRecipeAhead, Squares(), 10000, "</svg>", nullptr},
+        {"RecipeAfterTheSquares", carpet::svg::Header(560, 485, 0xF0F0F0), Squares(), 10000,
+         carpet::svg::Footer({{"Carpet Pattern", "101101101"}}), not_yet.c_str()},
+        {"MetadataNotClosed", "<svg><metadata>" + Entry("Carpet Pattern", "101101101"), "<g/>", 0,
+         "", not_yet.c_str()},
+        {"EndlessSpaceBeforeTheRoot", "", " ", 0, "", not_yet.c_str()},
+        {"EndlessSpace", "<svg>", "\n", 0, "", not_yet.c_str()},
+        {"EndlessComment", "<svg><!--", "-", 0, "", not_yet.c_str()},
+        {"EndlessElements", "<svg>", "<g></g>", 0, "", not_yet.c_str()},
+        {"EndlessMetadataWithoutRecipe", "<svg>", "<metadata></metadata>", 0, "", not_yet.c_str()},
+    };
+    for (const auto& c : cases) {
+        std::uint64_t pulled = 0;
+        const Outcome read = Read(Repeating(c.head, c.body, c.repeats, c.tail, &pulled));
+        if (c.reason == nullptr) {
+            ASSERT_TRUE(read.ok) << c.name << ": " << read.err;
+            EXPECT_EQ(read.carpet, Named("101101101")) << c.name;
+        } else {
+            EXPECT_FALSE(read.ok) << c.name;
+            EXPECT_EQ(read.err, c.reason) << c.name;
+        }
+        EXPECT_LE(pulled, kMaxWholeBytes + kBlock) << c.name;
+    }
+}
+
+// An SVG whose recipe's metadata ends at byte recipe_end, white space before it.
+std::string SvgWithRecipeEndingAt(std::uint64_t recipe_end) {
+    const std::string recipe = Metadata(Entry("Carpet Pattern", "101101101"));
+    return "<svg>" + std::string(static_cast<std::size_t>(recipe_end) - 5 - recipe.size(), ' ') +
+           recipe + "</svg>";
+}
+
+TEST(SvgRecipeReader, ChecksAPictureWholeUpToTheBoundAndNoFurther) {
+    const std::string at_bound = SvgWithRecipeEndingAt(kMaxWholeBytes - 6);
+    ASSERT_EQ(at_bound.size(), kMaxWholeBytes);
+    const struct {
+        std::uint64_t recipe_end;
+        bool read;
+    } cases[] = {{kMaxWholeBytes - 6, true}, {kMaxWholeBytes, true}, {kMaxWholeBytes + 1, false}};
+    for (const auto& c : cases) {
+        const Outcome read = Read(MemorySource(SvgWithRecipeEndingAt(c.recipe_end)));
+        EXPECT_EQ(read.ok, c.read) << c.recipe_end << ": " << read.err;
+    }
+    // Within the bound what follows the recipe is checked too.
+    const std::string recipe = Svg(Metadata(Entry("Carpet Pattern", "101101101")));
+    const Outcome damaged = Read(MemorySource(recipe + std::string(1000, ' ') + "x"));
+    EXPECT_EQ(damaged.err, "damaged SVG picture: text after the svg element");
+}
 
 }  // namespace

@@ -156,8 +156,14 @@ class PngReader {
     bool Read(std::string* err) {
         for (std::uint32_t index = 0;; ++index) {
             ChunkRead chunk;
-            if (!ReadHead(index, &chunk, err) || !ReadKnownPart(&chunk, err) ||
-                !ReadKeyword(&chunk, err) || !CheckCrc(&chunk, err) || !ReadText(chunk, err)) {
+            if (!ReadHead(index, &chunk, err)) {
+                return false;
+            }
+            if (found_->read_in_part) {
+                return true;
+            }
+            if (!ReadKnownPart(&chunk, err) || !ReadKeyword(&chunk, err) ||
+                !CheckCrc(&chunk, err) || !ReadText(chunk, err)) {
                 return false;
             }
             seen_image_data_ |= chunk.type == "IDAT";
@@ -190,8 +196,13 @@ class PngReader {
             return false;
         }
         total_ += 12 + std::uint64_t{chunk->length};
-        if (total_ > kMaxPngBytes) {
-            *err = "the PNG picture claims more than the " + std::to_string(kMaxPngBytes >> 20) +
+        if (total_ > kMaxWholeBytes) {
+            // A large picture's image: what comes before it is all that is read.
+            if (index > 0 && (chunk->type == "IDAT" || seen_image_data_)) {
+                found_->read_in_part = true;
+                return true;
+            }
+            *err = "the PNG picture claims more than the " + std::to_string(kMaxWholeBytes >> 20) +
                    " MiB a picture may take";
             return false;
         }

@@ -73,6 +73,9 @@ bool CarpetOf(const RecipeValues& values, const Found& found, NamedCarpet* carpe
     if (!values.pattern) {
         *err = found.compressed_pattern_skipped
                    ? "the picture's recipe is compressed, which this program does not read"
+               : found.read_in_part
+                   ? "the picture is larger than " + std::to_string(kMaxWholeBytes >> 20) +
+                         " MiB and holds no carpet recipe ahead of its image"
                    : "the picture holds no carpet recipe";
         return false;
     }

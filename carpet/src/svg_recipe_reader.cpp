@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "carpet/recipe_reader.hpp"
+
 namespace carpet::recipe {
 
 namespace {
@@ -222,6 +224,17 @@ class SvgReader {
             if (!Step(bytes, &i, err)) {
                 return false;
             }
+        }
+        return true;
+    }
+
+    // At the bound of a large picture: whether the <metadata> that holds the recipe has
+    // closed.
+    bool RecipeRead(std::string* err) const {
+        if (!recipe_closed_) {
+            *err = "the SVG picture is larger than " + std::to_string(kMaxWholeBytes >> 20) +
+                   " MiB and its recipe does not come within them";
+            return false;
         }
         return true;
     }
@@ -515,6 +528,7 @@ class SvgReader {
                 scopes_.erase(scope);
             }
         }
+        recipe_closed_ |= LocalName(name) == "metadata" && !found_->entries.empty();
         open_.pop_back();
         return true;
     }
@@ -563,6 +577,7 @@ class SvgReader {
     Found* found_;
     State state_ = State::kText;
     bool seen_root_ = false;
+    bool recipe_closed_ = false;
     std::string markup_;
     std::string tag_;
     char quote_ = 0;
@@ -579,6 +594,7 @@ class SvgReader {
 
 bool ReadSvgRecipe(std::string_view start, BytePuller& in, Found* found, std::string* err) {
     SvgReader reader(found);
+    std::uint64_t pulled = start.size();
     // A UTF-8 byte order mark may come first.
     if (start.starts_with("\xEF\xBB\xBF")) {
         start.remove_prefix(3);
@@ -594,6 +610,14 @@ bool ReadSvgRecipe(std::string_view start, BytePuller& in, Found* found, std::st
         if (block.empty()) {
             return reader.Finish(err);
         }
+        const std::uint64_t room = kMaxWholeBytes - pulled;
+        if (block.size() > room) {
+            // A large picture: its recipe within the first bytes, or none.
+            found->read_in_part = true;
+            return reader.Feed(block.substr(0, static_cast<std::size_t>(room)), err) &&
+                   reader.RecipeRead(err);
+        }
+        pulled += block.size();
         if (!reader.Feed(block, err)) {
             return false;
         }

@@ -14,6 +14,8 @@ struct Found {
     Entries entries;
     // A pattern passed over because it was compressed and there was no zlib to read it.
     bool compressed_pattern_skipped = false;
+    // A picture larger than kMaxWholeBytes, read up to its image and no further.
+    bool read_in_part = false;
 };
 
 // Whether the reader keeps an entry of this key; other text is passed over.

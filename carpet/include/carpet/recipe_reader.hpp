@@ -29,9 +29,20 @@ struct ReadOptions {
     Inflate inflate = nullptr;
 };
 
-// What the reader takes at most. A PNG beyond them is refused before its bytes are
-// read; an SVG may be as long as it likes, since it streams past in blocks.
-inline constexpr std::uint64_t kMaxPngBytes = std::uint64_t{16} << 20;
+// What the reader takes at most.
+//
+// A picture of up to kMaxWholeBytes is read to its end and checked whole. A larger one,
+// which the programs write for pictures of any size, is read as far as its recipe, which
+// they put ahead of the image, and no further:
+// - a PNG is larger when its chunk lengths say so: the first chunk that ends past
+//   kMaxWholeBytes. When that chunk is the first IDAT or comes after it, the reader stops
+//   at its length and answers from the chunks before, each of them checked; when it
+//   comes before the image data, the PNG is refused before the chunk's bytes are read.
+// - an SVG is larger when the reader has pulled kMaxWholeBytes and more bytes follow.
+//   It answers from those bytes when the <metadata> that holds the recipe has closed
+//   within them, and refuses the SVG otherwise.
+// So every answer comes after at most kMaxWholeBytes and one block (64 KiB) pulled.
+inline constexpr std::uint64_t kMaxWholeBytes = std::uint64_t{16} << 20;
 inline constexpr std::uint32_t kMaxPngChunks = 1u << 16;
 // One recipe chunk (key, headers and value, compressed or not), and one value.
 inline constexpr std::size_t kMaxRecipeChunkBytes = 64 << 10;
@@ -45,8 +56,9 @@ inline constexpr std::size_t kMaxSvgOpenBytes = 1 << 20;
 
 // The recipe's entries (the keys of recipe.hpp; other text is passed over): PNG tEXt,
 // iTXt and zTXt chunks, or the entries of an SVG's <metadata>, in file order, repeats
-// included. False, with a one-line reason that names no file, when the bytes are not a
-// PNG or SVG picture, are damaged or truncated, or go beyond what a picture holds.
+// included; of a picture larger than kMaxWholeBytes, those ahead of where it stops. False, with a
+// one-line reason that names no file, when the bytes are not a PNG or SVG picture, are damaged or
+// truncated, or go beyond what a picture holds.
 bool ReadEntries(const ByteSource& source, const ReadOptions& options, Entries* entries,
                  std::string* err);
 
