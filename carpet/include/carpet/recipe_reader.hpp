@@ -31,13 +31,13 @@ struct ReadOptions {
 
 // What the reader takes at most.
 //
-// A picture of up to kMaxWholeBytes is read to its end and checked whole. A larger one,
-// which the programs write for pictures of any size, is read as far as its recipe, which
-// they put ahead of the image, and no further:
+// A picture of up to kMaxWholeBytes is read to its end and checked whole. A larger one
+// is read as far as its recipe and no further, so its recipe has to come first, ahead
+// of the image (the programs' PNGs have their text chunks before the first IDAT):
 // - a PNG is larger when its chunk lengths say so: the first chunk that ends past
-//   kMaxWholeBytes. When that chunk is the first IDAT or comes after it, the reader stops
-//   at its length and answers from the chunks before, each of them checked; when it
-//   comes before the image data, the PNG is refused before the chunk's bytes are read.
+//   kMaxWholeBytes. When that chunk is the first IDAT or comes after it, the reader
+//   stops at its length and answers from the chunks before, each of them checked;
+//   when it comes before the image data, the PNG is refused before its bytes are read.
 // - an SVG is larger when the reader has pulled kMaxWholeBytes and more bytes follow.
 //   It answers from those bytes when the <metadata> that holds the recipe has closed
 //   within them, and refuses the SVG otherwise.
@@ -56,9 +56,9 @@ inline constexpr std::size_t kMaxSvgOpenBytes = 1 << 20;
 
 // The recipe's entries (the keys of recipe.hpp; other text is passed over): PNG tEXt,
 // iTXt and zTXt chunks, or the entries of an SVG's <metadata>, in file order, repeats
-// included; of a picture larger than kMaxWholeBytes, those ahead of where it stops. False, with a
-// one-line reason that names no file, when the bytes are not a PNG or SVG picture, are damaged or
-// truncated, or go beyond what a picture holds.
+// included; of a picture larger than kMaxWholeBytes, those before where it stops. False,
+// with a one-line reason that names no file, when the bytes are not a PNG or SVG
+// picture, are damaged or truncated, or go beyond what a picture holds.
 bool ReadEntries(const ByteSource& source, const ReadOptions& options, Entries* entries,
                  std::string* err);
 
