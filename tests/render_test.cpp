@@ -1403,4 +1403,36 @@ TEST_F(RenderTest, TheOutputIsNeverWrittenStraightIntoTheInput) {
     EXPECT_EQ(ReadFile(picture), before);
 }
 
+// A poster's file names its size and depth, so --from draws the same poster again, and
+// --size or --depth given beside it override them; an SVG far above the reader's 16 MiB
+// is read as far as its recipe, which comes first.
+TEST_F(RenderTest, FromRedrawsAPosterAtItsSizeAndDepth) {
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+    } files[] = {
+        {"poster.png", {"--pattern", "110101011", "--size", "700", "--depth", "4"}},
+        {"poster.svg", {"--pattern", "110101011", "--size", "700", "--depth", "4"}},
+        {"large.svg", {"--pattern", "111111111", "--size", "4096"}},
+    };
+    for (const auto& file : files) {
+        const fs::path path = dir_ / file.name;
+        std::vector<std::string> arguments = file.options;
+        arguments.insert(arguments.end(), {"-o", path.string()});
+        ASSERT_EQ(Render(arguments).status, 0) << file.name;
+        std::vector<std::string> direct = file.options;
+        direct.insert(direct.end(), {"--format", "rects"});
+        const Outcome again = Render({"--from", path.string(), "--format", "rects"});
+        ASSERT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(again.out, Render(direct).out) << file.name;
+    }
+    EXPECT_GT(fs::file_size(dir_ / "large.svg"), std::uintmax_t{16} << 20);
+    const Outcome resized =
+        Render({"--from", (dir_ / "poster.png").string(), "--size", "300", "--format", "rects"});
+    EXPECT_EQ(ParseRects(resized.out), PosterRects("110101011", 300, carpet::AutoDepth(300)));
+    const Outcome deeper =
+        Render({"--from", (dir_ / "poster.svg").string(), "--depth", "6", "--format", "rects"});
+    EXPECT_EQ(ParseRects(deeper.out), PosterRects("110101011", 700, 6));
+}
+
 }  // namespace
