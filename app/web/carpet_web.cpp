@@ -149,7 +149,7 @@ EMSCRIPTEN_KEEPALIVE int carpet_show_text(const char* data, int size) {
 // How much of a file the page reads: the most a PNG picture may take. A file is read no
 // further, so that any file, however large, is answered at once.
 EMSCRIPTEN_KEEPALIVE double carpet_read_bound() {
-    return static_cast<double>(carpet::recipe::kMaxPngBytes);
+    return static_cast<double>(carpet::recipe::kMaxWholeBytes);
 }
 
 // The carpet that a picture's recipe names, from the first size bytes of a file of
@@ -165,7 +165,7 @@ EMSCRIPTEN_KEEPALIVE int carpet_open(const char* data, int size, double file_siz
         const std::size_t step = std::min(wanted, read.size() - at);
         if (step == 0 && cut) {
             *err = "the file is larger than the " +
-                   std::to_string(carpet::recipe::kMaxPngBytes >> 20) + " MiB a picture may take";
+                   std::to_string(carpet::recipe::kMaxWholeBytes >> 20) + " MiB a picture may take";
             return -1;
         }
         std::copy_n(read.data() + at, step, buffer);
