@@ -10,13 +10,6 @@ namespace carpet {
 
 namespace {
 
-// One third of the way, as the window's recursion works it out.
-double ThirdPoint(double near_end, double far_end) {
-    const long double near_ld = near_end;
-    const long double far_ld = far_end;
-    return static_cast<double>(near_ld * 2.0L / 3.0L + far_ld / 3.0L);
-}
-
 struct Rows {
     std::int64_t first;
     std::int64_t end;
