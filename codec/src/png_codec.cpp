@@ -33,7 +33,7 @@ void AppendToString(png_structp png, png_bytep data, png_size_t length) {
     }
 }
 
-// libpng reports errors by longjmp; each encoder keeps its C++ objects outside of it.
+// libpng reports errors by longjmp: the RGBA encoder keeps its C++ objects outside of it.
 struct PngWrite {
     png_structp png = nullptr;
     png_infop info = nullptr;
