@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "carpet/carpet.hpp"
@@ -40,7 +41,10 @@ int main() {
     const carpet::Pattern all_on = carpet::Pattern::FromMask(0x1FF);
 
     TForm1 form;
-    form.Show();
+    if (std::string err; !form.Show(&err)) {
+        std::fprintf(stderr, "gdi_bench: %s\n", err.c_str());
+        return 1;
+    }
     forms::Application.ProcessMessages();
 
     const Timing window = Time(kRuns, [&] {

@@ -80,7 +80,10 @@ void BM_PngPalette(benchmark::State& state) {
     const auto recipe = carpet::recipe::Describe(pattern, std::nullopt, "bench");
     std::size_t bytes = 0;
     for (auto _ : state) {
-        bytes = codec::EncodePalettePng(area, recipe).size();
+        std::string png;
+        std::string err;
+        codec::EncodePalettePng(area, recipe, &png, &err);
+        bytes = png.size();
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["bytes"] = static_cast<double>(bytes);
@@ -92,7 +95,10 @@ void BM_PngRgba(benchmark::State& state) {
     carpet::DrawPicture(area, FirstCellsOn(9));
     std::size_t bytes = 0;
     for (auto _ : state) {
-        bytes = codec::EncodeRgbaPng(area).size();
+        std::string png;
+        std::string err;
+        codec::EncodeRgbaPng(area, &png, &err);
+        bytes = png.size();
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["bytes"] = static_cast<double>(bytes);

@@ -16,9 +16,7 @@ using carpet::png_chunks::Chunk;
 
 std::string U32(std::uint32_t value) {
     std::string out;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out += static_cast<char>((value >> shift) & 0xFFu);
-    }
+    carpet::png_chunks::PutU32(out, value);
     return out;
 }
 
@@ -31,7 +29,7 @@ std::string Start() {
 // The largest PNG taken: image data up to the size limit.
 std::string LargestPng() {
     std::string png = Start();
-    const std::size_t room = carpet::recipe::kMaxPngBytes - png.size() - 12 - 12;
+    const std::size_t room = carpet::recipe::kMaxWholeBytes - png.size() - 12 - 12;
     return png + Chunk("IDAT", std::string(room, '\x55')) + Chunk("IEND", "");
 }
 
@@ -69,7 +67,8 @@ std::string DenseSvg() {
     return svg;
 }
 
-// A long run of carpet-render's as it writes one: 16 MiB of rectangles, then the recipe.
+// A long run of carpet-render's as it writes one: 16 MiB of rectangles, then the recipe,
+// which comes too late: refused at the bound.
 std::string RendererSvg() {
     std::string svg = carpet::svg::Header(560, 485, 0xF0F0F0);
     for (std::int32_t i = 0; svg.size() < (std::size_t{16} << 20); i = (i + 7) % 400) {

@@ -19,5 +19,8 @@ CARPET_WINEPREFIX="$PWD/build/win32/wineprefix" CARPET_WINE_UNMANAGED=1 \
 # The renderer as a whole process against Pillow, cairo and the I/O floor.
 bench/peers/run.sh
 
+# Posters: time and memory at any size, against zlib alone and the same peers.
+bench/poster/run.sh
+
 # Start-up and clicks of the windows.
 bench/faces.sh "${CARPET_FACE_ROUNDS:-15}"

@@ -2,8 +2,9 @@
 # Configures and builds every combination of the build's options, with warnings as
 # errors: the four ON/OFF options of the Linux build (native preset) and the two that
 # apply to the Windows build (win32 preset), each in a folder of its own under
-# build/options/, removed once it has built. Nothing is run.
-# Usage: scripts/check-options.sh [--configure-only] [native] [win32]   (both when none is named)
+# build/options/, removed once it has built; and a plain build with no preset and no
+# options, which must not look for the developers' tools. Nothing is run.
+# Usage: scripts/check-options.sh [--configure-only] [plain] [native] [win32]   (all when none is named)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,14 +13,15 @@ wanted=()
 for word in "$@"; do
     case "$word" in
         --configure-only) build=0 ;;
-        native | win32) wanted+=("$word") ;;
-        *) echo "check-options: unknown argument '$word' (--configure-only, native or win32)" >&2
+        plain | native | win32) wanted+=("$word") ;;
+        *) echo "check-options: unknown argument '$word' (--configure-only, plain, native or win32)" >&2
            exit 2 ;;
     esac
 done
-[ ${#wanted[@]} -gt 0 ] || wanted=(native win32)
+[ ${#wanted[@]} -gt 0 ] || wanted=(plain native win32)
 
-scripts/install-deps.sh "${wanted[@]}"
+# A plain build needs the native group's libraries (and none of its tools).
+scripts/install-deps.sh "${wanted[@]/plain/native}"
 
 # The options each preset's build has.
 native_options=(CARPET_BUILD_TESTS CARPET_BUILD_BENCH CARPET_BUILD_RENDERER CARPET_RENDER_STATIC)
@@ -55,6 +57,26 @@ try() {
     fi
 }
 
+# What a plain build's cache would hold had it looked for the format and script checks,
+# the desktop validators, GoogleTest or Google Benchmark.
+developer_tools='clang-format|shellcheck|desktop-file-validate|appstreamcli|GTest|benchmark_DIR'
+
+# As from a source tarball: "cmake -B FOLDER && cmake --build FOLDER", nothing more.
+try_plain() {
+    local folder=build/options/plain
+    printf 'check-options: plain, no preset ... '
+    rm -rf "$folder"
+    if cmake -B "$folder" >>"$log" 2>&1 &&
+        ! grep -E "$developer_tools" "$folder/CMakeCache.txt" >>"$log" &&
+        { [ "$build" = 0 ] || cmake --build "$folder" >>"$log" 2>&1; }; then
+        echo ok
+        rm -rf "$folder"
+    else
+        echo "FAILED (kept: $folder)"
+        failures+=("plain")
+    fi
+}
+
 # Every ON/OFF assignment of the named options, one a line.
 combinations() {
     local count=$# mask index line
@@ -73,7 +95,10 @@ combinations() {
 }
 
 for preset in "${wanted[@]}"; do
-    if [ "$preset" = native ]; then
+    if [ "$preset" = plain ]; then
+        try_plain
+        continue
+    elif [ "$preset" = native ]; then
         options=("${native_options[@]}")
     else
         options=("${win32_options[@]}")

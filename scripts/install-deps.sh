@@ -7,8 +7,8 @@ set -euo pipefail
 # The Linux window alone (scripts/run.sh).
 window=(cmake ninja-build g++ qt6-base-dev libgl-dev libx11-dev)
 # Everything the Linux build and its tests need.
-native=("${window[@]}" pkg-config libpng-dev zlib1g-dev libcli11-dev libgtest-dev
-        libbenchmark-dev clang-format shellcheck desktop-file-utils appstream)
+native=("${window[@]}" pkg-config libpng-dev zlib1g-dev libcli11-dev libcairo2-dev libgtest-dev
+        libbenchmark-dev clang-format shellcheck desktop-file-utils appstream qpdf poppler-utils)
 win32=(cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
        googletest wine wine32:i386 fonts-wine xvfb xauth)
 screenshot=(xdotool x11-utils imagemagick)
@@ -17,13 +17,25 @@ peers=(gcc pkg-config libcairo2-dev python3 python3-pil)
 # openbox, the window manager the save-memory measurement runs under.
 bench=(xvfb libx11-dev libxext-dev libxtst-dev openbox)
 # The web page and its tests in headless Chromium.
-web=(emscripten nodejs chromium chromium-driver python3 python3-selenium python3-pil)
+web=(emscripten nodejs terser chromium chromium-driver python3 python3-selenium python3-pil)
 # Making and checking the .deb and the Windows installer.
 package=(dpkg-dev lintian file unzip desktop-file-utils appstream nsis xdotool)
 # The recipe reader's fuzzer: clang with libFuzzer and the sanitizers' runtimes.
 fuzz=(cmake ninja-build clang-14 libclang-rt-14-dev libpng-dev zlib1g-dev)
 # The Linux window read aloud by Orca on a virtual display (tests/qt/orca_test.sh).
 orca=(orca dbus at-spi2-core openbox xdotool xvfb xauth)
+
+# The page's tests check it with axe-core, from npm at package-lock.json's version, into
+# node_modules/ beside package.json.
+npm_checks=0
+install_npm_packages() {
+    local root
+    root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+    if [[ $npm_checks -eq 1 && ! -f "$root/node_modules/axe-core/axe.min.js" ]]; then
+        echo "install-deps: installing the npm packages of package-lock.json"
+        (cd "$root" && npm ci --no-audit --no-fund)
+    fi
+}
 
 wanted=()
 for group in "${@:-native win32 web}"; do
@@ -36,7 +48,10 @@ for group in "${@:-native win32 web}"; do
             peers) wanted+=("${peers[@]}") ;;
             bench) wanted+=("${bench[@]}") ;;
             package) wanted+=("${package[@]}") ;;
-            web) wanted+=("${web[@]}") ;;
+            web) wanted+=("${web[@]}")
+                 # Debian's nodejs comes without npm; a node from elsewhere may bring its own.
+                 command -v npm >/dev/null || wanted+=(npm)
+                 npm_checks=1 ;;
             fuzz) wanted+=("${fuzz[@]}") ;;
             orca) wanted+=("${orca[@]}") ;;
             *) echo "install-deps: unknown group '$name' (window, native, win32, web, screenshot, peers, bench, package, fuzz or orca)" >&2
@@ -50,7 +65,7 @@ for package in "${wanted[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
     [[ "$status" == "install ok installed" ]] || missing+=("$package")
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+[[ ${#missing[@]} -eq 0 ]] && { install_npm_packages; exit 0; }
 
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
@@ -62,3 +77,4 @@ echo "install-deps: installing ${missing[*]}"
 "${sudo[@]}" apt-get update -q
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
     apt-get install -y -q --no-install-recommends "${missing[@]}"
+install_npm_packages

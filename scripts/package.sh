@@ -32,7 +32,7 @@ zip=build/win32-release/packages/carpet-$version-win32.zip
 web_zip=build/web/carpet-web-$version.zip
 rm -f "$web_zip"
 (cd build/web/site && cmake -E tar cf "../carpet-web-$version.zip" --format=zip --mtime=2000-01-01 -- *)
-unzip -Z1 "$web_zip" | LC_ALL=C sort | tr '\n' ' ' | grep -qx 'carpet.js icon-192.png icon-32.png icon-512.png icon.svg index.html manifest.webmanifest page.js sw.js ' ||
+unzip -Z1 "$web_zip" | LC_ALL=C sort | tr '\n' ' ' | grep -qx 'carpet.js icon-192.png icon-32.png icon-512.png icon-maskable-512.png icon.svg index.html manifest.webmanifest page.js sw.js ' ||
     { echo "package: the web ZIP holds $(unzip -Z1 "$web_zip" | tr '\n' ' ')" >&2; exit 1; }
 
 packaging/linux/check-deb.sh "$deb"

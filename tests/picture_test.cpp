@@ -40,11 +40,6 @@ TEST(Picture, ProposedFileNameNamesThePattern) {
     EXPECT_EQ(carpet::picture::ProposedFileName(Pattern(), FileType::kPng), "carpet-000000000.png");
 }
 
-TEST(Picture, SaveFailureTextNamesTheFileAndTheReason) {
-    EXPECT_EQ(carpet::picture::SaveFailureText("/tmp/a b.png", "No space left on device"),
-              "The picture could not be saved to /tmp/a b.png:\nNo space left on device");
-}
-
 TEST(Picture, RgbaIsTopDownRedFirstAndOpaque) {
     const std::vector<std::uint8_t> rgba = carpet::picture::ToRgba(SmallArea());
     ASSERT_EQ(rgba.size(), 6u * 4u * 4u);
@@ -119,14 +114,14 @@ TEST(Recipe, DescribesThePatternItsTickCountTheProgramAndTheSquares) {
           {"Carpet Tick Count", "1234"},
           {"Software", "test 1.0"},
           {"Description",
-           "A self-similar carpet, five levels deep, of the 3 x 3 pattern "
+           "A self-similar carpet of the 3 x 3 pattern "
            "000010000 (row by row from the top; 5 squares)"}}},
         {0x1FF,
          std::nullopt,
          {{"Carpet Pattern", "111111111"},
           {"Software", "test 1.0"},
           {"Description",
-           "A self-similar carpet, five levels deep, of the 3 x 3 pattern "
+           "A self-similar carpet of the 3 x 3 pattern "
            "111111111 (row by row from the top; 7381 squares)"}}},
         {0x000,
          0u,
@@ -134,7 +129,7 @@ TEST(Recipe, DescribesThePatternItsTickCountTheProgramAndTheSquares) {
           {"Carpet Tick Count", "0"},
           {"Software", "test 1.0"},
           {"Description",
-           "A self-similar carpet, five levels deep, of the 3 x 3 pattern "
+           "A self-similar carpet of the 3 x 3 pattern "
            "000000000 (row by row from the top; 1 square)"}}},
     };
     for (const auto& c : cases) {

@@ -27,6 +27,24 @@ TEST(PngChunks, CrcIsPngsCrc32) {
     }
 }
 
+TEST(PngChunks, NumbersAreFourBytesMostSignificantFirst) {
+    const struct {
+        std::uint32_t value;
+        std::string bytes;
+    } cases[] = {
+        {0, std::string(4, '\0')},
+        {0x0D, std::string("\0\0\0\x0d", 4)},
+        {0x12345678u, "\x12\x34\x56\x78"},
+        {0xFFFFFFFFu, "\xff\xff\xff\xff"},
+    };
+    for (const auto& c : cases) {
+        std::string out = "ab";
+        carpet::png_chunks::PutU32(out, c.value);
+        EXPECT_EQ(out, "ab" + c.bytes) << c.value;
+        EXPECT_EQ(carpet::png_chunks::GetU32(out, 2), c.value);
+    }
+}
+
 TEST(PngChunks, FramesLengthTypeDataAndCrc) {
     EXPECT_EQ(Chunk("IEND", ""), std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12));
     const std::string chunk = Chunk("tEXt", std::string("k\0v", 3));

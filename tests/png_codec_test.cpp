@@ -18,6 +18,14 @@
 
 namespace {
 
+// The codec's palette PNG, which must encode.
+std::string CodecPng(const carpet::RasterCanvas& area, const carpet::recipe::Entries& entries) {
+    std::string png;
+    std::string err;
+    EXPECT_TRUE(codec::EncodePalettePng(area, entries, &png, &err)) << err;
+    return png;
+}
+
 void Append(png_structp png, png_bytep data, png_size_t length) {
     static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<char*>(data), length);
 }
@@ -98,8 +106,7 @@ TEST(PalettePng, EveryCarpetIsTheFileLibpngWrites) {
         carpet::DrawPicture(area, pattern);
         const auto tick = mask % 2 == 0 ? std::optional<std::uint32_t>(mask * 7919u) : std::nullopt;
         const auto recipe = carpet::recipe::Describe(pattern, tick, "carpet-render 1.0.0");
-        ASSERT_EQ(codec::EncodePalettePng(area, recipe), LibpngPalettePng(area, recipe))
-            << pattern.ToBits();
+        ASSERT_EQ(CodecPng(area, recipe), LibpngPalettePng(area, recipe)) << pattern.ToBits();
     }
 }
 
@@ -138,7 +145,7 @@ TEST(PalettePng, OtherAreasAreTheFilesLibpngWrites) {
             area.Rectangle(1, 1, c.width / 2 + 2, c.height / 2 + 2);
         }
         const carpet::recipe::Entries none;
-        const std::string ours = codec::EncodePalettePng(area, none);
+        const std::string ours = CodecPng(area, none);
         EXPECT_EQ(ours, LibpngPalettePng(area, none)) << c.name;
         if (c.noisy) {
             EXPECT_GT(ours.size(), 8192u + 100u) << "the case no longer needs two IDAT chunks";

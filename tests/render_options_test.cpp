@@ -19,6 +19,7 @@
 #include "output_file.hpp"
 #include "quoted.hpp"
 #include "render_options.hpp"
+#include "temp_folder.hpp"
 
 namespace fs = std::filesystem;
 
@@ -241,6 +242,28 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--format", "png", "--format", "svg"},
                     "--format is given more than once"},
         OptionsCase{"ShortWithEquals", {"-o=x.png"}, "-o FILE or --output=FILE"},
+        // A list of nothing is refused as such, and never takes the next option for it.
+        OptionsCase{"SeedOfCommas",
+                    {"--seed", ",", "--format", "pattern"},
+                    "option --seed: ',' is a list of no tick counts"},
+        OptionsCase{"SeedEqualsCommas", {"--seed=,,"}, "',,' is a list of no tick counts"},
+        OptionsCase{"SizeTooSmall", {"--size", "2"}, "bad size '2': expected a number of pixels"},
+        OptionsCase{"SizeTooLarge", {"--size", "65537"}, "bad size '65537'"},
+        OptionsCase{"SizeNotANumber", {"--size", "4k"}, "bad size '4k'"},
+        OptionsCase{"SizeEmpty", {"--size", ""}, "bad size ''"},
+        OptionsCase{"SizeTwice", {"--size", "9", "--size", "10"}, "--size is given more than once"},
+        OptionsCase{"DepthZero", {"--depth", "0"}, "bad depth '0': expected a number of levels"},
+        OptionsCase{"DepthTooDeep", {"--depth", "65"}, "bad depth '65'"},
+        OptionsCase{"DepthWord", {"--depth", "Auto"}, "bad depth 'Auto'"},
+        OptionsCase{"DpiZero", {"--dpi", "0"}, "bad resolution '0'"},
+        OptionsCase{"DpiTooFine", {"--dpi", "100001"}, "bad resolution '100001'"},
+        OptionsCase{"QuietWithValue", {"--quiet=1"}, "--quiet takes no value"},
+        OptionsCase{"LinkSizeTooLarge",
+                    {"--pattern", "pattern=111111111&size=70000"},
+                    "the link's size is not one number from 3 to 65536"},
+        OptionsCase{"LinkDepthTwice",
+                    {"--pattern", "pattern=111111111&depth=3&depth=3"},
+                    "the link's depth is not one number from 1 to 64"},
         OptionsCase{"HelpWithValue", {"--help=1"}, "--help takes no value"},
         OptionsCase{"HelpAndBadOption", {"-h", "--bogus"}, "unknown option '--bogus'"},
         OptionsCase{"HelpAndBadSeed", {"--help", "--seed", "x"}, "bad tick count 'x'"},
@@ -273,6 +296,14 @@ TEST(Quoted, EscapesEveryControlCharacterAndNothingElse) {
         {"end\xc3", "'end\\xc3'"},
         {"\xc0\x9b", "'\\xc0\\x9b'"},
         {"\xed\xa0\x80", "'\\xed\\xa0\\x80'"},
+        // The bidirectional controls, which would show a message's words in another order,
+        // from U+202A to U+202E and U+2066 to U+2069; their neighbours pass.
+        {"a\xe2\x80\xae"
+         "b",
+         "'a\\xe2\\x80\\xaeb'"},
+        {"\xe2\x80\xaa\xe2\x81\xa6\xe2\x81\xa9", "'\\xe2\\x80\\xaa\\xe2\\x81\\xa6\\xe2\\x81\\xa9'"},
+        {"\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa",
+         "'\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa'"},
     };
     for (const QuotedCase& c : cases) {
         EXPECT_EQ(render::Quoted(c.text), c.quoted) << c.quoted;
@@ -281,6 +312,32 @@ TEST(Quoted, EscapesEveryControlCharacterAndNothingElse) {
     EXPECT_EQ(render::Escaped("it's a\\b\n\xc2\x9b"), "it's a\\b\\n\\xc2\\x9b");
     const std::string quoted = render::Quoted("a\x1b\xc2\x9b'");
     EXPECT_EQ(render::Escaped(quoted), quoted);
+}
+
+// A value longer than a terminal's line is cut where a character begins, and the message
+// says how much it shows: a 128 KiB pattern made a 131 KB line.
+TEST(Quoted, CutsALongValueAndSaysSo) {
+    // The expected texts are put together piece by piece: GCC 12 warns falsely of
+    // overlapping copies in a chain of operator+ on temporaries.
+    const auto quote = [](std::string text, const char* rest) {
+        std::string quoted = "'";
+        quoted += text;
+        quoted += rest;
+        return quoted;
+    };
+    EXPECT_EQ(render::QuotedValue(std::string(48, 'x')), quote(std::string(48, 'x'), "'"));
+    EXPECT_EQ(render::QuotedValue(std::string(131072, '1')),
+              quote(std::string(48, '1'), "...' (the first 48 of 131072 bytes)"));
+    // 47 bytes, then a two-byte character across the cut.
+    std::string across(47, 'a');
+    across += "\xc3\xa9";
+    across += std::string(10, 'b');
+    EXPECT_EQ(render::QuotedValue(across),
+              quote(std::string(47, 'a'), "...' (the first 47 of 59 bytes)"));
+    render::Options options;
+    std::string err;
+    EXPECT_FALSE(render::ParseOptions({"--pattern", std::string(131072, '1')}, &options, &err));
+    EXPECT_LT(err.size(), 200u) << err;
 }
 
 // SVG coordinates are written without floating point, as "%.1f" of x + 0.5 would.
@@ -296,15 +353,6 @@ TEST(PixelCentre, PrintsWhatPrintfPrints) {
 
 class OutputFileTest : public testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("carpet-output-file-test-" + std::to_string(::getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::vector<std::string> Entries() const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(dir_)) {
@@ -313,7 +361,8 @@ class OutputFileTest : public testing::Test {
         return names;
     }
 
-    fs::path dir_;
+    carpet_test::TempFolder folder_{"carpet-output-file-test"};
+    const fs::path& dir_ = folder_.Path();
 };
 
 // The file is flushed before the rename, and its folder after it, so that the new name
@@ -353,6 +402,54 @@ TEST_F(OutputFileTest, ASignalAsTheTemporaryFileAppearsRemovesIt) {
             << "signal " << signal_number << ", status " << status;
         EXPECT_TRUE(Entries().empty()) << Entries().front();
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PosterOptionsTest, SizeDepthDpiAndPdfAreTaken) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::optional<std::int32_t> size;
+        std::optional<std::int32_t> depth;
+        bool depth_given;
+        std::int32_t dpi;
+        render::Format format;
+    } cases[] = {
+        {{"--size", "4096", "-o", "poster.PDF"}, 4096, std::nullopt, false, 300, Format::kPdf},
+        {{"--size", "3", "--depth", "64", "--format", "svg"}, 3, 64, true, 300, Format::kSvg},
+        {{"--size=65536", "--depth=auto", "--dpi", "600"},
+         65536,
+         std::nullopt,
+         true,
+         600,
+         Format::kRects},
+        {{"--depth", "007", "-q"}, std::nullopt, 7, true, 300, Format::kRects},
+    };
+    for (const auto& c : cases) {
+        render::Options options;
+        std::string err;
+        ASSERT_TRUE(render::ParseOptions(c.arguments, &options, &err)) << err;
+        EXPECT_EQ(options.size, c.size) << c.arguments[0];
+        EXPECT_EQ(options.depth, c.depth) << c.arguments[0];
+        EXPECT_EQ(options.depth_given, c.depth_given) << c.arguments[0];
+        EXPECT_EQ(options.dpi, c.dpi) << c.arguments[0];
+        EXPECT_EQ(options.format, c.format) << c.arguments[0];
+    }
+}
+
+TEST(PosterOptionsTest, ALinkNamesItsSizeAndDepth) {
+    render::Options options;
+    std::string err;
+    ASSERT_TRUE(render::ParseOptions(
+        {"--pattern", "https://example.org/carpet/#pattern=101010101&tick=9&size=300&depth=4"},
+        &options, &err))
+        << err;
+    ASSERT_TRUE(options.carpet);
+    EXPECT_EQ(options.carpet->size, 300);
+    EXPECT_EQ(options.carpet->depth, 4);
+    EXPECT_EQ(carpet::LinkFragment(*options.carpet), "pattern=101010101&tick=9&size=300&depth=4");
 }
 
 }  // namespace

@@ -34,6 +34,8 @@
 #include "carpet/raster_canvas.hpp"
 #include "carpet/recipe.hpp"
 #include "carpet/recording_canvas.hpp"
+#include "carpet/sized_picture.hpp"
+#include "temp_folder.hpp"
 
 extern char** environ;
 
@@ -73,18 +75,6 @@ struct Streams {
 
 class RenderTest : public testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("carpet-render-test-" + std::to_string(::getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir_);
-    }
-
     // Starts the program with these standard streams; standard error goes to a file of
     // the fixture's, which Wait reads.
     pid_t Spawn(const std::vector<std::string>& arguments, const Streams& streams) const {
@@ -180,7 +170,8 @@ class RenderTest : public testing::Test {
     }
     std::vector<std::string> Entries() const { return Entries(dir_); }
 
-    fs::path dir_;
+    carpet_test::TempFolder folder_{"carpet-render-test"};
+    const fs::path& dir_ = folder_.Path();
 };
 
 // The passes of successive presses with these ticks, drawn in-process.
@@ -1187,6 +1178,261 @@ TEST_F(RenderTest, FromAPathThatIsNoPictureFileSaysWhatItIs) {
         const std::string named = c.argument == "-" ? "standard input" : "'" + c.argument + "'";
         EXPECT_EQ(run.err, "carpet-render: cannot read " + named + ": " + c.reason + "\n");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A poster's pixels as the core draws them, in-process.
+std::vector<carpet::Pixel> PosterPixels(const char* bits, int size, int depth) {
+    carpet::RasterCanvas picture(carpet::kButtonFace, size, size);
+    carpet::DrawSizedPicture(picture, *carpet::Pattern::FromBits(bits), size, depth);
+    return picture.Pixels();
+}
+
+std::vector<carpet::Rect> PosterRects(const char* bits, int size, int depth) {
+    carpet::RecordingCanvas canvas;
+    carpet::DrawSizedPicture(canvas, *carpet::Pattern::FromBits(bits), size, depth);
+    return canvas.Rects();
+}
+
+// A PNG's text chunk "key\0value", as the file holds it.
+std::string TextChunk(std::string_view key, std::string_view value) {
+    return std::string(key) + std::string(1, '\0') + std::string(value);
+}
+
+struct PosterCase {
+    const char* name;
+    std::vector<std::string> options;
+    const char* bits;
+    int size;
+    int depth;  // the depth the picture should have
+};
+
+void PrintTo(const PosterCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const PosterCase kPosters[] = {
+    {"Smallest", {"--pattern", "111111111", "--size", "3"}, "111111111", 3, 1},
+    {"AutoDepth", {"--pattern", "101010101", "--size", "1000"}, "101010101", 1000, 5},
+    {"GivenDepth",
+     {"--pattern", "010111010", "--size", "500", "--depth", "3"},
+     "010111010",
+     500,
+     3},
+    {"PastThePixel",
+     {"--pattern", "111101111", "--size", "300", "--depth", "64"},
+     "111101111",
+     300,
+     64},
+    {"FromALink", {"--pattern", "pattern=110011001&tick=12&size=250&depth=6"}, "110011001", 250, 6},
+    {"OptionsOverTheLink",
+     {"--pattern", "pattern=110011001&size=250&depth=6", "--size", "400"},
+     "110011001",
+     400,
+     4},
+};
+
+class RenderPoster : public RenderTest, public testing::WithParamInterface<PosterCase> {};
+
+TEST_P(RenderPoster, PngIsThePictureOfItsSizeWithItsRecipe) {
+    const PosterCase& c = GetParam();
+    const fs::path png = dir_ / "poster.png";
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"-o", png.string()});
+    const Outcome run = Render(arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const Decoded decoded = DecodePng(png);
+    ASSERT_EQ(decoded.width, c.size);
+    ASSERT_EQ(decoded.height, c.size);
+    EXPECT_TRUE(decoded.pixels == PosterPixels(c.bits, c.size, c.depth));
+    const std::string bytes = ReadFile(png);
+    EXPECT_EQ(bytes[24], 2) << "bit depth";
+    EXPECT_EQ(bytes[25], 3) << "colour type: palette";
+    const std::size_t size_entry = bytes.find(TextChunk("Carpet Size", std::to_string(c.size)));
+    EXPECT_NE(size_entry, std::string::npos);
+    EXPECT_NE(bytes.find(TextChunk("Carpet Depth", std::to_string(c.depth))), std::string::npos);
+    EXPECT_LT(size_entry, bytes.find("IDAT")) << "the recipe comes ahead of the image data";
+}
+
+TEST_P(RenderPoster, VectorFormatsListTheSameSquares) {
+    const PosterCase& c = GetParam();
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"--format", "rects"});
+    const Outcome rects = Render(arguments);
+    ASSERT_EQ(rects.status, 0) << rects.err;
+    EXPECT_EQ(ParseRects(rects.out), PosterRects(c.bits, c.size, c.depth));
+
+    arguments.back() = "svg";
+    const Outcome svg = Render(arguments);
+    ASSERT_EQ(svg.status, 0) << svg.err;
+    const std::string size = std::to_string(c.size);
+    EXPECT_NE(svg.out.find("width=\"" + size + "\" height=\"" + size + "\""), std::string::npos);
+    const std::size_t recipe = svg.out.find("key=\"Carpet Size\" value=\"" + size + "\"");
+    ASSERT_NE(recipe, std::string::npos);
+    EXPECT_LT(svg.out.find("</metadata>"), svg.out.find("<g ")) << "the recipe comes first";
+    std::size_t squares = 0;
+    for (std::size_t at = svg.out.find("<g ");
+         (at = svg.out.find("<rect ", at)) != std::string::npos; ++at) {
+        ++squares;
+    }
+    EXPECT_EQ(squares, PosterRects(c.bits, c.size, c.depth).size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RenderPoster, testing::ValuesIn(kPosters),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// A program of Debian's, run through the shell on paths of the test's own; its status.
+int RunTool(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str());
+}
+
+TEST_F(RenderTest, PdfIsCheckedByQpdfAndRasterisesToThePngsPixels) {
+    const struct {
+        std::vector<std::string> options;
+        const char* dpi;
+    } cases[] = {
+        {{"--pattern", "101111011", "--size", "729"}, "300"},
+        {{"--pattern", "111111111", "--size", "1000", "--dpi", "72"}, "72"},
+        {{"--pattern", "010101010", "--size", "97", "--depth", "64", "--dpi", "600"}, "600"},
+        // The drawing area as the window shows it, background and all.
+        {{"--seed", "5489,77"}, "300"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {"-o", (dir_ / "picture.pdf").string()});
+        const Outcome pdf = Render(arguments);
+        ASSERT_EQ(pdf.status, 0) << pdf.err;
+        arguments.back() = (dir_ / "picture.png").string();
+        ASSERT_EQ(Render(arguments).status, 0);
+        EXPECT_EQ(RunTool("qpdf --check '" + (dir_ / "picture.pdf").string() + "'"), 0);
+        ASSERT_EQ(RunTool(std::string("pdftoppm -r ") + c.dpi + " -aa no -aaVector no -png '" +
+                          (dir_ / "picture.pdf").string() + "' '" + (dir_ / "page").string() + "'"),
+                  0);
+        const Decoded page = DecodePng(dir_ / "page-1.png");
+        const Decoded png = DecodePng(dir_ / "picture.png");
+        ASSERT_EQ(page.width, png.width) << c.options[1];
+        ASSERT_EQ(page.height, png.height) << c.options[1];
+        EXPECT_TRUE(page.pixels == png.pixels) << c.options[1];
+        const std::string bytes = ReadFile(dir_ / "picture.pdf");
+        EXPECT_NE(bytes.find("Carpet Pattern: "), std::string::npos) << "the recipe's keywords";
+    }
+}
+
+TEST_F(RenderTest, VectorFormatsRefuseTooManySquaresBeforeWriting) {
+    const struct {
+        const char* format;
+        const char* size;
+        const char* depth;
+        const char* limit;
+    } cases[] = {
+        {"svg", "65536", "10", "50,000,000"},
+        {"rects", "65536", "12", "50,000,000"},
+        {"pdf", "65536", "9", "10,000,000"},
+    };
+    for (const auto& c : cases) {
+        const fs::path out = dir_ / "out";
+        const Outcome run = Render({"--pattern", "111111111", "--size", c.size, "--depth", c.depth,
+                                    "--format", c.format, "-o", out.string()});
+        EXPECT_EQ(run.status, 2) << c.format;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_NE(run.err.find("would list about"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.limit), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("write a PNG"), std::string::npos) << run.err;
+        EXPECT_TRUE(Entries().empty()) << c.format;
+    }
+}
+
+TEST_F(RenderTest, APostersMemoryDoesNotGrowWithItsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps up to 256 MB of freed blocks aside to catch their later use,
+    // so the peak says nothing there about what the renderer holds.
+    GTEST_SKIP() << "peak memory is measured without AddressSanitizer";
+#endif
+    long peaks[2] = {};
+    int at = 0;
+    for (const char* size : {"2000", "20000"}) {
+        const Outcome run = Render(
+            {"--pattern", "111111111", "--size", size, "-o", (dir_ / "poster.png").string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        peaks[at++] = run.peak_kib;
+    }
+    // 100 times the pixels: the bands and the encoder's state stay as they were.
+    // (Relative only: a spawned child's peak counts the memory it shared with this test
+    // process before it started the program.)
+    EXPECT_LT(peaks[1], peaks[0] + 8 * 1024) << peaks[0] << " KiB, then " << peaks[1] << " KiB";
+}
+
+TEST_F(RenderTest, APosterThatDoesNotFitFailsAndLeavesNothing) {
+    const Outcome full =
+        Wait(Start({"--pattern", "111111111", "--size", "3000", "--format", "png"}, "/dev/full"),
+             "/dev/full");
+    EXPECT_EQ(full.status, 2);
+    EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
+}
+
+// As cat refuses "input file is output file": a picture appended to the one it is read
+// from would make that file unreadable.
+TEST_F(RenderTest, TheOutputIsNeverWrittenStraightIntoTheInput) {
+    const fs::path picture = dir_ / "a.png";
+    ASSERT_EQ(Render({"--pattern", "101010101", "-o", picture.string()}).status, 0);
+    const std::string before = ReadFile(picture);
+    for (const bool from_standard_input : {false, true}) {
+        Streams streams;
+        streams.stdout_path = picture;
+        streams.stdout_flags = O_WRONLY | O_APPEND;
+        if (from_standard_input) {
+            streams.stdin_path = picture;
+        }
+        const std::vector<std::string> arguments =
+            from_standard_input
+                ? std::vector<std::string>{"--from", "-", "-o", "-"}
+                : std::vector<std::string>{"--from", picture.string(), "-o", "/dev/stdout"};
+        const Outcome run = Wait(Spawn(arguments, streams), picture);
+        EXPECT_EQ(run.status, 2) << from_standard_input;
+        EXPECT_NE(run.err.find("is the file the recipe is read from"), std::string::npos)
+            << run.err;
+        EXPECT_EQ(ReadFile(picture), before);
+    }
+    // Replaced whole through a temporary file, the picture drawn again is the same file.
+    const Outcome again = Render({"--from", picture.string(), "-o", picture.string()});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(ReadFile(picture), before);
+}
+
+// A poster's file names its size and depth, so --from draws the same poster again, and
+// --size or --depth given beside it override them; an SVG far above the reader's 16 MiB
+// is read as far as its recipe, which comes first.
+TEST_F(RenderTest, FromRedrawsAPosterAtItsSizeAndDepth) {
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+    } files[] = {
+        {"poster.png", {"--pattern", "110101011", "--size", "700", "--depth", "4"}},
+        {"poster.svg", {"--pattern", "110101011", "--size", "700", "--depth", "4"}},
+        {"large.svg", {"--pattern", "111111111", "--size", "4096"}},
+    };
+    for (const auto& file : files) {
+        const fs::path path = dir_ / file.name;
+        std::vector<std::string> arguments = file.options;
+        arguments.insert(arguments.end(), {"-o", path.string()});
+        ASSERT_EQ(Render(arguments).status, 0) << file.name;
+        std::vector<std::string> direct = file.options;
+        direct.insert(direct.end(), {"--format", "rects"});
+        const Outcome again = Render({"--from", path.string(), "--format", "rects"});
+        ASSERT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(again.out, Render(direct).out) << file.name;
+    }
+    EXPECT_GT(fs::file_size(dir_ / "large.svg"), std::uintmax_t{16} << 20);
+    const Outcome resized =
+        Render({"--from", (dir_ / "poster.png").string(), "--size", "300", "--format", "rects"});
+    EXPECT_EQ(ParseRects(resized.out), PosterRects("110101011", 300, carpet::AutoDepth(300)));
+    const Outcome deeper =
+        Render({"--from", (dir_ / "poster.svg").string(), "--depth", "6", "--format", "rects"});
+    EXPECT_EQ(ParseRects(deeper.out), PosterRects("110101011", 700, 6));
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 namespace render {
 
 // What carpet-render writes.
-enum class Format { kPng, kSvg, kRects, kPattern };
+enum class Format { kPng, kSvg, kPdf, kRects, kPattern };
 
 // Bytes for programs rather than lines for people: never sent to a terminal unasked.
 constexpr bool IsBinary(Format format) {
-    return format == Format::kPng;
+    return format == Format::kPng || format == Format::kPdf;
 }
 
 }  // namespace render

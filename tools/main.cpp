@@ -1,9 +1,11 @@
 // carpet-render: runs the button's passes without a window and writes what they draw.
 #include <malloc.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <optional>
 #include <string>
@@ -13,8 +15,11 @@
 
 #include "carpet/carpet.hpp"
 #include "carpet/press_state.hpp"
+#include "carpet/sized_picture.hpp"
 #include "output_file.hpp"
 #include "picture_writers.hpp"
+#include "progress_line.hpp"
+#include "quoted.hpp"
 #include "recipe_file.hpp"
 #include "render_options.hpp"
 
@@ -38,35 +43,90 @@ int Print(std::string_view text) {
     return 0;
 }
 
-// Draws every pass into the writer as it goes, through the press state the windows
-// share, so that a run of seeds draws what that run of presses draws. Stops at the
-// first failed write.
-void RunPasses(const render::Options& options, const std::optional<carpet::NamedCarpet>& fixed,
-               render::PassWriter& writer) {
-    carpet::PressState state;
-    const auto draw = [&] {
-        writer.BeginPass(state.Pattern(), state.TickCount());
-        if (writer.WantsRectangles()) {
-            state.Paint(writer);
-        }
-    };
+// The passes a run draws: the fixed carpet, or one pass at each seed through the press
+// state the windows share, so that a run of seeds draws what that run of presses draws.
+std::vector<render::Pass> Passes(const render::Options& options,
+                                 const std::optional<carpet::NamedCarpet>& fixed) {
     if (fixed) {
-        state.Show(*fixed);
-        draw();
-        return;
+        return {render::Pass{fixed->pattern, fixed->tick_count}};
     }
+    carpet::PressState state;
+    std::vector<render::Pass> passes;
+    const auto press = [&](std::uint32_t tick) {
+        state.Press(tick);
+        passes.push_back(render::Pass{state.Pattern(), state.TickCount()});
+    };
     if (options.seeds.empty()) {
-        state.Press(carpet::TickCount());
-        draw();
-        return;
+        press(carpet::TickCount());
     }
     for (const std::uint32_t tick : options.seeds) {
-        if (writer.Failed()) {
-            return;
-        }
-        state.Press(tick);
-        draw();
+        press(tick);
     }
+    return passes;
+}
+
+// The size and depth: the options', else the carpet's own, else the window's. A size
+// given alone brings depth auto with it, not the depth of another size.
+render::Frame FrameOf(const render::Options& options,
+                      const std::optional<carpet::NamedCarpet>& fixed) {
+    render::Frame frame;
+    std::optional<std::int32_t> depth;
+    if (fixed) {
+        frame.size = fixed->size;
+        depth = fixed->depth;
+    }
+    if (options.size) {
+        frame.size = options.size;
+        depth.reset();
+    }
+    if (options.depth_given) {
+        depth = options.depth;
+    }
+    frame.depth = depth ? *depth : frame.size ? carpet::AutoDepth(*frame.size) : carpet::kLevels;
+    frame.dpi = options.dpi;
+    return frame;
+}
+
+std::string FormatName(render::Format format) {
+    switch (format) {
+        case render::Format::kSvg:
+            return "an SVG";
+        case render::Format::kPdf:
+            return "a PDF";
+        default:
+            return "a rects";
+    }
+}
+
+// Vector formats list every square: one that would list too many is refused before
+// anything is written, with the count, which past the limit is worked out level by level
+// from the squares' unrounded sides.
+bool CheckSquareCount(render::Format format, const std::vector<render::Pass>& passes,
+                      const render::Frame& frame, std::string* err) {
+    const std::optional<std::uint64_t> limit = render::SquareLimit(format);
+    if (!limit || render::CountSquares(passes, frame, *limit + 1) <= *limit) {
+        return true;
+    }
+    const double side = frame.size ? *frame.size : carpet::kSquareHigh - carpet::kSquareLow;
+    double estimate = 0;
+    for (const render::Pass& pass : passes) {
+        double level_side = side;
+        double level_count = 1;
+        for (std::int32_t level = 0; level < frame.depth; ++level) {
+            estimate += level_count;
+            if (level_side <= 2) {
+                break;
+            }
+            level_side /= 3;
+            level_count *= pass.pattern.CountOn();
+        }
+    }
+    char count[64];
+    std::snprintf(count, sizeof count, "%.0f", estimate);
+    *err = "the picture would list about " + render::Grouped(count) + " squares, more than the " +
+           render::Grouped(std::to_string(*limit)) + " that " + FormatName(format) +
+           " file holds; write a PNG, or choose a smaller --depth";
+    return false;
 }
 
 int Run(const std::vector<std::string>& arguments) {
@@ -83,13 +143,21 @@ int Run(const std::vector<std::string>& arguments) {
     }
     // As gzip keeps compressed data from a terminal: there it is noise that may even
     // change the terminal's settings. Naming standard output writes it all the same.
+    const bool to_standard_output = !options.output || *options.output == "-";
     if (!options.output && render::IsBinary(options.format) && ::isatty(STDOUT_FILENO) == 1) {
-        return Fail(
-            "a PNG picture is not written to a terminal; name a file with -o (-o - "
-            "writes it there all the same)");
+        return Fail(std::string(options.format == render::Format::kPdf ? "a PDF" : "a PNG") +
+                    " picture is not written to a terminal; name a file with -o (-o - "
+                    "writes it there all the same)");
     }
 
     std::optional<carpet::NamedCarpet> fixed = options.carpet;
+    // What --from reads, so that the output is never written straight into it.
+    struct stat input {};
+    bool input_known = false;
+    if (options.from) {
+        input_known = *options.from == "-" ? ::fstat(STDIN_FILENO, &input) == 0
+                                           : ::stat(options.from->c_str(), &input) == 0;
+    }
     if (options.from) {
         // The recipe's tick count too, so that the picture drawn again names it again.
         carpet::NamedCarpet named;
@@ -98,15 +166,37 @@ int Run(const std::vector<std::string>& arguments) {
         }
         fixed = named;
     }
-
-    render::OutputFile output;
-    if (!output.Open(options.output.value_or("-"), &err)) {
+    const std::vector<render::Pass> passes = Passes(options, fixed);
+    const render::Frame frame = FrameOf(options, fixed);
+    if (!CheckSquareCount(options.format, passes, frame, &err)) {
         return Fail(err);
     }
-    const auto writer = render::MakeWriter(
-        options.format, [&](std::string_view bytes) { return output.Write(bytes, &err); });
-    RunPasses(options, fixed, *writer);
-    if (!writer->Finish() || !output.Commit(&err)) {
+
+    render::OutputFile output;
+    if (!output.Open(options.output.value_or("-"), input_known ? &input : nullptr, &err)) {
+        return Fail(err);
+    }
+    // Progress where someone watches: on a terminal that the picture is not going to.
+    std::optional<render::ProgressLine> line;
+    const bool watched = !options.quiet && ::isatty(STDERR_FILENO) == 1 &&
+                         !(to_standard_output && ::isatty(STDOUT_FILENO) == 1);
+    if (watched && options.format != render::Format::kPattern) {
+        line.emplace(STDERR_FILENO,
+                     options.format == render::Format::kPng && frame.size ? "rows" : "squares");
+    }
+    const render::Progress progress =
+        line ? render::Progress(
+                   [&line](std::uint64_t done, std::uint64_t total) { line->Tell(done, total); })
+             : render::Progress();
+    const auto sink = [&output](std::string_view bytes, std::string* reason) {
+        return output.Write(bytes, reason);
+    };
+    if (!render::WritePasses(options.format, passes, frame, sink, progress, &err)) {
+        line.reset();
+        return Fail(err);
+    }
+    line.reset();
+    if (!output.Commit(&err)) {
         return Fail(err);
     }
     return 0;

@@ -68,7 +68,13 @@ int main(int argc, char** argv) {
             std::cerr << "make-icon: size 16 to 1024\n";
             return 2;
         }
-        return WriteWhole(argv[3], codec::EncodeRgbaPng(carpet::DrawIcon(size))) ? 0 : 2;
+        std::string png;
+        std::string err;
+        if (!codec::EncodeRgbaPng(carpet::DrawIcon(size), &png, &err)) {
+            std::cerr << "make-icon: " << err << "\n";
+            return 2;
+        }
+        return WriteWhole(argv[3], png) ? 0 : 2;
     }
     if (mode == "--svg" && argc == 3) {
         return WriteWhole(argv[2], carpet::IconSvg(256)) ? 0 : 2;  // the PNGs' pixel grid
@@ -81,7 +87,15 @@ int main(int argc, char** argv) {
     std::vector<std::string> images;
     for (const int size : sizes) {
         const carpet::RasterCanvas area = carpet::DrawIcon(size);
-        images.push_back(size == 256 ? codec::EncodeRgbaPng(area) : EncodeDib(area));
+        std::string image;
+        std::string err;
+        if (size != 256) {
+            image = EncodeDib(area);
+        } else if (!codec::EncodeRgbaPng(area, &image, &err)) {
+            std::cerr << "make-icon: " << err << "\n";
+            return 2;
+        }
+        images.push_back(std::move(image));
     }
 
     std::string ico;

@@ -203,8 +203,32 @@ bool OutputFile::Fail(int error, std::string* err) {
 }
 
 bool OutputFile::Open(const std::string& path, std::string* err) {
+    return Open(path, nullptr, err);
+}
+
+namespace {
+
+bool IsFileRead(const struct stat& target, const struct stat* input) {
+    return input != nullptr && S_ISREG(target.st_mode) && target.st_dev == input->st_dev &&
+           target.st_ino == input->st_ino;
+}
+
+}  // namespace
+
+bool OutputFile::Open(const std::string& path, const struct stat* input, std::string* err) {
     shown_path_ = path == "-" ? std::string("to standard output") : Quoted(path);
+    const auto descriptor_is_input = [&](int fd) {
+        struct stat target {};
+        if (::fstat(fd, &target) == 0 && IsFileRead(target, input)) {
+            *err = "cannot write " + shown_path_ + ": it is the file the recipe is read from";
+            return true;
+        }
+        return false;
+    };
     if (path == "-") {
+        if (descriptor_is_input(STDOUT_FILENO)) {
+            return false;
+        }
         fd_ = STDOUT_FILENO;
         return true;
     }
@@ -215,6 +239,9 @@ bool OutputFile::Open(const std::string& path, std::string* err) {
         }
         if ((flags & O_ACCMODE) == O_RDONLY) {
             return Fail(EBADF, err);
+        }
+        if (descriptor_is_input(own)) {
+            return false;
         }
         fd_ = own;
         return true;
@@ -234,6 +261,10 @@ bool OutputFile::Open(const std::string& path, std::string* err) {
         return false;
     }
     if (exists && (!S_ISREG(existing.st_mode) || UnderSystemFolder(path))) {
+        if (IsFileRead(existing, input)) {
+            *err = "cannot write " + shown_path_ + ": it is the file the recipe is read from";
+            return false;
+        }
         // Devices, FIFOs and the like are written as they are, never replaced.
         const int flags =
             O_WRONLY | O_CLOEXEC | O_NOCTTY | (S_ISREG(existing.st_mode) ? O_TRUNC : 0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 
@@ -29,6 +31,10 @@ class OutputFile {
     OutputFile& operator=(const OutputFile&) = delete;
 
     bool Open(const std::string& path, std::string* err);
+    // The same, refusing to write straight into the regular file that was read (the
+    // device and inode given), as cat refuses: appended or overwritten in place, the input
+    // would be lost. Replacing it whole through a temporary file is safe and allowed.
+    bool Open(const std::string& path, const struct stat* input, std::string* err);
     bool Write(std::string_view bytes, std::string* err);
     // Everything is written: flush it to the disk and put it in place.
     bool Commit(std::string* err);

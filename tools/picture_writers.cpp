@@ -1,10 +1,15 @@
 #include "picture_writers.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 #include "carpet/area.hpp"
+#include "carpet/raster_canvas.hpp"
+#include "carpet/recipe.hpp"
+#include "carpet/sized_picture.hpp"
 #include "carpet/svg_picture.hpp"
 #include "codec/png_codec.hpp"
+#include "pdf_picture.hpp"
 
 namespace render {
 
@@ -12,10 +17,17 @@ namespace {
 
 // Bytes are handed on in blocks of this size, not one write a rectangle.
 constexpr std::size_t kBlock = 64 * 1024;
+// A poster's PNG at zlib's default level: level 9 costs several times as long on a
+// large picture for a file a few percent smaller.
+constexpr int kPosterPngLevel = 6;
+// A band of a poster's rows holds about this many pixels.
+constexpr std::int64_t kBandPixels = std::int64_t{8} << 20;
 
 class BufferedSink {
   public:
-    explicit BufferedSink(ByteSink sink) : sink_(std::move(sink)) { buffer_.reserve(kBlock + 256); }
+    explicit BufferedSink(const ByteSink& sink, std::string* err) : sink_(sink), err_(err) {
+        buffer_.reserve(kBlock + 256);
+    }
     void Append(std::string_view bytes) {
         buffer_ += bytes;
         FlushWhenFull();
@@ -35,7 +47,7 @@ class BufferedSink {
     // False once a write has failed; nothing is written after that.
     bool Flush() {
         if (!buffer_.empty() && !failed_) {
-            failed_ = !sink_(buffer_);
+            failed_ = !sink_(buffer_, err_);
         }
         buffer_.clear();
         return !failed_;
@@ -43,32 +55,64 @@ class BufferedSink {
     bool Failed() const { return failed_; }
 
   private:
-    ByteSink sink_;
+    const ByteSink& sink_;
+    std::string* err_;
     std::string buffer_;
     bool failed_ = false;
 };
 
-// Remembers the last pass, for the recipe.
-class RecipeKeeper {
+// Hands each square on and tells progress every so many squares.
+class CountingCanvas : public carpet::Canvas {
   public:
-    void Keep(const carpet::Pattern& pattern, std::optional<std::uint32_t> tick_count) {
-        pattern_ = pattern;
-        tick_count_ = tick_count;
-    }
-    carpet::recipe::Entries Entries() const {
-        return carpet::recipe::Describe(pattern_, tick_count_,
-                                        carpet::recipe::Software("carpet-render"));
+    CountingCanvas(carpet::Canvas& target, const Progress& progress, std::uint64_t total)
+        : target_(target), progress_(progress), total_(total) {}
+    void Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) override {
+        target_.Rectangle(X1, Y1, X2, Y2);
+        if ((++count_ & 0xFFFFu) == 0 && progress_) {
+            progress_(count_, total_);
+        }
     }
 
   private:
-    carpet::Pattern pattern_;
-    std::optional<std::uint32_t> tick_count_;
+    carpet::Canvas& target_;
+    const Progress& progress_;
+    std::uint64_t total_;
+    std::uint64_t count_ = 0;
 };
 
-class RectsWriter final : public PassWriter {
+// The count progress is told against; none is worked out when nobody is told.
+std::uint64_t ProgressTotal(const std::vector<Pass>& passes, const Frame& frame,
+                            const Progress& progress) {
+    return progress ? CountSquares(passes, frame, UINT64_MAX) : 0;
+}
+
+// One pass's squares on the frame: the window's picture as the window draws it, or at
+// another depth with the squares below a pixel left out, or the picture of a size.
+void DrawPass(carpet::Canvas& canvas, const carpet::Pattern& pattern, const Frame& frame) {
+    if (frame.size) {
+        carpet::DrawSizedPicture(canvas, pattern, *frame.size, frame.depth);
+    } else if (frame.depth == carpet::kLevels) {
+        carpet::DrawPicture(canvas, pattern);
+    } else {
+        carpet::DrawCarpetRows(canvas, pattern, frame.depth, carpet::kSquareLow, carpet::kSquareLow,
+                               carpet::kSquareHigh, carpet::kSquareHigh, 0, carpet::kAreaHeight);
+    }
+}
+
+// What the file records: the last pass and the frame, where it is not the window's.
+carpet::recipe::Entries Recipe(const std::vector<Pass>& passes, const Frame& frame) {
+    const Pass last = passes.empty() ? Pass{} : passes.back();
+    carpet::NamedCarpet named{last.pattern, last.tick_count};
+    named.size = frame.size;
+    if (frame.size || frame.depth != carpet::kLevels) {
+        named.depth = frame.depth;
+    }
+    return carpet::recipe::Describe(named, carpet::recipe::Software("carpet-render"));
+}
+
+class RectsCanvas final : public carpet::Canvas {
   public:
-    explicit RectsWriter(ByteSink sink) : out_(std::move(sink)) {}
-    void BeginPass(const carpet::Pattern&, std::optional<std::uint32_t>) override {}
+    explicit RectsCanvas(BufferedSink& out) : out_(out) {}
     void Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) override {
         out_.AppendNumber(X1);
         out_.Append(" ");
@@ -79,88 +123,182 @@ class RectsWriter final : public PassWriter {
         out_.AppendNumber(Y2);
         out_.Append("\n");
     }
-    bool Finish() override { return out_.Flush(); }
-    bool Failed() const override { return out_.Failed(); }
 
   private:
-    BufferedSink out_;
+    BufferedSink& out_;
 };
 
-class PatternWriter final : public PassWriter {
+class SvgCanvas final : public carpet::Canvas {
   public:
-    explicit PatternWriter(ByteSink sink) : out_(std::move(sink)) {}
-    void BeginPass(const carpet::Pattern& pattern, std::optional<std::uint32_t>) override {
-        out_.Append(pattern.ToBits());
-        out_.Append("\n");
-    }
-    bool WantsRectangles() const override { return false; }
-    void Rectangle(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
-    bool Finish() override { return out_.Flush(); }
-    bool Failed() const override { return out_.Failed(); }
-
-  private:
-    BufferedSink out_;
-};
-
-class SvgWriter final : public PassWriter {
-  public:
-    explicit SvgWriter(ByteSink sink) : out_(std::move(sink)) {
-        out_.Append(
-            carpet::svg::Header(carpet::kAreaWidth, carpet::kAreaHeight, carpet::kButtonFace));
-    }
-    void BeginPass(const carpet::Pattern& pattern,
-                   std::optional<std::uint32_t> tick_count) override {
-        recipe_.Keep(pattern, tick_count);
-    }
+    explicit SvgCanvas(BufferedSink& out) : out_(out) {}
     void Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) override {
         carpet::svg::AppendRectangle(out_.Buffer(), X1, Y1, X2, Y2);
         out_.FlushWhenFull();
     }
-    bool Finish() override {
-        out_.Append(carpet::svg::Footer(recipe_.Entries()));
-        return out_.Flush();
-    }
-    bool Failed() const override { return out_.Failed(); }
 
   private:
-    BufferedSink out_;
-    RecipeKeeper recipe_;
+    BufferedSink& out_;
 };
 
-class PngWriter final : public PassWriter {
-  public:
-    explicit PngWriter(ByteSink sink) : sink_(std::move(sink)) {}
-    void BeginPass(const carpet::Pattern& pattern,
-                   std::optional<std::uint32_t> tick_count) override {
-        recipe_.Keep(pattern, tick_count);
+// Draws every pass's squares onto canvas, stopping at the first failed write, and tells
+// progress in squares.
+bool ListSquares(carpet::Canvas& canvas, const BufferedSink& out, const std::vector<Pass>& passes,
+                 const Frame& frame, const Progress& progress) {
+    CountingCanvas counted(canvas, progress, ProgressTotal(passes, frame, progress));
+    for (const Pass& pass : passes) {
+        if (out.Failed()) {
+            return false;
+        }
+        DrawPass(counted, pass.pattern, frame);
     }
-    void Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) override {
-        area_.Rectangle(X1, Y1, X2, Y2);
-    }
-    bool Finish() override { return sink_(codec::EncodePalettePng(area_, recipe_.Entries())); }
-    // Nothing is written before the end.
-    bool Failed() const override { return false; }
+    return !out.Failed();
+}
 
-  private:
-    ByteSink sink_;
-    carpet::RasterCanvas area_;
-    RecipeKeeper recipe_;
-};
+bool WriteRects(const std::vector<Pass>& passes, const Frame& frame, const ByteSink& sink,
+                const Progress& progress, std::string* err) {
+    BufferedSink out(sink, err);
+    RectsCanvas canvas(out);
+    return ListSquares(canvas, out, passes, frame, progress) && out.Flush();
+}
+
+bool WritePatterns(const std::vector<Pass>& passes, const ByteSink& sink, std::string* err) {
+    BufferedSink out(sink, err);
+    for (const Pass& pass : passes) {
+        out.Append(pass.pattern.ToBits());
+        out.Append("\n");
+    }
+    return out.Flush();
+}
+
+bool WriteSvg(const std::vector<Pass>& passes, const Frame& frame, const ByteSink& sink,
+              const Progress& progress, std::string* err) {
+    BufferedSink out(sink, err);
+    const auto recipe = Recipe(passes, frame);
+    // The window's picture keeps its recipe at the end, as it always has; a poster
+    // carries it at the front, where a reader finds it without reading the squares.
+    if (frame.size) {
+        out.Append(carpet::svg::Header(*frame.size, *frame.size, carpet::kButtonFace, recipe));
+    } else {
+        out.Append(
+            carpet::svg::Header(carpet::kAreaWidth, carpet::kAreaHeight, carpet::kButtonFace));
+    }
+    SvgCanvas canvas(out);
+    if (!ListSquares(canvas, out, passes, frame, progress)) {
+        return false;
+    }
+    out.Append(carpet::svg::Footer(frame.size ? carpet::recipe::Entries{} : recipe));
+    return out.Flush();
+}
+
+// The drawing area, whole: every pass drawn onto it, as the window shows the last.
+bool WriteAreaPng(const std::vector<Pass>& passes, const Frame& frame, const ByteSink& sink,
+                  std::string* err) {
+    carpet::RasterCanvas area;
+    for (const Pass& pass : passes) {
+        DrawPass(area, pass.pattern, frame);
+    }
+    std::string png;
+    return codec::EncodePalettePng(area, Recipe(passes, frame), &png, err) && sink(png, err);
+}
+
+// A picture of its own size, band by band: only the last pass shows, since every pass's
+// outermost square covers the whole picture.
+bool WritePosterPng(const std::vector<Pass>& passes, const Frame& frame, const ByteSink& sink,
+                    const Progress& progress, std::string* err) {
+    const std::int32_t size = *frame.size;
+    const auto rows_per_band =
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(kBandPixels / size, 1, size));
+    codec::PalettePngWriter png(sink, kPosterPngLevel);
+    const carpet::RasterCanvas palette;  // the window's colours, in the window's order
+    if (!png.Begin(static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(size),
+                   palette.Colours(), Recipe(passes, frame), err)) {
+        return false;
+    }
+    const carpet::Pattern pattern = passes.empty() ? carpet::Pattern{} : passes.back().pattern;
+    const bool drawn = carpet::DrawPictureInBands(
+        pattern, size, frame.depth, rows_per_band,
+        [&](const carpet::RasterCanvas& band, std::int32_t first_row, std::int32_t rows) {
+            if (!png.AddRows(band, rows, err)) {
+                return false;
+            }
+            if (progress) {
+                progress(static_cast<std::uint64_t>(first_row + rows),
+                         static_cast<std::uint64_t>(size));
+            }
+            return true;
+        });
+    return drawn && png.Finish(err);
+}
+
+bool WritePdfPasses(const std::vector<Pass>& passes, const Frame& frame, const ByteSink& sink,
+                    const Progress& progress, std::string* err) {
+    PdfFrame page;
+    page.width = frame.size.value_or(carpet::kAreaWidth);
+    page.height = frame.size.value_or(carpet::kAreaHeight);
+    page.dpi = frame.dpi;
+    if (!frame.size) {
+        page.background = carpet::kButtonFace;
+    }
+    const auto draw = [&](PdfPage& pdf) {
+        CountingCanvas counted(pdf, progress, ProgressTotal(passes, frame, progress));
+        for (const Pass& pass : passes) {
+            pdf.BeginPass();
+            DrawPass(counted, pass.pattern, frame);
+        }
+    };
+    return WritePdf(page, Recipe(passes, frame), draw, sink, err);
+}
 
 }  // namespace
 
-std::unique_ptr<PassWriter> MakeWriter(Format format, ByteSink sink) {
+std::optional<std::uint64_t> SquareLimit(Format format) {
+    switch (format) {
+        case Format::kSvg:
+        case Format::kRects:
+            return kMaxListedSquares;
+        case Format::kPdf:
+            return kMaxPdfSquares;
+        case Format::kPng:
+        case Format::kPattern:
+            break;
+    }
+    return std::nullopt;
+}
+
+std::uint64_t CountSquares(const std::vector<Pass>& passes, const Frame& frame,
+                           std::uint64_t limit) {
+    std::uint64_t count = 0;
+    for (const Pass& pass : passes) {
+        if (count >= limit) {
+            break;
+        }
+        if (frame.size) {
+            count += carpet::SquareCount(pass.pattern, *frame.size, frame.depth, limit - count);
+        } else {
+            count += carpet::SquareCount(pass.pattern, frame.depth, carpet::kSquareLow,
+                                         carpet::kSquareLow, carpet::kSquareHigh,
+                                         carpet::kSquareHigh, limit - count);
+        }
+    }
+    return count;
+}
+
+bool WritePasses(Format format, const std::vector<Pass>& passes, const Frame& frame,
+                 const ByteSink& sink, const Progress& progress, std::string* err) {
     switch (format) {
         case Format::kPng:
-            return std::make_unique<PngWriter>(std::move(sink));
+            return frame.size ? WritePosterPng(passes, frame, sink, progress, err)
+                              : WriteAreaPng(passes, frame, sink, err);
         case Format::kSvg:
-            return std::make_unique<SvgWriter>(std::move(sink));
+            return WriteSvg(passes, frame, sink, progress, err);
+        case Format::kPdf:
+            return WritePdfPasses(passes, frame, sink, progress, err);
         case Format::kPattern:
-            return std::make_unique<PatternWriter>(std::move(sink));
+            return WritePatterns(passes, sink, err);
         case Format::kRects:
             break;
     }
-    return std::make_unique<RectsWriter>(std::move(sink));
+    return WriteRects(passes, frame, sink, progress, err);
 }
 
 }  // namespace render

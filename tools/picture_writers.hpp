@@ -2,39 +2,56 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "carpet/canvas.hpp"
+#include "carpet/carpet.hpp"
 #include "carpet/pattern.hpp"
-#include "carpet/raster_canvas.hpp"
-#include "carpet/recipe.hpp"
 #include "format.hpp"
 
 namespace render {
 
-// Where a writer's bytes go, in order; false once they could not be written (the sink
-// keeps the reason).
-using ByteSink = std::function<bool(std::string_view bytes)>;
+// Where a writer's bytes go, in order; false, with the reason, once they could not be
+// written.
+using ByteSink = std::function<bool(std::string_view bytes, std::string* err)>;
 
-// Takes the passes of a run one at a time and writes them in one format as they come,
-// so that memory does not grow with the number of passes. The picture a file shows is
-// the last pass's, which covers all earlier ones; its recipe names that pass.
-class PassWriter : public carpet::Canvas {
-  public:
-    // Before each pass's rectangles: its pattern, and its tick count when it has one.
-    virtual void BeginPass(const carpet::Pattern& pattern,
-                           std::optional<std::uint32_t> tick_count) = 0;
-    // Whether the pass's rectangles are wanted at all.
-    virtual bool WantsRectangles() const { return true; }
-    // After the last pass: whatever is still to be written. False when a write failed.
-    virtual bool Finish() = 0;
-    // Whether a write has failed, so that the passes still to come need not be drawn.
-    virtual bool Failed() const = 0;
+// One pass of a run: the carpet it draws.
+struct Pass {
+    carpet::Pattern pattern;
+    std::optional<std::uint32_t> tick_count;
 };
 
-std::unique_ptr<PassWriter> MakeWriter(Format format, ByteSink sink);
+// What the passes are drawn on: the drawing area as the window shows it (560 x 485, the
+// square from 1 to 406), or a picture of a size of its own whose edge is the outermost
+// square; at a depth, 5 in the window.
+struct Frame {
+    std::optional<std::int32_t> size;
+    std::int32_t depth = carpet::kLevels;
+    // A PDF page's resolution: how many of the picture's pixels make an inch.
+    std::int32_t dpi = 300;
+};
+
+// Told how far a long write has come: done of total, in rows or squares.
+using Progress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
+// The most squares a vector format lists; a picture with more is refused before anything
+// is written. A PDF page is held whole in memory while it is made, so it takes fewer.
+inline constexpr std::uint64_t kMaxListedSquares = 50'000'000;
+inline constexpr std::uint64_t kMaxPdfSquares = 10'000'000;
+// How many squares a format takes at most; none for the raster and pattern formats.
+std::optional<std::uint64_t> SquareLimit(Format format);
+
+// How many squares the passes draw on the frame, counted up to limit and no further.
+std::uint64_t CountSquares(const std::vector<Pass>& passes, const Frame& frame,
+                           std::uint64_t limit);
+
+// Writes the passes in one format as they are drawn, so that memory grows neither with
+// the number of passes nor, for PNG, with the picture's size. The picture a file shows is
+// the last pass's, which covers all earlier ones; its recipe names that pass and the
+// frame. False, with the reason, when a write fails.
+bool WritePasses(Format format, const std::vector<Pass>& passes, const Frame& frame,
+                 const ByteSink& sink, const Progress& progress, std::string* err);
 
 }  // namespace render

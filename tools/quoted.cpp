@@ -44,10 +44,20 @@ std::size_t SequenceLength(std::string_view text) {
     return length;
 }
 
-// Appends text with control characters escaped: C0, DEL, and C1 (U+0080 to U+009F,
-// which terminals obey as commands, CSI among them). A byte that is no part of
-// well-formed UTF-8 is escaped too, as a terminal in another encoding may take it for
-// a C1 control.
+// U+202A to U+202E and U+2066 to U+2069, the controls that turn the direction of the text
+// after them, so that a message would show other words than it holds.
+bool IsBidiControl(std::string_view sequence) {
+    const auto second = static_cast<unsigned char>(sequence[1]);
+    const auto third = static_cast<unsigned char>(sequence[2]);
+    return static_cast<unsigned char>(sequence[0]) == 0xE2 &&
+           ((second == 0x80 && third >= 0xAA && third <= 0xAE) ||
+            (second == 0x81 && third >= 0xA6 && third <= 0xA9));
+}
+
+// Appends text with control characters escaped: C0, DEL, C1 (U+0080 to U+009F, which
+// terminals obey as commands, CSI among them) and the bidirectional controls. A byte that is no
+// part of well-formed UTF-8 is escaped too, as a terminal in another encoding may take it for a C1
+// control.
 void AppendEscaped(std::string& out, std::string_view text, bool quote) {
     while (!text.empty()) {
         const char c = text[0];
@@ -57,8 +67,9 @@ void AppendEscaped(std::string& out, std::string_view text, bool quote) {
             // U+0080 to U+009F are 0xC2 0x80 to 0xC2 0x9F.
             const bool c1 =
                 length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[1]) <= 0x9F;
-            if (length == 0 || c1) {
-                const std::size_t escaped = c1 ? 2 : 1;
+            const bool bidi = length == 3 && IsBidiControl(text);
+            if (length == 0 || c1 || bidi) {
+                const std::size_t escaped = length == 0 ? 1 : length;
                 for (std::size_t i = 0; i < escaped; ++i) {
                     AppendHex(out, static_cast<unsigned char>(text[i]));
                 }
@@ -93,10 +104,36 @@ std::string Quoted(std::string_view argument) {
     return quoted + "'";
 }
 
+std::string QuotedValue(std::string_view argument) {
+    if (argument.size() <= kMostQuoted) {
+        return Quoted(argument);
+    }
+    // Cut where a character begins, so that no sequence is split into escapes.
+    std::size_t shown = kMostQuoted;
+    while (shown > 0 && (static_cast<unsigned char>(argument[shown]) & 0xC0) == 0x80) {
+        --shown;
+    }
+    std::string quoted = "'";
+    AppendEscaped(quoted, argument.substr(0, shown), true);
+    return quoted + "...' (the first " + std::to_string(shown) + " of " +
+           std::to_string(argument.size()) + " bytes)";
+}
+
 std::string Escaped(std::string_view text) {
     std::string escaped;
     AppendEscaped(escaped, text, false);
     return escaped;
+}
+
+std::string Grouped(std::string_view digits) {
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            out += ',';
+        }
+        out += digits[i];
+    }
+    return out;
 }
 
 }  // namespace render

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,9 +10,16 @@ namespace render {
 // backslash escaped and every control character written as an escape, so that a message
 // always stays one line and never reaches the terminal as a command.
 std::string Quoted(std::string_view argument);
+// A value refused, quoted so; one longer than a terminal's line shows is cut where a
+// character begins, and the message says how much it shows. File names stay whole.
+inline constexpr std::size_t kMostQuoted = 48;
+std::string QuotedValue(std::string_view argument);
 
 // Text for a terminal as it is, but with its control characters escaped as Quoted
 // escapes them; quotes and backslashes stay, so escaped text passes unchanged.
 std::string Escaped(std::string_view text);
+
+// A number's decimal digits with commas between groups of three: "48,427,561".
+std::string Grouped(std::string_view digits);
 
 }  // namespace render

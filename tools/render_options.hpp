@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "carpet/named_carpet.hpp"
@@ -21,6 +22,16 @@ struct Options {
     // Where -o says to write; "-" is standard output, as is no -o at all.
     std::optional<std::string> output;
     Format format = Format::kRects;
+    // A picture of this size of its own, S x S pixels; the drawing area without.
+    std::optional<std::int32_t> size;
+    // Levels deep; none for "auto", and for the default, which is auto with a size and
+    // else the recipe's or the window's 5.
+    std::optional<std::int32_t> depth;
+    bool depth_given = false;
+    // A PDF page's pixels an inch.
+    std::int32_t dpi = 300;
+    // No progress line, even on a terminal.
+    bool quiet = false;
     bool help = false;
     bool version = false;
 };
@@ -29,6 +40,9 @@ struct Options {
 // wrong, for anything else; help and version win only over a command line that is
 // otherwise well-formed.
 bool ParseOptions(const std::vector<std::string>& arguments, Options* options, std::string* err);
+
+// A PDF's resolution, 1 to 100,000 pixels an inch.
+bool ParseDpi(std::string_view text, std::int32_t* dpi);
 
 // What --help and --version print.
 extern const char* const kUsage;

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "carpet/texts.hpp"
 #include "carpet/version_text.hpp"
 
 namespace command_line {
@@ -109,20 +110,12 @@ bool Parse(const QStringList& arguments, Request* request, QString* err) {
 }
 
 QString HelpText(bool with_qt_options) {
+    using carpet::texts::Text;
     // At most 79 columns a line, for an 80-column terminal.
-    QString text = QStringLiteral(
-        "Usage: carpet [OPTION...]\n"
-        "Opens a window that draws a random self-similar carpet at each press of\n"
-        "Button1.\n"
-        "\n"
-        "  -h, --help          show this help and exit\n"
-        "  --help-all          show this help with the Qt toolkit's options and exit\n"
-        "  -v, --version       show the version and exit\n"
-        "\n"
-        "The Qt toolkit's own options, such as -platform and -display, are taken as\n"
-        "well; any other option is refused with exit status 1.\n");
+    QString text = QString::fromUtf8(carpet::texts::Get(Text::kWindowHelp));
     if (with_qt_options) {
-        text += QStringLiteral("\nThe Qt toolkit's options (one dash or two):\n");
+        text += QLatin1Char('\n') + QString::fromUtf8(carpet::texts::Get(Text::kQtOptionsHeading)) +
+                QLatin1Char('\n');
         for (const QtOption& option : kQtOptions) {
             QString left = QStringLiteral("  -") + QLatin1String(option.name);
             if (option.value != nullptr) {
@@ -132,9 +125,9 @@ QString HelpText(bool with_qt_options) {
                     QLatin1Char('\n');
         }
     }
-    text += QStringLiteral("\nHome page: <" CARPET_HOMEPAGE_URL
-                           ">\n"
-                           "Report bugs to: <" CARPET_BUGS_URL ">\n");
+    text += QLatin1Char('\n') +
+            QString::fromStdString(carpet::texts::Format(
+                Text::kHelpLinks, {{"home", CARPET_HOMEPAGE_URL}, {"bugs", CARPET_BUGS_URL}}));
     return text;
 }
 

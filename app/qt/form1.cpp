@@ -24,6 +24,7 @@
 #include "carpet/carpet.hpp"
 #include "carpet/icon.hpp"
 #include "carpet/svg_picture.hpp"
+#include "carpet/texts.hpp"
 #include "form1_layout.hpp"
 #include "picture_files.hpp"
 #include "picture_opener.hpp"
@@ -33,17 +34,37 @@
 namespace {
 
 using carpet::picture::FileType;
+using carpet::texts::Command;
+using carpet::texts::Text;
 
 void Place(QWidget& widget, const form1::Bounds& bounds) {
     widget.setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
 }
 
-QString Text(const char* utf8) {
-    return QString::fromUtf8(utf8);
+QString Utf8(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-QString Text(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+QString Tr(Text text) {
+    return Utf8(carpet::texts::Get(text));
+}
+
+QString Tr(Text text, carpet::texts::Values values) {
+    return Utf8(carpet::texts::Format(text, values));
+}
+
+QAction* NewAction(Command command, QObject* parent) {
+    const carpet::texts::MenuItem& item = carpet::texts::WindowItem(command);
+    auto* action = new QAction(Tr(item.caption), parent);
+    QList<QKeySequence> keys;
+    for (const std::string_view key : {item.shortcut, item.other_shortcut}) {
+        if (!key.empty()) {
+            keys << QKeySequence::fromString(Utf8(key), QKeySequence::PortableText);
+        }
+    }
+    // The first is the one the menu shows.
+    action->setShortcuts(keys);
+    return action;
 }
 
 // The icon theme's, where the program is installed; else the same artwork drawn here.
@@ -61,7 +82,7 @@ carpet::Pixel ToPixel(const QColor& colour) {
 }
 
 QString FilterOf(FileType type) {
-    return Text(type == FileType::kSvg ? form1::kSvgFilter : form1::kPngFilter);
+    return Tr(type == FileType::kSvg ? Text::kSvgFilter : Text::kPngFilter);
 }
 
 QString SuffixOf(FileType type) {
@@ -103,13 +124,13 @@ QAccessibleInterface* FormAccessible(const QString&, QObject* object) {
 TForm1::TForm1()
     : Button1(new QPushButton(this)),
       PaintBox1(new TPaintBox(this)),
-      CopyAction(new QAction(Text(form1::kCopyCaption), this)),
-      SaveAction(new QAction(Text(form1::kSaveCaption), this)),
-      OpenAction(new QAction(Text(form1::kOpenCaption), this)),
-      PasteAction(new QAction(Text(form1::kPasteCaption), this)),
-      PreviousAction(new QAction(Text(form1::kPreviousCaption), this)),
-      NextAction(new QAction(Text(form1::kNextCaption), this)),
-      AboutAction(new QAction(Text(form1::kAboutCaption), this)),
+      CopyAction(NewAction(Command::kCopyPicture, this)),
+      SaveAction(NewAction(Command::kSavePicture, this)),
+      OpenAction(NewAction(Command::kOpenPicture, this)),
+      PasteAction(NewAction(Command::kPasteCarpet, this)),
+      PreviousAction(NewAction(Command::kPreviousCarpet, this)),
+      NextAction(NewAction(Command::kNextCarpet, this)),
+      AboutAction(NewAction(Command::kAbout, this)),
       Announcer(new TAnnouncer(this)),
       opener_(new PictureOpener(
           this, [this](const QString& path, bool opened, const carpet::NamedCarpet& carpet,
@@ -131,7 +152,7 @@ TForm1::TForm1()
     Place(*PaintBox1, form1::kPaintBox);
     // The carpet on screen at every paint, so that it is never lost.
     PaintBox1->OnPaint = [this](carpet::Canvas& Canvas) { presses_.Paint(Canvas); };
-    PaintBox1->setAccessibleName(Text(form1::kAreaName));
+    PaintBox1->setAccessibleName(Tr(Text::kAreaName));
 
     Place(*Button1, form1::kButton);
     Button1->setText(QString::fromLatin1(form1::kButtonCaption));
@@ -139,15 +160,6 @@ TForm1::TForm1()
     Button1->setFocus();
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 
-    CopyAction->setShortcut(QKeySequence::Copy);
-    SaveAction->setShortcut(QKeySequence::Save);
-    OpenAction->setShortcut(QKeySequence::Open);
-    PasteAction->setShortcut(QKeySequence::Paste);
-    PreviousAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    // The first is the one the menu shows.
-    NextAction->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    AboutAction->setShortcut(QKeySequence(Qt::Key_F1));
     for (QAction* action : {CopyAction, SaveAction, OpenAction, PasteAction, PreviousAction,
                             NextAction, AboutAction}) {
         action->setShortcutContext(Qt::WindowShortcut);
@@ -206,7 +218,7 @@ void TForm1::CarpetChanged() {
     const QString description =
         presses_.HasCarpet()
             ? QString::fromStdString(carpet::recipe::Description(presses_.Pattern()))
-            : Text(form1::kEmptyAreaDescription);
+            : Tr(Text::kEmptyAreaDescription);
     PaintBox1->setAccessibleDescription(description);
     if (presses_.HasCarpet()) {
         // The button keeps the focus, and a screen reader reads its description with it;
@@ -237,7 +249,7 @@ QImage TForm1::Picture() const {
     QImage image =
         picture_files::ToImage(presses_.Picture(ToPixel(palette().color(QPalette::Window))));
     for (const auto& [key, value] : presses_.Recipe(form1::kProgramName)) {
-        image.setText(Text(key), Text(value));
+        image.setText(Utf8(key), Utf8(value));
     }
     return image;
 }
@@ -289,12 +301,12 @@ void TForm1::CopyPicture() {
 
 bool TForm1::ReplaceAllowed(const QString& path) {
     if (replace_box_ == nullptr) {
-        replace_box_ = new QMessageBox(QMessageBox::Warning, Text(form1::kSaveDialogTitle),
-                                       QString(), QMessageBox::Yes | QMessageBox::No, this);
+        replace_box_ = new QMessageBox(QMessageBox::Warning, Tr(Text::kSaveDialogTitle), QString(),
+                                       QMessageBox::Yes | QMessageBox::No, this);
         replace_box_->setDefaultButton(QMessageBox::No);
     }
     replace_box_->setText(
-        tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName()));
+        Tr(Text::kReplaceQuestion, {{"file", QFileInfo(path).fileName().toStdString()}}));
     return replace_box_->exec() == QMessageBox::Yes;
 }
 
@@ -304,9 +316,9 @@ void TForm1::SavePicture() {
     }
     const carpet::Pattern pattern = Pattern();
     const auto proposed = [&pattern](FileType type) {
-        return Text(carpet::picture::ProposedFileName(pattern, type));
+        return Utf8(carpet::picture::ProposedFileName(pattern, type));
     };
-    QFileDialog dialog(this, Text(form1::kSaveDialogTitle),
+    QFileDialog dialog(this, Tr(Text::kSaveDialogTitle),
                        QDir(DialogFolder()).filePath(proposed(FileType::kPng)),
                        FilterOf(FileType::kPng) + QStringLiteral(";;") + FilterOf(FileType::kSvg));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -337,9 +349,9 @@ void TForm1::SavePicture() {
         QString error;
         if (!WritePicture(path, TypeOf(path, dialog.selectedNameFilter()), &error)) {
             QMessageBox::warning(
-                this, Text(carpet::picture::kSaveFailedTitle),
-                Text(carpet::picture::SaveFailureText(QDir::toNativeSeparators(path).toStdString(),
-                                                      error.toStdString())));
+                this, Tr(Text::kSaveFailedTitle),
+                Tr(Text::kSaveFailedText, {{"file", QDir::toNativeSeparators(path).toStdString()},
+                                           {"reason", error.toStdString()}}));
         }
     }
     ForgetSentX11Requests();
@@ -367,8 +379,9 @@ void TForm1::Opened(const QString& path, bool opened, const carpet::NamedCarpet&
         CarpetChanged();
     } else {
         QMessageBox::warning(
-            this, Text(form1::kOpenFailedTitle),
-            tr("No carpet was opened from %1:\n%2").arg(QDir::toNativeSeparators(path), err));
+            this, Tr(Text::kOpenFailedTitle),
+            Tr(Text::kOpenFailedText, {{"file", QDir::toNativeSeparators(path).toStdString()},
+                                       {"reason", err.toStdString()}}));
         ForgetSentX11Requests();
     }
     Button1->setFocus();
@@ -376,8 +389,8 @@ void TForm1::Opened(const QString& path, bool opened, const carpet::NamedCarpet&
 
 void TForm1::ChoosePicture() {
     const QString path = QFileDialog::getOpenFileName(
-        this, Text(form1::kOpenDialogTitle), DialogFolder(),
-        QStringList{Text(form1::kPictureFilter), FilterOf(FileType::kPng), FilterOf(FileType::kSvg)}
+        this, Tr(Text::kOpenDialogTitle), DialogFolder(),
+        QStringList{Tr(Text::kPictureFilter), FilterOf(FileType::kPng), FilterOf(FileType::kSvg)}
             .join(QStringLiteral(";;")));
     if (!path.isEmpty()) {
         last_folder_ = QFileInfo(path).absolutePath();
@@ -431,12 +444,15 @@ void TForm1::ClipboardChanged() {
 
 void TForm1::ShowAbout() {
     const QString home = QStringLiteral(CARPET_HOMEPAGE_URL);
-    QMessageBox::about(this, Text(form1::kAboutCaption),
-                       QStringLiteral("<p><b>%1</b> %2</p><p>%3</p><p>%4<br>%5</p>"
-                                      "<p><a href=\"%6\">%6</a></p>")
-                           .arg(Text(form1::kProgramTitle), QStringLiteral(CARPET_VERSION),
-                                Text(form1::kProgramSummary), Text(form1::kCopyrightLine),
-                                Text(form1::kLicenceLine), home.toHtmlEscaped()));
+    QMessageBox::about(
+        this, Tr(Text::kAboutTitle),
+        QStringLiteral("<p><b>%1</b><br>%2</p><p>%3</p><p>%4<br>%5</p>"
+                       "<p><a href=\"%6\">%6</a></p>")
+            .arg(Tr(Text::kProgramTitle).toHtmlEscaped(),
+                 Tr(Text::kVersionLine, {{"version", CARPET_VERSION}}).toHtmlEscaped(),
+                 Tr(Text::kProgramSummary).toHtmlEscaped(),
+                 Utf8(carpet::texts::CopyrightLine()).toHtmlEscaped(),
+                 Tr(Text::kLicenceLine).toHtmlEscaped(), home.toHtmlEscaped()));
     ForgetSentX11Requests();
     Button1->setFocus();
 }
@@ -458,12 +474,25 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event) {
 void TForm1::ShowPictureMenu(const QPoint& global_position, bool from_keyboard) {
     carpet::NamedCarpet unused;
     PasteAction->setEnabled(ClipboardCarpet(&unused));
+    const std::pair<Command, QAction*> actions[] = {{Command::kCopyPicture, CopyAction},
+                                                    {Command::kSavePicture, SaveAction},
+                                                    {Command::kOpenPicture, OpenAction},
+                                                    {Command::kPasteCarpet, PasteAction},
+                                                    {Command::kPreviousCarpet, PreviousAction},
+                                                    {Command::kNextCarpet, NextAction},
+                                                    {Command::kAbout, AboutAction}};
     QMenu menu(this);
-    menu.addActions({CopyAction, SaveAction, OpenAction, PasteAction});
-    menu.addSeparator();
-    menu.addActions({PreviousAction, NextAction});
-    menu.addSeparator();
-    menu.addAction(AboutAction);
+    // In the table's order, so that both windows' menus read the same.
+    for (const carpet::texts::MenuItem& item : carpet::texts::WindowMenu()) {
+        if (item.command == Command::kLine) {
+            menu.addSeparator();
+        }
+        for (const auto& [command, action] : actions) {
+            if (command == item.command) {
+                menu.addAction(action);
+            }
+        }
+    }
     if (from_keyboard) {
         // Its first item selected, so that a screen reader reads it at once, as menus
         // opened from the keyboard do.

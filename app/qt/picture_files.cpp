@@ -30,14 +30,14 @@ QImage ToImage(const carpet::RasterCanvas& area) {
 
 bool EncodePng(const carpet::RasterCanvas& area, const carpet::recipe::Entries& recipe,
                QByteArray* png, QString* err) {
-    try {
-        const std::string bytes = codec::EncodePalettePng(area, recipe);
-        *png = QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
-        return true;
-    } catch (const std::exception& failure) {
-        *err = QString::fromUtf8(failure.what());
+    std::string bytes;
+    std::string reason;
+    if (!codec::EncodePalettePng(area, recipe, &bytes, &reason)) {
+        *err = QString::fromStdString(reason);
         return false;
     }
+    *png = QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return true;
 }
 
 bool WriteWhole(const QString& path, const QByteArray& bytes, QString* err) {
@@ -181,7 +181,7 @@ bool CarpetIn(const QMimeData& data, carpet::NamedCarpet* carpet, QString* err,
     QByteArray png;
     if (data.hasFormat(QLatin1String(kPngType))) {
         const auto held =
-            within(QLatin1String(kPngType), static_cast<qsizetype>(carpet::recipe::kMaxPngBytes),
+            within(QLatin1String(kPngType), static_cast<qsizetype>(carpet::recipe::kMaxWholeBytes),
                    [](const QMimeData& d) { return d.data(QLatin1String(kPngType)); });
         if (held) {
             png = *held;

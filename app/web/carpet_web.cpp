@@ -3,7 +3,9 @@
 // pictures the page saves.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,11 @@ std::vector<std::uint8_t> rgba;
 std::string text;   // the last string handed out
 std::string bytes;  // the last picture handed out
 std::string error;  // why the last call failed
+// The serial number of each entry of the history, oldest first. An entry keeps its
+// number while older ones go beyond the history's limit, so that a browser history
+// entry names the same carpet for as long as the page runs.
+std::deque<std::uint32_t> serials;
+std::uint32_t next_serial = 1;
 
 void Redraw() {
     rgba = carpet::picture::ToRgba(presses.Picture(carpet::kButtonFace));
@@ -37,6 +44,20 @@ void Redraw() {
 const char* Hand(std::string value) {
     text = std::move(value);
     return text.c_str();
+}
+
+// Shows a carpet as the core does (dropping the entries after the shown one and the
+// oldest beyond the limit) and numbers the new entry.
+template <typename ShowIt>
+void Append(ShowIt show) {
+    if (presses.HasCarpet()) {
+        serials.resize(presses.History().ShownIndex() + 1);
+    }
+    show();
+    serials.push_back(next_serial++);
+    while (serials.size() > presses.History().Size()) {
+        serials.pop_front();
+    }
 }
 
 std::string_view View(const char* data, int size) {
@@ -64,7 +85,7 @@ EMSCRIPTEN_KEEPALIVE int carpet_height() {
 
 // One press from a 32-bit millisecond count, drawn.
 EMSCRIPTEN_KEEPALIVE void carpet_press(std::uint32_t tick_count) {
-    presses.Press(tick_count);
+    Append([&] { presses.Press(tick_count); });
     Redraw();
 }
 
@@ -92,41 +113,85 @@ EMSCRIPTEN_KEEPALIVE int carpet_can_go_forward() {
 EMSCRIPTEN_KEEPALIVE int carpet_has_picture() {
     return presses.HasCarpet() ? 1 : 0;
 }
-// Where the carpet on screen is in history, counting from the oldest.
-EMSCRIPTEN_KEEPALIVE int carpet_shown_index() {
-    return static_cast<int>(presses.History().ShownIndex());
+// The serial number of the entry on screen; 0 before the first.
+EMSCRIPTEN_KEEPALIVE std::uint32_t carpet_shown_serial() {
+    return presses.HasCarpet() ? serials[presses.History().ShownIndex()] : 0;
 }
-// Moves through history to the entry at index, drawn; 0, and nothing moves, when there
-// is no such entry.
-EMSCRIPTEN_KEEPALIVE int carpet_go_to(int index) {
-    if (index < 0 || !presses.GoTo(static_cast<std::size_t>(index))) {
+// Moves through history to the entry with this serial number, drawn; 0, and nothing
+// moves, when history no longer holds it.
+EMSCRIPTEN_KEEPALIVE int carpet_go_to_serial(std::uint32_t serial) {
+    const auto found = std::lower_bound(serials.begin(), serials.end(), serial);
+    if (found == serials.end() || *found != serial ||
+        !presses.GoTo(static_cast<std::size_t>(found - serials.begin()))) {
         return 0;
     }
     Redraw();
     return 1;
 }
 
-// The carpet a text names (nine flags, a link or its fragment), shown and appended to
-// history; 0, with the reason at carpet_error(), when it names none.
+// The carpet a text names (nine flags, a link or its fragment), shown and appended after
+// the newest entry of history, so that none is dropped but the oldest beyond the limit:
+// the browser's entries that name the others still find them. 0, with the reason at
+// carpet_error(), when it names none.
 EMSCRIPTEN_KEEPALIVE int carpet_show_text(const char* data, int size) {
     carpet::NamedCarpet carpet;
     if (!carpet::ParseCarpetText(View(data, size), &carpet, &error)) {
         return 0;
     }
-    presses.Show(carpet);
+    if (presses.HasCarpet()) {
+        presses.GoTo(presses.History().Size() - 1);
+    }
+    Append([&] { presses.Show(carpet); });
     Redraw();
     return 1;
 }
 
-// The carpet that a picture's recipe names, shown and appended to history; 0, with the
-// reader's reason at carpet_error(), and nothing changed, when it names none.
-EMSCRIPTEN_KEEPALIVE int carpet_open(const char* data, int size) {
+// How much of a file the page reads: the most a PNG picture may take. A file is read no
+// further, so that any file, however large, is answered at once.
+EMSCRIPTEN_KEEPALIVE double carpet_read_bound() {
+    return static_cast<double>(carpet::recipe::kMaxWholeBytes);
+}
+
+// The carpet that a picture's recipe names, from the first size bytes of a file of
+// file_size bytes, shown and appended to history; 0, with the reader's reason at
+// carpet_error(), and nothing changed, when it names none. A reader that asks for more
+// than the page read is told the file is too large.
+EMSCRIPTEN_KEEPALIVE int carpet_open(const char* data, int size, double file_size) {
+    const std::string_view read = View(data, size);
+    const bool cut = file_size > static_cast<double>(read.size());
+    carpet::recipe::ByteSource source = [read, cut, at = std::size_t{0}](
+                                            char* buffer, std::size_t wanted,
+                                            std::string* err) mutable -> std::ptrdiff_t {
+        const std::size_t step = std::min(wanted, read.size() - at);
+        if (step == 0 && cut) {
+            *err = "the file is larger than the " +
+                   std::to_string(carpet::recipe::kMaxWholeBytes >> 20) + " MiB a picture may take";
+            return -1;
+        }
+        std::copy_n(read.data() + at, step, buffer);
+        at += step;
+        return static_cast<std::ptrdiff_t>(step);
+    };
     carpet::NamedCarpet carpet;
-    if (!carpet::recipe::ReadCarpet(View(data, size), carpet::recipe::ReadOptions{}, &carpet,
-                                    &error)) {
+    if (!carpet::recipe::ReadCarpet(source, carpet::recipe::ReadOptions{}, &carpet, &error)) {
         return 0;
     }
-    presses.Show(carpet);
+    Append([&] { presses.Show(carpet); });
+    Redraw();
+    return 1;
+}
+
+// The carpet on a clipboard, as both windows paste it: the recipe of its picture
+// (picture_size 0 for none), else the carpet its text names; shown and appended to
+// history. 0, with the reason at carpet_error(), and nothing changed, when it holds none.
+EMSCRIPTEN_KEEPALIVE int carpet_paste(const char* picture, int picture_size, const char* data,
+                                      int size) {
+    carpet::NamedCarpet carpet;
+    if (!carpet::recipe::ReadPastedCarpet(View(picture, picture_size), View(data, size),
+                                          carpet::recipe::ReadOptions{}, &carpet, &error)) {
+        return 0;
+    }
+    Append([&] { presses.Show(carpet); });
     Redraw();
     return 1;
 }

@@ -1,15 +1,20 @@
 // make-site: writes the web page's files from the constants the windows are built from,
 // so the page cannot drift from them.
-//   make-site SOURCE_DIR SITE_DIR SINGLE_FILE
-// SOURCE_DIR holds index.html.in, page.js and sw.js.in; SITE_DIR already holds the module,
-// carpet.js. It writes the site (index.html, page.js, the manifest, the service worker,
-// the icons) and SINGLE_FILE, the page with its script, module and icons inline.
+//   make-site SOURCE_DIR SITE_DIR SINGLE_FILE PAGE_SCRIPT
+// SOURCE_DIR holds the templates (index.html.in, manifest.webmanifest.in, sw.js.in);
+// SITE_DIR already holds the module, carpet.js; PAGE_SCRIPT is the page's script as it is
+// served (page.js minified). It writes the site (index.html, page.js, the manifest, the
+// service worker, the icons) and SINGLE_FILE, the page with its script, module and icons
+// inline.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "carpet/icon.hpp"
@@ -17,18 +22,25 @@
 #include "carpet/png_chunks.hpp"
 #include "carpet/raster_canvas.hpp"
 #include "carpet/svg_picture.hpp"  // XmlText
+#include "carpet/texts.hpp"
 #include "form1_layout.hpp"
 #include "palette_png.hpp"
+#include "site_values.hpp"
 
 namespace {
 
 // The page around the window's area: a neutral grey, darker than the button face.
 constexpr carpet::Pixel kPageBackground = carpet::Rgb(0x6d, 0x6d, 0x6d);
+// And in the system's dark mode: dark, so that the window is the brightest thing there.
+constexpr carpet::Pixel kDarkPageBackground = carpet::Rgb(0x20, 0x20, 0x20);
 constexpr int kFaviconSize = 32;
 constexpr int kAppIconSizes[] = {192, 512};
+constexpr int kMaskableIconSize = 512;
+constexpr char kMaskableIconName[] = "icon-maskable-512.png";
 constexpr int kSvgIconSize = 256;
 
-using Values = std::map<std::string, std::string>;
+using web_site::Fill;
+using web_site::Values;
 
 bool ReadWhole(const std::string& path, std::string* bytes, std::string* err) {
     std::ifstream in(path, std::ios::binary);
@@ -50,33 +62,6 @@ bool WriteWhole(const std::string& path, const std::string& bytes, std::string* 
         return false;
     }
     return true;
-}
-
-// Every @NAME@ of the template replaced by its value; an unknown name is an error, so a
-// misspelt one cannot reach the page.
-bool Fill(const std::string& text, const Values& values, std::string* out, std::string* err) {
-    out->clear();
-    std::size_t at = 0;
-    while (true) {
-        const std::size_t open = text.find('@', at);
-        if (open == std::string::npos) {
-            out->append(text, at);
-            return true;
-        }
-        const std::size_t close = text.find('@', open + 1);
-        if (close == std::string::npos) {
-            *err = "an unclosed @ in a template";
-            return false;
-        }
-        const auto value = values.find(text.substr(open + 1, close - open - 1));
-        if (value == values.end()) {
-            *err = "no value for " + text.substr(open, close - open + 1);
-            return false;
-        }
-        out->append(text, at, open - at);
-        out->append(value->second);
-        at = close + 1;
-    }
 }
 
 std::string Base64(const std::string& bytes) {
@@ -110,22 +95,123 @@ std::string IconPng(int size) {
     return web_png::EncodePalettePng(carpet::ToPaletteImage(carpet::DrawIcon(size)), {});
 }
 
+// The icon for launchers that cut their own shape out of it: the artwork inside the
+// circle that every mask keeps (four fifths of the size across), on the window's colour
+// out to the edges.
+std::string MaskableIconPng(int size) {
+    const int artwork = size * 4 / 5 * 7 / 10;  // a square whose corners stay in the circle
+    const int offset = (size - artwork) / 2;
+    carpet::RasterCanvas area(carpet::kButtonFace, size, size);
+    const carpet::RecordingCanvas rectangles = carpet::IconRectangles(artwork);
+    for (const carpet::Rect& r : rectangles.Rects()) {
+        area.Rectangle(r.X1 + offset, r.Y1 + offset, r.X2 + offset, r.Y2 + offset);
+    }
+    return web_png::EncodePalettePng(carpet::ToPaletteImage(area), {});
+}
+
 std::string IconName(int size) {
     return "icon-" + std::to_string(size) + ".png";
+}
+
+using carpet::texts::Command;
+using carpet::texts::Text;
+
+std::string Html(std::string_view text) {
+    return carpet::svg::XmlText(std::string(text));
+}
+
+std::string Html(Text text) {
+    return Html(carpet::texts::Get(text));
+}
+
+// The caption with its access key underlined, as the windows' menus show it.
+std::string CaptionHtml(std::string_view caption) {
+    std::string html;
+    std::size_t at = 0;
+    for (std::size_t mark = caption.find('&');
+         mark != std::string_view::npos && mark + 1 < caption.size();
+         mark = caption.find('&', at)) {
+        html += Html(caption.substr(at, mark - at));
+        const std::string letter = Html(caption.substr(mark + 1, 1));
+        html += caption[mark + 1] == '&' ? letter : "<u>" + letter + "</u>";
+        at = mark + 2;
+    }
+    return html + Html(caption.substr(std::min(at, caption.size())));
+}
+
+// The attributes that tell the page's script an item's keys.
+std::string KeysAttributes(std::string_view caption, const carpet::texts::MenuItem* item) {
+    std::string attributes;
+    if (const char key = carpet::texts::AccessKey(caption); key != 0) {
+        attributes += " data-access-key=\"" + Html(std::string(1, key)) + "\"";
+    }
+    if (item->shortcut.empty()) {
+        return attributes;
+    }
+    std::string shortcuts(item->shortcut);
+    if (!item->other_shortcut.empty()) {
+        shortcuts += " " + std::string(item->other_shortcut);
+    }
+    // ARIA names the keys as the DOM's KeyboardEvent does.
+    std::string aria;
+    for (const std::string_view shortcut : {item->shortcut, item->other_shortcut}) {
+        carpet::texts::Chord chord;
+        std::string unused;
+        if (shortcut.empty() || !carpet::texts::ParseShortcut(shortcut, &chord, &unused)) {
+            continue;
+        }
+        aria += aria.empty() ? "" : " ";
+        aria += chord.ctrl ? "Control+" : "";
+        aria += chord.alt ? "Alt+" : "";
+        aria += chord.shift ? "Shift+" : "";
+        aria +=
+            chord.key != 0 ? std::string(1, chord.key) : "F" + std::to_string(chord.function_key);
+    }
+    return attributes + " data-shortcuts=\"" + Html(shortcuts) + "\" aria-keyshortcuts=\"" +
+           Html(aria) + "\"";
+}
+
+// The page's menu, in the table's order: each item's element id is the script's name for it.
+std::string PageMenuHtml() {
+    const std::pair<Command, const char*> ids[] = {
+        {Command::kCopyPicture, "CopyItem"},        {Command::kSavePicture, "SaveItem"},
+        {Command::kSaveSvg, "SaveSvgItem"},         {Command::kOpenPicture, "OpenItem"},
+        {Command::kPreviousCarpet, "PreviousItem"}, {Command::kNextCarpet, "NextItem"},
+        {Command::kCopyLink, "CopyLinkItem"},       {Command::kAbout, "AboutItem"}};
+    std::string html;
+    for (const carpet::texts::MenuItem& item : carpet::texts::PageMenu()) {
+        if (item.command == Command::kLine) {
+            html += "  <hr>\n";
+            continue;
+        }
+        const char* id = "";
+        for (const auto& [command, name] : ids) {
+            id = command == item.command ? name : id;
+        }
+        const std::string_view caption = carpet::texts::Get(item.caption);
+        html += "  <button id=\"" + std::string(id) +
+                "\" type=\"button\" role=\"menuitem\" tabindex=\"-1\"" +
+                KeysAttributes(caption, &item) +
+                (item.enabled == carpet::texts::EnabledWhen::kAlways ? "" : " disabled") + ">" +
+                "<span>" + CaptionHtml(caption) + "</span><kbd>" + Html(item.shortcut) +
+                "</kbd></button>\n";
+    }
+    return html;
 }
 
 // What the page, the manifest and the service worker take from the windows' constants.
 Values LayoutValues() {
     const auto px = [](int value) { return std::to_string(value) + "px"; };
-    const auto text = [](const char* caption) { return carpet::svg::XmlText(caption); };
     Values values;
-    values["TITLE"] = text(form1::kFormCaption);
-    values["NAME"] = text(form1::kProgramTitle);
+    values["TITLE"] = Html(form1::kFormCaption);
+    values["NAME"] = Html(Text::kProgramTitle);
     values["VERSION"] = CARPET_VERSION;
-    values["LICENCE"] = text(form1::kLicenceLine);
-    values["COPYRIGHT"] = text(form1::kCopyrightLine);
-    values["SUMMARY"] = text(form1::kProgramSummary);
-    values["HOMEPAGE"] = text(CARPET_HOMEPAGE_URL);
+    values["VERSION_LINE"] =
+        Html(carpet::texts::Format(Text::kVersionLine, {{"version", CARPET_VERSION}}));
+    values["LICENCE"] = Html(Text::kLicenceLine);
+    values["COPYRIGHT"] = Html(carpet::texts::CopyrightLine());
+    values["SUMMARY"] = Html(Text::kProgramSummary);
+    values["HOMEPAGE"] = Html(CARPET_HOMEPAGE_URL);
     values["FORM_BOX"] =
         "width: " + px(form1::kForm.width) + "; height: " + px(form1::kForm.height);
     const auto box = [&](const form1::Bounds& b) {
@@ -136,27 +222,29 @@ Values LayoutValues() {
     values["PAINTBOX_WIDTH"] = std::to_string(form1::kPaintBox.width);
     values["PAINTBOX_HEIGHT"] = std::to_string(form1::kPaintBox.height);
     values["BUTTON_BOX"] = box(form1::kButton);
-    values["BUTTON_CAPTION"] = text(form1::kButtonCaption);
+    values["BUTTON_CAPTION"] = Html(form1::kButtonCaption);
     values["BUTTON_FACE"] = CssColour(carpet::kButtonFace);
     values["PAGE_BACKGROUND"] = CssColour(kPageBackground);
-    values["COPY_CAPTION"] = text(form1::kCopyCaption);
-    values["SAVE_CAPTION"] = text(form1::kSaveCaption);
-    values["OPEN_CAPTION"] = text(form1::kOpenCaption);
-    values["PREVIOUS_CAPTION"] = text(form1::kPreviousCaption);
-    values["NEXT_CAPTION"] = text(form1::kNextCaption);
-    values["ABOUT_CAPTION"] = text(form1::kAboutCaption);
-    values["OPEN_FAILED_TITLE"] = text(form1::kOpenFailedTitle);
-    values["DESCRIPTION"] =
-        "Draws a random self-similar carpet: a 3 x 3 on/off pattern, five levels deep, "
-        "new with each press.";
+    values["DARK_PAGE_BACKGROUND"] = CssColour(kDarkPageBackground);
+    values["MENU_ITEMS"] = PageMenuHtml();
+    const std::string_view ok = carpet::texts::Get(Text::kOkButton);
+    values["OK_CAPTION"] = CaptionHtml(ok);
+    values["OK_KEY"] = Html(std::string(1, carpet::texts::AccessKey(ok)));
+    values["AREA_NAME"] = Html(Text::kAreaName);
+    values["AREA_LABEL"] = Html(Text::kAreaLabel);
+    values["OPEN_FAILED_TITLE"] = Html(Text::kOpenFailedTitle);
+    values["OPEN_FAILED_TEXT"] = Html(Text::kOpenFailedText);
+    values["COPY_FAILED_TITLE"] = Html(Text::kCopyFailedTitle);
+    values["LINK_FAILED_TITLE"] = Html(Text::kLinkNotCopiedTitle);
+    values["DESCRIPTION"] = Html(Text::kPageDescription);
     return values;
 }
 
 bool MakeSite(const std::string& source, const std::string& site, const std::string& single,
-              std::string* err) {
+              const std::string& script_path, std::string* err) {
     std::string page_template, page_script, worker_template, module;
     if (!ReadWhole(source + "/index.html.in", &page_template, err) ||
-        !ReadWhole(source + "/page.js", &page_script, err) ||
+        !ReadWhole(script_path, &page_script, err) ||
         !ReadWhole(source + "/sw.js.in", &worker_template, err) ||
         !ReadWhole(site + "/carpet.js", &module, err)) {
         return false;
@@ -177,9 +265,14 @@ bool MakeSite(const std::string& source, const std::string& site, const std::str
     for (const int size : kAppIconSizes) {
         files[IconName(size)] = IconPng(size);
     }
+    files[kMaskableIconName] = MaskableIconPng(kMaskableIconSize);
     std::string manifest_template;
     if (!ReadWhole(source + "/manifest.webmanifest.in", &manifest_template, err) ||
-        !Fill(manifest_template, values, &files["manifest.webmanifest"], err)) {
+        !Fill(manifest_template,
+              web_site::ManifestValues(carpet::texts::Get(Text::kProgramTitle),
+                                       carpet::texts::Get(Text::kPageDescription),
+                                       CssColour(kPageBackground)),
+              &files["manifest.webmanifest"], err)) {
         return false;
     }
 
@@ -234,12 +327,12 @@ bool MakeSite(const std::string& source, const std::string& site, const std::str
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::cerr << "usage: make-site SOURCE_DIR SITE_DIR SINGLE_FILE\n";
+    if (argc != 5) {
+        std::cerr << "usage: make-site SOURCE_DIR SITE_DIR SINGLE_FILE PAGE_SCRIPT\n";
         return 2;
     }
     std::string error;
-    if (!MakeSite(argv[1], argv[2], argv[3], &error)) {
+    if (!MakeSite(argv[1], argv[2], argv[3], argv[4], &error)) {
         std::cerr << "make-site: " << error << '\n';
         return 1;
     }

@@ -20,6 +20,7 @@
         const left = Math.max(0, Math.round((viewWidth * ratio - form.offsetWidth * devicePixels) / 2)) / ratio;
         const top = Math.max(0, Math.round((viewHeight * ratio - form.offsetHeight * devicePixels) / 2)) / ratio;
         form.style.transform = "translate(" + left + "px, " + top + "px) scale(" + scale + ")";
+        form.style.setProperty("--scale", String(scale));  // for the button's touch target
         document.body.dataset.scale = String(scale);
     }
     // Again whenever the viewport or its density changes (a window moved to another
@@ -58,6 +59,8 @@
     const openInput = document.getElementById("OpenInput");
     const status = document.getElementById("Status");
     const name = canvas.getAttribute("aria-label");
+    const messageTitle = document.getElementById("MessageTitle");
+    const messageText = document.getElementById("MessageText");
     const context = canvas.getContext("2d");
     const width = core._carpet_width();
     const height = core._carpet_height();
@@ -66,6 +69,11 @@
 
     function text(pointer) {
         return core.UTF8ToString(pointer);
+    }
+
+    // A text of the page with each {name} replaced by its value, as the windows fill theirs.
+    function fill(template, values) {
+        return template.replace(/\{([a-z_-]+)\}/g, (whole, key) => (Object.hasOwn(values, key) ? values[key] : whole));
     }
 
     // Calls a core function with bytes copied into the module's memory.
@@ -86,7 +94,23 @@
     }
 
     function entryState() {
-        return { run: run, index: core._carpet_shown_index() };
+        return { run: run, serial: core._carpet_shown_serial() >>> 0 };
+    }
+
+    // The live region says each new carpet once, even one that reads as the one before
+    // it: that one is emptied first and filled in a later task, so that its text is new
+    // to a screen reader.
+    let announcing = 0;
+    function announce(description) {
+        clearTimeout(announcing);
+        if (status.textContent !== description) {
+            status.textContent = description;
+            return;
+        }
+        status.textContent = "";
+        announcing = setTimeout(() => {
+            status.textContent = description;
+        }, 100);
     }
 
     // Everything that follows the carpet on screen; a new browser entry where asked.
@@ -96,8 +120,8 @@
         const description = text(core._carpet_description());
         if (hasPicture) {
             document.body.dataset.pattern = text(core._carpet_pattern());
-            canvas.setAttribute("aria-label", name + ": " + description);
-            status.textContent = description;
+            canvas.setAttribute("aria-label", fill(canvas.dataset.label, { name: name, description: description }));
+            announce(description);
             const address = "#" + text(core._carpet_link_fragment());
             if (how === "push") {
                 history.pushState(entryState(), "", address);
@@ -135,11 +159,11 @@
     }
 
     // The browser moved to another entry: this page's own entries are moves through the
-    // core's history; another visit's entries are carpets named by their address.
+    // core's history, to the entry they name; another visit's entries, and those whose
+    // carpet the core's history has let go, are carpets named by their address.
     window.addEventListener("popstate", (event) => {
         const state = event.state;
-        if (state && state.run === run && core._carpet_go_to(state.index) &&
-                "#" + text(core._carpet_link_fragment()) === location.hash) {
+        if (state && state.run === run && core._carpet_go_to_serial(state.serial)) {
             shown("none");
         } else if (showAddress(location.hash)) {
             shown("replace");
@@ -195,7 +219,7 @@
             await navigator.clipboard.writeText(location.href);
             document.body.dataset.linkCopied = location.href;
         } catch (error) {
-            report("copyFailed", String(error));
+            report("linkFailed", String(error));
         }
     }
 
@@ -221,27 +245,57 @@
 
     // A message on the page, as the windows' message boxes say what failed and why.
     function report(kind, reason) {
-        const title = document.getElementById("MessageTitle");
-        title.textContent = title.dataset[kind];
-        document.getElementById("MessageText").textContent = reason;
+        messageTitle.textContent = messageTitle.dataset[kind];
+        messageText.textContent = reason;
         openBox(messageBox);
     }
 
+    function openFailed(file, reason) {
+        report("openFailed", fill(messageText.dataset.openFailed, { file: file.name, reason: reason }));
+    }
+
+    // No picture is larger than the reader's bound, so no more of any file is read.
     async function openFile(file) {
         let bytes;
         try {
-            bytes = new Uint8Array(await file.arrayBuffer());
+            bytes = new Uint8Array(await file.slice(0, core._carpet_read_bound()).arrayBuffer());
         } catch (error) {
-            report("openFailed", file.name + ": " + String(error));
+            openFailed(file, String(error));
             return;
         }
-        if (withBytes(bytes, core._carpet_open)) {
+        if (withBytes(bytes, (at, size) => core._carpet_open(at, size, file.size))) {
             closeBox();
             shown("push");
         } else {
-            report("openFailed", file.name + ": " + text(core._carpet_error()));
+            openFailed(file, text(core._carpet_error()));
         }
     }
+
+    // Ctrl+V, as in the windows: the carpet of a pasted picture's recipe, else the one its
+    // text names; a clipboard that holds none changes nothing.
+    document.addEventListener("paste", async (event) => {
+        const data = event.clipboardData;
+        if (!data || boxOpen) {
+            return;
+        }
+        event.preventDefault();
+        const pastedText = new TextEncoder().encode(data.getData("text/plain"));
+        const image = [...data.files].find((file) => file.type === "image/png");
+        let png = new Uint8Array(0);
+        if (image) {
+            try {
+                png = new Uint8Array(await image.slice(0, core._carpet_read_bound()).arrayBuffer());
+            } catch (error) {
+                // the text may still name one
+            }
+        }
+        const pasted = withBytes(png, (pngAt, pngSize) =>
+            withBytes(pastedText, (textAt, textSize) => core._carpet_paste(pngAt, pngSize, textAt, textSize)));
+        if (pasted) {
+            closeMenu();
+            shown("push");
+        }
+    });
 
     function chooseFile() {
         closeMenu();
@@ -299,15 +353,31 @@
         };
     }
 
+    // What each item does, from the menu or by its shortcut.
+    const actions = new Map([
+        [items.copy, copyPicture],
+        [items.save, () => savePicture(false)],
+        [items.saveSvg, () => savePicture(true)],
+        [items.open, chooseFile],
+        [items.previous, back],
+        [items.next, forward],
+        [items.copyLink, copyLink],
+        [items.about, () => openBox(aboutBox)],
+    ]);
+    // The shortcuts the page was built with, "Ctrl+Shift+Z" and the like, each to its item.
+    const shortcuts = new Map();
+    for (const item of actions.keys()) {
+        for (const keys of (item.dataset.shortcuts || "").split(" ").filter(Boolean)) {
+            shortcuts.set(keys, item);
+        }
+    }
+
     button.addEventListener("click", press);
-    items.copy.addEventListener("click", fromMenu(copyPicture));
-    items.save.addEventListener("click", fromMenu(() => savePicture(false)));
-    items.saveSvg.addEventListener("click", fromMenu(() => savePicture(true)));
-    items.open.addEventListener("click", chooseFile);
-    items.previous.addEventListener("click", fromMenu(back));
-    items.next.addEventListener("click", fromMenu(forward));
-    items.copyLink.addEventListener("click", fromMenu(copyLink));
-    items.about.addEventListener("click", () => openBox(aboutBox));
+    for (const [item, action] of actions) {
+        // The file chooser and the About box close the menu themselves.
+        const chosen = item === items.open || item === items.about ? action : fromMenu(action);
+        item.addEventListener("click", chosen);
+    }
     for (const close of document.querySelectorAll(".box button.close")) {
         close.addEventListener("click", closeBox);
     }
@@ -329,19 +399,23 @@
     });
 
     // The keys that the windows' accelerators bind, each to the same action as its
-    // menu item.
+    // menu item; Command on a Mac for Ctrl.
     function shortcut(event) {
-        const key = event.key.toLowerCase();
-        if (event.key === "F1" && !event.ctrlKey && !event.altKey) {
-            return () => openBox(aboutBox);
-        }
-        if (!(event.ctrlKey || event.metaKey) || event.altKey) {
+        const key = event.key.length === 1 ? event.key.toUpperCase() : event.key;
+        const keys = (event.ctrlKey || event.metaKey ? "Ctrl+" : "") + (event.shiftKey ? "Shift+" : "") +
+            (event.altKey ? "Alt+" : "") + key;
+        const item = shortcuts.get(keys);
+        return item ? actions.get(item) : null;
+    }
+
+    // An open menu's or box's button whose underlined letter this key is.
+    function accessKeyTarget(event) {
+        if (event.ctrlKey || event.metaKey || event.altKey || event.key.length !== 1) {
             return null;
         }
-        if (event.shiftKey) {
-            return key === "z" ? forward : null;
-        }
-        return { c: copyPicture, s: () => savePicture(false), o: chooseFile, z: back, y: forward }[key] || null;
+        const within = !menu.hidden ? menu : boxOpen;
+        const chosen = within && within.querySelector('button[data-access-key="' + CSS.escape(event.key.toLowerCase()) + '"]');
+        return chosen && !chosen.disabled ? chosen : null;
     }
 
     document.addEventListener("keydown", (event) => {
@@ -355,6 +429,12 @@
         if (event.key === "ContextMenu" || (event.shiftKey && event.key === "F10")) {
             event.preventDefault();
             openMenuAtCanvas();
+            return;
+        }
+        const target = accessKeyTarget(event);
+        if (target) {
+            event.preventDefault();
+            target.click();
             return;
         }
         const action = shortcut(event);

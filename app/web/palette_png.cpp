@@ -102,12 +102,6 @@ std::size_t MatchLength(std::string_view bytes, std::size_t at, std::size_t dist
     return length;
 }
 
-void PutU32(std::string& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out += static_cast<char>((value >> shift) & 0xFFu);
-    }
-}
-
 }  // namespace
 
 std::uint32_t Adler32(std::string_view bytes) {
@@ -150,7 +144,7 @@ std::string Deflate(std::string_view bytes, std::size_t row_distance) {
     }
     LiteralOrLength(bits, 256);
     bits.Flush();
-    PutU32(out, Adler32(bytes));
+    carpet::png_chunks::PutU32(out, Adler32(bytes));
     return out;
 }
 

@@ -16,7 +16,7 @@ inline constexpr const wchar_t* kPngFormat = L"PNG";
 
 // Replaces what the clipboard holds with the bitmap and the PNG; the clipboard takes
 // them over. False, with the reason, when it cannot be opened or takes neither.
-bool PutPicture(HWND owner, forms::UniqueGlobal dib, const std::string& png, std::wstring* err);
+bool PutPicture(HWND owner, forms::UniqueGlobal dib, const std::string& png, std::string* err);
 
 // The carpet the clipboard holds: its PNG's recipe first, else its text. False, with the
 // reason, when it holds none.

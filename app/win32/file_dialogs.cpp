@@ -4,11 +4,15 @@
 #include <objbase.h>
 #include <shlobj.h>
 
-#include "form1_layout.hpp"
+#include <string>
+
+#include "carpet/texts.hpp"
 #include "forms/system_library.hpp"
 #include "forms/text.hpp"
 
 namespace {
+
+using carpet::texts::Text;
 
 // The folder of the last file chosen in either dialog, in this run.
 std::wstring last_folder;
@@ -18,7 +22,8 @@ bool IsFolder(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-std::wstring KnownFolder(REFKNOWNFOLDERID id) {
+// A folder the shell knows by its id; false, with the reason, where it has none.
+bool KnownFolder(REFKNOWNFOLDERID id, std::wstring* folder, std::string* err) {
     using GetKnownFolder = decltype(::SHGetKnownFolderPath);
     using FreeTaskMemory = decltype(::CoTaskMemFree);
     static forms::SystemFunction<GetKnownFolder> get_known_folder{L"shell32.dll",
@@ -26,17 +31,20 @@ std::wstring KnownFolder(REFKNOWNFOLDERID id) {
     static forms::SystemFunction<FreeTaskMemory> free_task_memory{L"ole32.dll", "CoTaskMemFree"};
     GetKnownFolder* get = nullptr;
     FreeTaskMemory* free = nullptr;
-    std::wstring err;
-    if (!get_known_folder.Load(&get, &err) || !free_task_memory.Load(&free, &err)) {
-        return {};
+    if (!get_known_folder.Load(&get, err) || !free_task_memory.Load(&free, err)) {
+        return false;
     }
     wchar_t* found = nullptr;
-    std::wstring folder;
-    if (SUCCEEDED(get(id, KF_FLAG_DEFAULT, nullptr, &found)) && found != nullptr) {
-        folder = found;
+    const HRESULT result = get(id, KF_FLAG_DEFAULT, nullptr, &found);
+    const bool known = SUCCEEDED(result) && found != nullptr;
+    if (known) {
+        *folder = found;
+    } else {
+        *err =
+            "The shell knows no such folder: " + forms::SystemErrorText(static_cast<DWORD>(result));
     }
     free(found);
-    return folder;
+    return known;
 }
 
 // "PNG picture (*.png)", its pattern, "SVG picture (*.svg)", its pattern, each ending
@@ -50,10 +58,10 @@ std::wstring Filter(bool one_for_both) {
         filter += L'\0';
     };
     if (one_for_both) {
-        add(forms::Widen(form1::kPictureFilter), L"*.png;*.svg");
+        add(forms::Widen(carpet::texts::Get(Text::kPictureFilter)), L"*.png;*.svg");
     }
-    add(forms::Widen(form1::kPngFilter), L"*.png");
-    add(forms::Widen(form1::kSvgFilter), L"*.svg");
+    add(forms::Widen(carpet::texts::Get(Text::kPngFilter)), L"*.png");
+    add(forms::Widen(carpet::texts::Get(Text::kSvgFilter)), L"*.svg");
     return filter;
 }
 
@@ -81,7 +89,7 @@ using FileDialog = decltype(::GetSaveFileNameW);
 
 // Runs a dialog; false, with the reason, only when it fails to open.
 bool RunDialog(forms::SystemFunction<FileDialog>& show, OPENFILENAMEW* dialog, bool* chosen,
-               std::wstring* err) {
+               std::string* err) {
     using ExtendedError = decltype(::CommDlgExtendedError);
     static forms::SystemFunction<ExtendedError> extended_error{L"comdlg32.dll",
                                                                "CommDlgExtendedError"};
@@ -93,7 +101,8 @@ bool RunDialog(forms::SystemFunction<FileDialog>& show, OPENFILENAMEW* dialog, b
     *chosen = run(dialog) != FALSE;
     if (!*chosen) {
         if (const DWORD error = error_of(); error != 0) {
-            *err = L"The file dialog could not open (error " + std::to_wstring(error) + L").";
+            *err =
+                carpet::texts::Format(Text::kFileDialogFailed, {{"code", std::to_string(error)}});
             return false;
         }
         return true;
@@ -127,17 +136,23 @@ std::wstring DialogStartFolder() {
     if (!last_folder.empty() && IsFolder(last_folder)) {
         return last_folder;
     }
-    if (const std::wstring pictures = KnownFolder(FOLDERID_Pictures);
-        !pictures.empty() && IsFolder(pictures)) {
+    // Each folder the shell cannot name is passed over for the next; with none, the
+    // dialog picks its own, which is no reason to refuse it.
+    std::string err;
+    if (std::wstring pictures;
+        KnownFolder(FOLDERID_Pictures, &pictures, &err) && IsFolder(pictures)) {
         return pictures;
     }
-    return KnownFolder(FOLDERID_Profile);
+    if (std::wstring profile; KnownFolder(FOLDERID_Profile, &profile, &err)) {
+        return profile;
+    }
+    return {};
 }
 
 bool AskSavePath(HWND owner, const carpet::Pattern& pattern, std::optional<SaveChoice>* choice,
-                 std::wstring* err) {
+                 std::string* err) {
     choice->reset();
-    const std::wstring title = forms::Widen(form1::kSaveDialogTitle);
+    const std::wstring title = forms::Widen(carpet::texts::Get(Text::kSaveDialogTitle));
     const std::wstring filter = Filter(false);
     const std::wstring folder = DialogStartFolder();
     // A path in the name box is where the dialog starts, whatever it remembers.
@@ -166,9 +181,9 @@ bool AskSavePath(HWND owner, const carpet::Pattern& pattern, std::optional<SaveC
     return true;
 }
 
-bool AskOpenPath(HWND owner, std::optional<std::wstring>* path, std::wstring* err) {
+bool AskOpenPath(HWND owner, std::optional<std::wstring>* path, std::string* err) {
     path->reset();
-    const std::wstring title = forms::Widen(form1::kOpenDialogTitle);
+    const std::wstring title = forms::Widen(carpet::texts::Get(Text::kOpenDialogTitle));
     const std::wstring filter = Filter(true);
     const std::wstring folder = DialogStartFolder();
     std::wstring name(MAX_PATH * 4, L'\0');

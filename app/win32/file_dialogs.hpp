@@ -21,10 +21,10 @@ struct SaveChoice {
 // name's extension, else by the type chosen in the dialog. Empty when cancelled; false,
 // with the reason, when the dialog cannot open.
 bool AskSavePath(HWND owner, const carpet::Pattern& pattern, std::optional<SaveChoice>* choice,
-                 std::wstring* err);
+                 std::string* err);
 
 // Asks for a PNG or SVG picture to open. Empty when cancelled.
-bool AskOpenPath(HWND owner, std::optional<std::wstring>* path, std::wstring* err);
+bool AskOpenPath(HWND owner, std::optional<std::wstring>* path, std::string* err);
 
 // The folder the next dialog starts in.
 std::wstring DialogStartFolder();

@@ -4,9 +4,13 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "carpet/picture.hpp"
 #include "carpet/svg_picture.hpp"
+#include "carpet/texts.hpp"
 #include "file_dialogs.hpp"
 #include "form1_layout.hpp"
 #include "forms/application.hpp"
@@ -25,7 +29,47 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
+using carpet::texts::Command;
+using carpet::texts::Text;
 using forms::Widen;
+
+std::string_view Utf8(Text text) {
+    return carpet::texts::Get(text);
+}
+
+std::wstring Tr(Text text) {
+    return Widen(carpet::texts::Get(text));
+}
+
+std::wstring Tr(Text text, carpet::texts::Values values) {
+    return Widen(carpet::texts::Format(text, values));
+}
+
+forms::TShortCut ShortCutOf(std::string_view text) {
+    carpet::texts::Chord chord;
+    std::string unused;
+    if (text.empty() || !carpet::texts::ParseShortcut(text, &chord, &unused)) {
+        return 0;
+    }
+    forms::TShortCut shortcut = chord.key != 0
+                                    ? static_cast<forms::TShortCut>(chord.key)
+                                    : VK_F1 + static_cast<unsigned>(chord.function_key - 1);
+    shortcut |= (chord.ctrl ? forms::scCtrl : 0) | (chord.shift ? forms::scShift : 0) |
+                (chord.alt ? forms::scAlt : 0);
+    return shortcut;
+}
+
+// The table's caption and shortcut of a command, under the id its WM_COMMAND carries.
+forms::TMenuItem MenuItemOf(int id, Command command) {
+    const carpet::texts::MenuItem& item = carpet::texts::WindowItem(command);
+    return forms::TMenuItem(id, Tr(item.caption), ShortCutOf(item.shortcut));
+}
+
+std::vector<forms::TShortCut> OtherShortCutsOf(Command command) {
+    const std::string_view other = carpet::texts::WindowItem(command).other_shortcut;
+    return other.empty() ? std::vector<forms::TShortCut>{}
+                         : std::vector<forms::TShortCut>{ShortCutOf(other)};
+}
 
 carpet::Pixel ButtonFace() {
     const COLORREF colour = GetSysColor(COLOR_BTNFACE);
@@ -41,18 +85,26 @@ TForm1::TForm1()
               form1::kButton.height, Widen(form1::kButtonCaption)),
       PaintBox1(*this, form1::kPaintBox.left, form1::kPaintBox.top, form1::kPaintBox.width,
                 form1::kPaintBox.height),
-      CopyItem(kCopyPictureCommand, Widen(form1::kCopyCaption), forms::scCtrl | 'C'),
-      SaveItem(kSavePictureCommand, Widen(form1::kSaveCaption), forms::scCtrl | 'S'),
-      OpenItem(kOpenPictureCommand, Widen(form1::kOpenCaption), forms::scCtrl | 'O'),
-      PasteItem(kPasteCarpetCommand, Widen(form1::kPasteCaption), forms::scCtrl | 'V'),
-      PreviousItem(kPreviousCarpetCommand, Widen(form1::kPreviousCaption), forms::scCtrl | 'Z'),
-      NextItem(kNextCarpetCommand, Widen(form1::kNextCaption), forms::scCtrl | 'Y'),
-      AboutItem(kAboutCommand, Widen(form1::kAboutCaption), VK_F1) {
+      CopyItem(MenuItemOf(kCopyPictureCommand, Command::kCopyPicture)),
+      SaveItem(MenuItemOf(kSavePictureCommand, Command::kSavePicture)),
+      OpenItem(MenuItemOf(kOpenPictureCommand, Command::kOpenPicture)),
+      PasteItem(MenuItemOf(kPasteCarpetCommand, Command::kPasteCarpet)),
+      PreviousItem(MenuItemOf(kPreviousCarpetCommand, Command::kPreviousCarpet)),
+      NextItem(MenuItemOf(kNextCarpetCommand, Command::kNextCarpet)),
+      AboutItem(MenuItemOf(kAboutCommand, Command::kAbout)) {
     Button1.OnClick = [this](forms::TObject* Sender) { Button1Click(Sender); };
     PaintBox1.OnPaint = [this](forms::TObject* Sender, forms::TCanvas& Canvas) {
         PaintBox1Paint(Sender, Canvas);
     };
-    NextItem.SecondaryShortCuts = {forms::scCtrl | forms::scShift | 'Z'};
+    for (const auto& [item, command] : {std::pair{&CopyItem, Command::kCopyPicture},
+                                        {&SaveItem, Command::kSavePicture},
+                                        {&OpenItem, Command::kOpenPicture},
+                                        {&PasteItem, Command::kPasteCarpet},
+                                        {&PreviousItem, Command::kPreviousCarpet},
+                                        {&NextItem, Command::kNextCarpet},
+                                        {&AboutItem, Command::kAbout}}) {
+        item->SecondaryShortCuts = OtherShortCutsOf(command);
+    }
     CopyItem.OnClick = [this](forms::TObject* Sender) { CopyItemClick(Sender); };
     SaveItem.OnClick = [this](forms::TObject* Sender) { SaveItemClick(Sender); };
     OpenItem.OnClick = [this](forms::TObject* Sender) { OpenItemClick(Sender); };
@@ -69,12 +121,19 @@ TForm1::TForm1()
     OnDropFiles = [this](forms::TObject* Sender, const std::vector<std::wstring>& Files) {
         FormDropFiles(Sender, Files);
     };
-    // The paint box has no window of its own: the client area speaks for it.
-    Accessible.Name = Widen(form1::kAreaName);
-    Accessible.Description = [this] {
-        return Widen(presses_.HasCarpet() ? carpet::recipe::Description(presses_.Pattern())
-                                          : form1::kEmptyAreaDescription);
+    OnError = [this](forms::TObject*, const std::string& Reason) {
+        ShowError(Utf8(Text::kProgramTitle), Reason);
+        SetFocus(Button1.Handle());
     };
+    // The paint box has no window of its own: the client area speaks for it.
+    Accessible.Name = Tr(Text::kAreaName);
+    Accessible.Description = [this] {
+        return presses_.HasCarpet() ? Widen(carpet::recipe::Description(presses_.Pattern()))
+                                    : Tr(Text::kEmptyAreaDescription);
+    };
+    // The focus stays on the button, so that is where a screen reader hears each new
+    // carpet: its description is the drawing area's.
+    Button1.Accessible.Description = Accessible.Description;
     UpdateItems();
 }
 
@@ -105,49 +164,53 @@ void TForm1::UpdateItems() {
     PreviousItem.Enabled = presses_.CanGoBack();
     NextItem.Enabled = presses_.CanGoForward();
     AccessibleDescriptionChanged();
+    Button1.AccessibleDescriptionChanged();
 }
 
 void TForm1::PopupMenu1Update(forms::TObject*) {
+    // Only whether to offer it: why not is for the paste itself to say.
     carpet::NamedCarpet ignored;
     std::string reason;
     PasteItem.Enabled = clipboard::ReadCarpet(Handle(), &ignored, &reason);
 }
 
-void TForm1::ShowError(const wchar_t* title, const std::wstring& text) {
-    MessageBoxW(Handle(), text.c_str(), title, MB_OK | MB_ICONERROR);
+void TForm1::ShowError(std::string_view title, const std::string& text) {
+    MessageBoxW(Handle(), Widen(text).c_str(), Widen(title).c_str(), MB_OK | MB_ICONERROR);
 }
 
 void TForm1::CopyItemClick(forms::TObject*) {
     const carpet::RasterCanvas area = presses_.Picture(ButtonFace());
     // Each format goes on the clipboard if it can be made: a failed PNG leaves the
     // bitmap, and the other way round. Only when neither goes is the user told.
-    std::wstring png_error;
+    std::string png_error;
     std::string png;
     if (!forms::Application.UseCom(&png_error) ||
         !EncodePng(area, presses_.Recipe(form1::kProgramName), &png, &png_error)) {
         png.clear();
     }
-    std::wstring dib_error;
+    std::string dib_error;
     forms::UniqueGlobal dib;
-    MakeDib(area, &dib, &dib_error);
-    std::wstring err;
+    if (!MakeDib(area, &dib, &dib_error)) {
+        dib.Reset();
+    }
+    std::string err;
     if (!clipboard::PutPicture(Handle(), std::move(dib), png, &err)) {
         if (!png_error.empty()) {
-            err += L"\n" + png_error;
+            err += "\n" + png_error;
         }
         if (!dib_error.empty()) {
-            err += L"\n" + dib_error;
+            err += "\n" + dib_error;
         }
-        ShowError(kCopyFailedTitle, err);
+        ShowError(Utf8(Text::kCopyFailedTitle), err);
     }
     SetFocus(Button1.Handle());
 }
 
 void TForm1::SaveItemClick(forms::TObject*) {
     std::optional<SaveChoice> choice;
-    std::wstring err;
+    std::string err;
     if (!AskSavePath(Handle(), Pattern(), &choice, &err)) {
-        ShowError(Widen(carpet::picture::kSaveFailedTitle).c_str(), err);
+        ShowError(Utf8(Text::kSaveFailedTitle), err);
     } else if (choice) {
         const carpet::recipe::Entries recipe = presses_.Recipe(form1::kProgramName);
         std::string bytes;
@@ -159,9 +222,10 @@ void TForm1::SaveItemClick(forms::TObject*) {
                    EncodePng(presses_.Picture(ButtonFace()), recipe, &bytes, &err);
         }
         if (!made || !WriteFileWhole(choice->path, bytes, &err)) {
-            ShowError(Widen(carpet::picture::kSaveFailedTitle).c_str(),
-                      Widen(carpet::picture::SaveFailureText(forms::Narrow(choice->path),
-                                                             forms::Narrow(err))));
+            ShowError(
+                Get(Text::kSaveFailedTitle),
+                carpet::texts::Format(Text::kSaveFailedText,
+                                      {{"file", forms::Narrow(choice->path)}, {"reason", err}}));
         }
     }
     SetFocus(Button1.Handle());  // Space and Enter still press the button
@@ -169,21 +233,23 @@ void TForm1::SaveItemClick(forms::TObject*) {
 
 void TForm1::OpenPicture(const std::wstring& path) {
     carpet::NamedCarpet carpet;
-    std::wstring err;
+    std::string err;
     if (ReadCarpetFile(path, &carpet, &err)) {
         presses_.Show(carpet);
         DrawShown();
     } else {
-        ShowError(Widen(form1::kOpenFailedTitle).c_str(), path + L":\n" + err);
+        ShowError(Utf8(Text::kOpenFailedTitle),
+                  carpet::texts::Format(Text::kOpenFailedText,
+                                        {{"file", forms::Narrow(path)}, {"reason", err}}));
     }
     SetFocus(Button1.Handle());
 }
 
 void TForm1::OpenItemClick(forms::TObject*) {
     std::optional<std::wstring> path;
-    std::wstring err;
+    std::string err;
     if (!AskOpenPath(Handle(), &path, &err)) {
-        ShowError(Widen(form1::kOpenFailedTitle).c_str(), err);
+        ShowError(Utf8(Text::kOpenFailedTitle), err);
     } else if (path) {
         OpenPicture(*path);
     }
@@ -192,7 +258,7 @@ void TForm1::OpenItemClick(forms::TObject*) {
 
 void TForm1::FormDropFiles(forms::TObject*, const std::vector<std::wstring>& Files) {
     if (Files.size() != 1) {
-        ShowError(Widen(form1::kOpenFailedTitle).c_str(), L"Drop one picture at a time.");
+        ShowError(Utf8(Text::kOpenFailedTitle), std::string(Utf8(Text::kDropOnePicture)));
         SetFocus(Button1.Handle());
         return;
     }
@@ -200,11 +266,15 @@ void TForm1::FormDropFiles(forms::TObject*, const std::vector<std::wstring>& Fil
 }
 
 void TForm1::PasteItemClick(forms::TObject*) {
+    // Offered when the menu opened or the shortcut came; the clipboard may have changed.
     carpet::NamedCarpet carpet;
     if (std::string reason; clipboard::ReadCarpet(Handle(), &carpet, &reason)) {
         presses_.Show(carpet);
         DrawShown();
+    } else {
+        ShowError(Utf8(Text::kPasteFailedTitle), reason);
     }
+    SetFocus(Button1.Handle());
 }
 
 void TForm1::PreviousItemClick(forms::TObject*) {
@@ -220,9 +290,10 @@ void TForm1::NextItemClick(forms::TObject*) {
 }
 
 void TForm1::AboutItemClick(forms::TObject*) {
-    const std::wstring text = Widen(std::string(form1::kProgramTitle) + " " CARPET_VERSION "\n\n" +
-                                    form1::kProgramSummary + "\n\n" + form1::kCopyrightLine + "\n" +
-                                    form1::kLicenceLine + "\n\n" CARPET_HOMEPAGE_URL);
-    MessageBoxW(Handle(), text.c_str(), kAboutTitle, MB_OK | MB_ICONINFORMATION);
+    const std::wstring text =
+        Tr(Text::kProgramTitle) + L"\n" + Tr(Text::kVersionLine, {{"version", CARPET_VERSION}}) +
+        L"\n\n" + Tr(Text::kProgramSummary) + L"\n\n" + Widen(carpet::texts::CopyrightLine()) +
+        L"\n" + Tr(Text::kLicenceLine) + L"\n\n" CARPET_HOMEPAGE_URL;
+    MessageBoxW(Handle(), text.c_str(), Tr(Text::kAboutTitle).c_str(), MB_OK | MB_ICONINFORMATION);
     SetFocus(Button1.Handle());
 }

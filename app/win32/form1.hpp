@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "carpet/named_carpet.hpp"
 #include "carpet/pattern.hpp"
@@ -22,9 +23,6 @@ inline constexpr int kNextCarpetCommand = 206;
 inline constexpr int kAboutCommand = 207;
 // The clipboard format that carries the picture as PNG, with its recipe.
 inline constexpr const wchar_t* kPngClipboardFormat = clipboard::kPngFormat;
-// The titles of the box that tells about the program, and of a failed copy's.
-inline constexpr const wchar_t* kAboutTitle = L"About Carpet";
-inline constexpr const wchar_t* kCopyFailedTitle = L"Picture not copied";
 
 // The program's one window: the drawing area and the button that draws a new carpet.
 // The drawing area's context menu and its shortcuts copy and save the picture, open a
@@ -74,7 +72,8 @@ class TForm1 : public forms::TForm {
     // menu's items set to match.
     void DrawShown();
     void UpdateItems();
-    void ShowError(const wchar_t* title, const std::wstring& text);
+    // Shows a reason, in UTF-8 as every reason is, in a box with this title.
+    void ShowError(std::string_view title, const std::string& text);
 
     carpet::PressState presses_;
 };

@@ -2,15 +2,29 @@
 
 #include <string>
 
+#include "carpet/texts.hpp"
 #include "form1.hpp"
+#include "form1_layout.hpp"
 #include "forms/application.hpp"
+#include "forms/text.hpp"
+
+namespace {
+
+int Fail(std::string_view title, const std::string& err) {
+    MessageBoxW(nullptr, forms::Widen(err).c_str(), forms::Widen(title).c_str(),
+                MB_OK | MB_ICONERROR);
+    return 1;
+}
+
+}  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    forms::Application.Initialize();
-    if (std::wstring err; !forms::Application.CreateForm(Form1, &err)) {
-        MessageBoxW(nullptr, err.c_str(), L"Carpet cannot start", MB_OK | MB_ICONERROR);
-        return 1;
+    std::string err;
+    if (!forms::Application.Initialize(&err) || !forms::Application.CreateForm(Form1, &err)) {
+        return Fail(carpet::texts::Get(carpet::texts::Text::kCannotStartTitle), err);
     }
-    forms::Application.Run();
+    if (!forms::Application.Run(&err)) {
+        return Fail(carpet::texts::Get(carpet::texts::Text::kProgramTitle), err);
+    }
     return 0;
 }

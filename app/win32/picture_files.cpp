@@ -4,16 +4,20 @@
 #include <wincodec.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "carpet/palette_image.hpp"
 #include "carpet/picture.hpp"
 #include "carpet/png_chunks.hpp"
 #include "carpet/recipe_reader.hpp"
+#include "carpet/texts.hpp"
 #include "forms/system_library.hpp"
 #include "forms/text.hpp"
 
 namespace {
+
+using carpet::texts::Text;
 
 // Releases a COM interface when it goes.
 template <class T>
@@ -39,26 +43,27 @@ using CreateInstance = decltype(::CoCreateInstance);
 using CreateStream = decltype(::CreateStreamOnHGlobal);
 using StreamMemory = decltype(::GetHGlobalFromStream);
 
-bool Failed(HRESULT result, const wchar_t* step, std::wstring* err) {
+bool Failed(HRESULT result, const char* step, std::string* err) {
     if (SUCCEEDED(result)) {
         return false;
     }
-    *err = std::wstring(L"The system's PNG encoder failed (") + step + L"): " +
-           forms::SystemErrorText(static_cast<DWORD>(result));
+    *err = carpet::texts::Format(
+        Text::kEncoderFailed,
+        {{"step", step}, {"reason", forms::SystemErrorText(static_cast<DWORD>(result))}});
     return true;
 }
 
-bool ReadStream(IStream* stream, StreamMemory* memory_of, std::string* bytes, std::wstring* err) {
+bool ReadStream(IStream* stream, StreamMemory* memory_of, std::string* bytes, std::string* err) {
     HGLOBAL memory = nullptr;
     STATSTG stat{};
-    if (Failed(memory_of(stream, &memory), L"stream memory", err) ||
-        Failed(stream->Stat(&stat, STATFLAG_NONAME), L"stream size", err)) {
+    if (Failed(memory_of(stream, &memory), "stream memory", err) ||
+        Failed(stream->Stat(&stat, STATFLAG_NONAME), "stream size", err)) {
         return false;
     }
     const forms::GlobalLockGuard lock(memory);
     const auto size = static_cast<std::size_t>(stat.cbSize.QuadPart);
     if (lock.Bytes() == nullptr || lock.Size() < size) {
-        *err = L"The encoded picture could not be read back from memory.";
+        *err = std::string(carpet::texts::Get(Text::kEncodedNotReadBack));
         return false;
     }
     bytes->assign(static_cast<const char*>(lock.Bytes()), size);
@@ -68,7 +73,7 @@ bool ReadStream(IStream* stream, StreamMemory* memory_of, std::string* bytes, st
 }  // namespace
 
 bool EncodePng(const carpet::RasterCanvas& area, const carpet::recipe::Entries& recipe,
-               std::string* png, std::wstring* err) {
+               std::string* png, std::string* err) {
     static forms::SystemFunction<CreateInstance> create_instance{L"ole32.dll", "CoCreateInstance"};
     static forms::SystemFunction<CreateStream> create_stream{L"ole32.dll", "CreateStreamOnHGlobal"};
     static forms::SystemFunction<StreamMemory> stream_memory{L"ole32.dll", "GetHGlobalFromStream"};
@@ -95,29 +100,29 @@ bool EncodePng(const carpet::RasterCanvas& area, const carpet::recipe::Entries& 
     auto* rows = const_cast<BYTE*>(image.rows.data());
     if (Failed(co_create_instance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                   IID_IWICImagingFactory, reinterpret_cast<void**>(factory.out())),
-               L"factory", err) ||
-        Failed(create_stream_on_hglobal(nullptr, TRUE, stream.out()), L"stream", err) ||
-        Failed(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.out()), L"encoder",
+               "factory", err) ||
+        Failed(create_stream_on_hglobal(nullptr, TRUE, stream.out()), "stream", err) ||
+        Failed(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.out()), "encoder",
                err) ||
-        Failed(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache), L"start", err) ||
-        Failed(encoder->CreateNewFrame(frame.out(), nullptr), L"frame", err) ||
-        Failed(frame->Initialize(nullptr), L"frame", err) ||
+        Failed(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache), "start", err) ||
+        Failed(encoder->CreateNewFrame(frame.out(), nullptr), "frame", err) ||
+        Failed(frame->Initialize(nullptr), "frame", err) ||
         Failed(frame->SetSize(static_cast<UINT>(image.width), static_cast<UINT>(image.height)),
-               L"size", err) ||
-        Failed(frame->SetPixelFormat(&format), L"pixel format", err)) {
+               "size", err) ||
+        Failed(frame->SetPixelFormat(&format), "pixel format", err)) {
         return false;
     }
     if (format != GUID_WICPixelFormat2bppIndexed) {
-        *err = L"The system's PNG encoder cannot write a 2-bit palette image.";
+        *err = std::string(carpet::texts::Get(Text::kNoPaletteEncoder));
         return false;
     }
-    if (Failed(factory->CreatePalette(palette.out()), L"palette", err) ||
-        Failed(palette->InitializeCustom(colours, 3), L"palette", err) ||
-        Failed(frame->SetPalette(palette.get()), L"palette", err) ||
+    if (Failed(factory->CreatePalette(palette.out()), "palette", err) ||
+        Failed(palette->InitializeCustom(colours, 3), "palette", err) ||
+        Failed(frame->SetPalette(palette.get()), "palette", err) ||
         Failed(frame->WritePixels(static_cast<UINT>(image.height), static_cast<UINT>(image.stride),
                                   static_cast<UINT>(image.rows.size()), rows),
-               L"pixels", err) ||
-        Failed(frame->Commit(), L"frame", err) || Failed(encoder->Commit(), L"end", err)) {
+               "pixels", err) ||
+        Failed(frame->Commit(), "frame", err) || Failed(encoder->Commit(), "end", err)) {
         return false;
     }
     std::string encoded;
@@ -126,24 +131,25 @@ bool EncodePng(const carpet::RasterCanvas& area, const carpet::recipe::Entries& 
     }
     std::string chunk_error;
     if (!carpet::png_chunks::InsertText(encoded, recipe, png, &chunk_error)) {
-        *err = L"The recipe could not be added to the picture: " + forms::Widen(chunk_error);
+        *err = carpet::texts::Format(Text::kRecipeNotAdded, {{"reason", chunk_error}});
         return false;
     }
     return true;
 }
 
-bool MakeDib(const carpet::RasterCanvas& area, forms::UniqueGlobal* dib, std::wstring* err) {
+bool MakeDib(const carpet::RasterCanvas& area, forms::UniqueGlobal* dib, std::string* err) {
     const std::vector<std::uint8_t> rows = carpet::picture::ToBgraBottomUp(area, 0xFF);
     forms::UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + rows.size()));
     if (!memory) {
-        *err = L"No memory for the bitmap: " + forms::SystemErrorText(GetLastError());
+        *err = carpet::texts::Format(Text::kNoBitmapMemory,
+                                     {{"reason", forms::SystemErrorText(GetLastError())}});
         return false;
     }
     {
         const forms::GlobalLockGuard lock(memory.Get());
         if (lock.Bytes() == nullptr) {
-            *err = L"The bitmap's memory could not be locked: " +
-                   forms::SystemErrorText(GetLastError());
+            *err = carpet::texts::Format(Text::kBitmapNotLocked,
+                                         {{"reason", forms::SystemErrorText(GetLastError())}});
             return false;
         }
         BITMAPINFOHEADER header{};
@@ -161,7 +167,7 @@ bool MakeDib(const carpet::RasterCanvas& area, forms::UniqueGlobal* dib, std::ws
     return true;
 }
 
-bool ResolveLinks(const std::wstring& path, std::wstring* resolved, std::wstring* err) {
+bool ResolveLinks(const std::wstring& path, std::wstring* resolved, std::string* err) {
     const forms::UniqueFile file(CreateFileW(
         path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
@@ -208,7 +214,7 @@ BOOL WriteWhole(HANDLE file, const void* bytes, DWORD size, DWORD* written) {
 
 }  // namespace
 
-bool WriteFileWhole(const std::wstring& path, std::string_view bytes, std::wstring* err,
+bool WriteFileWhole(const std::wstring& path, std::string_view bytes, std::string* err,
                     WriteStep write) {
     if (write == nullptr) {
         write = WriteWhole;
@@ -236,8 +242,8 @@ bool WriteFileWhole(const std::wstring& path, std::string_view bytes, std::wstri
             *err = forms::SystemErrorText(GetLastError());
         } else if (written != size) {
             // The system may report no error for this: the disk filled up, say.
-            *err = L"Only " + std::to_wstring(written) + L" of " + std::to_wstring(size) +
-                   L" bytes could be written.";
+            *err = carpet::texts::Format(Text::kShortWrite, {{"written", std::to_string(written)},
+                                                             {"size", std::to_string(size)}});
         } else if (!FlushFileBuffers(file.Get())) {
             *err = forms::SystemErrorText(GetLastError());
         } else {
@@ -249,13 +255,14 @@ bool WriteFileWhole(const std::wstring& path, std::string_view bytes, std::wstri
         *err = forms::SystemErrorText(GetLastError());
         written_whole = false;
     }
-    if (!written_whole) {
-        DeleteFileW(temporary);
+    if (!written_whole && !DeleteFileW(temporary)) {
+        *err += " The temporary file " + forms::Narrow(temporary) +
+                " could not be removed: " + forms::SystemErrorText(GetLastError());
     }
     return written_whole;
 }
 
-bool ReadCarpetFile(const std::wstring& path, carpet::NamedCarpet* carpet, std::wstring* err) {
+bool ReadCarpetFile(const std::wstring& path, carpet::NamedCarpet* carpet, std::string* err) {
     const forms::UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file) {
@@ -267,15 +274,10 @@ bool ReadCarpetFile(const std::wstring& path, carpet::NamedCarpet* carpet, std::
         DWORD read = 0;
         const auto wanted = static_cast<DWORD>(size < (1u << 20) ? size : (1u << 20));
         if (!ReadFile(file.Get(), buffer, wanted, &read, nullptr)) {
-            *read_error = forms::Narrow(forms::SystemErrorText(GetLastError()));
+            *read_error = forms::SystemErrorText(GetLastError());
             return -1;
         }
         return static_cast<std::ptrdiff_t>(read);
     };
-    std::string reason;
-    if (!carpet::recipe::ReadCarpet(source, carpet::recipe::ReadOptions{}, carpet, &reason)) {
-        *err = forms::Widen(reason);
-        return false;
-    }
-    return true;
+    return carpet::recipe::ReadCarpet(source, carpet::recipe::ReadOptions{}, carpet, err);
 }

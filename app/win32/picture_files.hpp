@@ -18,14 +18,14 @@
 
 // A 2-bit palette PNG with the recipe. COM must be started on this thread.
 bool EncodePng(const carpet::RasterCanvas& area, const carpet::recipe::Entries& recipe,
-               std::string* png, std::wstring* err);
+               std::string* png, std::string* err);
 
 // A CF_DIB clipboard block: a BITMAPINFOHEADER and bottom-up 32-bit rows.
-bool MakeDib(const carpet::RasterCanvas& area, forms::UniqueGlobal* dib, std::wstring* err);
+bool MakeDib(const carpet::RasterCanvas& area, forms::UniqueGlobal* dib, std::string* err);
 
 // The file a path names, with every symbolic link on the way resolved, so that a save
 // replaces the target and keeps the link. A path that names nothing yet is its own.
-bool ResolveLinks(const std::wstring& path, std::wstring* resolved, std::wstring* err);
+bool ResolveLinks(const std::wstring& path, std::wstring* resolved, std::string* err);
 
 // What writes the bytes to the open temporary file: WriteFile, or in a test one that
 // writes less.
@@ -33,9 +33,9 @@ using WriteStep = BOOL (*)(HANDLE file, const void* bytes, DWORD size, DWORD* wr
 
 // Writes bytes to path whole or not at all: a temporary file beside the link's target,
 // flushed, then moved over it. A write that stops short is a failure of its own.
-bool WriteFileWhole(const std::wstring& path, std::string_view bytes, std::wstring* err,
+bool WriteFileWhole(const std::wstring& path, std::string_view bytes, std::string* err,
                     WriteStep write = nullptr);
 
 // The carpet that a picture file's recipe names, read front to back without loading the
 // whole file; false with the reason (the reader's, or why the file cannot be read).
-bool ReadCarpetFile(const std::wstring& path, carpet::NamedCarpet* carpet, std::wstring* err);
+bool ReadCarpetFile(const std::wstring& path, carpet::NamedCarpet* carpet, std::string* err);

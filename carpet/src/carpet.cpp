@@ -10,19 +10,11 @@ namespace carpet {
 
 namespace {
 
-// One third of the way from near to far: near*2/3 + far/3, worked out in extended
-// precision and then stored as a double.
-double ThirdPoint(double near_end, double far_end) {
-    const long double near_ld = near_end;
-    const long double far_ld = far_end;
-    return static_cast<double>(near_ld * 2.0L / 3.0L + far_ld / 3.0L);
-}
-
-// Every pass asks for the same few third-points again and again (every square of a row
-// shares its columns' splits, and every picture has the same squares), and where long
-// double is emulated in software, as WebAssembly's IEEE quad is, each costs far more than
-// a lookup. Each is worked out once and kept, per thread: the same values, so the same
-// rectangles.
+#if defined(__EMSCRIPTEN__)
+// Where long double is emulated in software, as WebAssembly's IEEE quad is, a third-point
+// costs far more than a lookup, and every pass asks for the same few again and again
+// (every square of a row shares its columns' splits): each is worked out once and kept,
+// per thread, the same values, so the same rectangles. Elsewhere the sum is cheaper.
 class ThirdPoints {
   public:
     double Of(double near_end, double far_end) {
@@ -61,47 +53,22 @@ class ThirdPoints {
 
 thread_local ThirdPoints third_points;
 
-void DrawSquares(Canvas& canvas, const Pattern& pattern, std::int32_t levels, double X1, double Y1,
-                 double X2, double Y2) {
-    if (levels <= 0) {
-        return;
-    }
-    canvas.Rectangle(RoundCoordinate(X1), RoundCoordinate(Y1), RoundCoordinate(X2),
-                     RoundCoordinate(Y2));
-    // The cells of a last-level square would be called with no levels left and draw
-    // nothing, so neither their corners nor those calls are needed.
-    if (levels == 1) {
-        return;
-    }
-
-    const double xs[] = {X1, third_points.Of(X1, X2), third_points.Of(X2, X1), X2};
-    const double ys[] = {Y1, third_points.Of(Y1, Y2), third_points.Of(Y2, Y1), Y2};
-    // One level above the last, the cells are squares alone: drawn here, each corner
-    // rounded once, as the call for them would draw them, without thousands of calls.
-    std::int32_t rounded_xs[4] = {}, rounded_ys[4] = {};
-    if (levels == 2) {
-        for (int i = 0; i < 4; ++i) {
-            rounded_xs[i] = RoundCoordinate(xs[i]);
-            rounded_ys[i] = RoundCoordinate(ys[i]);
-        }
-    }
-    for (int row = 1; row <= Pattern::kSide; ++row) {
-        for (int column = 1; column <= Pattern::kSide; ++column) {
-            if (!pattern(row, column)) {
-                continue;
-            }
-            if (levels == 2) {
-                canvas.Rectangle(rounded_xs[column - 1], rounded_ys[row - 1], rounded_xs[column],
-                                 rounded_ys[row]);
-            } else {
-                DrawSquares(canvas, pattern, levels - 1, xs[column - 1], ys[row - 1], xs[column],
-                            ys[row]);
-            }
-        }
-    }
+double Third(double near_end, double far_end) {
+    return third_points.Of(near_end, far_end);
 }
+#else
+double Third(double near_end, double far_end) {
+    return ThirdPoint(near_end, far_end);
+}
+#endif
 
 }  // namespace
+
+double ThirdPoint(double near_end, double far_end) {
+    const long double near_ld = near_end;
+    const long double far_ld = far_end;
+    return static_cast<double>(near_ld * 2.0L / 3.0L + far_ld / 3.0L);
+}
 
 bool RandomCell(RandomSource& source) {
     return CellIsOn(source.Draw());
@@ -123,7 +90,42 @@ std::int32_t RoundCoordinate(double value) {
 
 void DrawCarpet(Canvas& canvas, const Pattern& pattern, std::int32_t levels, double X1, double Y1,
                 double X2, double Y2) {
-    DrawSquares(canvas, pattern, levels, X1, Y1, X2, Y2);
+    if (levels <= 0) {
+        return;
+    }
+    canvas.Rectangle(RoundCoordinate(X1), RoundCoordinate(Y1), RoundCoordinate(X2),
+                     RoundCoordinate(Y2));
+    // The cells of a last-level square would be called with no levels left and draw
+    // nothing, so neither their corners nor those calls are needed.
+    if (levels == 1) {
+        return;
+    }
+
+    const double xs[] = {X1, Third(X1, X2), Third(X2, X1), X2};
+    const double ys[] = {Y1, Third(Y1, Y2), Third(Y2, Y1), Y2};
+    // One level above the last, the cells are squares alone: drawn here, each corner
+    // rounded once, as the call for them would draw them, without thousands of calls.
+    std::int32_t rounded_xs[4] = {}, rounded_ys[4] = {};
+    if (levels == 2) {
+        for (int i = 0; i < 4; ++i) {
+            rounded_xs[i] = RoundCoordinate(xs[i]);
+            rounded_ys[i] = RoundCoordinate(ys[i]);
+        }
+    }
+    for (int row = 1; row <= Pattern::kSide; ++row) {
+        for (int column = 1; column <= Pattern::kSide; ++column) {
+            if (!pattern(row, column)) {
+                continue;
+            }
+            if (levels == 2) {
+                canvas.Rectangle(rounded_xs[column - 1], rounded_ys[row - 1], rounded_xs[column],
+                                 rounded_ys[row]);
+            } else {
+                DrawCarpet(canvas, pattern, levels - 1, xs[column - 1], ys[row - 1], xs[column],
+                           ys[row]);
+            }
+        }
+    }
 }
 
 void DrawPicture(Canvas& canvas, const Pattern& pattern) {

@@ -1,5 +1,7 @@
 #include "carpet/named_carpet.hpp"
 
+#include "carpet/sized_picture.hpp"
+
 namespace carpet {
 
 namespace {
@@ -14,9 +16,41 @@ std::string_view Trimmed(std::string_view text) {
     return text.substr(from, text.find_last_not_of(kSpace) - from + 1);
 }
 
+// A decimal number from low to high.
+bool ParseBounded(std::string_view text, std::int64_t low, std::int64_t high, std::int32_t* out) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
+        return false;
+    }
+    std::int64_t value = 0;
+    for (const char digit : text) {
+        value = value * 10 + (digit - '0');
+        if (value > high) {
+            return false;
+        }
+    }
+    if (value < low) {
+        return false;
+    }
+    *out = static_cast<std::int32_t>(value);
+    return true;
+}
+
+// One of the link's numbers, given at most once.
+bool ParseField(std::string_view value, bool (*parse)(std::string_view, std::int32_t*),
+                std::optional<std::int32_t>* field) {
+    std::int32_t parsed = 0;
+    if (*field || !parse(value, &parsed)) {
+        return false;
+    }
+    *field = parsed;
+    return true;
+}
+
 bool ParseFragment(std::string_view fragment, NamedCarpet* carpet, std::string* err) {
     std::optional<Pattern> pattern;
     std::optional<std::uint32_t> tick;
+    std::optional<std::int32_t> size;
+    std::optional<std::int32_t> depth;
     while (!fragment.empty()) {
         const std::size_t amp = fragment.find('&');
         const std::string_view field = fragment.substr(0, amp);
@@ -42,6 +76,16 @@ bool ParseFragment(std::string_view fragment, NamedCarpet* carpet, std::string* 
                 return false;
             }
             tick = value_read;
+        } else if (key == "size") {
+            if (!ParseField(value, ParsePictureSize, &size)) {
+                *err = "the link's size is not one number from 3 to 65536";
+                return false;
+            }
+        } else if (key == "depth") {
+            if (!ParseField(value, ParseDepth, &depth)) {
+                *err = "the link's depth is not one number from 1 to 64";
+                return false;
+            }
         }
         // Other fields are for other readers.
     }
@@ -49,11 +93,19 @@ bool ParseFragment(std::string_view fragment, NamedCarpet* carpet, std::string* 
         *err = "the link names no pattern";
         return false;
     }
-    *carpet = NamedCarpet{*pattern, tick};
+    *carpet = NamedCarpet{*pattern, tick, size, depth};
     return true;
 }
 
 }  // namespace
+
+bool ParsePictureSize(std::string_view text, std::int32_t* size) {
+    return ParseBounded(text, kMinPictureSize, kMaxPictureSize, size);
+}
+
+bool ParseDepth(std::string_view text, std::int32_t* depth) {
+    return ParseBounded(text, kMinDepth, kMaxDepth, depth);
+}
 
 bool ParseTickCount(std::string_view text, std::uint32_t* tick_count) {
     if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
@@ -96,6 +148,12 @@ std::string LinkFragment(const NamedCarpet& carpet) {
     std::string fragment = "pattern=" + carpet.pattern.ToBits();
     if (carpet.tick_count) {
         fragment += "&tick=" + std::to_string(*carpet.tick_count);
+    }
+    if (carpet.size) {
+        fragment += "&size=" + std::to_string(*carpet.size);
+    }
+    if (carpet.depth) {
+        fragment += "&depth=" + std::to_string(*carpet.depth);
     }
     return fragment;
 }

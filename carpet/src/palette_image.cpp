@@ -3,6 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace carpet {
 
 namespace {
@@ -16,6 +20,34 @@ std::uint8_t PackFour(const std::uint8_t* indices) {
     std::uint32_t word = 0;
     std::memcpy(&word, indices, sizeof word);
     return static_cast<std::uint8_t>((word * kPack) >> 24);
+}
+
+// Sixteen indices into four bytes at a time: pairs of bytes into one 4-bit value, pairs of
+// those into a byte, then the bytes gathered; a poster's rows are mostly this.
+std::size_t PackSixteens(const std::uint8_t* indices, std::size_t width, std::uint8_t* out) {
+    std::size_t x = 0;
+#if defined(__SSE2__)
+    const __m128i low_byte = _mm_set1_epi16(0x00FF);
+    const __m128i low_word = _mm_set1_epi32(0x0000FFFF);
+    for (; x + 16 <= width; x += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + x));
+        // Each 16-bit lane: the left pixel << 2 | the right one.
+        const __m128i pairs = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(bytes, low_byte), 2),
+                                           _mm_srli_epi16(bytes, 8));
+        // Each 32-bit lane: the left pair << 4 | the right one, a whole byte.
+        const __m128i quads = _mm_or_si128(_mm_slli_epi32(_mm_and_si128(pairs, low_word), 4),
+                                           _mm_srli_epi32(pairs, 16));
+        const __m128i words = _mm_packs_epi32(quads, quads);
+        const __m128i packed = _mm_packus_epi16(words, words);
+        const auto four = static_cast<std::uint32_t>(_mm_cvtsi128_si32(packed));
+        std::memcpy(out + x / 4, &four, sizeof four);
+    }
+#else
+    (void)indices;
+    (void)width;
+    (void)out;
+#endif
+    return x;
 }
 
 }  // namespace
@@ -37,7 +69,7 @@ void PackPaletteRow(const RasterCanvas& area, int y, std::uint8_t* out) {
         indices = mapped.data();
     }
     const std::size_t whole = width / 4 * 4;
-    for (std::size_t x = 0; x < whole; x += 4) {
+    for (std::size_t x = PackSixteens(indices, whole, out); x < whole; x += 4) {
         out[x / 4] = PackFour(indices + x);
     }
     if (whole < width) {

@@ -8,14 +8,6 @@ std::string ProposedFileName(const Pattern& pattern, FileType type) {
     return "carpet-" + pattern.ToBits() + (type == FileType::kSvg ? ".svg" : ".png");
 }
 
-std::string SaveFailureText(std::string_view path, std::string_view reason) {
-    std::string text = "The picture could not be saved to ";
-    text += path;
-    text += ":\n";
-    text += reason;
-    return text;
-}
-
 std::vector<std::uint8_t> ToRgba(const RasterCanvas& area) {
     std::uint8_t table[3][4];
     for (std::size_t i = 0; i < 3; ++i) {

@@ -30,6 +30,8 @@ constexpr CrcTables MakeCrcTables() {
 
 constexpr CrcTables kCrcTables = MakeCrcTables();
 
+}  // namespace
+
 void PutU32(std::string& out, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) {
         out += static_cast<char>((value >> shift) & 0xFFu);
@@ -43,8 +45,6 @@ std::uint32_t GetU32(std::string_view bytes, std::size_t at) {
     }
     return value;
 }
-
-}  // namespace
 
 std::uint32_t Crc32(std::string_view bytes) {
     return UpdateCrc32(0, bytes);
@@ -78,6 +78,17 @@ std::string Chunk(std::string_view type, std::string_view data) {
     return chunk;
 }
 
+std::string TextChunks(const recipe::Entries& entries) {
+    std::string chunks;
+    for (const auto& [key, value] : entries) {
+        std::string data = key;
+        data += '\0';
+        data += value;
+        chunks += Chunk("tEXt", data);
+    }
+    return chunks;
+}
+
 std::string PaletteHead(std::uint32_t width, std::uint32_t height,
                         const std::array<Pixel, 3>& colours, const recipe::Entries& entries) {
     std::string header;
@@ -93,12 +104,7 @@ std::string PaletteHead(std::uint32_t width, std::uint32_t height,
     std::string head(kSignature);
     head += Chunk("IHDR", header);
     head += Chunk("PLTE", palette);
-    for (const auto& [key, value] : entries) {
-        std::string data = key;
-        data += '\0';
-        data += value;
-        head += Chunk("tEXt", data);
-    }
+    head += TextChunks(entries);
     return head;
 }
 
@@ -126,12 +132,7 @@ bool InsertText(std::string_view png, const recipe::Entries& entries, std::strin
         at += 12 + std::size_t{length};
     }
     std::string result(png.substr(0, at));
-    for (const auto& [key, value] : entries) {
-        std::string data = key;
-        data += '\0';
-        data += value;
-        result += Chunk("tEXt", data);
-    }
+    result += TextChunks(entries);
     result += png.substr(at);
     *out = std::move(result);
     return true;

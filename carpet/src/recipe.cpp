@@ -1,6 +1,7 @@
 #include "carpet/recipe.hpp"
 
 #include "carpet/carpet.hpp"
+#include "carpet/texts.hpp"
 
 namespace carpet {
 
@@ -8,8 +9,19 @@ namespace recipe {
 
 namespace {
 
-std::string SquaresText(long count) {
-    return std::to_string(count) + (count == 1 ? " square" : " squares");
+// A poster's or a deeper carpet's line: its depth and size, without the count of squares,
+// which would take as long to work out as to draw them.
+std::string SizedDescription(const Pattern& pattern, std::optional<std::int32_t> size,
+                             std::int32_t depth) {
+    const std::string levels = texts::Fill(texts::Get(texts::Text::kLevelsDeep, depth),
+                                           {{"count", std::to_string(depth)}});
+    if (size) {
+        return texts::Format(
+            texts::Text::kPosterDescription,
+            {{"depth", levels}, {"size", std::to_string(*size)}, {"pattern", pattern.ToBits()}});
+    }
+    return texts::Format(texts::Text::kDeepCarpetDescription,
+                         {{"depth", levels}, {"pattern", pattern.ToBits()}});
 }
 
 }  // namespace
@@ -19,19 +31,37 @@ std::string Software(std::string_view program) {
 }
 
 std::string Description(const Pattern& pattern) {
-    return "A self-similar carpet, five levels deep, of the 3 x 3 pattern " + pattern.ToBits() +
-           " (row by row from the top; " + SquaresText(RectangleCount(pattern.CountOn())) + ")";
+    const long squares = RectangleCount(pattern.CountOn());
+    return texts::Format(texts::Text::kCarpetDescription,
+                         {{"pattern", pattern.ToBits()},
+                          {"squares", texts::Fill(texts::Get(texts::Text::kSquares, squares),
+                                                  {{"count", std::to_string(squares)}})}});
 }
 
 Entries Describe(const Pattern& pattern, std::optional<std::uint32_t> tick_count,
                  std::string_view software) {
+    return Describe(NamedCarpet{pattern, tick_count}, software);
+}
+
+Entries Describe(const NamedCarpet& carpet, std::string_view software) {
     Entries entries;
-    entries.emplace_back(kPatternKey, pattern.ToBits());
-    if (tick_count) {
-        entries.emplace_back(kTickCountKey, std::to_string(*tick_count));
+    entries.emplace_back(kPatternKey, carpet.pattern.ToBits());
+    if (carpet.tick_count) {
+        entries.emplace_back(kTickCountKey, std::to_string(*carpet.tick_count));
+    }
+    const std::int32_t depth = carpet.depth.value_or(kLevels);
+    if (carpet.size) {
+        entries.emplace_back(kSizeKey, std::to_string(*carpet.size));
+    }
+    if (carpet.size || depth != kLevels) {
+        entries.emplace_back(kDepthKey, std::to_string(depth));
     }
     entries.emplace_back(kSoftwareKey, software);
-    entries.emplace_back(kDescriptionKey, Description(pattern));
+    if (carpet.size || depth != kLevels) {
+        entries.emplace_back(kDescriptionKey, SizedDescription(carpet.pattern, carpet.size, depth));
+    } else {
+        entries.emplace_back(kDescriptionKey, Description(carpet.pattern));
+    }
     return entries;
 }
 

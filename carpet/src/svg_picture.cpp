@@ -36,17 +36,33 @@ class SvgCanvas final : public Canvas {
     std::string& out_;
 };
 
+// The recipe's entries in a <metadata> element; nothing when there are none.
+std::string Metadata(const recipe::Entries& entries) {
+    if (entries.empty()) {
+        return {};
+    }
+    std::string out = "<metadata>\n";
+    for (const auto& [key, value] : entries) {
+        out += "<carpet:entry xmlns:carpet=\"urn:carpet:recipe\" key=\"" + XmlText(key) +
+               "\" value=\"" + XmlText(value) + "\"/>\n";
+    }
+    return out + "</metadata>\n";
+}
+
 }  // namespace
 
 std::string Header(int width, int height, Pixel background) {
+    return Header(width, height, background, {});
+}
+
+std::string Header(int width, int height, Pixel background, const recipe::Entries& entries) {
     const std::string w = std::to_string(width);
     const std::string h = std::to_string(height);
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
            w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h +
-           "\" shape-rendering=\"crispEdges\">\n"
-           "<rect width=\"" +
-           w + "\" height=\"" + h + "\" fill=\"" + HexColour(background) +
+           "\" shape-rendering=\"crispEdges\">\n" + Metadata(entries) + "<rect width=\"" + w +
+           "\" height=\"" + h + "\" fill=\"" + HexColour(background) +
            "\"/>\n"
            "<g fill=\"#ffffff\" stroke=\"#000000\" stroke-width=\"1\">\n";
 }
@@ -87,16 +103,7 @@ void AppendRectangle(std::string& out, std::int32_t X1, std::int32_t Y1, std::in
 }
 
 std::string Footer(const recipe::Entries& entries) {
-    std::string out = "</g>\n";
-    if (!entries.empty()) {
-        out += "<metadata>\n";
-        for (const auto& [key, value] : entries) {
-            out += "<carpet:entry xmlns:carpet=\"urn:carpet:recipe\" key=\"" + XmlText(key) +
-                   "\" value=\"" + XmlText(value) + "\"/>\n";
-        }
-        out += "</metadata>\n";
-    }
-    return out + "</svg>\n";
+    return "</g>\n" + Metadata(entries) + "</svg>\n";
 }
 
 std::string Picture(const Pattern& pattern, const recipe::Entries& entries) {

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdint>
-#include <stdexcept>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -19,79 +18,39 @@ namespace codec {
 
 namespace {
 
+// libpng's write callback: a failure to grow the string is reported through libpng's
+// own error path, so that no exception crosses its C frames.
 void AppendToString(png_structp png, png_bytep data, png_size_t length) {
     auto* out = static_cast<std::string*>(png_get_io_ptr(png));
-    out->append(reinterpret_cast<const char*>(data), length);
+    bool appended = false;
+    try {
+        out->append(reinterpret_cast<const char*>(data), length);
+        appended = true;
+    } catch (...) {
+    }
+    if (!appended) {
+        png_error(png, "out of memory");
+    }
 }
 
-// libpng reports errors by longjmp; each encoder keeps its C++ objects outside of it.
+// libpng reports errors by longjmp: the RGBA encoder keeps its C++ objects outside of it.
 struct PngWrite {
     png_structp png = nullptr;
     png_infop info = nullptr;
     PngWrite() {
         png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
         info = png != nullptr ? png_create_info_struct(png) : nullptr;
-        if (info == nullptr) {
-            png_destroy_write_struct(&png, &info);
-            throw std::runtime_error("the PNG encoder failed");
-        }
     }
     ~PngWrite() { png_destroy_write_struct(&png, &info); }
     PngWrite(const PngWrite&) = delete;
     PngWrite& operator=(const PngWrite&) = delete;
 };
 
-// zlib's deflate at its best compression, as libpng sets it up for an unfiltered image.
-class Deflater {
-  public:
-    explicit Deflater(int window_bits) {
-        if (deflateInit2(&stream_, 9, Z_DEFLATED, window_bits, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-            throw std::runtime_error("the PNG encoder failed");
-        }
-    }
-    ~Deflater() { deflateEnd(&stream_); }
-    Deflater(const Deflater&) = delete;
-    Deflater& operator=(const Deflater&) = delete;
-
-    void Add(const std::uint8_t* data, std::size_t size, bool last) {
-        stream_.next_in = const_cast<Bytef*>(data);
-        stream_.avail_in = static_cast<uInt>(size);
-        const int flush = last ? Z_FINISH : Z_NO_FLUSH;
-        for (;;) {
-            // Carpets compress to a few kilobytes: start small, double when full.
-            if (output_.size() - stream_.total_out < 1024) {
-                output_.resize(std::max<std::size_t>(4096, 2 * output_.size()));
-            }
-            stream_.next_out = reinterpret_cast<Bytef*>(output_.data() + stream_.total_out);
-            stream_.avail_out = static_cast<uInt>(output_.size() - stream_.total_out);
-            const int status = deflate(&stream_, flush);
-            if (status == Z_STREAM_END) {
-                output_.resize(stream_.total_out);
-                return;
-            }
-            if (status != Z_OK && status != Z_BUF_ERROR) {
-                throw std::runtime_error("the PNG encoder failed");
-            }
-            if (stream_.avail_in == 0 && !last) {
-                return;
-            }
-        }
-    }
-    std::string TakeOutput() { return std::move(output_); }
-
-  private:
-    z_stream stream_{};
-    std::string output_;
-};
-
 // As libpng does for small images: the stream's header claims the smallest window that
 // holds all of the data (down to 256 bytes, below what zlib compresses with), its check
 // bits made anew.
-void NarrowWindowInHeader(std::string& stream, std::size_t data_size) {
-    if (stream.size() < 2) {
-        return;
-    }
-    auto cmf = static_cast<unsigned>(static_cast<unsigned char>(stream[0]));
+void NarrowWindowInHeader(unsigned char* header, std::size_t data_size) {
+    auto cmf = static_cast<unsigned>(header[0]);
     if ((cmf & 0x0Fu) != 8 || (cmf & 0xF0u) > 0x70u) {
         return;
     }
@@ -105,54 +64,143 @@ void NarrowWindowInHeader(std::string& stream, std::size_t data_size) {
         --info;
     } while (info > 0 && data_size <= half_window);
     cmf = (cmf & 0x0Fu) | (info << 4);
-    unsigned flags = static_cast<unsigned char>(stream[1]) & 0xE0u;
+    unsigned flags = header[1] & 0xE0u;
     flags += 0x1Fu - ((cmf << 8) + flags) % 0x1Fu;
-    stream[0] = static_cast<char>(cmf);
-    stream[1] = static_cast<char>(flags);
+    header[0] = static_cast<unsigned char>(cmf);
+    header[1] = static_cast<unsigned char>(flags);
 }
+
+// libpng's IDAT chunks hold at most its 8 KiB compression buffer each; so do these.
+constexpr std::size_t kIdatSize = 8192;
+// Data this small gets the narrow window libpng gives it.
+constexpr std::size_t kSmallData = 16384;
 
 }  // namespace
 
-// The bytes libpng writes for this image at level 9 without filters, chunk for chunk, but
-// written here: the rows go to zlib as they are packed, with none of libpng's copies.
-std::string EncodePalettePng(const carpet::RasterCanvas& area,
-                             const carpet::recipe::Entries& text) {
-    namespace chunks = carpet::png_chunks;
-    const auto width = static_cast<std::uint32_t>(area.Width());
-    const auto height = static_cast<std::uint32_t>(area.Height());
+struct PalettePngWriter::Deflate {
+    z_stream stream{};
+    bool open = false;
+    std::vector<std::uint8_t> row;
+    unsigned char out[kIdatSize];
+    ~Deflate() {
+        if (open) {
+            deflateEnd(&stream);
+        }
+    }
+};
+
+PalettePngWriter::PalettePngWriter(ByteSink sink, int level)
+    : sink_(std::move(sink)), level_(level) {}
+
+PalettePngWriter::~PalettePngWriter() {
+    delete deflate_;
+}
+
+bool PalettePngWriter::Begin(std::uint32_t width, std::uint32_t height,
+                             const std::array<carpet::Pixel, 3>& colours,
+                             const carpet::recipe::Entries& text, std::string* err) {
+    width_ = width;
+    height_ = height;
     const std::size_t stride = (static_cast<std::size_t>(width) + 3) / 4;
-
-    std::string bytes = chunks::PaletteHead(width, height, area.Colours(), text);
-
+    data_size_ = (stride + 1) * height;
     // libpng narrows zlib's window for small images; the stream's header records it.
     int window_bits = 15;
-    const std::size_t data_size = (stride + 1) * height;
-    if (stride < 32768 && height < 32768 && data_size <= 16384) {
+    if (stride < 32768 && height < 32768 && data_size_ <= kSmallData) {
         for (std::size_t half_window = std::size_t{1} << (window_bits - 1);
-             data_size + 262 <= half_window; half_window >>= 1) {
+             data_size_ + 262 <= half_window; half_window >>= 1) {
             --window_bits;
         }
     }
-    Deflater deflater(window_bits);
-    std::vector<std::uint8_t> row(stride + 1, 0);  // each row after its filter byte, 0
-    for (std::uint32_t y = 0; y < height; ++y) {
-        carpet::PackPaletteRow(area, static_cast<int>(y), row.data() + 1);
-        deflater.Add(row.data(), row.size(), y + 1 == height);
+    deflate_ = new Deflate;
+    if (deflateInit2(&deflate_->stream, level_, Z_DEFLATED, window_bits, 8, Z_DEFAULT_STRATEGY) !=
+        Z_OK) {
+        *err = "the PNG encoder could not start";
+        return false;
     }
-    std::string compressed = deflater.TakeOutput();
-    if (data_size <= 16384) {
-        NarrowWindowInHeader(compressed, data_size);
-    }
-    // libpng's IDAT chunks hold at most its 8 KiB compression buffer each.
-    constexpr std::size_t kIdatSize = 8192;
-    for (std::size_t at = 0; at < compressed.size(); at += kIdatSize) {
-        bytes += chunks::Chunk("IDAT", std::string_view(compressed).substr(at, kIdatSize));
-    }
-    bytes += chunks::Chunk("IEND", {});
-    return bytes;
+    deflate_->open = true;
+    deflate_->row.assign(stride + 1, 0);  // each row after its filter byte, 0
+    deflate_->stream.next_out = deflate_->out;
+    deflate_->stream.avail_out = kIdatSize;
+    return sink_(carpet::png_chunks::PaletteHead(width, height, colours, text), err);
 }
 
-std::string EncodeRgbaPng(const carpet::RasterCanvas& area) {
+bool PalettePngWriter::AddRows(const carpet::RasterCanvas& band, std::int32_t rows,
+                               std::string* err) {
+    for (std::int32_t y = 0; y < rows; ++y) {
+        carpet::PackPaletteRow(band, y, deflate_->row.data() + 1);
+        ++rows_added_;
+        if (!Compress(deflate_->row.data(), deflate_->row.size(), rows_added_ == height_, err)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PalettePngWriter::Finish(std::string* err) {
+    if (rows_added_ != height_) {
+        *err = "the PNG encoder was given " + std::to_string(rows_added_) + " of " +
+               std::to_string(height_) + " rows";
+        return false;
+    }
+    return sink_(carpet::png_chunks::Chunk("IEND", {}), err);
+}
+
+bool PalettePngWriter::Compress(const std::uint8_t* data, std::size_t size, bool last,
+                                std::string* err) {
+    z_stream& stream = deflate_->stream;
+    stream.next_in = const_cast<Bytef*>(data);
+    stream.avail_in = static_cast<uInt>(size);
+    const int flush = last ? Z_FINISH : Z_NO_FLUSH;
+    for (;;) {
+        const int status = deflate(&stream, flush);
+        if (status != Z_OK && status != Z_BUF_ERROR && status != Z_STREAM_END) {
+            *err = "the PNG encoder failed";
+            return false;
+        }
+        if (stream.avail_out == 0 && !EmitChunk(err)) {
+            return false;
+        }
+        if (status == Z_STREAM_END) {
+            return stream.avail_out == kIdatSize || EmitChunk(err);
+        }
+        if (stream.avail_in == 0 && !last && stream.avail_out != 0) {
+            return true;
+        }
+    }
+}
+
+bool PalettePngWriter::EmitChunk(std::string* err) {
+    z_stream& stream = deflate_->stream;
+    const std::size_t filled = kIdatSize - stream.avail_out;
+    if (first_chunk_ && filled >= 2 && data_size_ <= kSmallData) {
+        NarrowWindowInHeader(deflate_->out, data_size_);
+    }
+    first_chunk_ = false;
+    const std::string_view data(reinterpret_cast<const char*>(deflate_->out), filled);
+    stream.next_out = deflate_->out;
+    stream.avail_out = kIdatSize;
+    return sink_(carpet::png_chunks::Chunk("IDAT", data), err);
+}
+
+bool EncodePalettePng(const carpet::RasterCanvas& area, const carpet::recipe::Entries& text,
+                      std::string* out, std::string* err) {
+    std::string bytes;
+    PalettePngWriter writer(
+        [&bytes](std::string_view chunk, std::string*) {
+            bytes += chunk;
+            return true;
+        },
+        9);
+    if (!writer.Begin(static_cast<std::uint32_t>(area.Width()),
+                      static_cast<std::uint32_t>(area.Height()), area.Colours(), text, err) ||
+        !writer.AddRows(area, area.Height(), err) || !writer.Finish(err)) {
+        return false;
+    }
+    *out = std::move(bytes);
+    return true;
+}
+
+bool EncodeRgbaPng(const carpet::RasterCanvas& area, std::string* out, std::string* err) {
     std::string bytes;
     std::vector<std::uint8_t> rgba = carpet::picture::ToRgba(area);
     const std::size_t row_bytes = static_cast<std::size_t>(area.Width()) * 4;
@@ -161,8 +209,9 @@ std::string EncodeRgbaPng(const carpet::RasterCanvas& area) {
         rows[y] = rgba.data() + y * row_bytes;
     }
     PngWrite write;
-    if (setjmp(png_jmpbuf(write.png)) != 0) {
-        throw std::runtime_error("the PNG encoder failed");
+    if (write.info == nullptr || setjmp(png_jmpbuf(write.png)) != 0) {
+        *err = "the PNG encoder failed";
+        return false;
     }
     png_set_write_fn(write.png, &bytes, AppendToString, nullptr);
     png_set_IHDR(write.png, write.info, static_cast<png_uint_32>(area.Width()),
@@ -170,7 +219,8 @@ std::string EncodeRgbaPng(const carpet::RasterCanvas& area) {
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_rows(write.png, write.info, rows.data());
     png_write_png(write.png, write.info, PNG_TRANSFORM_IDENTITY, nullptr);
-    return bytes;
+    *out = std::move(bytes);
+    return true;
 }
 
 bool InflateZlib(std::string_view compressed, std::size_t limit, std::string* out,

@@ -1,12 +1,13 @@
-// The recipe reader under fuzzing: libFuzzer calls LLVMFuzzerTestOneInput with mutated
-// files, and the native tests call it with every file of the corpus. It aborts when the
-// reader's promises do not hold.
+// The recipe reader under fuzzing, with the text of links and pastes: libFuzzer calls
+// LLVMFuzzerTestOneInput with mutated files, and the native tests call it with every
+// file of the corpus. It aborts when the reader's promises do not hold.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "carpet/named_carpet.hpp"
 #include "carpet/png_chunks.hpp"
 #include "carpet/recipe_reader.hpp"
 #include "codec/png_codec.hpp"
@@ -30,18 +31,14 @@ std::string WithTrueCrcs(std::string bytes) {
     }
     std::size_t at = signature.size();
     while (bytes.size() - at >= 12) {
-        std::uint32_t length = 0;
-        for (std::size_t i = 0; i < 4; ++i) {
-            length = (length << 8) | static_cast<unsigned char>(bytes[at + i]);
-        }
+        const std::uint32_t length = carpet::png_chunks::GetU32(bytes, at);
         if (length > bytes.size() - at - 12) {
             break;
         }
-        const std::uint32_t crc =
-            carpet::png_chunks::Crc32(std::string_view(bytes).substr(at + 4, 4 + length));
-        for (std::size_t i = 0; i < 4; ++i) {
-            bytes[at + 8 + length + i] = static_cast<char>((crc >> (24 - 8 * i)) & 0xFFu);
-        }
+        std::string crc;
+        carpet::png_chunks::PutU32(
+            crc, carpet::png_chunks::Crc32(std::string_view(bytes).substr(at + 4, 4 + length)));
+        bytes.replace(at + 8 + length, 4, crc);
         at += 12 + std::size_t{length};
     }
     return bytes;
@@ -55,14 +52,62 @@ struct Outcome {
     bool operator==(const Outcome&) const = default;
 };
 
-Outcome Read(std::string_view bytes, std::size_t block, const ReadOptions& options) {
-    Outcome outcome;
-    outcome.ok = ReadCarpet(MemorySource(bytes, block), options, &outcome.carpet, &outcome.err);
-    // A refusal always says why, in one line; a carpet comes with no reason.
+// A refusal always says why, in one line; a carpet comes with no reason.
+void CheckReason(const Outcome& outcome) {
     if (outcome.ok != outcome.err.empty() || outcome.err.find('\n') != std::string::npos) {
         std::abort();
     }
+}
+
+Outcome Read(std::string_view bytes, std::size_t block, const ReadOptions& options) {
+    Outcome outcome;
+    outcome.ok = ReadCarpet(MemorySource(bytes, block), options, &outcome.carpet, &outcome.err);
+    CheckReason(outcome);
     return outcome;
+}
+
+Outcome ParseText(std::string_view text) {
+    Outcome outcome;
+    outcome.ok = carpet::ParseCarpetText(text, &outcome.carpet, &outcome.err);
+    CheckReason(outcome);
+    // A carpet read from text is named again by its own link, and by its flags.
+    if (outcome.ok) {
+        Outcome again;
+        again.ok = carpet::ParseCarpetText(carpet::LinkFragment(outcome.carpet), &again.carpet,
+                                           &again.err);
+        carpet::NamedCarpet flags;
+        std::string err;
+        if (!(again == outcome) ||
+            !carpet::ParseCarpetText(outcome.carpet.pattern.ToBits(), &flags, &err) ||
+            flags.pattern != outcome.carpet.pattern || flags.tick_count) {
+            std::abort();
+        }
+    }
+    return outcome;
+}
+
+Outcome Paste(std::string_view picture, std::string_view text, const ReadOptions& options) {
+    Outcome outcome;
+    outcome.ok =
+        carpet::recipe::ReadPastedCarpet(picture, text, options, &outcome.carpet, &outcome.err);
+    CheckReason(outcome);
+    return outcome;
+}
+
+// A paste is the picture's carpet where it has one, else the text's, whose reason wins.
+void CheckPastes(std::string_view bytes, const Outcome& picture, const ReadOptions& options) {
+    const Outcome text = ParseText(bytes);
+    if (bytes.empty()) {
+        if (!(Paste(bytes, bytes, options) ==
+              Outcome{false, {}, "the clipboard holds no carpet"})) {
+            std::abort();
+        }
+        return;
+    }
+    if (!(Paste("", bytes, options) == text) || !(Paste(bytes, "", options) == picture) ||
+        !(Paste(bytes, bytes, options) == (picture.ok ? picture : text))) {
+        std::abort();
+    }
 }
 
 }  // namespace
@@ -88,5 +133,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
          (plain.carpet.tick_count && plain.carpet.tick_count != whole.carpet.tick_count))) {
         std::abort();
     }
+    CheckPastes(bytes, whole, with_zlib);
     return 0;
 }

@@ -46,9 +46,11 @@
 #include "carpet/recipe.hpp"
 #include "carpet/recipe_reader.hpp"
 #include "carpet/svg_picture.hpp"
+#include "carpet/texts.hpp"
 #include "expected_area.hpp"
 #include "form1.hpp"
 #include "form1_layout.hpp"
+#include "menu_contract.hpp"
 #include "odd_rectangles.hpp"
 #include "painter_canvas.hpp"
 #include "picture_files.hpp"
@@ -88,8 +90,12 @@ QByteArray ReadAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QString Text(const char* utf8) {
-    return QString::fromUtf8(utf8);
+QString Text(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+QString Tr(carpet::texts::Text text) {
+    return Text(carpet::texts::Get(text));
 }
 
 // Waits for a condition, up to ten seconds.
@@ -452,7 +458,7 @@ TEST_F(QtForm1Test, DrawingAreaTellsAssistiveTechnologyWhatItShows) {
     ASSERT_NE(area, nullptr);
     EXPECT_EQ(area->role(), QAccessible::Graphic);
     EXPECT_EQ(area->text(QAccessible::Name), "Carpet");
-    EXPECT_EQ(area->text(QAccessible::Description), Text(form1::kEmptyAreaDescription));
+    EXPECT_EQ(area->text(QAccessible::Description), Tr(carpet::texts::Text::kEmptyAreaDescription));
 
     const auto description = [this] {
         return QString::fromStdString(*carpet::recipe::ValueOf(
@@ -522,10 +528,10 @@ class QtSaveTest : public QtForm1Test {
     }
 
     // Chooses the file type as a user does, with the keyboard in the dialog's list.
-    static void ChooseType(QFileDialog& dialog, const char* filter) {
+    static void ChooseType(QFileDialog& dialog, carpet::texts::Text filter) {
         auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
         ASSERT_NE(types, nullptr);
-        const int wanted = types->findText(Text(filter));
+        const int wanted = types->findText(Tr(filter));
         ASSERT_GE(wanted, 0);
         while (types->currentIndex() != wanted) {
             QTest::keyClick(types, types->currentIndex() < wanted ? Qt::Key_Down : Qt::Key_Up);
@@ -595,7 +601,7 @@ TEST_F(QtSaveTest, SavingAsSvgWritesTheSvgCarpetRenderWrites) {
     QString proposed;
     SaveThrough([&](QFileDialog& dialog) {
         dialog.setDirectory(folder_.path());
-        ChooseType(dialog, form1::kSvgFilter);
+        ChooseType(dialog, carpet::texts::Text::kSvgFilter);
         proposed = dialog.selectedFiles().value(0);
         static_cast<QDialog&>(dialog).accept();
     });
@@ -721,9 +727,9 @@ TEST_F(QtSaveTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
     WhenBoxShown(&title, &report);
     SaveThrough([&](QFileDialog& dialog) { SaveAs(dialog, path); });
     ASSERT_TRUE(WaitFor([&] { return !report.isEmpty(); }));
-    EXPECT_EQ(title.toStdString(), carpet::picture::kSaveFailedTitle);
-    EXPECT_TRUE(report.startsWith(
-        QString::fromStdString(carpet::picture::SaveFailureText(path.toStdString(), ""))))
+    EXPECT_EQ(title, Tr(carpet::texts::Text::kSaveFailedTitle));
+    EXPECT_TRUE(report.startsWith(Text(carpet::texts::Format(
+        carpet::texts::Text::kSaveFailedText, {{"file", path.toStdString()}, {"reason", ""}}))))
         << report.toStdString();
     EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.png"});
 
@@ -956,9 +962,12 @@ TEST_F(QtOpenTest, APictureWithoutARecipeIsRefusedWithTheReaderReason) {
             WhenBoxShown(&title, &message);
             way.open(path);
             ASSERT_TRUE(WaitFor([&] { return !message.isEmpty(); })) << what;
-            EXPECT_EQ(title, Text(form1::kOpenFailedTitle)) << what;
-            EXPECT_TRUE(message.contains(path)) << message.toStdString();
-            EXPECT_TRUE(message.contains(QString::fromStdString(reason))) << message.toStdString();
+            EXPECT_EQ(title, Tr(carpet::texts::Text::kOpenFailedTitle)) << what;
+            // The same words as every face's, with the file and the reader's reason.
+            EXPECT_EQ(message, Text(carpet::texts::Format(
+                                   carpet::texts::Text::kOpenFailedText,
+                                   {{"file", path.toStdString()}, {"reason", reason}})))
+                << what;
             EXPECT_EQ(*form_->Presses().Shown(), pressed) << what;
             EXPECT_EQ(form_->Presses().History().Size(), 1u) << what;
             ExpectArea(&pressed.pattern, what);
@@ -1296,8 +1305,10 @@ TEST_F(QtForm1Test, ContextMenuOffersEveryCommandAndGivesTheFocusBack) {
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
     QTest::qWait(3);
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    const std::vector<std::string> expected = carpet_test::ExpectedWindowMenu(
+        {.carpet_shown = true, .can_go_back = true, .can_go_forward = false});
     for (const Way& way : ways) {
-        QStringList items;
+        std::vector<std::string> items;
         const QAction* selected = nullptr;
         WhenShown([&] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -1306,23 +1317,19 @@ TEST_F(QtForm1Test, ContextMenuOffersEveryCommandAndGivesTheFocusBack) {
             }
             selected = menu->activeAction();
             for (const QAction* action : menu->actions()) {
-                items << (action->isSeparator()
-                              ? QStringLiteral("-")
-                              : action->text() + " " + action->shortcut().toString() +
-                                    (action->isEnabled() ? "" : " (disabled)"));
+                // The text as set, "&" and all: Qt underlines the letter after it.
+                items.push_back(action->isSeparator()
+                                    ? std::string("-")
+                                    : (action->text() + "\t" + action->shortcut().toString() +
+                                       (action->isEnabled() ? "" : " (disabled)"))
+                                          .toStdString());
             }
             menu->close();
             return true;
         });
         way.open(*form_);
-        WaitFor([&] { return !items.isEmpty(); });
-        EXPECT_EQ(
-            items,
-            (QStringList{"Copy picture Ctrl+C", QString::fromUtf8("Save picture as\u2026 Ctrl+S"),
-                         QString::fromUtf8("Open picture\u2026 Ctrl+O"),
-                         "Paste carpet Ctrl+V (disabled)", "-", "Previous carpet Ctrl+Z",
-                         "Next carpet Ctrl+Y (disabled)", "-", "About Carpet F1"}))
-            << way.name;
+        WaitFor([&] { return !items.empty(); });
+        EXPECT_EQ(items, expected) << way.name;
         EXPECT_EQ(selected, way.from_keyboard ? form_->CopyAction : nullptr) << way.name;
         QApplication::processEvents();
         EXPECT_EQ(form_->focusWidget(), form_->Button1) << way.name;

@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """The web page in headless Chromium, driven by Selenium through its real events: layout
-and scaling, presses by mouse, keyboard and touch, pixels exactly the raster canvas's,
-history by keys and by the browser, links, opening and dropping pictures, saving PNG and
-SVG that carpet-render redraws, About and the canvas's description, the installable site
-offline, and the single file.
+and scaling, dark mode, presses by mouse, keyboard and touch (a finger's target), pixels
+exactly the raster canvas's, history by keys and by the browser (past the core's limit
+too), links, opening, dropping and pasting pictures (files of any size), saving PNG and
+SVG that carpet-render redraws, About, the canvas's description and the live region,
+axe-core's checks and the page without JavaScript, the installable site offline (with a
+maskable icon), and the single file, its script minified.
 
 Usage: page_test.py BUILD_WEB_FOLDER CARPET_RENDER FIXTURES. Exit status 77 (skipped)
 when the page has not been built."""
@@ -30,6 +32,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 SITE = SINGLE_FILE = RENDER = FIXTURES = None
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 # Lets a test choose the tick count of the next press; the page reads performance.now().
 CHOSEN_TICK = """
@@ -44,7 +47,10 @@ def start_chromium(downloads):
     options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
     for flag in ("--headless=new", "--disable-gpu", "--no-first-run", "--disable-quic",
                  "--disable-background-networking", "--disable-component-update",
-                 "--disable-sync", "--force-device-scale-factor=1", "--window-size=800,700"):
+                 "--disable-sync", "--force-device-scale-factor=1", "--window-size=800,700",
+                 # A thousand presses in a row are a thousand history entries at once,
+                 # which Chromium would otherwise throttle.
+                 "--disable-ipc-flooding-protection"):
         options.add_argument(flag)
     if hasattr(os, "geteuid") and os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # Chromium will not start as root without it
@@ -179,6 +185,35 @@ class PageCase(unittest.TestCase):
     def enabled(self, item):
         return self.driver.find_element(By.ID, item).is_enabled()
 
+    def open_file(self, path):
+        self.driver.find_element(By.ID, "OpenInput").send_keys(path)
+
+    def listen_to_the_live_region(self):
+        """From now on window.spoken gathers what the live region says: each time its text
+        becomes another one that is not empty, as a screen reader hears it."""
+        self.script("""
+            window.spoken = [];
+            const region = document.getElementById('Status');
+            let last = region.textContent;
+            new MutationObserver(() => {
+                if (region.textContent !== last && region.textContent !== '') {
+                    window.spoken.push(region.textContent);
+                }
+                last = region.textContent;
+            }).observe(region, { childList: true, characterData: true, subtree: true });""")
+
+    def assert_spoken_once(self, action, when):
+        """action() makes the live region say the new carpet's description, once."""
+        self.script("window.spoken = []")
+        action()
+        said = wait_for(lambda: self.script("return window.spoken.length ? window.spoken : null"),
+                        "the live region after " + when, cap=5)
+        time.sleep(0.3)  # a second announcement would come within this; none may
+        description = self.canvas.get_attribute("aria-label")[len("Carpet: "):]
+        self.assertEqual(self.script("return window.spoken"), [description], when)
+        self.assertIn(self.pattern(), description)
+        return said
+
     def empty_downloads(self):
         for name in os.listdir(self.downloads):
             os.remove(os.path.join(self.downloads, name))
@@ -260,6 +295,35 @@ class WindowTest(PageCase):
         self.assertFalse(menu.is_displayed())
         self.assertEqual(self.driver.switch_to.active_element, self.button)
 
+    def test_each_menu_item_and_box_button_shows_its_access_key_and_answers_to_it(self):
+        ActionChains(self.driver).context_click(self.canvas).perform()
+        menu = self.driver.find_element(By.ID, "PictureMenu")
+        keys = []
+        for item in menu.find_elements(By.TAG_NAME, "button"):
+            underlined = item.find_element(By.TAG_NAME, "u").text
+            self.assertEqual(underlined.lower(), item.get_attribute("data-access-key"), item.text)
+            keys.append(underlined.lower())
+        self.assertEqual(len(keys), len(set(keys)), keys)
+        self.assertEqual(self.driver.find_element(By.ID, "SaveItem").get_attribute("aria-keyshortcuts"),
+                         "Control+S")
+        # A letter chooses its item while the menu is open, and the box's OK closes it.
+        self.keys("a")
+        box = self.driver.find_element(By.ID, "AboutBox")
+        self.assertTrue(box.is_displayed())
+        self.assertFalse(menu.is_displayed())
+        close = box.find_element(By.CSS_SELECTOR, "button.close")
+        self.assertEqual(close.find_element(By.TAG_NAME, "u").text.lower(), close.get_attribute("data-access-key"))
+        self.keys(close.get_attribute("data-access-key"))
+        self.assertFalse(box.is_displayed())
+        self.assertEqual(self.driver.switch_to.active_element, self.button)
+        # A disabled item's letter does nothing; with the menu closed, no letter chooses.
+        ActionChains(self.driver).context_click(self.canvas).perform()
+        self.keys(self.driver.find_element(By.ID, "PreviousItem").get_attribute("data-access-key"))
+        self.assertTrue(menu.is_displayed())
+        self.keys(Keys.ESCAPE)
+        self.keys("a")
+        self.assertFalse(box.is_displayed())
+
     def test_keyboard_opens_the_menu_too(self):
         self.button.click()
         self.keys(Keys.F10, modifiers=(Keys.SHIFT,))
@@ -298,6 +362,87 @@ class WindowTest(PageCase):
             self.assertIn("squares", label)
             self.assertEqual(self.script("return document.getElementById('Status').textContent"),
                              label[len("Carpet: "):])
+
+
+class SpokenTest(PageCase):
+    def test_each_new_carpet_is_spoken_once(self):
+        fixture = os.path.join(FIXTURES, "saved-by-linux.png")
+        self.listen_to_the_live_region()
+        for when, action in (("a click", lambda: self.press_at(11)),
+                             ("Space", lambda: (self.script("window.chosenTick = 22"), self.keys(Keys.SPACE))),
+                             ("Previous carpet", lambda: self.ctrl("z")),
+                             ("Next carpet", lambda: self.ctrl("y")),
+                             ("the browser's Back", self.driver.back),
+                             ("the browser's Forward", self.driver.forward),
+                             ("Open", lambda: self.open_file(fixture)),
+                             ("Open of the same picture again", lambda: self.open_file(fixture))):
+            self.assert_spoken_once(action, when)
+
+
+class AccessibilityTest(PageCase):
+    """axe-core (npm, installed by scripts/install-deps.sh web) over the built page: no
+    violation, best practices included, as it opens and with its menu and boxes open."""
+
+    @classmethod
+    def setUpClass(cls):
+        axe = os.path.join(ROOT, "node_modules", "axe-core", "axe.min.js")
+        if not os.path.exists(axe):
+            raise AssertionError(axe + " is missing: scripts/install-deps.sh web installs it")
+        with open(axe, encoding="utf-8") as file:
+            cls.axe = file.read()
+        super().setUpClass()
+
+    def violations(self):
+        self.script(self.axe)
+        return self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            axe.run(document, { runOnly: { type: "tag", values: arguments[0] }, resultTypes: ["violations"] })
+                .then((results) => done({ rules: results.passes.length + results.inapplicable.length +
+                                                 results.incomplete.length + results.violations.length,
+                                          violations: results.violations.map((v) => [v.id, v.help,
+                                              v.nodes.map((node) => node.target.join(" "))]) }),
+                      (error) => done({ rules: 0, violations: [["axe", String(error), []]] }));""",
+            ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa", "best-practice"])
+
+    def test_axe_finds_no_violation(self):
+        for when, step in (("as it opens", lambda: None),
+                           ("after a press", lambda: self.press_at(3)),
+                           ("with its menu open",
+                            lambda: ActionChains(self.driver).context_click(self.canvas).perform()),
+                           ("with About open", lambda: (self.keys(Keys.ESCAPE), self.keys(Keys.F1)))):
+            step()
+            with self.subTest(when=when):
+                found = self.violations()
+                self.assertGreater(found["rules"], 20, "axe ran too few rules")
+                self.assertEqual(found["violations"], [], when)
+
+    def test_a_main_landmark_and_a_heading_for_assistive_technology_alone(self):
+        self.assertEqual(len(self.driver.find_elements(By.TAG_NAME, "main")), 1)
+        self.assertIn(self.driver.find_element(By.ID, "Form1"),
+                      self.driver.find_element(By.TAG_NAME, "main").find_elements(By.ID, "Form1"))
+        heading = self.driver.find_element(By.TAG_NAME, "h1")
+        self.assertEqual(heading.get_attribute("textContent"), "Carpet")
+        self.assertEqual(heading.size["width"] * heading.size["height"], 1, "the heading shows")
+
+
+class NoScriptTest(PageCase):
+    def setUp(self):
+        pass
+
+    def test_without_javascript_the_page_says_it_needs_it(self):
+        for page in (os.path.join(SITE, "index.html"), SINGLE_FILE):
+            with self.subTest(page=os.path.basename(page)):
+                self.driver.get("about:blank")
+                self.driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})
+                try:
+                    self.driver.get("file://" + page)
+                    notice = self.driver.find_element(By.ID, "NoScript")
+                    self.assertTrue(notice.is_displayed())
+                    self.assertIn("needs JavaScript", notice.text)
+                finally:
+                    self.driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": False})
+                self.load("file://" + page)
+                self.assertEqual(self.driver.find_elements(By.ID, "NoScript"), [], "said with JavaScript on")
 
 
 class HistoryTest(PageCase):
@@ -353,6 +498,27 @@ class HistoryTest(PageCase):
         wait_for(lambda: self.pattern() == expected[1], "Forward")
         self.assert_shows(expected[1], "browser Forward")
         self.assertTrue(self.driver.current_url.endswith("#pattern=%s&tick=%d" % (expected[1], ticks[1])))
+
+    def test_browser_entries_keep_their_carpets_past_the_history_limit(self):
+        """Past the core's 1,000 carpets the oldest go; each browser entry still finds its
+        own carpet there, and going to it drops none of those after it."""
+        ticks = list(range(1, 1021))
+        expected = patterns_of_presses(ticks)
+        self.script("""for (const tick of arguments[0]) {
+                           window.chosenTick = tick;
+                           document.getElementById('Button1').click();
+                       }""", ticks)
+        self.assert_shows(expected[-1], "the last press")
+        self.script("history.go(-30)")
+        wait_for(lambda: self.pattern() == expected[-31], "30 entries back")
+        self.assert_shows(expected[-31], "30 entries back")
+        self.assertTrue(self.driver.current_url.endswith("&tick=%d" % ticks[-31]), self.driver.current_url)
+        self.ctrl("z")
+        self.assert_shows(expected[-32], "Previous carpet after the browser's move")
+        for _ in range(31):
+            self.ctrl("y")
+        self.assert_shows(expected[-1], "Next carpet up to the newest")
+        self.assertFalse(self.enabled("NextItem"))
 
     def test_a_link_shows_its_carpet_at_once(self):
         page = "file://" + os.path.join(SITE, "index.html")
@@ -410,9 +576,6 @@ class EveryPatternTest(PageCase):
 
 
 class PicturesTest(PageCase):
-    def open_file(self, path):
-        self.driver.find_element(By.ID, "OpenInput").send_keys(path)
-
     def test_opens_pictures_saved_by_the_windows(self):
         for name in ("saved-by-windows.png", "saved-by-linux.png"):
             path = os.path.join(FIXTURES, name)
@@ -470,6 +633,26 @@ class PicturesTest(PageCase):
         wait_for(lambda: self.pattern() == bits, "the dropped carpet")
         self.assert_shows(bits, "dropped")
 
+    def test_a_pasted_picture_file_shows_its_carpet(self):
+        """A PNG file on the clipboard (as a file manager puts it there, which no real
+        input here can: the event carries it), its recipe before any text."""
+        with open(os.path.join(FIXTURES, "saved-by-windows.png"), "rb") as file:
+            data = base64.b64encode(file.read()).decode()
+        with Image.open(os.path.join(FIXTURES, "saved-by-windows.png")) as picture:
+            bits = picture.text["Carpet Pattern"]
+        self.press_at(8)
+        self.script("""
+            const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+            const transfer = new DataTransfer();
+            transfer.items.add(new File([bytes], "copied.png", { type: "image/png" }));
+            transfer.setData("text/plain", "#pattern=000000000");
+            document.getElementById('Button1').dispatchEvent(
+                new ClipboardEvent('paste', { clipboardData: transfer, bubbles: true, cancelable: true }));""", data)
+        wait_for(lambda: self.pattern() == bits, "the pasted picture's carpet")
+        self.assert_shows(bits, "pasted")
+        self.ctrl("z")
+        self.assertEqual(self.pattern(), patterns_of_presses([8])[0], "the pasted carpet is in history")
+
     def test_a_file_without_a_recipe_is_refused_and_nothing_changes(self):
         self.press_at(42)
         bits = self.pattern()
@@ -485,14 +668,51 @@ class PicturesTest(PageCase):
                 box = self.driver.find_element(By.ID, "MessageBox")
                 wait_for(box.is_displayed, "the message")
                 self.assertIn("No carpet opened", box.text)
+                # The windows' words: the file, and the reader's reason on a line of its own.
+                said = "No carpet was opened from " + os.path.basename(path) + ":\n"
                 reason = self.driver.find_element(By.ID, "MessageText").text
-                self.assertTrue(reason.startswith(os.path.basename(path) + ": ") and
-                                len(reason) > len(os.path.basename(path)) + 2, reason)
+                self.assertTrue(reason.startswith(said) and len(reason) > len(said), reason)
                 self.assert_shows(bits, "after a refused file")
                 self.assertFalse(self.enabled("PreviousItem"), "history changed")
                 self.keys(Keys.ESCAPE)
                 self.assertFalse(box.is_displayed())
                 self.assertEqual(self.driver.switch_to.active_element, self.button)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def test_a_file_of_any_size_is_answered_from_its_front(self):
+        """No more of a file is read than a picture may take: a huge one gets the reader's
+        reason at once (not the browser's failure to hold it), as carpet-render gives it."""
+        self.press_at(42)
+        bits = self.pattern()
+        folder = tempfile.mkdtemp(prefix="carpet-web-large-")
+        try:
+            with open(os.path.join(FIXTURES, "saved-by-linux.png"), "rb") as file:
+                png = file.read()
+            svg = render("--pattern", "010111010", "--format", "svg")
+            # (name, the file's front, its size: the rest are zero bytes that take no disk,
+            # the reason, where it is not carpet-render's)
+            for name, front, size, reason in (
+                    ("huge.png", png, 3 << 30, None),
+                    ("long.svg", svg.replace(b"</svg>", b"<!--" + b" " * (17 << 20) + b"--></svg>"), 0,
+                     "the file is larger than the 16 MiB a picture may take")):
+                with self.subTest(name=name):
+                    path = os.path.join(folder, name)
+                    with open(path, "wb") as file:
+                        file.write(front)
+                    if size:
+                        os.truncate(path, size)
+                    self.open_file(path)
+                    box = self.driver.find_element(By.ID, "MessageBox")
+                    said = wait_for(lambda: box.is_displayed() and box.find_element(By.ID, "MessageText").text,
+                                    "the message")
+                    if reason is None:
+                        refusal = subprocess.run([RENDER, "--from", path], capture_output=True).stderr.decode()
+                        reason = refusal.strip().split("': ", 1)[-1]
+                    self.assertEqual(said, "No carpet was opened from " + name + ":\n" + reason)
+                    self.keys(Keys.ESCAPE)
+                    self.assertFalse(box.is_displayed())
+                    self.assert_shows(bits, "after " + name)
         finally:
             shutil.rmtree(folder, ignore_errors=True)
 
@@ -579,6 +799,54 @@ class ScreensTest(PageCase):
         self.assertTrue(screen.crop((0, 0, wide * block, high * block)).tobytes() == expected.tobytes(),
                         "blurred or shifted at %d device pixels a pixel" % block)
 
+    def test_the_surround_follows_dark_mode_and_the_window_stays_as_it_is(self):
+        def look(scheme):
+            self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+                "features": [{"name": "prefers-color-scheme", "value": scheme}]})
+            self.load("file://" + os.path.join(SITE, "index.html") + "#pattern=111101111")
+            ActionChains(self.driver).move_to_element_with_offset(self.canvas, -8, 200).perform()  # off the button
+            form = self.script("return document.getElementById('Form1').getBoundingClientRect().toJSON()")
+            shot = Image.open(io.BytesIO(self.driver.get_screenshot_as_png())).convert("RGB")
+            window = shot.crop((round(form["left"]), round(form["top"]),
+                                round(form["left"] + form["width"]), round(form["top"] + form["height"])))
+            return (self.script("return getComputedStyle(document.body).backgroundColor"),
+                    self.script("return getComputedStyle(document.documentElement).colorScheme"),
+                    shot.getpixel((2, 2)), window.tobytes())
+        try:
+            light, dark = look("light"), look("dark")
+        finally:
+            self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+        self.assertEqual(light[0], "rgb(109, 109, 109)")
+        self.assertEqual(dark[0], "rgb(32, 32, 32)")
+        self.assertEqual(dark[2], (32, 32, 32), "the surround on screen")
+        self.assertIn("dark", dark[1])
+        self.assertTrue(light[3] == dark[3], "the window's pixels differ in dark mode")
+
+    def test_a_tap_presses_button1_once_anywhere_in_its_touch_target(self):
+        """On a phone the button is drawn small, but a finger's 44 x 44 CSS pixels around
+        its middle take its taps; each tap is one press."""
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 375, "height": 667, "deviceScaleFactor": 2, "mobile": True})
+        self.load("file://" + os.path.join(SITE, "index.html"))
+        button = self.script("return document.getElementById('Button1').getBoundingClientRect().toJSON()")
+        self.assertLess(button["height"], 44)
+        x, y = button["left"] + button["width"] / 2, button["top"] + button["height"] / 2
+        for dx, dy in ((0, 0), (0, -21), (0, 21), (-21, -21), (21, 21)):
+            with self.subTest(dx=dx, dy=dy):
+                self.load("file://" + os.path.join(SITE, "index.html"))
+                self.script("""window.presses = 0;
+                               document.getElementById('Button1').addEventListener('click', () => ++window.presses);""")
+                hit = self.script("return document.elementFromPoint(arguments[0], arguments[1]).id", x + dx, y + dy)
+                self.assertEqual(hit, "Button1", "the tap's target")
+                for kind, points in (("touchStart", [{"x": x + dx, "y": y + dy}]), ("touchEnd", [])):
+                    self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+                wait_for(self.pattern, "a press by the tap")
+                time.sleep(0.3)  # a second press would come within this; none may
+                self.assertEqual(self.script("return window.presses"), 1)
+                self.assertFalse(self.enabled("PreviousItem"), "two carpets from one tap")
+                self.assert_shows_its_pattern("after a tap")
+
     def test_a_tap_presses_button1_on_a_phone(self):
         self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
         self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
@@ -635,11 +903,16 @@ class SiteTest(PageCase):
         self.ctrl("c")
         box = self.driver.find_element(By.ID, "MessageBox")
         wait_for(box.is_displayed, "the message")
-        self.assertEqual(self.driver.find_element(By.ID, "MessageTitle").text, "Nothing copied")
+        self.assertEqual(self.driver.find_element(By.ID, "MessageTitle").text, "Picture not copied")
         self.assertTrue(self.driver.find_element(By.ID, "MessageText").text)
         self.keys(Keys.ESCAPE)
         self.assertEqual(self.driver.switch_to.active_element, self.button)
         self.assert_shows(bits, "after the refused copy")
+        ActionChains(self.driver).context_click(self.canvas).perform()
+        self.driver.find_element(By.ID, "CopyLinkItem").click()
+        wait_for(box.is_displayed, "the message")
+        self.assertEqual(self.driver.find_element(By.ID, "MessageTitle").text, "Link not copied")
+        self.keys(Keys.ESCAPE)
 
     def test_copy_link_names_the_carpet_on_screen(self):
         self.press_at(77)
@@ -654,13 +927,57 @@ class SiteTest(PageCase):
         self.load(link)
         self.assert_shows(bits, "the copied link")
 
+    def put_text_on_the_clipboard(self, text):
+        self.driver.execute_async_script("""
+            const [text, done] = [arguments[0], arguments[arguments.length - 1]];
+            navigator.clipboard.writeText(text).then(done, done);""", text)
+
+    def test_ctrl_v_pastes_the_carpet_a_text_names_and_speaks_it(self):
+        self.press_at(5)
+        self.listen_to_the_live_region()
+        for text, bits in (("#pattern=011011011&tick=9", "011011011"),
+                           ("#pattern=011011011&tick=9", "011011011"),  # the same again: spoken again
+                           ("  110110110\n", "110110110")):
+            self.put_text_on_the_clipboard(text)
+            self.assert_spoken_once(lambda: self.ctrl("v"), "pasting " + text)
+            self.assert_shows(bits, "pasted " + text)
+            self.assertEqual(self.driver.switch_to.active_element, self.button)
+        self.ctrl("z")
+        self.assertEqual(self.pattern(), "011011011", "the pasted carpet is in history")
+        self.put_text_on_the_clipboard("no carpet here")
+        self.ctrl("v")
+        time.sleep(0.3)  # nothing may change: no condition to wait on
+        self.assertEqual(self.pattern(), "011011011")
+        self.assertFalse(self.driver.find_element(By.ID, "MessageBox").is_displayed())
+
+    def assert_maskable_icon(self, manifest):
+        """A maskable icon: the window's colour out to its edges, and the artwork wholly
+        inside the circle of four fifths of its size that every mask keeps."""
+        maskable = [icon for icon in manifest["icons"] if "maskable" in icon.get("purpose", "").split()]
+        self.assertEqual(len(maskable), 1, manifest["icons"])
+        with open(os.path.join(SITE, maskable[0]["src"]), "rb") as file:
+            icon = Image.open(io.BytesIO(file.read())).convert("RGB")
+        self.assertEqual("%dx%d" % icon.size, maskable[0]["sizes"])
+        size = icon.width
+        face = (240, 240, 240)
+        for corner in ((0, 0), (size - 1, 0), (0, size - 1), (size - 1, size - 1)):
+            self.assertEqual(icon.getpixel(corner), face)
+        drawn = [(x, y) for y in range(size) for x in range(size) if icon.getpixel((x, y)) != face]
+        self.assertGreater(len(drawn), size * size // 10, "no artwork")
+        centre = (size - 1) / 2
+        farthest = max(((x - centre) ** 2 + (y - centre) ** 2) ** 0.5 for x, y in drawn)
+        self.assertLessEqual(farthest, 0.4 * size, "the artwork reaches out of the safe circle")
+        self.assertEqual(icon.getpixel((size // 2, size // 2)), (255, 255, 255), "the carpet's blank centre")
+
     def test_installable_and_offline_after_one_visit(self):
         manifest = json.loads(self.driver.execute_async_script("""
             const done = arguments[arguments.length - 1];
             fetch(document.querySelector('link[rel=manifest]').href).then((r) => r.text()).then(done);"""))
         self.assertEqual((manifest["name"], manifest["display"]), ("Carpet", "standalone"))
-        self.assertEqual(sorted(icon["sizes"] for icon in manifest["icons"] if icon["type"] == "image/png"),
+        self.assertEqual(sorted(icon["sizes"] for icon in manifest["icons"]
+                                if icon["type"] == "image/png" and icon.get("purpose", "any") == "any"),
                          ["192x192", "512x512"])
+        self.assert_maskable_icon(manifest)
         for key in ("theme_color", "background_color", "start_url"):
             self.assertIn(key, manifest)
         wait_for(lambda: self.script("return navigator.serviceWorker.controller !== null") or
@@ -682,6 +999,20 @@ class SiteTest(PageCase):
 class SingleFileTest(PageCase):
     def setUp(self):
         self.load("file://" + SINGLE_FILE)
+
+    def test_the_page_script_is_minified_in_the_site_and_the_single_file(self):
+        with open(os.path.join(ROOT, "app", "web", "page.js"), encoding="utf-8") as file:
+            source = file.read()
+        with open(os.path.join(SITE, "page.js"), encoding="utf-8") as file:
+            served = file.read()
+        with open(SINGLE_FILE, encoding="utf-8") as file:
+            single = file.read()
+        self.assertLess(len(served), len(source) * 0.6)
+        for kept_by_the_source in ("// The page's window", "\n    const ", "function openFile("):
+            self.assertIn(kept_by_the_source, source)
+            self.assertNotIn(kept_by_the_source, served)
+            self.assertNotIn(kept_by_the_source, single)
+        self.assertIn(served.strip(), single)
 
     def test_works_alone_from_disk(self):
         with open(SINGLE_FILE, encoding="utf-8") as file:

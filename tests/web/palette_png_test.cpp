@@ -19,6 +19,14 @@
 
 namespace {
 
+// The codec's palette PNG, which must encode.
+std::string CodecPng(const carpet::RasterCanvas& area, const carpet::recipe::Entries& entries) {
+    std::string png;
+    std::string err;
+    EXPECT_TRUE(codec::EncodePalettePng(area, entries, &png, &err)) << err;
+    return png;
+}
+
 struct PngChunk {
     std::string type;
     std::string data;
@@ -123,7 +131,7 @@ TEST(WebPng, ACarpetsRowsShrinkByTheirRepeats) {
     for (const unsigned mask : {0x1FFu, 0x1EFu, 0x0BAu}) {
         const carpet::RasterCanvas area = Carpet(mask);
         const std::string ours = web_png::EncodePalettePng(carpet::ToPaletteImage(area), {});
-        EXPECT_LT(ours.size(), 3 * codec::EncodePalettePng(area, {}).size()) << mask;
+        EXPECT_LT(ours.size(), 3 * CodecPng(area, {}).size()) << mask;
     }
 }
 
@@ -134,7 +142,7 @@ TEST(WebPng, SameChunksAsTheRenderersPngButTheCompressedBytes) {
             carpet::recipe::Describe(carpet::Pattern::FromMask(mask), 77u, "carpet-web 1");
         const std::vector<PngChunk> ours =
             Chunks(web_png::EncodePalettePng(carpet::ToPaletteImage(area), entries));
-        const std::vector<PngChunk> theirs = Chunks(codec::EncodePalettePng(area, entries));
+        const std::vector<PngChunk> theirs = Chunks(CodecPng(area, entries));
         ASSERT_EQ(ours.size(), theirs.size()) << mask;
         for (std::size_t i = 0; i < ours.size(); ++i) {
             EXPECT_EQ(ours[i].type, theirs[i].type) << mask;

@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-// After windows.h, which it needs.
-#include <oleacc.h>
-
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "carpet/texts.hpp"
 #include "form1_layout.hpp"
 #include "form_fixture.hpp"
 #include "odd_rectangles.hpp"
@@ -204,6 +203,33 @@ TEST_F(Form1Test, RasterCanvasPaintsWhatGdiPaints) {
     }
 }
 
+// What asks the window to print itself gets the picture on screen: PrintWindow, and
+// WM_PRINTCLIENT sent straight into a DC whose background the sender laid.
+TEST_F(Form1Test, PrintingTheWindowShowsTheCarpet) {
+    Press();
+    const carpet::Pattern drawn = form_->Pattern();
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const struct {
+        const char* what;
+        COLORREF background;
+        std::function<void(HDC)> print;
+    } ways[] = {
+        {"PrintWindow, the client area", RGB(255, 0, 255),
+         [this](HDC dc) { PrintWindow(Window(), dc, PW_CLIENTONLY); }},
+        {"WM_PRINTCLIENT", face,
+         [this](HDC dc) {
+             SendMessageW(Window(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+         }},
+    };
+    const auto expected = ExpectedArea(&drawn).Pixels();
+    for (const auto& way : ways) {
+        const auto printed =
+            PaintBoxPixels(win32_test::DrawnClient(Window(), way.background, way.print));
+        EXPECT_TRUE(printed == expected)
+            << way.what << ": " << CountDifferences(printed, expected) << " pixels differ";
+    }
+}
+
 TEST_F(Form1Test, CloseDestroysTheWindow) {
     SendMessageW(Window(), WM_CLOSE, 0, 0);
     Pump();
@@ -279,7 +305,8 @@ TEST_F(Form1Test, HistoryKeysDoNothingBeforeTheFirstCarpet) {
 }
 
 TEST_F(Form1Test, F1ShowsNameVersionLicenceAndHomePage) {
-    win32_test::MessageBoxReader about(kAboutTitle);
+    win32_test::MessageBoxReader about(
+        forms::Widen(carpet::texts::Get(carpet::texts::Text::kAboutTitle)));
     Key(VK_F1);
     ASSERT_TRUE(about.Seen()) << "no About box";
     for (const char* part : {"Carpet", CARPET_VERSION, "MIT", CARPET_HOMEPAGE_URL}) {
@@ -293,27 +320,11 @@ TEST_F(Form1Test, F1ShowsNameVersionLicenceAndHomePage) {
 // WM_GETOBJECT for the client area.
 TEST_F(Form1Test, ScreenReadersHearTheCarpetOnScreen) {
     const auto ask = [this](bool description) {
-        IAccessible* client = nullptr;
-        std::wstring text;
-        if (SUCCEEDED(AccessibleObjectFromWindow(Window(), static_cast<DWORD>(OBJID_CLIENT),
-                                                 IID_IAccessible,
-                                                 reinterpret_cast<void**>(&client)))) {
-            VARIANT self{};
-            self.vt = VT_I4;
-            self.lVal = CHILDID_SELF;
-            BSTR answer = nullptr;
-            const HRESULT asked = description ? client->get_accDescription(self, &answer)
-                                              : client->get_accName(self, &answer);
-            if (SUCCEEDED(asked) && answer != nullptr) {
-                text = answer;
-            }
-            SysFreeString(answer);
-            client->Release();
-        }
-        return text;
+        return win32_test::AccessibleTextOf(Window(), description);
     };
     EXPECT_EQ(ask(false), L"Carpet");
-    EXPECT_EQ(ask(true), forms::Widen(form1::kEmptyAreaDescription));
+    EXPECT_EQ(ask(true),
+              forms::Widen(carpet::texts::Get(carpet::texts::Text::kEmptyAreaDescription)));
     Press();
     const std::wstring description = ask(true);
     EXPECT_NE(description.find(forms::Widen(form_->Pattern().ToBits())), std::wstring::npos)

@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+// After windows.h, which it needs.
+#include <oleacc.h>
+
 #include <atomic>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -39,6 +44,57 @@ inline bool PumpUntil(const std::function<bool()>& done, DWORD cap_ms = 10000) {
         }
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
+}
+
+// Keys as a keyboard sends them, through the system's input queue; any thread may send
+// them, and they go to the window with the focus.
+inline void SendKeys(std::initializer_list<WORD> keys, bool up) {
+    std::vector<INPUT> events;
+    for (const WORD key : keys) {
+        INPUT event{};
+        event.type = INPUT_KEYBOARD;
+        event.ki.wVk = key;
+        event.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+        event.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        events.push_back(event);
+    }
+    SendInput(static_cast<UINT>(events.size()), events.data(), sizeof(INPUT));
+}
+// Pressed in order, then released the other way round.
+inline void PressKeys(std::initializer_list<WORD> keys) {
+    SendKeys(keys, false);
+}
+inline void ReleaseKeys(std::initializer_list<WORD> keys) {
+    const std::vector<WORD> reversed(std::rbegin(keys), std::rend(keys));
+    for (const WORD key : reversed) {
+        SendKeys({key}, true);
+    }
+}
+inline void TypeKeys(std::initializer_list<WORD> keys) {
+    PressKeys(keys);
+    ReleaseKeys(keys);
+}
+
+// What a screen reader is told about a window's client area, asked as one asks: its
+// name, or its description; empty when there is none.
+inline std::wstring AccessibleTextOf(HWND window, bool description) {
+    IAccessible* client = nullptr;
+    std::wstring text;
+    if (SUCCEEDED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT),
+                                             IID_IAccessible, reinterpret_cast<void**>(&client)))) {
+        VARIANT self{};
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        BSTR answer = nullptr;
+        const HRESULT asked = description ? client->get_accDescription(self, &answer)
+                                          : client->get_accName(self, &answer);
+        if (SUCCEEDED(asked) && answer != nullptr) {
+            text = answer;
+        }
+        SysFreeString(answer);
+        client->Release();
+    }
+    return text;
 }
 
 // The text of a dialog's or message box's controls, joined.
@@ -129,18 +185,18 @@ class MessageBoxReader {
 class FormTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        forms::Application.Initialize();
-        std::wstring err;
-        ASSERT_TRUE(forms::Application.UseCom(&err)) << Narrow(err);
+        std::string err;
+        ASSERT_TRUE(forms::Application.Initialize(&err)) << err;
+        ASSERT_TRUE(forms::Application.UseCom(&err)) << err;
     }
 
     void SetUp() override { OpenForm(); }
 
     void OpenForm() {
         form_ = std::make_unique<TForm1>();
-        std::wstring err;
-        ASSERT_TRUE(form_->CreateHandle(&err)) << Narrow(err);
-        form_->Show();
+        std::string err;
+        ASSERT_TRUE(form_->CreateHandle(&err)) << err;
+        ASSERT_TRUE(form_->Show(&err)) << err;
         Pump();
     }
 

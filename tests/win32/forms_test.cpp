@@ -39,10 +39,10 @@ class SharedIdForm : public forms::TForm {
 };
 
 TEST(CommandTable, EachCommandReachesTheHandlerOfItsSourceAlone) {
-    forms::Application.Initialize();
+    std::string err;
+    ASSERT_TRUE(forms::Application.Initialize(&err)) << err;
     SharedIdForm form;
-    std::wstring err;
-    ASSERT_TRUE(form.CreateHandle(&err)) << forms::Narrow(err);
+    ASSERT_TRUE(form.CreateHandle(&err)) << err;
     ASSERT_EQ(GetDlgCtrlID(form.Button.Handle()), kButtonId);
     const auto button = reinterpret_cast<LPARAM>(form.Button.Handle());
 
@@ -75,10 +75,10 @@ TEST(CommandTable, EachCommandReachesTheHandlerOfItsSourceAlone) {
 }
 
 TEST(CommandTable, ADisabledItemRunsNeitherFromTheTableNorItsShortcut) {
-    forms::Application.Initialize();
+    std::string err;
+    ASSERT_TRUE(forms::Application.Initialize(&err)) << err;
     SharedIdForm form;
-    std::wstring err;
-    ASSERT_TRUE(form.CreateHandle(&err)) << forms::Narrow(err);
+    ASSERT_TRUE(form.CreateHandle(&err)) << err;
     form.Item.Enabled = false;
     EXPECT_TRUE(form.RunCommand(forms::CommandSource::kMenu, kButtonId));
     MSG key{form.Button.Handle(), WM_KEYDOWN, 'K', 1, 0, {}};
@@ -92,15 +92,27 @@ TEST(CommandTable, ADisabledItemRunsNeitherFromTheTableNorItsShortcut) {
     EXPECT_EQ(form.item_clicks, 0);
 }
 
-// A window the system refuses is reported with its reason, not shown half made.
+// A window the system refuses is reported with its reason, not shown half made: by
+// CreateHandle, and by Show, which creates it when it is not there yet.
 TEST(CreateHandle, AWindowTheSystemRefusesIsReportedWithItsReason) {
-    forms::Application.Initialize();
-    // A window class needs a name.
-    forms::TForm form(L"", L"Refused", 0, 0, 100, 100);
-    std::wstring err;
-    EXPECT_FALSE(form.CreateHandle(&err));
-    EXPECT_EQ(form.Handle(), nullptr);
-    EXPECT_NE(err.find(L"window class"), std::wstring::npos) << forms::Narrow(err);
+    std::string err;
+    ASSERT_TRUE(forms::Application.Initialize(&err)) << err;
+    const struct {
+        const char* what;
+        bool (*make)(forms::TForm& form, std::string* err);
+    } ways[] = {
+        {"CreateHandle",
+         [](forms::TForm& form, std::string* why) { return form.CreateHandle(why); }},
+        {"Show", [](forms::TForm& form, std::string* why) { return form.Show(why); }},
+    };
+    for (const auto& way : ways) {
+        // A window class needs a name.
+        forms::TForm form(L"", L"Refused", 0, 0, 100, 100);
+        err.clear();
+        EXPECT_FALSE(way.make(form, &err)) << way.what;
+        EXPECT_EQ(form.Handle(), nullptr) << way.what;
+        EXPECT_NE(err.find("window class"), std::string::npos) << way.what << ": " << err;
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <commdlg.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -15,13 +16,17 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "carpet/svg_picture.hpp"
+#include "carpet/texts.hpp"
 #include "file_dialogs.hpp"
 #include "form1_layout.hpp"
 #include "form_fixture.hpp"
+#include "menu_contract.hpp"
 #include "picture_files.hpp"
+#include "temp_folder.hpp"
 
 namespace {
 
@@ -29,6 +34,10 @@ using carpet_test::CountDifferences;
 using win32_test::Narrow;
 using win32_test::Pump;
 using win32_test::PumpUntil;
+
+std::wstring Tr(carpet::texts::Text text) {
+    return forms::Widen(carpet::texts::Get(text));
+}
 
 // Pixels of a PNG, decoded by the system's codecs; empty when it cannot be read.
 std::vector<carpet::Pixel> DecodePng(const std::string& png) {
@@ -110,17 +119,6 @@ std::vector<carpet::Pixel> DibPixels(const std::string& dib) {
     return pixels;
 }
 
-// The folder of a fresh file for each test, under the temporary folder.
-std::wstring FreshFolder() {
-    static int made = 0;
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    std::wstring folder = std::wstring(temp) + L"carpet-picture-test-" +
-                          std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++made);
-    CreateDirectoryW(folder.c_str(), nullptr);
-    return folder;
-}
-
 // A Unix path as this process sees it: drive Z: under Wine.
 std::wstring WindowsPath(const std::string& unix_path) {
     std::wstring path = L"Z:" + forms::Widen(unix_path);
@@ -190,6 +188,12 @@ std::string RecipePattern(const std::string& picture) {
     return at == std::string::npos ? std::string() : picture.substr(at + key.size(), 9);
 }
 
+// The popup menu on screen, if one shows.
+HWND ShownMenu() {
+    const HWND popup = FindWindowW(L"#32768", nullptr);
+    return popup != nullptr && IsWindowVisible(popup) ? popup : nullptr;
+}
+
 class PictureTest : public win32_test::FormTest {
   protected:
     void SetUp() override {
@@ -198,16 +202,6 @@ class PictureTest : public win32_test::FormTest {
             EmptyClipboard();
             CloseClipboard();
         }
-        folder_ = FreshFolder();
-    }
-
-    void TearDown() override {
-        for (const std::wstring& name : Files()) {
-            const std::wstring path = folder_ + L"\\" + name;
-            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            DeleteFileW(path.c_str());
-        }
-        RemoveDirectoryW(folder_.c_str());
     }
 
     std::vector<std::wstring> Files() const {
@@ -266,7 +260,9 @@ class PictureTest : public win32_test::FormTest {
         return ThroughDialog(L"Open picture", 'O', path, cancel);
     }
 
-    std::wstring folder_;
+    // The folder of a fresh file for each test.
+    carpet_test::TempFolder temp_folder_{"carpet-picture-test"};
+    const std::wstring folder_ = temp_folder_.Path().wstring();
 };
 
 const std::string kRecipeKey = std::string("Carpet Pattern") + '\0';
@@ -362,12 +358,42 @@ TEST_F(PictureTest, ACopyWhileAnotherProgramHoldsTheClipboardSaysSo) {
         }
     });
     ASSERT_TRUE(PumpUntil([&] { return held.load(); }));
-    win32_test::MessageBoxReader box(kCopyFailedTitle);
+    win32_test::MessageBoxReader box(Tr(carpet::texts::Text::kCopyFailedTitle));
     Chord({VK_CONTROL}, 'C');
     release = true;
     holder.join();
     ASSERT_TRUE(box.Seen()) << "the failed copy was not reported";
     EXPECT_NE(box.Text().find(L"in use"), std::wstring::npos) << Narrow(box.Text());
+    EXPECT_EQ(GetFocus(), form_->Button1.Handle());
+}
+
+// Paste offered while the menu opened, then chosen once another program holds the
+// clipboard: the user is told why nothing came.
+TEST_F(PictureTest, APasteThatCannotReadTheClipboardSaysWhy) {
+    Press();
+    const carpet::NamedCarpet pressed = *form_->Presses().Shown();
+    PutText(Window(), L"111101111");
+    form_->PopupMenu1.Update();
+    ASSERT_TRUE(form_->PasteItem.Enabled);
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    std::thread holder([&] {
+        if (OpenClipboard(nullptr)) {
+            held = true;
+            while (!release) {
+                Sleep(5);
+            }
+            CloseClipboard();
+        }
+    });
+    ASSERT_TRUE(PumpUntil([&] { return held.load(); }));
+    win32_test::MessageBoxReader box(Tr(carpet::texts::Text::kPasteFailedTitle));
+    form_->RunCommand(forms::CommandSource::kMenu, kPasteCarpetCommand);
+    release = true;
+    holder.join();
+    ASSERT_TRUE(box.Seen()) << "the failed paste was not reported";
+    EXPECT_NE(box.Text().find(L"in use"), std::wstring::npos) << Narrow(box.Text());
+    EXPECT_EQ(*form_->Presses().Shown(), pressed);
     EXPECT_EQ(GetFocus(), form_->Button1.Handle());
 }
 
@@ -406,7 +432,7 @@ TEST_F(PictureTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
     const HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    win32_test::MessageBoxReader box(L"Picture not saved");
+    win32_test::MessageBoxReader box(Tr(carpet::texts::Text::kSaveFailedTitle));
     SaveThroughDialog(path);
     ASSERT_TRUE(box.Seen());
     EXPECT_NE(box.Text().find(L"old.png"), std::wstring::npos) << Narrow(box.Text());
@@ -428,27 +454,34 @@ TEST_F(PictureTest, ContextMenuOffersCopyAndSaveAndGivesTheFocusBack) {
              SendMessageW(form_->Handle(), WM_CONTEXTMENU,
                           reinterpret_cast<WPARAM>(form_->Handle()), MAKELPARAM(at.x, at.y));
          }},
-        {"menu key", [this] { Key(VK_APPS); }},
-        {"Shift+F10", [this] { Chord({VK_SHIFT}, VK_F10); }},
+        {"menu key", [] { win32_test::TypeKeys({VK_APPS}); }},
+        {"Shift+F10",
+         [] {
+             win32_test::TypeKeys({VK_SHIFT, VK_F10});
+         }},
     };
     for (const auto& way : ways) {
-        std::vector<std::wstring> items;
+        std::vector<std::string> items;
         std::atomic<bool> done{false};
         std::thread closer([&] {
             for (int i = 0; i < 500 && !done; ++i) {
-                const HWND popup = FindWindowW(L"#32768", nullptr);
-                if (popup != nullptr && IsWindowVisible(popup)) {
+                if (const HWND popup = ShownMenu(); popup != nullptr) {
                     const auto handle =
                         reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
+                    // The item's own string, "&" and all: the system underlines the
+                    // letter after it.
                     for (int item = 0; item < GetMenuItemCount(handle); ++item) {
                         wchar_t text[64] = {};
-                        GetMenuStringW(handle, static_cast<UINT>(item), text, 64, MF_BYPOSITION);
-                        const UINT state =
-                            GetMenuState(handle, static_cast<UINT>(item), MF_BYPOSITION);
-                        const bool grayed = (state & MF_GRAYED) != 0;
-                        items.push_back((state & MF_SEPARATOR) != 0
-                                            ? L"-"
-                                            : std::wstring(text) + (grayed ? L" (disabled)" : L""));
+                        MENUITEMINFOW info{};
+                        info.cbSize = sizeof info;
+                        info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_STRING;
+                        info.dwTypeData = text;
+                        info.cch = 64;
+                        GetMenuItemInfoW(handle, static_cast<UINT>(item), TRUE, &info);
+                        const bool grayed = (info.fState & MFS_GRAYED) != 0;
+                        items.push_back((info.fType & MFT_SEPARATOR) != 0
+                                            ? "-"
+                                            : Narrow(text) + (grayed ? " (disabled)" : ""));
                     }
                     PostMessageW(form_->Handle(), WM_CANCELMODE, 0, 0);
                     return;
@@ -457,15 +490,70 @@ TEST_F(PictureTest, ContextMenuOffersCopyAndSaveAndGivesTheFocusBack) {
             }
         });
         way.open();
-        Pump();
+        PumpUntil([&] { return !items.empty(); });
         done = true;
         closer.join();
-        EXPECT_EQ(items, (std::vector<std::wstring>{
-                             L"Copy picture\tCtrl+C", L"Save picture as\u2026\tCtrl+S", L"-",
-                             L"Open picture\u2026\tCtrl+O", L"Paste carpet\tCtrl+V (disabled)",
-                             L"-", L"Previous carpet\tCtrl+Z (disabled)",
-                             L"Next carpet\tCtrl+Y (disabled)", L"-", L"About Carpet\tF1"}))
-            << way.name;
+        EXPECT_EQ(items, carpet_test::ExpectedWindowMenu({.carpet_shown = true})) << way.name;
+        EXPECT_EQ(GetFocus(), form_->Button1.Handle()) << way.name;
+    }
+}
+
+// From the keyboard the menu opens as the key goes up, as the system opens it, so that
+// the release does not land in the open menu and close it; a key held until it repeats
+// opens it once. The keys typed next reach the menu: Up, Enter choose its last item.
+TEST_F(PictureTest, TheMenuKeyAndShiftF10OpenTheMenuAtTheirRelease) {
+    Press();
+    const carpet::NamedCarpet pressed = *form_->Presses().Shown();
+    const struct {
+        const char* name;
+        std::initializer_list<WORD> keys;
+        int presses;  // more than one: the keyboard's repeat
+    } ways[] = {
+        {"menu key", {VK_APPS}, 1},
+        {"menu key held", {VK_APPS}, 4},
+        {"Shift+F10", {VK_SHIFT, VK_F10}, 1},
+    };
+    for (const auto& way : ways) {
+        const WORD last = *std::rbegin(way.keys);
+        win32_test::MessageBoxReader about(Tr(carpet::texts::Text::kAboutTitle));
+        std::atomic<bool> released{false};
+        std::atomic<int> menus{0};
+        std::atomic<bool> opened_after_release{false};
+        std::atomic<bool> done{false};
+        // Chooses in the first menu, and closes any other.
+        std::thread chooser([&] {
+            for (int i = 0; i < 1000 && !done; ++i) {
+                if (ShownMenu() != nullptr) {
+                    if (++menus == 1) {
+                        opened_after_release = released.load();
+                        win32_test::TypeKeys({VK_UP});
+                        win32_test::TypeKeys({VK_RETURN});
+                    } else {
+                        win32_test::TypeKeys({VK_ESCAPE});
+                    }
+                    for (int j = 0; j < 500 && ShownMenu() != nullptr; ++j) {
+                        Sleep(10);
+                    }
+                }
+                Sleep(10);
+            }
+        });
+        for (int i = 0; i < way.presses; ++i) {
+            win32_test::PressKeys(way.keys);
+        }
+        // Held down: the window has had the press.
+        PumpUntil([&] { return GetKeyState(last) < 0 || menus > 0; });
+        released = true;
+        win32_test::ReleaseKeys(way.keys);
+        PumpUntil([&] { return menus > 0; });
+        Pump();
+        done = true;
+        chooser.join();
+        EXPECT_EQ(menus, 1) << way.name;
+        EXPECT_TRUE(opened_after_release) << way.name << ": the menu opened at the press";
+        EXPECT_TRUE(about.Seen()) << way.name << ": the keys typed in the menu did not choose";
+        EXPECT_EQ(*form_->Presses().Shown(), pressed) << way.name << ": Enter pressed the button";
+        EXPECT_EQ(ShownMenu(), nullptr) << way.name << ": the menu stayed open";
         EXPECT_EQ(GetFocus(), form_->Button1.Handle()) << way.name;
     }
 }
@@ -489,37 +577,37 @@ TEST_F(PictureTest, AShortWriteFailsWithItsOwnReasonAndKeepsTheOldFile) {
         const char* what;
         WriteStep write;
         bool saved;
-        const wchar_t* reason;
+        const char* reason;
     } cases[] = {
         {"half the bytes, no error",
          [](HANDLE file, const void* bytes, DWORD size, DWORD* written) {
              SetLastError(ERROR_SUCCESS);
              return WriteFile(file, bytes, size / 2, written, nullptr);
          },
-         false, L"Only 50 of 100 bytes"},
+         false, "Only 50 of 100 bytes"},
         {"nothing, disk full",
          [](HANDLE, const void*, DWORD, DWORD* written) {
              *written = 0;
              SetLastError(ERROR_DISK_FULL);
              return FALSE;
          },
-         false, L""},
+         false, ""},
         {"all of it",
          [](HANDLE file, const void* bytes, DWORD size, DWORD* written) {
              return WriteFile(file, bytes, size, written, nullptr);
          },
-         true, L""},
+         true, ""},
     };
     const std::wstring path = folder_ + L"\\picture.png";
     const std::string picture(100, 'p');
     for (const auto& c : cases) {
         WriteFileBytes(path, "old");
-        std::wstring err;
+        std::string err;
         EXPECT_EQ(WriteFileWhole(path, picture, &err, c.write), c.saved) << c.what;
         EXPECT_EQ(ReadFileBytes(path), c.saved ? picture : "old") << c.what;
         EXPECT_EQ(Files(), std::vector<std::wstring>{L"picture.png"}) << c.what;
         EXPECT_EQ(err.empty(), c.saved) << c.what;
-        EXPECT_NE(err.find(c.reason), std::wstring::npos) << c.what << ": " << Narrow(err);
+        EXPECT_NE(err.find(c.reason), std::string::npos) << c.what << ": " << err;
     }
 }
 
@@ -567,6 +655,9 @@ TEST_F(PictureTest, CtrlOOpensAPictureSavedByAnotherProgram) {
 TEST_F(PictureTest, ADroppedPictureIsOpenedAndAFileWithoutARecipeIsRefused) {
     const std::wstring not_a_picture = folder_ + L"\\notes.png";
     WriteFileBytes(not_a_picture, "not a picture at all");
+    // A file is read strictly: nothing may follow the picture's end.
+    const std::wstring padded = folder_ + L"\\padded.png";
+    WriteFileBytes(padded, ReadFileBytes(FixturePath(kFixtures[0])) + std::string(13, '\0'));
     const std::wstring no_recipe = folder_ + L"\\plain.svg";
     WriteFileBytes(no_recipe, "<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\"/>");
 
@@ -575,12 +666,18 @@ TEST_F(PictureTest, ADroppedPictureIsOpenedAndAFileWithoutARecipeIsRefused) {
     const carpet::NamedCarpet opened = *form_->Presses().Shown();
     EXPECT_EQ(opened.pattern.ToBits(), RecipePattern(ReadFileBytes(FixturePath(kFixtures[0]))));
 
+    // The words every face says, up to the reader's reason.
+    const auto opened_from = [](const std::wstring& path) {
+        return forms::Widen(carpet::texts::Format(carpet::texts::Text::kOpenFailedText,
+                                                  {{"file", Narrow(path)}, {"reason", ""}}));
+    };
     const struct {
         std::vector<std::wstring> dropped;
         std::wstring said;  // part of the message
     } refused[] = {
-        {{not_a_picture}, not_a_picture + L":\n"},
-        {{no_recipe}, no_recipe + L":\n"},
+        {{not_a_picture}, opened_from(not_a_picture)},
+        {{no_recipe}, opened_from(no_recipe)},
+        {{padded}, opened_from(padded)},
         {{FixturePath(kFixtures[0]), FixturePath(kFixtures[1])}, L"one picture at a time"},
     };
     // An SVG as carpet-render writes it, pattern and tick count in its metadata.
@@ -597,7 +694,7 @@ TEST_F(PictureTest, ADroppedPictureIsOpenedAndAFileWithoutARecipeIsRefused) {
 
     for (const auto& drop : refused) {
         const std::string what = Narrow(drop.dropped.front());
-        win32_test::MessageBoxReader refusal(forms::Widen(form1::kOpenFailedTitle));
+        win32_test::MessageBoxReader refusal(Tr(carpet::texts::Text::kOpenFailedTitle));
         DropFiles(Window(), drop.dropped);
         Pump();  // the box opens, and closes, in here
         ASSERT_TRUE(refusal.Seen()) << what;
@@ -611,6 +708,65 @@ TEST_F(PictureTest, ADroppedPictureIsOpenedAndAFileWithoutARecipeIsRefused) {
     }
 }
 
+// The description changes a screen reader was told of, as (window, object, child).
+std::vector<std::tuple<HWND, LONG, LONG>> description_changes;
+
+void CALLBACK NoteDescriptionChange(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG child,
+                                    DWORD, DWORD) {
+    description_changes.emplace_back(window, object, child);
+}
+
+// Each new carpet on screen, whatever brought it, is told once to a screen reader on the
+// focused button: its description is the drawing area's, and it says it changed.
+TEST_F(PictureTest, TheFocusedButtonSpeaksEachNewCarpetOnce) {
+    const HWINEVENTHOOK hook =
+        SetWinEventHook(EVENT_OBJECT_DESCRIPTIONCHANGE, EVENT_OBJECT_DESCRIPTIONCHANGE, nullptr,
+                        NoteDescriptionChange, GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_NE(hook, nullptr);
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } actions[] = {
+        {"a press", [this] { Press(); }},
+        {"another press",
+         [this] {
+             const DWORD tick = GetTickCount();
+             PumpUntil([tick] { return GetTickCount() != tick; });
+             Press();
+         }},
+        {"Back", [this] { Chord({VK_CONTROL}, 'Z'); }},
+        {"Forward", [this] { Chord({VK_CONTROL}, 'Y'); }},
+        {"Open", [this] { OpenThroughDialog(FixturePath(kFixtures[0])); }},
+        {"Paste",
+         [this] {
+             PutText(Window(), L"101010101");
+             Chord({VK_CONTROL}, 'V');
+         }},
+    };
+    for (const auto& action : actions) {
+        const std::size_t history = form_->Presses().History().Size();
+        const std::size_t place = form_->Presses().History().ShownIndex();
+        Pump();
+        description_changes.clear();
+        action.act();
+        Pump();
+        ASSERT_TRUE(form_->Presses().History().Size() != history ||
+                    form_->Presses().History().ShownIndex() != place)
+            << action.what << ": no new carpet";
+        const HWND focus = GetFocus();
+        ASSERT_EQ(focus, Button()) << action.what;
+        const std::tuple<HWND, LONG, LONG> on_the_button{focus, OBJID_CLIENT, CHILDID_SELF};
+        EXPECT_EQ(std::count(description_changes.begin(), description_changes.end(), on_the_button),
+                  1)
+            << action.what;
+        EXPECT_EQ(win32_test::AccessibleTextOf(focus, true),
+                  forms::Widen(carpet::recipe::Description(form_->Pattern())))
+            << action.what;
+        EXPECT_EQ(win32_test::AccessibleTextOf(focus, false), L"Button1") << action.what;
+    }
+    UnhookWinEvent(hook);
+}
+
 TEST_F(PictureTest, PasteTakesAPngWithItsRecipeOrALinkAndNothingElse) {
     const UINT png_format = RegisterClipboardFormatW(kPngClipboardFormat);
     const std::string png = ReadFileBytes(FixturePath(kFixtures[1]));
@@ -621,6 +777,13 @@ TEST_F(PictureTest, PasteTakesAPngWithItsRecipeOrALinkAndNothingElse) {
     } cases[] = {
         {"a PNG with a recipe",
          [&] { PutOnClipboard(Window(), png_format, png.data(), png.size()); },
+         carpet::NamedCarpet{carpet::Pattern::FromBits(RecipePattern(png)).value(), 4146647}},
+        // The clipboard's block may be larger than what its writer put there.
+        {"a PNG with a recipe and bytes after its end",
+         [&] {
+             const std::string padded = png + std::string(13, '\0');
+             PutOnClipboard(Window(), png_format, padded.data(), padded.size());
+         },
          carpet::NamedCarpet{carpet::Pattern::FromBits(RecipePattern(png)).value(), 4146647}},
         {"a link",
          [&] { PutText(Window(), L"https://example.org/carpet/#pattern=010111010&tick=77"); },

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "carpet/carpet.hpp"
+#include "carpet/texts.hpp"
 #include "form1.hpp"
 #include "top_windows.hpp"
 #include "window_pixels.hpp"
@@ -127,7 +128,7 @@ TEST(ProgramFile, CarriesItsVersion) {
     EXPECT_EQ(value(L"OriginalFilename"), "carpet.exe");
     EXPECT_EQ(value(L"FileVersion"), CARPET_VERSION);
     EXPECT_EQ(value(L"ProductVersion"), CARPET_VERSION);
-    EXPECT_EQ(value(L"LegalCopyright"), "Copyright (c) 2026 the Carpet authors");
+    EXPECT_EQ(value(L"LegalCopyright"), carpet::texts::CopyrightLine());
 }
 
 // The pattern shown once the program has drawn or repainted; it may take a moment to

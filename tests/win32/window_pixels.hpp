@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <vector>
 
 #include "carpet/carpet.hpp"
@@ -23,7 +24,10 @@ struct ClientPixels {
     }
 };
 
-inline ClientPixels ReadClient(HWND window) {
+// What draw puts into a bitmap the size of a window's client area, filled with
+// background first, read back as ReadClient reads the window.
+inline ClientPixels DrawnClient(HWND window, COLORREF background,
+                                const std::function<void(HDC)>& draw) {
     RECT client;
     GetClientRect(window, &client);
     ClientPixels result;
@@ -42,7 +46,10 @@ inline ClientPixels ReadClient(HWND window) {
     const HDC memory_dc = CreateCompatibleDC(window_dc);
     const HBITMAP bitmap = CreateDIBSection(window_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     const HGDIOBJ old = SelectObject(memory_dc, bitmap);
-    BitBlt(memory_dc, 0, 0, result.width, result.height, window_dc, 0, 0, SRCCOPY);
+    const HBRUSH fill = CreateSolidBrush(background);
+    FillRect(memory_dc, &client, fill);
+    DeleteObject(fill);
+    draw(memory_dc);
     GdiFlush();
     const auto* words = static_cast<const carpet::Pixel*>(bits);
     result.pixels.assign(words, words + static_cast<std::size_t>(result.width) *
@@ -55,6 +62,16 @@ inline ClientPixels ReadClient(HWND window) {
     DeleteDC(memory_dc);
     ReleaseDC(window, window_dc);
     return result;
+}
+
+inline ClientPixels ReadClient(HWND window) {
+    RECT client;
+    GetClientRect(window, &client);
+    return DrawnClient(window, RGB(0, 0, 0), [window, &client](HDC memory_dc) {
+        const HDC window_dc = GetDC(window);
+        BitBlt(memory_dc, 0, 0, client.right, client.bottom, window_dc, 0, 0, SRCCOPY);
+        ReleaseDC(window, window_dc);
+    });
 }
 
 inline carpet::Pixel ButtonFace() {

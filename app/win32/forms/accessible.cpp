@@ -2,6 +2,7 @@
 
 #include <oleacc.h>
 
+#include <optional>
 #include <utility>
 
 #include "forms/system_library.hpp"
@@ -12,11 +13,12 @@ namespace {
 
 using AllocString = decltype(::SysAllocString);
 
-// The system's client object, with the name and description of the form's own.
+// The system's client object, with the window's own name and description where it has
+// them.
 class ClientAccessible final : public IAccessible {
   public:
     ClientAccessible(IAccessible* standard, AllocString* alloc_string, std::wstring name,
-                     std::wstring description)
+                     std::optional<std::wstring> description)
         : standard_(standard),
           alloc_string_(alloc_string),
           name_(std::move(name)),
@@ -68,11 +70,12 @@ class ClientAccessible final : public IAccessible {
 
     // IAccessible: the client area's own name and description, the rest as the system has it.
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
-        return IsSelf(child) ? Text(name_, name) : standard_->get_accName(child, name);
+        return IsSelf(child) && !name_.empty() ? Text(name_, name)
+                                               : standard_->get_accName(child, name);
     }
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override {
-        return IsSelf(child) ? Text(description_, description)
-                             : standard_->get_accDescription(child, description);
+        return IsSelf(child) && description_ ? Text(*description_, description)
+                                             : standard_->get_accDescription(child, description);
     }
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
         return standard_->get_accParent(parent);
@@ -149,12 +152,13 @@ class ClientAccessible final : public IAccessible {
     IAccessible* standard_;
     AllocString* alloc_string_;
     std::wstring name_;
-    std::wstring description_;
+    std::optional<std::wstring> description_;
 };
 
 }  // namespace
 
-LRESULT AccessibleClientObject(HWND window, WPARAM wparam, const TAccessibleText& text) {
+bool AccessibleClientObject(HWND window, WPARAM wparam, const TAccessibleText& text,
+                            LRESULT* object, std::string* err) {
     using CreateStandard = decltype(::CreateStdAccessibleObject);
     using FromObject = decltype(::LresultFromObject);
     static SystemFunction<CreateStandard> create_standard{L"oleacc.dll",
@@ -164,22 +168,30 @@ LRESULT AccessibleClientObject(HWND window, WPARAM wparam, const TAccessibleText
     CreateStandard* create = nullptr;
     FromObject* result_from = nullptr;
     AllocString* alloc = nullptr;
-    std::wstring err;
-    if (!create_standard.Load(&create, &err) || !from_object.Load(&result_from, &err) ||
-        !alloc_string.Load(&alloc, &err)) {
-        return 0;
+    if (!create_standard.Load(&create, err) || !from_object.Load(&result_from, err) ||
+        !alloc_string.Load(&alloc, err)) {
+        return false;
     }
     IAccessible* standard = nullptr;
-    if (FAILED(
-            create(window, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&standard))) ||
-        standard == nullptr) {
-        return 0;
+    if (const HRESULT made =
+            create(window, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&standard));
+        FAILED(made) || standard == nullptr) {
+        *err = "The system's accessible object could not be made: " +
+               SystemErrorText(static_cast<DWORD>(made));
+        return false;
     }
-    auto* object = new ClientAccessible(standard, alloc, text.Name,
-                                        text.Description ? text.Description() : std::wstring());
-    const LRESULT result = result_from(IID_IAccessible, wparam, object);
-    object->Release();  // the result holds its own reference
-    return result > 0 ? result : 0;
+    auto* ours =
+        new ClientAccessible(standard, alloc, text.Name,
+                             text.Description ? std::optional(text.Description()) : std::nullopt);
+    const LRESULT result = result_from(IID_IAccessible, wparam, ours);
+    ours->Release();  // the result holds its own reference
+    if (result <= 0) {
+        *err = "The accessible object could not be handed over: " +
+               SystemErrorText(static_cast<DWORD>(result));
+        return false;
+    }
+    *object = result;
+    return true;
 }
 
 }  // namespace forms

@@ -13,13 +13,21 @@ TApplication::~TApplication() {
     EndCom();
 }
 
-void TApplication::Initialize() {
+bool TApplication::Initialize(std::string* err) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&controls);
+    if (!InitCommonControlsEx(&controls)) {
+        *err = "The system's common controls could not be set up.";
+        return false;
+    }
     icon_ = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON");
+    if (icon_ == nullptr) {
+        *err = "The program's icon could not be loaded: " + SystemErrorText(GetLastError());
+        return false;
+    }
+    return true;
 }
 
-bool TApplication::UseCom(std::wstring* err) {
+bool TApplication::UseCom(std::string* err) {
     if (com_started_) {
         return true;
     }
@@ -32,7 +40,7 @@ bool TApplication::UseCom(std::wstring* err) {
     // S_FALSE: this thread was in an apartment already; it still takes a balancing call.
     const HRESULT result = start(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     if (FAILED(result)) {
-        *err = L"COM could not start: " + SystemErrorText(static_cast<DWORD>(result));
+        *err = "COM could not start: " + SystemErrorText(static_cast<DWORD>(result));
         return false;
     }
     com_started_ = true;
@@ -46,25 +54,38 @@ void TApplication::EndCom() {
     using Uninitialize = decltype(::CoUninitialize);
     static SystemFunction<Uninitialize> uninitialize{L"ole32.dll", "CoUninitialize"};
     Uninitialize* end = nullptr;
-    if (std::wstring err; uninitialize.Load(&end, &err)) {
+    // At the end there is no one left to tell: COM started through the same ole32, so
+    // the function is there.
+    if (std::string err; uninitialize.Load(&end, &err)) {
         end();
     }
     com_started_ = false;
 }
 
-void TApplication::Run() {
+bool TApplication::Run(std::string* err) {
     if (main_form_ == nullptr) {
-        return;
+        *err = "There is no window to show.";
+        return false;
     }
-    main_form_->Show(SW_SHOWDEFAULT);
+    bool ran = main_form_->Show(err, SW_SHOWDEFAULT);
     MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    while (ran) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0) {
+            break;
+        }
+        if (got == -1) {
+            *err = "The program's events could not be read: " + SystemErrorText(GetLastError());
+            ran = false;
+            break;
+        }
         Dispatch(message);
     }
     // Every COM object lives inside one handler: none is left when the loop ends.
     forms_.clear();
     main_form_ = nullptr;
     EndCom();
+    return ran;
 }
 
 void TApplication::ProcessMessages() {

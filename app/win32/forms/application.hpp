@@ -18,13 +18,14 @@ class TApplication {
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
-    // Sets up the common controls and loads the program's icon, "MAINICON".
-    void Initialize();
+    // Sets up the common controls and loads the program's icon, "MAINICON"; false, with
+    // the reason, when either cannot be had.
+    bool Initialize(std::string* err);
 
     // Creates a form of class T and its window; the first form created is the main one.
     // False, with the reason, when the window cannot be created.
     template <class T>
-    bool CreateForm(T*& reference, std::wstring* err) {
+    bool CreateForm(T*& reference, std::string* err) {
         auto form = std::make_unique<T>();
         if (!form->CreateHandle(err)) {
             return false;
@@ -39,10 +40,12 @@ class TApplication {
 
     // COM on this thread, for the common dialogs and the system's codecs: ole32 loads
     // and the apartment starts at the first call, and it ends with the application.
-    bool UseCom(std::wstring* err);
+    bool UseCom(std::string* err);
 
     // Shows the main form and handles events until it is closed; the forms go then.
-    void Run();
+    // False, with the reason, when there is no main form, it cannot be shown or the
+    // event loop fails.
+    bool Run(std::string* err);
     // Handles the events waiting now, and returns.
     void ProcessMessages();
 

@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "forms/application.hpp"
 #include "forms/form.hpp"
+#include "forms/system_library.hpp"
 
 namespace forms {
 
@@ -11,7 +13,16 @@ TButton::TButton(TForm& parent, int left, int top, int width, int height, std::w
     parent.InsertControl(*this);
 }
 
-bool TButton::CreateHandle(HWND parent, int id, HFONT font) {
+TButton::~TButton() {
+    // The window may outlive this object by a moment, as its form goes: it gets the
+    // system's procedure back, and no message reaches this object any more.
+    if (handle_ != nullptr && system_proc_ != nullptr) {
+        SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(system_proc_));
+        SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
+    }
+}
+
+bool TButton::CreateHandle(HWND parent, int id, HFONT font, std::string* err) {
     id_ = id;
     const RECT& r = BoundsRect();
     handle_ = CreateWindowExW(
@@ -19,10 +30,46 @@ bool TButton::CreateHandle(HWND parent, int id, HFONT font) {
         r.top, r.right - r.left, r.bottom - r.top, parent,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     if (handle_ == nullptr) {
+        *err = "its button could not be created: " + SystemErrorText(GetLastError());
         return false;
     }
     SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetLastError(ERROR_SUCCESS);
+    system_proc_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc)));
+    if (system_proc_ == nullptr) {
+        *err = "its button could not take its accessible description: " +
+               SystemErrorText(GetLastError());
+        return false;
+    }
     return true;
+}
+
+LRESULT CALLBACK TButton::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    auto* button = reinterpret_cast<TButton*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    const WNDPROC system_proc = button->system_proc_;
+    if (message == WM_GETOBJECT && static_cast<DWORD>(lparam) == static_cast<DWORD>(OBJID_CLIENT) &&
+        button->Accessible.Description) {
+        // Without our object the system's answers, as the form's does.
+        LRESULT object = 0;
+        if (std::string err;
+            Application.UseCom(&err) &&
+            AccessibleClientObject(window, wparam, button->Accessible, &object, &err)) {
+            return object;
+        }
+    } else if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(system_proc));
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        button->handle_ = nullptr;
+    }
+    return CallWindowProcW(system_proc, window, message, wparam, lparam);
+}
+
+void TButton::AccessibleDescriptionChanged() const {
+    if (handle_ != nullptr) {
+        NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, handle_, OBJID_CLIENT, CHILDID_SELF);
+    }
 }
 
 void TButton::Click() {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "forms/accessible.hpp"
 #include "forms/canvas.hpp"
 #include "forms/menus.hpp"
 #include "forms/object.hpp"
@@ -32,19 +33,31 @@ class TControl : public TObject {
 class TButton final : public TControl {
   public:
     TButton(TForm& parent, int left, int top, int width, int height, std::wstring caption);
+    ~TButton() override;
+    TButton(const TButton&) = delete;
+    TButton& operator=(const TButton&) = delete;
 
     HWND Handle() const { return handle_; }
     int Id() const { return id_; }
     void Click();
 
     TNotifyEvent OnClick;
+    // What screen readers are told about the button: its caption is its name already,
+    // so this is for a description, the system's while none is set.
+    TAccessibleText Accessible;
+    // Tells accessibility clients that the description changed; one that reads the
+    // focused button speaks it.
+    void AccessibleDescriptionChanged() const;
 
   private:
     friend class TForm;
-    bool CreateHandle(HWND parent, int id, HFONT font);
+    bool CreateHandle(HWND parent, int id, HFONT font, std::string* err);
+    // The system's button procedure, but for WM_GETOBJECT while Accessible is set.
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
     std::wstring caption_;
     HWND handle_ = nullptr;
+    WNDPROC system_proc_ = nullptr;
     int id_ = 0;
 };
 

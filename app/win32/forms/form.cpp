@@ -1,6 +1,7 @@
 #include "forms/form.hpp"
 
 #include <shellapi.h>
+#include <windowsx.h>
 
 #include <utility>
 #include <vector>
@@ -33,7 +34,7 @@ TForm::~TForm() {
     }
 }
 
-bool TForm::RegisterWindowClass(std::wstring* err) const {
+bool TForm::RegisterWindowClass(std::string* err) const {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW existing{};
     existing.cbSize = sizeof existing;
@@ -52,14 +53,14 @@ bool TForm::RegisterWindowClass(std::wstring* err) const {
     SetLastError(ERROR_SUCCESS);
     if (RegisterClassExW(&window_class) == 0) {
         const DWORD error = GetLastError();
-        *err = L"The window class could not be registered: " +
-               (error != ERROR_SUCCESS ? SystemErrorText(error) : L"the system refused it.");
+        *err = "The window class could not be registered: " +
+               (error != ERROR_SUCCESS ? SystemErrorText(error) : "the system refused it.");
         return false;
     }
     return true;
 }
 
-bool TForm::CreateHandle(std::wstring* err) {
+bool TForm::CreateHandle(std::string* err) {
     if (handle_ != nullptr) {
         return true;
     }
@@ -81,7 +82,11 @@ bool TForm::CreateHandle(std::wstring* err) {
     // The frame around the client area that the window asks for.
     RECT frame{0, 0, client_bounds_.right - client_bounds_.left,
                client_bounds_.bottom - client_bounds_.top};
-    AdjustWindowRectEx(&frame, kFormStyle, FALSE, ex_style);
+    if (!AdjustWindowRectEx(&frame, kFormStyle, FALSE, ex_style)) {
+        *err = "The window's frame could not be measured: " + SystemErrorText(GetLastError());
+        return false;
+    }
+    create_error_.clear();
     SetLastError(ERROR_SUCCESS);
     const HWND created = CreateWindowExW(ex_style, class_name_.c_str(), caption_.c_str(),
                                          kFormStyle, client_bounds_.left, client_bounds_.top,
@@ -89,19 +94,25 @@ bool TForm::CreateHandle(std::wstring* err) {
                                          nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (created == nullptr) {
         const DWORD error = GetLastError();
-        *err = L"The window could not be created: " +
-               (error != ERROR_SUCCESS ? SystemErrorText(error) : L"its controls were refused.");
+        *err = "The window could not be created: " + (!create_error_.empty() ? create_error_
+                                                      : error != ERROR_SUCCESS
+                                                          ? SystemErrorText(error)
+                                                          : "the system refused it.");
         return false;
     }
     return true;
 }
 
-void TForm::Show(int show_command) {
-    if (std::wstring err; !CreateHandle(&err)) {
-        return;
+bool TForm::Show(std::string* err, int show_command) {
+    if (!CreateHandle(err)) {
+        return false;
     }
-    ShowWindow(handle_, show_command);
-    UpdateWindow(handle_);
+    ShowWindow(handle_, show_command);  // says whether it was visible before, nothing more
+    if (!UpdateWindow(handle_)) {
+        *err = "The window could not be painted: " + SystemErrorText(GetLastError());
+        return false;
+    }
+    return true;
 }
 
 TForm* TForm::FromHandle(HWND window) {
@@ -155,6 +166,9 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_PAINT:
             OnPaint();
             return 0;
+        case WM_PRINTCLIENT:
+            OnPrintClient(reinterpret_cast<HDC>(wparam));
+            return 0;
         case WM_SETFOCUS:
             OnSetFocus();
             return 0;
@@ -172,7 +186,7 @@ bool TForm::OnCreate() {
     commands_.clear();
     int id = kFirstControlId;
     for (TButton* button : buttons_) {
-        if (!button->CreateHandle(handle_, id, font_)) {
+        if (!button->CreateHandle(handle_, id, font_, &create_error_)) {
             return false;
         }
         RegisterCommand(CommandSource::kControl, id, [button] { button->Click(); });
@@ -223,8 +237,21 @@ LRESULT TForm::OnGetObject(WPARAM wparam, LPARAM lparam) {
     if (static_cast<DWORD>(lparam) != static_cast<DWORD>(OBJID_CLIENT) || Accessible.Name.empty()) {
         return 0;
     }
-    std::wstring err;
-    return Application.UseCom(&err) ? AccessibleClientObject(handle_, wparam, Accessible) : 0;
+    // Without our object the system's own answers (0): a screen reader still finds the
+    // area, unnamed, and a box about it would interrupt what it is reading.
+    LRESULT object = 0;
+    std::string err;
+    if (!Application.UseCom(&err) ||
+        !AccessibleClientObject(handle_, wparam, Accessible, &object, &err)) {
+        return 0;
+    }
+    return object;
+}
+
+void TForm::ReportError(const std::string& reason) {
+    if (OnError) {
+        OnError(this, reason);
+    }
 }
 
 void TForm::AccessibleDescriptionChanged() const {
@@ -240,9 +267,10 @@ void TForm::OnDropFilesMessage(HDROP drop) {
     static SystemFunction<Finish> finish{L"shell32.dll", "DragFinish"};
     QueryFile* query = nullptr;
     Finish* done = nullptr;
-    std::wstring err;
+    std::string err;
     if (!query_file.Load(&query, &err) || !finish.Load(&done, &err)) {
         GlobalFree(drop);  // all that DragFinish would do
+        ReportError("The dropped files could not be read: " + err);
         return;
     }
     std::vector<std::wstring> files;
@@ -250,6 +278,11 @@ void TForm::OnDropFilesMessage(HDROP drop) {
     for (UINT i = 0; i < count; ++i) {
         std::wstring name(query(drop, i, nullptr, 0) + 1, L'\0');
         name.resize(query(drop, i, name.data(), static_cast<UINT>(name.size())));
+        if (name.empty()) {
+            done(drop);
+            ReportError("The name of a dropped file could not be read.");
+            return;
+        }
         files.push_back(std::move(name));
     }
     done(drop);
@@ -268,9 +301,10 @@ TPaintBox* TForm::PopupOwner(POINT client, bool keyboard) const {
 }
 
 void TForm::OnContextMenu(LPARAM position) {
-    // (-1, -1) comes from the keyboard: the menu opens at the box's corner.
-    const bool keyboard = position == -1;
-    POINT at{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
+    // (-1, -1) comes from the keyboard: the menu opens at the box's corner. Read as two
+    // signed words, as a 64-bit LPARAM holds them too.
+    POINT at{GET_X_LPARAM(position), GET_Y_LPARAM(position)};
+    const bool keyboard = at.x == -1 && at.y == -1;
     if (!keyboard) {
         ScreenToClient(handle_, &at);
     }
@@ -283,12 +317,16 @@ void TForm::OnContextMenu(LPARAM position) {
     }
     ClientToScreen(handle_, &at);
     const HWND focus = GetFocus();
-    const int chosen = box->PopupMenu->Popup(handle_, at);
+    int chosen = 0;
+    std::string err;
+    const bool shown = box->PopupMenu->Popup(handle_, at, &chosen, &err);
     // The focus goes back where it was, so the keyboard works on as before.
     if (focus != nullptr && IsWindow(focus)) {
         SetFocus(focus);
     }
-    if (chosen != 0) {
+    if (!shown) {
+        ReportError(err);
+    } else if (chosen != 0) {
         RunCommand(CommandSource::kMenu, chosen);
     }
 }
@@ -299,18 +337,13 @@ bool TForm::IsShortCut(const MSG& message) {
     if (!down && !up) {
         return false;
     }
-    const TShortCut shortcut = ShortCutOf(message.wParam);
-    // The menu key and Shift+F10, both ways, so that the system does not open it again.
-    if ((shortcut & 0xFFFF) == VK_APPS || shortcut == (scShift | VK_F10)) {
-        const bool has_menu = PopupOwner({}, true) != nullptr;
-        if (down && has_menu) {
-            OnContextMenu(-1);
-        }
-        return has_menu;
+    if (IsContextMenuKey(message, down)) {
+        return true;
     }
     if (!down) {
         return false;
     }
+    const TShortCut shortcut = ShortCutOf(message.wParam);
     for (const TPaintBox* box : paint_boxes_) {
         if (box->PopupMenu == nullptr) {
             continue;
@@ -324,11 +357,47 @@ bool TForm::IsShortCut(const MSG& message) {
     return false;
 }
 
+bool TForm::IsContextMenuKey(const MSG& message, bool down) {
+    const auto key = static_cast<UINT>(message.wParam & 0xFFFF);
+    if (down) {
+        const bool shift_f10 = key == VK_F10 && GetKeyState(VK_SHIFT) < 0;
+        if (key != VK_APPS && !shift_f10) {
+            if (key != VK_SHIFT && key != VK_CONTROL && key != VK_MENU) {
+                context_menu_key_ = 0;  // another key came between: no menu at the release
+            }
+            return false;
+        }
+        if (PopupOwner({}, true) == nullptr) {
+            return false;
+        }
+        // Opened as the key goes up, as the system opens it: opened now, the release
+        // would land in the menu's own loop and close it. Repeats wait for the release.
+        context_menu_key_ = key;
+        return true;
+    }
+    if (context_menu_key_ == 0 || key != context_menu_key_) {
+        // The menu key's release alone would have the system ask for the menu again.
+        return key == VK_APPS && PopupOwner({}, true) != nullptr;
+    }
+    context_menu_key_ = 0;  // Shift may go up first: the key that went down decides
+    OnContextMenu(MAKELPARAM(-1, -1));
+    return true;
+}
+
 void TForm::OnPaint() {
     PAINTSTRUCT paint;
-    const HDC dc = BeginPaint(handle_, &paint);
-    PaintContent(dc, paint.rcPaint);
+    // No DC when the system has none to give: nothing is painted this time.
+    if (const HDC dc = BeginPaint(handle_, &paint); dc != nullptr) {
+        PaintContent(dc, paint.rcPaint);
+    }
     EndPaint(handle_, &paint);
+}
+
+void TForm::OnPrintClient(HDC dc) {
+    // The background is the sender's: WM_PRINT erases it before it asks for this.
+    RECT client;
+    GetClientRect(handle_, &client);
+    PaintContent(dc, client);
 }
 
 void TForm::PaintContent(HDC dc, const RECT& dirty) {

@@ -30,6 +30,7 @@ inline constexpr UINT kClickNotification = BN_CLICKED;
 
 using TDropFilesEvent =
     std::function<void(TObject* Sender, const std::vector<std::wstring>& Files)>;
+using TErrorEvent = std::function<void(TObject* Sender, const std::string& Reason)>;
 
 // A top-level window whose window procedure forwards to the object kept in the
 // window's user data, and which creates, lays out and paints its controls.
@@ -46,8 +47,10 @@ class TForm : public TObject {
     static TForm* FromHandle(HWND window);
     // Creates the window and its controls; false, with the reason, when the system
     // refuses.
-    bool CreateHandle(std::wstring* err);
-    void Show(int show_command = SW_SHOWNORMAL);
+    bool CreateHandle(std::string* err);
+    // Creates the window if need be, shows and paints it; false, with the reason, when
+    // it cannot be created or painted.
+    bool Show(std::string* err, int show_command = SW_SHOWNORMAL);
 
     // A key message for this form: runs the menu item whose shortcut it is, or opens
     // the context menu for the menu key and Shift+F10. True when it was used up.
@@ -59,6 +62,9 @@ class TForm : public TObject {
 
     // Files dropped onto the form from Explorer; with it set, the form accepts drops.
     TDropFilesEvent OnDropFiles;
+    // What the form failed to do for the user where no caller waits to be told (files
+    // dropped on it, its context menu), with the reason; to be shown to the user.
+    TErrorEvent OnError;
     // The client area's name and description for screen readers; the system's own
     // while the name is empty.
     TAccessibleText Accessible;
@@ -71,7 +77,7 @@ class TForm : public TObject {
 
   private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-    bool RegisterWindowClass(std::wstring* err) const;
+    bool RegisterWindowClass(std::string* err) const;
     LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
 
     // Every command's handler, keyed by where it comes from and its id: the one table
@@ -81,12 +87,17 @@ class TForm : public TObject {
     bool OnCreate();
     void OnCommand(int id, HWND control, UINT code);
     void OnContextMenu(LPARAM position);
+    // The menu key and Shift+F10: true when the key message is theirs and used up.
+    bool IsContextMenuKey(const MSG& message, bool down);
     void OnDropFilesMessage(HDROP drop);
     LRESULT OnGetObject(WPARAM wparam, LPARAM lparam);
+    void ReportError(const std::string& reason);
     // The paint box with a menu under a point of the client area; with keyboard set, the
     // first with a menu.
     TPaintBox* PopupOwner(POINT client, bool keyboard) const;
     void OnPaint();
+    // Paints the client area into the DC of one that asks the window to print itself.
+    void OnPrintClient(HDC dc);
     void PaintContent(HDC dc, const RECT& dirty);
     LRESULT OnGetDefId() const;
     void OnSetFocus();
@@ -100,6 +111,10 @@ class TForm : public TObject {
     // where it cannot be had.
     UniqueFont message_font_;
     HFONT font_ = nullptr;
+    // The key (VK_APPS or VK_F10) whose release opens the context menu; 0 for none.
+    UINT context_menu_key_ = 0;
+    // Why a control could not be created while the window was, for CreateHandle to say.
+    std::string create_error_;
     std::vector<TButton*> buttons_;
     std::vector<TPaintBox*> paint_boxes_;
     std::map<std::pair<CommandSource, int>, std::function<void()>> commands_;

@@ -66,6 +66,14 @@ struct FontTraits {
 // A font the program created; a stock font is never put in one.
 using UniqueFont = UniqueObject<FontTraits>;
 
+struct MenuTraits {
+    using Handle = HMENU;
+    static Handle Empty() { return nullptr; }
+    static void Free(Handle handle) { DestroyMenu(handle); }
+};
+// A menu the program created and shows, rather than one a window owns.
+using UniqueMenu = UniqueObject<MenuTraits>;
+
 // Global memory locked for as long as this object lives.
 class GlobalLockGuard {
   public:

@@ -1,5 +1,8 @@
 #include "forms/menus.hpp"
 
+#include "forms/handles.hpp"
+#include "forms/system_library.hpp"
+
 namespace forms {
 
 TShortCut ShortCutOf(WPARAM virtual_key) {
@@ -60,28 +63,45 @@ void TPopupMenu::Update() {
     }
 }
 
-int TPopupMenu::Popup(HWND owner, POINT screen) {
+bool TPopupMenu::Popup(HWND owner, POINT screen, int* chosen, std::string* err) {
+    *chosen = 0;
     Update();
-    const HMENU menu = CreatePopupMenu();
-    for (const TMenuItem* item : items_) {
-        if (item->IsLine()) {
-            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-            continue;
-        }
-        std::wstring text = item->Caption;
-        if (item->ShortCut != 0) {
-            text += L"\t" + ShortCutText(item->ShortCut);
-        }
-        AppendMenuW(menu, MF_STRING | (item->Enabled ? MF_ENABLED : MF_GRAYED),
-                    static_cast<UINT_PTR>(item->Command), text.c_str());
+    const UniqueMenu menu(CreatePopupMenu());
+    if (!menu) {
+        *err = "The menu could not be made: " + SystemErrorText(GetLastError());
+        return false;
     }
-    // The menu's owner must be the foreground window, or the menu does not go away
-    // when the user clicks elsewhere.
+    for (const TMenuItem* item : items_) {
+        BOOL added = FALSE;
+        if (item->IsLine()) {
+            added = AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
+        } else {
+            std::wstring text = item->Caption;
+            if (item->ShortCut != 0) {
+                text += L"\t" + ShortCutText(item->ShortCut);
+            }
+            added = AppendMenuW(menu.Get(), MF_STRING | (item->Enabled ? MF_ENABLED : MF_GRAYED),
+                                static_cast<UINT_PTR>(item->Command), text.c_str());
+        }
+        if (!added) {
+            *err = "The menu's items could not be added: " + SystemErrorText(GetLastError());
+            return false;
+        }
+    }
+    // The menu's owner must be the foreground window, or the menu does not go away when
+    // the user clicks elsewhere; where the system refuses, the menu shows all the same.
     SetForegroundWindow(owner);
-    const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
-                                      screen.x, screen.y, 0, owner, nullptr);
-    DestroyMenu(menu);
-    return chosen;
+    // 0 is both a menu closed without a choice and one that could not be shown.
+    SetLastError(ERROR_SUCCESS);
+    *chosen = TrackPopupMenu(menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x,
+                             screen.y, 0, owner, nullptr);
+    if (*chosen == 0) {
+        if (const DWORD error = GetLastError(); error != ERROR_SUCCESS) {
+            *err = "The menu could not be shown: " + SystemErrorText(error);
+            return false;
+        }
+    }
+    return true;
 }
 
 TMenuItem* TPopupMenu::FindShortCut(TShortCut shortcut) const {

@@ -54,8 +54,8 @@ class TPopupMenu final : public TObject {
     const std::vector<TMenuItem*>& Items() const { return items_; }
 
     // Shows the menu at a point of the screen, owned by window, and says which item's
-    // command was chosen: 0 for none.
-    int Popup(HWND owner, POINT screen);
+    // command was chosen: 0 for none. False, with the reason, when it cannot be shown.
+    bool Popup(HWND owner, POINT screen, int* chosen, std::string* err);
     // The item with this shortcut, if any.
     TMenuItem* FindShortCut(TShortCut shortcut) const;
 

@@ -4,7 +4,7 @@
 
 namespace forms {
 
-std::wstring SystemErrorText(DWORD error) {
+std::string SystemErrorText(DWORD error) {
     wchar_t* text = nullptr;
     FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -23,11 +23,10 @@ std::wstring SystemErrorText(DWORD error) {
         wsprintfW(code, L"0x%08lX", static_cast<unsigned long>(error));
         reason = std::wstring(L"system error ") + code;
     }
-    return reason + L".";
+    return Narrow(reason) + ".";
 }
 
-bool FindSystemFunction(const wchar_t* dll, const char* name, FARPROC* function,
-                        std::wstring* err) {
+bool FindSystemFunction(const wchar_t* dll, const char* name, FARPROC* function, std::string* err) {
     // A DLL already loaded is found again; a new one only in System32, never beside a
     // document the user opened.
     HMODULE module = GetModuleHandleW(dll);
@@ -35,13 +34,13 @@ bool FindSystemFunction(const wchar_t* dll, const char* name, FARPROC* function,
         module = LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     }
     if (module == nullptr) {
-        *err = std::wstring(L"The system library ") + dll + L" could not be loaded: " +
-               SystemErrorText(GetLastError());
+        *err = "The system library " + Narrow(dll) +
+               " could not be loaded: " + SystemErrorText(GetLastError());
         return false;
     }
     *function = GetProcAddress(module, name);
     if (*function == nullptr) {
-        *err = std::wstring(L"The system library ") + dll + L" lacks " + Widen(name) + L".";
+        *err = "The system library " + Narrow(dll) + " lacks " + name + ".";
         return false;
     }
     return true;

@@ -6,12 +6,13 @@
 
 namespace forms {
 
-// The system's text for an error code (GetLastError's or an HRESULT), on one line.
-std::wstring SystemErrorText(DWORD error);
+// The system's text for an error code (GetLastError's or an HRESULT), on one line, in
+// UTF-8 as every reason is.
+std::string SystemErrorText(DWORD error);
 
 // A function of a system DLL, found in System32 alone, the DLL loaded on the first
 // request: what the first frame does not need stays out of the program's imports.
-bool FindSystemFunction(const wchar_t* dll, const char* name, FARPROC* function, std::wstring* err);
+bool FindSystemFunction(const wchar_t* dll, const char* name, FARPROC* function, std::string* err);
 
 // One such function with its type, as decltype(::Name) gives it; found once.
 template <class Function>
@@ -19,7 +20,7 @@ class SystemFunction {
   public:
     SystemFunction(const wchar_t* dll, const char* name) : dll_(dll), name_(name) {}
 
-    bool Load(Function** function, std::wstring* err) {
+    bool Load(Function** function, std::string* err) {
         if (function_ == nullptr) {
             FARPROC found = nullptr;
             if (!FindSystemFunction(dll_, name_, &found, err)) {

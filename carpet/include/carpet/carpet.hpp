@@ -18,6 +18,10 @@ constexpr bool CellIsOn(long double draw) {
     return draw > 0.5L;
 }
 
+// One third of the way from near to far: near * 2 / 3 + far / 3, worked out in extended
+// precision and then stored as a double, as every corner of the carpet is.
+double ThirdPoint(double near_end, double far_end);
+
 // One draw from the source, as a cell's flag.
 bool RandomCell(RandomSource& source);
 
@@ -45,7 +49,7 @@ constexpr long RectangleCount(int cells_on) {
 // nearest 64-bit integer, of which the low 32 bits are kept.
 std::int32_t RoundCoordinate(double value);
 
-// Milliseconds since the system started, truncated to 32 bits.
+// Milliseconds on the steady clock, from a start the platform picks, truncated to 32 bits.
 std::uint32_t TickCount();
 
 }  // namespace carpet

@@ -10,18 +10,14 @@
 #include "carpet/recipe.hpp"
 
 // What every program does the same with a picture of the drawing area before handing
-// it to its toolkit: the name it proposes, what it says when saving fails, the pixel
-// layouts toolkits take, and the SVG picture.
+// it to its toolkit: the name it proposes and the pixel layouts toolkits take. The SVG
+// picture is svg_picture's.
 namespace carpet::picture {
 
 enum class FileType { kPng, kSvg };
 
 // "carpet-<pattern>.png" (or ".svg").
 std::string ProposedFileName(const Pattern& pattern, FileType type);
-
-// A failed save's message box, in UTF-8: its title, and its text naming the file.
-inline constexpr std::string_view kSaveFailedTitle = "Picture not saved";
-std::string SaveFailureText(std::string_view path, std::string_view reason);
 
 // Top-down rows of R, G, B, 255: a canvas's ImageData, Qt's RGBA8888.
 std::vector<std::uint8_t> ToRgba(const RasterCanvas& area);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,12 +15,19 @@ namespace carpet::png_chunks {
 
 inline constexpr std::string_view kSignature{"\x89PNG\r\n\x1a\n", 8};
 
+// PNG's numbers: four bytes, the most significant first.
+void PutU32(std::string& out, std::uint32_t value);
+// The number at bytes[at..at+3]; the caller has checked that they are there.
+std::uint32_t GetU32(std::string_view bytes, std::size_t at);
+
 std::uint32_t Crc32(std::string_view bytes);
 // The CRC-32 of earlier bytes whose CRC-32 was crc, followed by bytes: a chunk checked
 // piece by piece as it streams past.
 std::uint32_t UpdateCrc32(std::uint32_t crc, std::string_view bytes);
 // One whole chunk of this type and data.
 std::string Chunk(std::string_view type, std::string_view data);
+// The entries as tEXt chunks, in order.
+std::string TextChunks(const recipe::Entries& entries);
 
 // What every 2-bit palette PNG of the programs starts with, up to its image data: the
 // signature, IHDR (no interlace), PLTE with the three colours, the entries as tEXt.

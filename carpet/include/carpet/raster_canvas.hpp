@@ -41,6 +41,8 @@ class RasterCanvas final : public Canvas {
     const std::array<Pixel, 3>& Colours() const { return colours_; }
     // Row by row from the top, one ColourIndex a pixel.
     const std::vector<std::uint8_t>& Indices() const { return indices_; }
+    // For painters that know the carpet's squares better than one Rectangle at a time.
+    std::uint8_t* MutableIndices() { return indices_.data(); }
     Pixel At(int x, int y) const { return colours_[indices_[Offset(x, y)]]; }
     // The same pixels in 32 bits, row by row from the top, made anew at each call.
     std::vector<Pixel> Pixels() const;

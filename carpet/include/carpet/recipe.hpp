@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "carpet/named_carpet.hpp"
 #include "carpet/pattern.hpp"
 
 namespace carpet {
@@ -21,6 +22,9 @@ inline constexpr std::string_view kPatternKey = "Carpet Pattern";
 inline constexpr std::string_view kTickCountKey = "Carpet Tick Count";
 inline constexpr std::string_view kSoftwareKey = "Software";
 inline constexpr std::string_view kDescriptionKey = "Description";
+// Only in pictures of a size or depth of their own.
+inline constexpr std::string_view kSizeKey = "Carpet Size";
+inline constexpr std::string_view kDepthKey = "Carpet Depth";
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
@@ -33,6 +37,9 @@ std::string Description(const Pattern& pattern);
 // The keys and values, in the order they are written. software is "name version".
 Entries Describe(const Pattern& pattern, std::optional<std::uint32_t> tick_count,
                  std::string_view software);
+// The same for a carpet that may have a size and a depth of its own: the size where it
+// has one, and the depth beside a size, or where it is not the window's five levels.
+Entries Describe(const NamedCarpet& carpet, std::string_view software);
 
 // The value recorded under key; nullopt when there is none.
 std::optional<std::string> ValueOf(const Entries& entries, std::string_view key);

@@ -29,9 +29,20 @@ struct ReadOptions {
     Inflate inflate = nullptr;
 };
 
-// What the reader takes at most. A PNG beyond them is refused before its bytes are
-// read; an SVG may be as long as it likes, since it streams past in blocks.
-inline constexpr std::uint64_t kMaxPngBytes = std::uint64_t{16} << 20;
+// What the reader takes at most.
+//
+// A picture of up to kMaxWholeBytes is read to its end and checked whole. A larger one
+// is read as far as its recipe and no further, so its recipe has to come first, ahead
+// of the image (the programs' PNGs have their text chunks before the first IDAT):
+// - a PNG is larger when its chunk lengths say so: the first chunk that ends past
+//   kMaxWholeBytes. When that chunk is the first IDAT or comes after it, the reader
+//   stops at its length and answers from the chunks before, each of them checked;
+//   when it comes before the image data, the PNG is refused before its bytes are read.
+// - an SVG is larger when the reader has pulled kMaxWholeBytes and more bytes follow.
+//   It answers from those bytes when the <metadata> that holds the recipe has closed
+//   within them, and refuses the SVG otherwise.
+// So every answer comes after at most kMaxWholeBytes and one block (64 KiB) pulled.
+inline constexpr std::uint64_t kMaxWholeBytes = std::uint64_t{16} << 20;
 inline constexpr std::uint32_t kMaxPngChunks = 1u << 16;
 // One recipe chunk (key, headers and value, compressed or not), and one value.
 inline constexpr std::size_t kMaxRecipeChunkBytes = 64 << 10;
@@ -45,15 +56,17 @@ inline constexpr std::size_t kMaxSvgOpenBytes = 1 << 20;
 
 // The recipe's entries (the keys of recipe.hpp; other text is passed over): PNG tEXt,
 // iTXt and zTXt chunks, or the entries of an SVG's <metadata>, in file order, repeats
-// included. False, with a one-line reason that names no file, when the bytes are not a
-// PNG or SVG picture, are damaged or truncated, or go beyond what a picture holds.
+// included; of a picture larger than kMaxWholeBytes, those before where it stops. False,
+// with a one-line reason that names no file, when the bytes are not a PNG or SVG
+// picture, are damaged or truncated, or go beyond what a picture holds.
 bool ReadEntries(const ByteSource& source, const ReadOptions& options, Entries* entries,
                  std::string* err);
 
-// The carpet that a picture's recipe names: its pattern, and its tick count where the
-// recipe has one. False, with the reason, as ReadEntries, and for a recipe without a
-// pattern, with a pattern that is not nine 0/1 flags or a tick count that is not
-// 0 to 4294967295, or with two different patterns or tick counts.
+// The carpet that a picture's recipe names: its pattern, and its tick count, a poster's
+// size and its depth where the recipe has them. False, with the reason, as ReadEntries,
+// and for a recipe without a pattern, with a pattern that is not nine 0/1 flags, a tick
+// count that is not 0 to 4294967295, a size not 3 to 65536 or a depth not 1 to 64, or
+// with two different values of one of them.
 bool ReadCarpet(const ByteSource& source, const ReadOptions& options, NamedCarpet* carpet,
                 std::string* err);
 // The same from bytes in memory.

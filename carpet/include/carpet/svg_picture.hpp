@@ -15,6 +15,9 @@ namespace carpet::svg {
 // The XML declaration, the <svg> element of this size and its background, and the group
 // that outlines black and fills white.
 std::string Header(int width, int height, Pixel background);
+// The same with the recipe at the front, ahead of every rectangle, as pictures of a size
+// of their own carry it: a reader learns what a large file holds from its first bytes.
+std::string Header(int width, int height, Pixel background, const recipe::Entries& entries);
 // One Rectangle call, X1..X2-1 by Y1..Y2-1; nothing for an empty one.
 void AppendRectangle(std::string& out, std::int32_t X1, std::int32_t Y1, std::int32_t X2,
                      std::int32_t Y2);

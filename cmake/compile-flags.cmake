@@ -1,4 +1,4 @@
-# Compile options of the project's own targets; the presets make warnings errors.
+# The compile and link flags of the project's own targets; the presets make warnings errors.
 add_library(carpet_options INTERFACE)
 target_compile_options(carpet_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion)
 

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "carpet/recipe.hpp"
+
+// What the recipe reader's PNG and SVG parts collect, under the same limits.
+namespace carpet::recipe {
+
+inline constexpr std::string_view kNotAPicture = "neither a PNG nor an SVG picture";
+
+struct Found {
+    Entries entries;
+    // A pattern passed over because it was compressed and there was no zlib to read it.
+    bool compressed_pattern_skipped = false;
+    // A picture larger than kMaxWholeBytes, read up to its image and no further.
+    bool read_in_part = false;
+};
+
+// Whether the reader keeps an entry of this key; other text is passed over.
+bool IsRecipeKey(std::string_view key);
+
+// Adds an entry; false, with the reason, beyond kMaxEntries or kMaxValueBytes.
+bool AddEntry(std::string key, std::string value, Found* found, std::string* err);
+
+}  // namespace carpet::recipe

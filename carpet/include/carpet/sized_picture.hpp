@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "carpet/canvas.hpp"
+#include "carpet/pattern.hpp"
+#include "carpet/raster_canvas.hpp"
+
+// The carpet as a picture of its own, S x S pixels at any depth, for posters and print:
+// its outermost square is the picture's edge, Rectangle(0, 0, S, S), and every square
+// inside is worked out with the window's arithmetic. Drawn in bands of rows, so that a
+// picture far larger than memory streams to its file.
+namespace carpet {
+
+inline constexpr std::int32_t kMinPictureSize = 3;
+inline constexpr std::int32_t kMaxPictureSize = 65536;
+inline constexpr std::int32_t kMinDepth = 1;
+inline constexpr std::int32_t kMaxDepth = 64;
+// The side of the window's finest squares (405 / 3^4), which depth "auto" keeps.
+inline constexpr std::int32_t kFinestSquare = 5;
+
+// The largest depth d with size >= 5 * 3^(d - 1), and at least 1: 5 at the window's 405
+// pixels, 7 at 4,096, 8 at 16,384, 9 at 65,536.
+std::int32_t AutoDepth(std::int32_t size);
+
+// DrawCarpet's squares, in its order, with two savings that change no pixel: a square
+// whose outline covers all of it (2 pixels or less across, once rounded) is drawn but not
+// divided, and only the squares that cross rows first_row to end_row - 1 are drawn.
+void DrawCarpetRows(Canvas& canvas, const Pattern& pattern, std::int32_t levels, double X1,
+                    double Y1, double X2, double Y2, std::int64_t first_row, std::int64_t end_row);
+
+// The picture of size S: every square of DrawCarpetRows on (0, 0)-(S, S).
+void DrawSizedPicture(Canvas& canvas, const Pattern& pattern, std::int32_t size,
+                      std::int32_t depth);
+
+// Draws the picture of size S a band of rows at a time into one raster rows_per_band rows
+// high, reused, and hands each band to take with the picture's row its first row shows and
+// how many of its rows belong to the picture. Stops, returning false, when take does.
+using TakeBand =
+    std::function<bool(const RasterCanvas& band, std::int32_t first_row, std::int32_t rows)>;
+bool DrawPictureInBands(const Pattern& pattern, std::int32_t size, std::int32_t depth,
+                        std::int32_t rows_per_band, const TakeBand& take);
+
+// How many squares DrawCarpetRows draws on all rows, counted up to limit and no further
+// (so that a caller asking "more than limit?" pays for limit squares at most).
+std::uint64_t SquareCount(const Pattern& pattern, std::int32_t levels, double X1, double Y1,
+                          double X2, double Y2, std::uint64_t limit);
+// The same for the picture of size S.
+std::uint64_t SquareCount(const Pattern& pattern, std::int32_t size, std::int32_t depth,
+                          std::uint64_t limit);
+
+}  // namespace carpet

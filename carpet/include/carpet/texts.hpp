@@ -1,0 +1,160 @@
+#pragma once
+
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// Every text the windows and the page show, and every shortcut of their menus, in one
+// table, so that a language can replace them all at once. Each text has a stable id, the
+// key a translation catalogue files it under. Placeholders are named in braces, "{file}",
+// and filled by Format. In a menu item's or button's caption "&" marks its access key,
+// the letter shown underlined; "&&" is an "&" itself.
+namespace carpet::texts {
+
+enum class Text {
+    // The drawing area's menus.
+    kCopyPictureItem,
+    kSavePictureItem,
+    kSaveSvgItem,
+    kOpenPictureItem,
+    kPasteCarpetItem,
+    kPreviousCarpetItem,
+    kNextCarpetItem,
+    kCopyLinkItem,
+    kAboutItem,
+    // The page's boxes close with it.
+    kOkButton,
+    // The drawing area for assistive technology.
+    kAreaName,
+    kEmptyAreaDescription,
+    kAreaLabel,
+    kCarpetDescription,
+    kSquares,
+    // A picture's recipe, for a poster or a carpet of another depth.
+    kPosterDescription,
+    kDeepCarpetDescription,
+    kLevelsDeep,
+    // About.
+    kAboutTitle,
+    kProgramTitle,
+    kVersionLine,
+    kProgramSummary,
+    kLicenceLine,
+    kPageDescription,
+    // The file dialogs.
+    kSaveDialogTitle,
+    kOpenDialogTitle,
+    kPngFilter,
+    kSvgFilter,
+    kPictureFilter,
+    kReplaceQuestion,
+    // What failed, and why.
+    kSaveFailedTitle,
+    kSaveFailedText,
+    kOpenFailedTitle,
+    kOpenFailedText,
+    kDropOnePicture,
+    kCopyFailedTitle,
+    kPasteFailedTitle,
+    kLinkNotCopiedTitle,
+    kClipboardBusy,
+    kClipboardRefused,
+    kFileDialogFailed,
+    kCannotStartTitle,
+    kEncoderFailed,
+    kEncodedNotReadBack,
+    kNoPaletteEncoder,
+    kRecipeNotAdded,
+    kNoBitmapMemory,
+    kBitmapNotLocked,
+    kShortWrite,
+    // The Linux window's --help, and the links every program's help ends with.
+    kWindowHelp,
+    kQtOptionsHeading,
+    kHelpLinks,
+};
+
+struct Entry {
+    Text text;
+    // Stable across releases: a catalogue finds the text by it.
+    std::string_view id;
+    std::string_view english;
+    // For a text about a count: the form for other counts than one; empty otherwise.
+    std::string_view english_plural = {};
+};
+
+// The whole table, in the order of Text.
+std::span<const Entry> Table();
+
+std::string_view Get(Text text);
+// The form for count, for texts with a plural.
+std::string_view Get(Text text, long count);
+
+using Values = std::initializer_list<std::pair<std::string_view, std::string_view>>;
+// The text with each "{name}" replaced by its value; a name without a value stays as it is.
+std::string Fill(std::string_view text, Values values);
+std::string Format(Text text, Values values);
+
+// The names in braces that a text holds, in order.
+std::vector<std::string_view> Placeholders(std::string_view text);
+// The caption as a title reads it: without its access key's mark.
+std::string WithoutAccessKey(std::string_view caption);
+// The access key's letter, in lower case; 0 where the caption has none.
+char AccessKey(std::string_view caption);
+
+// What a menu item does: the same command in every face that offers it.
+enum class Command {
+    kLine,  // a dividing line
+    kCopyPicture,
+    kSavePicture,
+    kSaveSvg,
+    kOpenPicture,
+    kPasteCarpet,
+    kPreviousCarpet,
+    kNextCarpet,
+    kCopyLink,
+    kAbout,
+};
+
+// When an item can be chosen.
+enum class EnabledWhen {
+    kAlways,
+    kCarpetShown,
+    kCanGoBack,
+    kCanGoForward,
+    kClipboardNamesCarpet,
+};
+
+struct MenuItem {
+    Command command;
+    Text caption;
+    // As the menu shows it ("Ctrl+C", "F1"); empty for none.
+    std::string_view shortcut;
+    // A second key for the same command, which the menu does not show.
+    std::string_view other_shortcut;
+    EnabledWhen enabled;
+};
+
+// The windows' menu and the page's, in the order they show, lines included.
+std::span<const MenuItem> WindowMenu();
+std::span<const MenuItem> PageMenu();
+// The windows' item for a command they offer.
+const MenuItem& WindowItem(Command command);
+
+// A shortcut's parts: modifiers and the key, an upper-case letter or digit, or F1 to F24.
+struct Chord {
+    bool ctrl = false;
+    bool shift = false;
+    bool alt = false;
+    char key = 0;
+    int function_key = 0;
+};
+bool ParseShortcut(std::string_view shortcut, Chord* chord, std::string* err);
+
+// The copyright line, which is a name and not translated.
+std::string_view CopyrightLine();
+
+}  // namespace carpet::texts

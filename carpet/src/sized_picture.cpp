@@ -1,0 +1,377 @@
+#include "carpet/sized_picture.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "carpet/carpet.hpp"
+
+namespace carpet {
+
+namespace {
+
+struct Rows {
+    std::int64_t first;
+    std::int64_t end;
+};
+
+// Calls visit(X1, Y1, X2, Y2) for every square drawn, in order; visit returns false to
+// stop the walk, and Walk then returns false too.
+template <typename Visit>
+bool Walk(const Pattern& pattern, std::int32_t levels, double X1, double Y1, double X2, double Y2,
+          Rows rows, Visit& visit) {
+    if (levels <= 0) {
+        return true;
+    }
+    const std::int32_t left = RoundCoordinate(X1);
+    const std::int32_t top = RoundCoordinate(Y1);
+    const std::int32_t right = RoundCoordinate(X2);
+    const std::int32_t bottom = RoundCoordinate(Y2);
+    // Squares lie inside their parents, so nothing under one outside the rows shows there.
+    if (bottom <= rows.first || top >= rows.end) {
+        return true;
+    }
+    if (!visit(left, top, right, bottom)) {
+        return false;
+    }
+    const std::int64_t across = std::int64_t{right} - left;
+    const std::int64_t down = std::int64_t{bottom} - top;
+    if (levels == 1 || across <= 2 || down <= 2) {
+        return true;
+    }
+    const double xs[] = {X1, ThirdPoint(X1, X2), ThirdPoint(X2, X1), X2};
+    const double ys[] = {Y1, ThirdPoint(Y1, Y2), ThirdPoint(Y2, Y1), Y2};
+    for (int row = 1; row <= Pattern::kSide; ++row) {
+        for (int column = 1; column <= Pattern::kSide; ++column) {
+            if (pattern(row, column) && !Walk(pattern, levels - 1, xs[column - 1], ys[row - 1],
+                                              xs[column], ys[row], rows, visit)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The corners of every square of a picture of size S, level by level: the squares of a
+// column share their left and right, those of a row their top and bottom, and a picture's
+// columns and rows are alike, so one table serves both, each corner worked out once. A
+// level is worked out only while some square of the level above is wide enough to divide.
+class Corners {
+  public:
+    Corners(std::int32_t size, std::int32_t depth) {
+        exact_.push_back({0.0, static_cast<double>(size)});
+        rounded_.push_back({0, size});
+        while (static_cast<std::int32_t>(exact_.size()) < depth && Divides(exact_.size() - 1)) {
+            const std::vector<double>& above = exact_.back();
+            std::vector<double> level;
+            level.reserve(3 * above.size());
+            for (std::size_t i = 0; i + 1 < above.size(); ++i) {
+                level.insert(level.end(), {above[i], ThirdPoint(above[i], above[i + 1]),
+                                           ThirdPoint(above[i + 1], above[i])});
+            }
+            level.push_back(above.back());
+            std::vector<std::int32_t> rounded(level.size());
+            for (std::size_t i = 0; i < level.size(); ++i) {
+                rounded[i] = RoundCoordinate(level[i]);
+            }
+            exact_.push_back(std::move(level));
+            rounded_.push_back(std::move(rounded));
+        }
+    }
+    std::size_t Levels() const { return rounded_.size(); }
+    // The i-th corner of a level, counting from the picture's top or left edge.
+    std::int32_t At(std::size_t level, std::size_t i) const { return rounded_[level][i]; }
+
+  private:
+    bool Divides(std::size_t level) const {
+        const std::vector<std::int32_t>& corners = rounded_[level];
+        for (std::size_t i = 0; i + 1 < corners.size(); ++i) {
+            if (corners[i + 1] - corners[i] > 2) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::vector<std::vector<double>> exact_;
+    std::vector<std::vector<std::int32_t>> rounded_;
+};
+
+// Paints a band of a picture's rows as its squares would, each pixel about once: a
+// square that is divided paints only its outline and the cells it leaves off, since the
+// squares of its on cells cover their cells whole, outline and inside, after it. The
+// squares that are not divided are drawn as the raster canvas draws any square.
+class BandPainter {
+  public:
+    BandPainter(const Pattern& pattern, const Corners& corners, RasterCanvas& band)
+        : pattern_(pattern),
+          corners_(corners),
+          band_(band),
+          pixels_(band.MutableIndices()),
+          width_(band.Width()) {}
+
+    // The picture's rows first_row to end_row - 1, onto the band.
+    void Paint(std::int32_t depth, std::int32_t first_row, std::int32_t end_row) {
+        first_ = first_row;
+        end_ = end_row;
+        Square(depth, 0, 0, 0);
+    }
+
+  private:
+    // The square in column x and row y of its level, levels deep.
+    void Square(std::int32_t levels, std::size_t level, std::size_t x, std::size_t y) {
+        const std::int32_t left = corners_.At(level, x);
+        const std::int32_t top = corners_.At(level, y);
+        const std::int32_t right = corners_.At(level, x + 1);
+        const std::int32_t bottom = corners_.At(level, y + 1);
+        if (bottom <= first_ || top >= end_) {
+            return;
+        }
+        if (levels == 1 || right - left <= 2 || bottom - top <= 2 ||
+            level + 1 == corners_.Levels()) {
+            band_.Rectangle(left, top - first_, right, bottom - first_);
+            return;
+        }
+        if (levels == 2 || level + 2 == corners_.Levels()) {
+            LastCells(level + 1, x, y, left, top, right, bottom);
+            return;
+        }
+        Outline(left, top, right, bottom);
+        for (int row = 0; row < Pattern::kSide; ++row) {
+            for (int column = 0; column < Pattern::kSide; ++column) {
+                const std::size_t cell_x = 3 * x + static_cast<std::size_t>(column);
+                const std::size_t cell_y = 3 * y + static_cast<std::size_t>(row);
+                if (pattern_(row + 1, column + 1)) {
+                    Square(levels - 1, level + 1, cell_x, cell_y);
+                    continue;
+                }
+                // The cell's pixels inside the outline stay white.
+                Fill(std::max(corners_.At(level + 1, cell_x), left + 1),
+                     std::max(corners_.At(level + 1, cell_y), top + 1),
+                     std::min(corners_.At(level + 1, cell_x + 1), right - 1),
+                     std::min(corners_.At(level + 1, cell_y + 1), bottom - 1), kWhiteIndex);
+            }
+        }
+    }
+
+    // A square whose cells are not divided, row by row: most of a picture's squares are
+    // these cells. Every row of one row of cells is one of two: its first and last rows
+    // (the cells' outlines) or any other, so each is made once and copied.
+    void LastCells(std::size_t level, std::size_t x, std::size_t y, std::int32_t left,
+                   std::int32_t top, std::int32_t right, std::int32_t bottom) {
+        std::int32_t columns[4];
+        std::int32_t rows[4];
+        for (std::size_t i = 0; i < 4; ++i) {
+            columns[i] = corners_.At(level, 3 * x + i) - left;
+            rows[i] = corners_.At(level, 3 * y + i);
+        }
+        const auto width = static_cast<std::size_t>(right - left);
+        // The two rows of each row of cells depend only on the square's column: made once
+        // for each column, and kept for every square below it.
+        const bool copies = width <= kMostCopied;
+        std::uint8_t* made = nullptr;
+        if (copies) {
+            if (rows_made_.size() <= x) {
+                rows_made_.resize(x + 1, false);
+                made_.resize((x + 1) * kMadeRows * kMostCopied);
+            }
+            made = made_.data() + x * kMadeRows * kMostCopied;
+            if (!rows_made_[x]) {
+                for (int cells = 0; cells < 3; ++cells) {
+                    for (int edge = 0; edge < 2; ++edge) {
+                        MakeCellRow(
+                            cells, columns, edge == 1,
+                            made + static_cast<std::size_t>(2 * cells + edge) * kMostCopied);
+                    }
+                }
+                rows_made_[x] = true;
+            }
+        }
+        const std::int32_t from = std::max(top, first_);
+        const std::int32_t to = std::min(bottom, end_);
+        int row = 0;
+        for (std::int32_t at = from; at < to; ++at) {
+            std::uint8_t* pixels = Row(at) + left;
+            if (at == top || at == bottom - 1) {
+                Run(pixels, width, kBlackIndex);
+                continue;
+            }
+            while (at >= rows[row + 1]) {
+                ++row;
+            }
+            // A cell's first and last rows are outline.
+            const bool edge = at == rows[row] || at == rows[row + 1] - 1;
+            if (copies) {
+                Copy(pixels,
+                     made + static_cast<std::size_t>(2 * row + (edge ? 1 : 0)) * kMostCopied,
+                     width);
+            } else {
+                MakeCellRow(row, columns, edge, pixels);
+            }
+        }
+    }
+
+    // One row of pixels across a row of cells, with the square's own outline at its ends.
+    void MakeCellRow(int row, const std::int32_t (&columns)[4], bool edge,
+                     std::uint8_t* pixels) const {
+        for (int column = 0; column < 3; ++column) {
+            std::uint8_t* cell = pixels + columns[column];
+            const auto width = static_cast<std::size_t>(columns[column + 1] - columns[column]);
+            if (width == 0) {
+                continue;
+            }
+            if (!pattern_(row + 1, column + 1)) {
+                Run(cell, width, kWhiteIndex);
+            } else if (edge || width <= 2) {
+                Run(cell, width, kBlackIndex);
+            } else {
+                Run(cell + 1, width - 2, kWhiteIndex);
+                cell[0] = kBlackIndex;
+                cell[width - 1] = kBlackIndex;
+            }
+        }
+        pixels[0] = kBlackIndex;
+        pixels[columns[3] - 1] = kBlackIndex;
+    }
+
+    // width bytes, at most 64, as two overlapping copies of a fixed size, which compilers
+    // turn into a few moves where a call to memcpy would cost more than the bytes.
+    static void Copy(std::uint8_t* to, const std::uint8_t* from, std::size_t width) {
+        if (width >= 32) {
+            std::memcpy(to, from, 32);
+            std::memcpy(to + width - 32, from + width - 32, 32);
+        } else if (width >= 16) {
+            std::memcpy(to, from, 16);
+            std::memcpy(to + width - 16, from + width - 16, 16);
+        } else if (width >= 8) {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + width - 8, from + width - 8, 8);
+        } else {
+            for (std::size_t i = 0; i < width; ++i) {
+                to[i] = from[i];
+            }
+        }
+    }
+
+    // width pixels of one colour; the cells' runs are mostly a few pixels, below what a
+    // call to memset is worth.
+    static void Run(std::uint8_t* pixels, std::size_t width, std::uint8_t colour) {
+        if (width > 32) {
+            std::memset(pixels, colour, width);
+            return;
+        }
+        for (std::size_t i = 0; i < width; ++i) {
+            pixels[i] = colour;
+        }
+    }
+
+    // Pixels left..right-1 by top..bottom-1, those in the band.
+    void Fill(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
+              std::uint8_t colour) {
+        top = std::max(top, first_);
+        bottom = std::min(bottom, end_);
+        if (right <= left) {
+            return;
+        }
+        for (std::int32_t y = top; y < bottom; ++y) {
+            std::memset(Row(y) + left, colour, static_cast<std::size_t>(right - left));
+        }
+    }
+
+    void Outline(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
+        if (top >= first_) {
+            Fill(left, top, right, top + 1, kBlackIndex);
+        }
+        if (bottom - 1 < end_) {
+            Fill(left, bottom - 1, right, bottom, kBlackIndex);
+        }
+        const std::int32_t from = std::max(top + 1, first_);
+        const std::int32_t to = std::min(bottom - 1, end_);
+        for (std::int32_t y = from; y < to; ++y) {
+            std::uint8_t* row = Row(y);
+            row[left] = kBlackIndex;
+            row[right - 1] = kBlackIndex;
+        }
+    }
+
+    std::uint8_t* Row(std::int32_t y) const {
+        return pixels_ + static_cast<std::size_t>(y - first_) * static_cast<std::size_t>(width_);
+    }
+
+    static constexpr std::size_t kMostCopied = 64;
+    static constexpr std::size_t kMadeRows = 6;
+
+    const Pattern& pattern_;
+    const Corners& corners_;
+    RasterCanvas& band_;
+    std::vector<std::uint8_t> made_;
+    std::vector<bool> rows_made_;
+    std::uint8_t* pixels_;
+    std::int32_t width_;
+    std::int32_t first_ = 0;
+    std::int32_t end_ = 0;
+};
+
+}  // namespace
+
+std::int32_t AutoDepth(std::int32_t size) {
+    std::int32_t depth = 1;
+    std::int64_t finest = kFinestSquare;  // 5 * 3^(depth - 1)
+    while (depth < kMaxDepth && size >= finest * 3) {
+        finest *= 3;
+        ++depth;
+    }
+    return depth;
+}
+
+void DrawCarpetRows(Canvas& canvas, const Pattern& pattern, std::int32_t levels, double X1,
+                    double Y1, double X2, double Y2, std::int64_t first_row, std::int64_t end_row) {
+    auto draw = [&canvas](std::int32_t left, std::int32_t top, std::int32_t right,
+                          std::int32_t bottom) {
+        canvas.Rectangle(left, top, right, bottom);
+        return true;
+    };
+    Walk(pattern, levels, X1, Y1, X2, Y2, Rows{first_row, end_row}, draw);
+}
+
+void DrawSizedPicture(Canvas& canvas, const Pattern& pattern, std::int32_t size,
+                      std::int32_t depth) {
+    DrawCarpetRows(canvas, pattern, depth, 0.0, 0.0, size, size, 0, size);
+}
+
+bool DrawPictureInBands(const Pattern& pattern, std::int32_t size, std::int32_t depth,
+                        std::int32_t rows_per_band, const TakeBand& take) {
+    // The outermost square covers every pixel of the picture, so a band needs no clearing
+    // between uses.
+    RasterCanvas band(kButtonFace, size, std::max(1, std::min(rows_per_band, size)));
+    const Corners corners(size, depth);
+    BandPainter painter(pattern, corners, band);
+    for (std::int32_t first = 0; first < size; first += band.Height()) {
+        const std::int32_t rows = std::min(band.Height(), size - first);
+        painter.Paint(depth, first, first + rows);
+        if (!take(band, first, rows)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::uint64_t SquareCount(const Pattern& pattern, std::int32_t levels, double X1, double Y1,
+                          double X2, double Y2, std::uint64_t limit) {
+    std::uint64_t count = 0;
+    auto tally = [&count, limit](std::int32_t, std::int32_t, std::int32_t, std::int32_t) {
+        ++count;
+        return count < limit;
+    };
+    if (limit > 0) {
+        Walk(pattern, levels, X1, Y1, X2, Y2, Rows{INT64_MIN, INT64_MAX}, tally);
+    }
+    return count;
+}
+
+std::uint64_t SquareCount(const Pattern& pattern, std::int32_t size, std::int32_t depth,
+                          std::uint64_t limit) {
+    return SquareCount(pattern, depth, 0.0, 0.0, size, size, limit);
+}
+
+}  // namespace carpet

@@ -1,0 +1,192 @@
+// Pictures of any size and depth: the same pixels as the window's recursion would draw,
+// however they are cut short or cut into bands.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "carpet/carpet.hpp"
+#include "carpet/raster_canvas.hpp"
+#include "carpet/recording_canvas.hpp"
+#include "carpet/sized_picture.hpp"
+
+namespace {
+
+using carpet::Pattern;
+
+Pattern PatternNumber(int number) {
+    Pattern pattern;
+    for (int cell = 0; cell < 9; ++cell) {
+        pattern(cell / 3 + 1, cell % 3 + 1) = ((number >> cell) & 1) != 0;
+    }
+    return pattern;
+}
+
+std::vector<std::uint8_t> Plain(const Pattern& pattern, int size, int depth) {
+    carpet::RasterCanvas canvas(carpet::kButtonFace, size, size);
+    carpet::DrawCarpet(canvas, pattern, depth, 0.0, 0.0, size, size);
+    return canvas.Indices();
+}
+
+std::vector<std::uint8_t> Sized(const Pattern& pattern, int size, int depth) {
+    carpet::RasterCanvas canvas(carpet::kButtonFace, size, size);
+    carpet::DrawSizedPicture(canvas, pattern, size, depth);
+    return canvas.Indices();
+}
+
+std::vector<std::uint8_t> InBands(const Pattern& pattern, int size, int depth, int rows) {
+    std::vector<std::uint8_t> pixels;
+    const bool whole = carpet::DrawPictureInBands(
+        pattern, size, depth, rows,
+        [&pixels, size](const carpet::RasterCanvas& band, std::int32_t, std::int32_t taken) {
+            const auto& indices = band.Indices();
+            pixels.insert(pixels.end(), indices.begin(), indices.begin() + taken * size);
+            return true;
+        });
+    EXPECT_TRUE(whole);
+    return pixels;
+}
+
+TEST(AutoDepthTest, KeepsTheFinestSquaresAsLargeAsTheWindows) {
+    const struct {
+        int size;
+        int depth;
+    } cases[] = {{3, 1},    {4, 1},    {5, 1},    {14, 1},    {15, 2},    {404, 4},   {405, 5},
+                 {1214, 5}, {1215, 6}, {4096, 7}, {16384, 8}, {32804, 8}, {32805, 9}, {65536, 9}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(carpet::AutoDepth(c.size), c.depth) << "size " << c.size;
+    }
+}
+
+TEST(SizedPictureTest, TheWindowsSquareDrawsTheWindowsRectangles) {
+    for (const char* bits : {"111111111", "010111010", "100000000", "000000000"}) {
+        const Pattern pattern = *Pattern::FromBits(bits);
+        carpet::RecordingCanvas window;
+        carpet::DrawPicture(window, pattern);
+        carpet::RecordingCanvas rows;
+        carpet::DrawCarpetRows(rows, pattern, carpet::kLevels, carpet::kSquareLow,
+                               carpet::kSquareLow, carpet::kSquareHigh, carpet::kSquareHigh, 0,
+                               carpet::kAreaHeight);
+        EXPECT_EQ(rows.Rects(), window.Rects()) << bits;
+    }
+}
+
+// Squares too small to divide, and squares outside the rows, are left out without
+// changing a pixel: every pattern, at sizes and depths the plain recursion can afford,
+// sizes that divide by 3 and sizes that round, reaching below a pixel.
+TEST(SizedPictureTest, PrunedDrawsThePlainRecursionsPixelsForEveryPattern) {
+    const struct {
+        int size;
+        int depth;
+    } cases[] = {{3, 4}, {4, 5}, {10, 5}, {27, 6}, {40, 6}, {100, 6}};
+    for (const auto& c : cases) {
+        for (int number = 0; number < 512; ++number) {
+            const Pattern pattern = PatternNumber(number);
+            ASSERT_EQ(Sized(pattern, c.size, c.depth), Plain(pattern, c.size, c.depth))
+                << "pattern " << pattern.ToBits() << ", size " << c.size << ", depth " << c.depth;
+        }
+    }
+}
+
+TEST(SizedPictureTest, BandsOfAnyHeightMakeTheWholePicture) {
+    for (const char* bits : {"111111111", "101010101", "010111010", "000000001", "000000000"}) {
+        const Pattern pattern = *Pattern::FromBits(bits);
+        // Squares of every kind: cells wider than a copied row (depth 2), and cells
+        // down to the pixel (depth 7).
+        for (const int size : {3, 98, 250}) {
+            for (const int depth : {1, 2, 3, 7}) {
+                const auto whole = Sized(pattern, size, depth);
+                for (const int rows : {1, 2, 7, 64, 1000}) {
+                    ASSERT_EQ(InBands(pattern, size, depth, rows), whole)
+                        << bits << ", size " << size << ", depth " << depth << ", bands of "
+                        << rows;
+                }
+            }
+        }
+    }
+}
+
+TEST(SizedPictureTest, ABandThatTakeRefusesEndsTheDrawing) {
+    int bands = 0;
+    const bool whole = carpet::DrawPictureInBands(
+        *Pattern::FromBits("111111111"), 100, 4, 10,
+        [&bands](const carpet::RasterCanvas&, std::int32_t first_row, std::int32_t rows) {
+            EXPECT_EQ(first_row, bands * 10);
+            EXPECT_EQ(rows, 10);
+            return ++bands < 3;
+        });
+    EXPECT_FALSE(whole);
+    EXPECT_EQ(bands, 3);
+}
+
+// A reference that knows nothing of the recursion's arithmetic: at sizes 3^n every corner
+// is a whole number, every square is painted pixel by pixel, deepest last.
+std::vector<std::uint8_t> Reference(const Pattern& pattern, int size, int depth) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size) * size,
+                                     carpet::kBackgroundIndex);
+    const auto paint = [&](int left, int top, int side) {
+        for (int y = top; y < top + side; ++y) {
+            for (int x = left; x < left + side; ++x) {
+                const bool edge =
+                    x == left || y == top || x == left + side - 1 || y == top + side - 1;
+                pixels[static_cast<std::size_t>(y) * size + x] =
+                    edge ? carpet::kBlackIndex : carpet::kWhiteIndex;
+            }
+        }
+    };
+    const auto square = [&](const auto& self, int left, int top, int side, int levels) -> void {
+        if (levels == 0 || side == 0) {
+            return;
+        }
+        paint(left, top, side);
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 3; ++column) {
+                if (pattern(row + 1, column + 1)) {
+                    self(self, left + column * side / 3, top + row * side / 3, side / 3,
+                         levels - 1);
+                }
+            }
+        }
+    };
+    square(square, 0, 0, size, depth);
+    return pixels;
+}
+
+TEST(SizedPictureTest, DrawsWhatASquareBySquareReferencePaints) {
+    for (const int size : {3, 9, 81, 243}) {
+        for (const int depth : {1, 2, 6}) {
+            for (int number = 0; number < 512; number += 7) {
+                const Pattern pattern = PatternNumber(number);
+                ASSERT_EQ(Sized(pattern, size, depth), Reference(pattern, size, depth))
+                    << pattern.ToBits() << ", size " << size << ", depth " << depth;
+            }
+        }
+    }
+}
+
+TEST(SizedPictureTest, MoreDepthThanPixelsDrawsTheSamePicture) {
+    const Pattern pattern = *Pattern::FromBits("110101011");
+    EXPECT_EQ(Sized(pattern, 500, carpet::kMaxDepth), Sized(pattern, 500, 7));
+}
+
+TEST(SquareCountTest, CountsTheSquaresDrawnUpToTheLimit) {
+    for (const char* bits : {"111111111", "010111010", "000000000", "100000001"}) {
+        const Pattern pattern = *Pattern::FromBits(bits);
+        for (const int size : {3, 100, 729}) {
+            for (const int depth : {1, 5, 64}) {
+                carpet::RecordingCanvas canvas;
+                carpet::DrawSizedPicture(canvas, pattern, size, depth);
+                const auto drawn = static_cast<std::uint64_t>(canvas.Rects().size());
+                EXPECT_EQ(carpet::SquareCount(pattern, size, depth, UINT64_MAX), drawn)
+                    << bits << ", size " << size << ", depth " << depth;
+                EXPECT_EQ(carpet::SquareCount(pattern, size, depth, 3),
+                          std::min<std::uint64_t>(drawn, 3));
+            }
+        }
+    }
+    // Nothing is pruned while the finest squares are 5 pixels: 1 + 9 + ... + 9^6.
+    EXPECT_EQ(carpet::SquareCount(*Pattern::FromBits("111111111"), 4096, 7, UINT64_MAX), 597871u);
+}
+
+}  // namespace

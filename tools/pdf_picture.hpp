@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "carpet/canvas.hpp"
+#include "carpet/raster_canvas.hpp"
+#include "carpet/recipe.hpp"
+#include "picture_writers.hpp"
+
+namespace render {
+
+// A one-page PDF of the squares, through cairo: the page is width x height pixels at dpi
+// pixels an inch, and each square is a vector path on it that poppler, rasterising at
+// that resolution without antialiasing, turns into the pixels the window paints.
+class PdfPage : public carpet::Canvas {
+  public:
+    // Before each pass: what it draws covers all that the passes before it drew.
+    virtual void BeginPass() = 0;
+};
+
+struct PdfFrame {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t dpi = 300;
+    // Behind the squares, where the page shows any.
+    std::optional<carpet::Pixel> background;
+};
+
+// Writes the page that draw draws, with the recipe in the document's information. False,
+// with the reason, when cairo or a write fails.
+bool WritePdf(const PdfFrame& frame, const carpet::recipe::Entries& recipe,
+              const std::function<void(PdfPage& page)>& draw, const ByteSink& sink,
+              std::string* err);
+
+}  // namespace render
