@@ -70,6 +70,8 @@ struct Streams {
     int stdout_fd = -1;
     // Standard input, when not the test's own.
     fs::path stdin_path;
+    // Standard error: a descriptor of the test's own (a terminal), else a file Wait reads.
+    int stderr_fd = -1;
     std::vector<int> ignored_signals;
 };
 
@@ -96,8 +98,12 @@ class RenderTest : public testing::Test {
             posix_spawn_file_actions_addopen(&actions, 1, streams.stdout_path.c_str(),
                                              streams.stdout_flags, 0644);
         }
-        posix_spawn_file_actions_addopen(&actions, 2, (dir_ / ".stderr").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (streams.stderr_fd >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, streams.stderr_fd, 2);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, 2, (dir_ / ".stderr").c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        }
         // The run starts with the signals as a shell would leave them, whatever this
         // test program does with its own; those asked for are inherited as ignored.
         posix_spawnattr_t attributes;
@@ -460,19 +466,28 @@ Target WriteTo(const fs::path& path) {
     return Target{{"-o", path.string()}, {}, -1};
 }
 
+// A pseudo-terminal's two ends, the test at the master side; false when there is none.
+bool OpenTerminal(int* master, int* slave) {
+    if (::openpty(master, slave, nullptr, nullptr, nullptr) != 0) {
+        return false;
+    }
+    // Bytes as they are: no newline made a carriage return and a newline.
+    termios raw{};
+    ::tcgetattr(*slave, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(*slave, TCSANOW, &raw);
+    ::fcntl(*master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(*slave, F_SETFD, FD_CLOEXEC);
+    return true;
+}
+
 // A terminal that passes bytes as they are, with the test at its master side.
 Target Terminal(std::vector<std::string> arguments) {
     int master = -1, slave = -1;
-    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+    if (!OpenTerminal(&master, &slave)) {
         ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
         return Target{};
     }
-    termios raw{};
-    ::tcgetattr(slave, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(slave, TCSANOW, &raw);
-    ::fcntl(master, F_SETFD, FD_CLOEXEC);
-    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
     Target target{std::move(arguments), {}, master};
     target.streams.stdout_fd = slave;
     return target;
@@ -1436,3 +1451,59 @@ TEST_F(RenderTest, FromRedrawsAPosterAtItsSizeAndDepth) {
 }
 
 }  // namespace
+
+// A render of several seconds tells how far it has come on a terminal, over one line,
+// and ends it; with --quiet, or when standard error is no terminal, it says nothing.
+TEST_F(RenderTest, ALongRenderShowsProgressOnlyOnATerminal) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a render must last over a second; run without AddressSanitizer";
+#endif
+    struct Case {
+        const char* name;
+        bool terminal;
+        bool quiet;
+        bool progress;
+    };
+    const Case cases[] = {
+        {"on a terminal", true, false, true},
+        {"quiet on a terminal", true, true, false},
+        {"to a file", false, false, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments{"--pattern=000010000", "--size=65536", "-o",
+                                           (dir_ / "poster.png").string()};
+        if (c.quiet) {
+            arguments.push_back("--quiet");
+        }
+        Streams streams;
+        streams.stdout_path = dir_ / ".stdout";
+        int master = -1;
+        if (c.terminal) {
+            ASSERT_TRUE(OpenTerminal(&master, &streams.stderr_fd)) << std::strerror(errno);
+        }
+        const pid_t pid = Spawn(arguments, streams);
+        std::string told;
+        if (c.terminal) {
+            ::close(streams.stderr_fd);
+            told = Drain(master);  // until the run's end hangs the terminal up
+            ::close(master);
+        }
+        const Outcome run = Wait(pid, streams.stdout_path);
+        ASSERT_EQ(run.status, 0) << c.name << ": " << run.err << told;
+        if (!c.terminal) {
+            told = run.err;
+        }
+        if (!c.progress) {
+            EXPECT_EQ(told, "") << c.name;
+            continue;
+        }
+        // Written over itself: each line starts with a carriage return, one newline ends.
+        ASSERT_FALSE(told.empty()) << c.name;
+        EXPECT_EQ(told.front(), '\r') << c.name;
+        EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << c.name;
+        EXPECT_EQ(told.back(), '\n') << c.name;
+        const std::string last = told.substr(told.rfind('\r'));
+        EXPECT_EQ(last.rfind("\rcarpet-render: 100% of rows done, ", 0), 0u) << c.name << last;
+        EXPECT_NE(last.find(" rows a second"), std::string::npos) << c.name << last;
+    }
+}
