@@ -757,6 +757,165 @@ class PicturesTest(PageCase):
             self.assertTrue(again.convert("RGB").tobytes() == raster_canvas(bits))
 
 
+class ExportTest(PageCase):
+    """Export picture…: the dialog as a user drives it, the file made in a worker, its
+    pixels the renderer's at that size, progress and Cancel on a large one."""
+
+    def export_box_shown(self):
+        return self.driver.find_element(By.ID, "ExportBox").is_displayed()
+
+    def focused(self):
+        return self.script("return document.activeElement.id")
+
+    def no_downloads_for(self, seconds, when):
+        time.sleep(seconds)  # nothing may arrive: no condition to wait on
+        self.assertEqual(os.listdir(self.downloads), [], when)
+
+    def assert_renderers_png(self, saved, arguments, size, depth):
+        with Image.open(saved) as picture:
+            self.assertEqual((picture.mode, picture.size), ("P", (size, size)))
+            self.assertEqual(picture.text.get("Carpet Size"), str(size))
+            self.assertEqual(picture.text.get("Carpet Depth"), str(depth))
+            ours = picture.convert("RGB").tobytes()
+        with Image.open(io.BytesIO(render(*arguments, "--size", str(size), "--format", "png"))) as theirs:
+            self.assertTrue(ours == theirs.convert("RGB").tobytes(), saved + ": pixels differ")
+        # carpet-render draws it again from the file as from its own picture of it.
+        theirs_file = os.path.join(self.downloads, "theirs.png")
+        subprocess.run([RENDER, *arguments, "--size", str(size), "-o", theirs_file], check=True)
+        again = [render("--from", path, "--format", "png") for path in (saved, theirs_file)]
+        self.assertTrue(again[0] == again[1], saved + ": drawn again otherwise")
+        os.remove(theirs_file)
+
+    def test_by_keyboard_a_png_of_its_own_size_with_the_size_remembered(self):
+        self.empty_downloads()
+        self.assertFalse(self.enabled("ExportItem"))
+        self.ctrl("e")
+        self.assertFalse(self.export_box_shown(), "a dialog before any press")
+        self.press_at(5)
+        bits = self.pattern()
+        self.assertTrue(self.enabled("ExportItem"))
+        self.ctrl("e")
+        self.assertTrue(self.export_box_shown())
+        self.assertEqual(self.focused(), "ExportSize")
+        self.assertEqual(self.driver.find_element(By.ID, "ExportSize").get_attribute("value"), "4096")
+        # The number typed over the proposed one, the rest left as it is.
+        self.keys("1000")
+        self.keys(Keys.TAB)
+        self.assertEqual(self.focused(), "ExportDepth")
+        self.keys(Keys.TAB)
+        self.assertEqual(self.focused(), "ExportType")
+        self.keys(Keys.ENTER)
+        saved = self.downloaded("carpet-" + bits + "-1000.png")
+        self.assertFalse(self.export_box_shown())
+        self.assertEqual(self.focused(), "Button1")
+        self.assert_renderers_png(saved, ("--seed", "5"), 1000, 5)
+        # Opened again, the page shows the carpet the file names.
+        self.open_file(saved)
+        wait_for(lambda: self.script("return history.length") >= 3, "the opened picture")
+        self.assertEqual(self.pattern(), bits)
+        self.ctrl("e")
+        self.assertEqual(self.driver.find_element(By.ID, "ExportSize").get_attribute("value"), "1000")
+        self.keys(Keys.ESCAPE)
+        self.assertFalse(self.export_box_shown())
+
+    def test_from_the_menu_an_svg_at_a_depth_of_its_own_is_the_renderers(self):
+        self.empty_downloads()
+        self.press_at(7)
+        bits = self.pattern()
+        ActionChains(self.driver).context_click(self.canvas).perform()
+        self.driver.find_element(By.ID, "ExportItem").click()
+        size = self.driver.find_element(By.ID, "ExportSize")
+        size.send_keys(Keys.CONTROL, "a")
+        size.send_keys("300")
+        self.driver.find_element(By.ID, "ExportDepth").send_keys("3")
+        self.driver.find_element(By.ID, "ExportType").send_keys("S")
+        self.driver.find_element(By.ID, "ExportOk").click()
+        saved = self.downloaded("carpet-" + bits + "-300.svg")
+        with open(saved, "rb") as file:
+            page_svg = file.read().decode()
+        renderer_svg = render("--seed", "7", "--size", "300", "--depth", "3", "--format", "svg").decode()
+        self.assertIn("Carpet Depth", renderer_svg)
+        self.assertEqual([line for line in page_svg.splitlines() if "Software" not in line],
+                         [line for line in renderer_svg.splitlines() if "Software" not in line])
+
+    def test_cancel_and_escape_leave_no_file(self):
+        self.empty_downloads()
+        self.button.click()
+        for leave in (lambda: self.driver.find_element(By.ID, "ExportCancel").click(),
+                      lambda: self.keys(Keys.ESCAPE)):
+            self.ctrl("e")
+            self.assertTrue(self.export_box_shown())
+            leave()
+            self.assertFalse(self.export_box_shown())
+            self.assertEqual(self.focused(), "Button1")
+        self.no_downloads_for(0.5, "a dialog left")
+
+    def start_large_export(self):
+        """An export of the largest size, through the dialog, until its progress shows."""
+        self.button.click()
+        self.ctrl("e")
+        self.keys("65536")
+        self.keys(Keys.ENTER)
+        progress = self.driver.find_element(By.ID, "ProgressBox")
+        wait_for(progress.is_displayed, "the progress bar")
+        return progress
+
+    def test_a_long_export_shows_progress_answers_and_cancels_leaving_nothing(self):
+        self.empty_downloads()
+        progress = self.start_large_export()
+        self.assertIn("65536", progress.text)
+        bar = self.driver.find_element(By.ID, "ExportProgress")
+        first = float(bar.get_attribute("value"))
+        wait_for(lambda: float(bar.get_attribute("value")) > first, "the progress to move on")
+        # The window keeps answering: a press draws a new carpet meanwhile.
+        before = self.pattern()
+        self.press_at(123456)
+        self.assertNotEqual(self.pattern(), before)
+        self.assert_shows_its_pattern("a press during an export")
+        self.driver.find_element(By.ID, "ProgressCancel").click()
+        self.assertFalse(progress.is_displayed())
+        self.assertIsNone(self.script("return document.body.dataset.exporting"))
+        self.no_downloads_for(2, "a cancelled export")
+        # Escape cancels too.
+        self.start_large_export()
+        self.keys(Keys.ESCAPE)
+        self.assertFalse(progress.is_displayed())
+        self.no_downloads_for(1, "an export cancelled by Escape")
+
+    def test_leaving_the_page_during_an_export_asks_nothing_and_leaves_nothing(self):
+        self.empty_downloads()
+        self.start_large_export()
+        self.driver.get("about:blank")  # a question would hold the page here
+        self.assertEqual(self.driver.current_url, "about:blank")
+        self.no_downloads_for(2, "an export whose page closed")
+
+    def test_a_large_export_finishes_whole(self):
+        self.empty_downloads()
+        self.press_at(99)
+        bits = self.pattern()
+        self.ctrl("e")
+        self.keys("12000")
+        self.keys(Keys.ENTER)
+        wait_for(lambda: self.driver.find_element(By.ID, "ProgressBox").is_displayed(), "the progress bar")
+        saved = self.downloaded("carpet-" + bits + "-12000.png")
+        wait_for(lambda: not self.script("return document.body.dataset.exporting"), "the export's end")
+        self.assertFalse(self.driver.find_element(By.ID, "ProgressBox").is_displayed())
+        self.assert_renderers_png(saved, ("--seed", "99"), 12000, 8)
+
+    def test_an_svg_of_too_many_squares_is_refused_with_the_reason(self):
+        self.empty_downloads()
+        self.load("file://" + os.path.join(SITE, "index.html") + "#pattern=111111111")
+        self.ctrl("e")
+        self.keys("65536")
+        self.driver.find_element(By.ID, "ExportType").send_keys("S")
+        self.driver.find_element(By.ID, "ExportOk").click()
+        message = self.driver.find_element(By.ID, "MessageBox")
+        wait_for(message.is_displayed, "the message")
+        self.assertIn("Picture not exported", message.text)
+        self.assertIn("5000000 squares", message.text)
+        self.no_downloads_for(0.5, "a refused export")
+
+
 class ScreensTest(PageCase):
     def tearDown(self):
         self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})

@@ -73,6 +73,18 @@ enum class Text {
     kShortWrite,
     // The Linux window's --help.
     kWindowHelp,
+    // Export and print.
+    kExportPictureItem,
+    kPrintItem,
+    kExportTitle,
+    kExportSizeLabel,
+    kExportDepthLabel,
+    kExportDepthAuto,
+    kExportTypeLabel,
+    kCancelButton,
+    kExportProgress,
+    kExportFailedTitle,
+    kTooManySquares,
 };
 
 struct Entry {
@@ -115,6 +127,8 @@ enum class Command {
     kNextCarpet,
     kCopyLink,
     kAbout,
+    kExportPicture,
+    kPrint,
 };
 
 // When an item can be chosen.
