@@ -7,8 +7,9 @@ SVG that carpet-render redraws, About, the canvas's description and the live reg
 axe-core's checks and the page without JavaScript, the installable site offline (with a
 maskable icon), and the single file, its script minified.
 
-Usage: page_test.py BUILD_WEB_FOLDER CARPET_RENDER FIXTURES. Exit status 77 (skipped)
-when the page has not been built."""
+Usage: page_test.py BUILD_WEB_FOLDER CARPET_RENDER FIXTURES [TEST...], TEST as unittest
+names one (ExportTest, PrintTest.test_...). Exit status 77 (skipped) when the page has
+not been built."""
 import base64
 import functools
 import http.server
@@ -895,10 +896,15 @@ class ExportTest(PageCase):
         bits = self.pattern()
         self.ctrl("e")
         self.keys("12000")
+        # The progress shows for as little as half a second: watched from the page.
+        self.script("""
+            const box = document.getElementById('ProgressBox');
+            new MutationObserver(() => { window.progressShown ||= !box.hidden; })
+                .observe(box, { attributes: true, attributeFilter: ['hidden'] });""")
         self.keys(Keys.ENTER)
-        wait_for(lambda: self.driver.find_element(By.ID, "ProgressBox").is_displayed(), "the progress bar")
         saved = self.downloaded("carpet-" + bits + "-12000.png")
         wait_for(lambda: not self.script("return document.body.dataset.exporting"), "the export's end")
+        self.assertTrue(self.script("return window.progressShown"), "no progress shown")
         self.assertFalse(self.driver.find_element(By.ID, "ProgressBox").is_displayed())
         self.assert_renderers_png(saved, ("--seed", "99"), 12000, 8)
 
@@ -914,6 +920,55 @@ class ExportTest(PageCase):
         self.assertIn("Picture not exported", message.text)
         self.assertIn("5000000 squares", message.text)
         self.no_downloads_for(0.5, "a refused export")
+
+
+class PrintTest(PageCase):
+    def test_ctrl_p_prints_the_carpet_alone_centred_square_and_crisp(self):
+        self.assertFalse(self.enabled("PrintItem"))
+        self.press_at(5)
+        self.assertTrue(self.enabled("PrintItem"))
+        # Headless Chromium has no print dialog: the page's call to it is only recorded,
+        # and the page printed as the dialog would print it.
+        self.script("window.print = () => { document.body.dataset.printed = '1'; }")
+        self.ctrl("p")
+        wait_for(lambda: self.script("return document.body.dataset.printed"), "the print dialog")
+        wait_for(lambda: self.script(
+            "const p = document.getElementById('PrintPicture'); return p.complete && p.naturalWidth"),
+            "the printed picture")
+        pdf = base64.b64decode(self.driver.print_page())
+        folder = tempfile.mkdtemp(prefix="carpet-print-")
+        try:
+            with open(os.path.join(folder, "page.pdf"), "wb") as file:
+                file.write(pdf)
+            subprocess.run(["pdftoppm", "-r", "150", "-gray", "-png", "-singlefile",
+                            os.path.join(folder, "page.pdf"), os.path.join(folder, "page")], check=True)
+            with Image.open(os.path.join(folder, "page.png")) as page:
+                page = page.convert("L")
+                width, height = page.size
+                dark = page.point(lambda value: 255 if value < 128 else 0)
+                left, top, right, bottom = dark.getbbox()
+                pixels = page.tobytes()
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+        side = right - left
+        self.assertLessEqual(abs((bottom - top) - side), 2, "square")
+        self.assertLessEqual(abs(left - (width - right)), 2, "centred across")
+        self.assertLessEqual(abs(top - (height - bottom)), 2, "centred down")
+        self.assertGreater(side, 0.85 * width, "as large as fits")
+        # Crisp: black and white squares, hardly a grey pixel between them.
+        greys = sum(1 for value in pixels if 64 <= value <= 191)
+        self.assertLess(greys / (side * side), 0.02)
+        # The squares of depth auto for the paper, not the window's five levels scaled up:
+        # what carpet-render draws at that size.
+        with Image.open(io.BytesIO(render("--seed", "5", "--size", str(side), "--depth", "6",
+                                          "--format", "png"))) as theirs:
+            theirs = theirs.convert("L").point(lambda value: 255 if value < 128 else 0)
+            ours = dark.crop((left, top, left + side, top + side))
+            differ = sum(1 for a, b in zip(ours.tobytes(), theirs.tobytes()) if a != b)
+            self.assertLess(differ / (side * side), 0.03)
+        # Nothing else on the paper.
+        self.assertEqual(dark.crop((0, 0, width, top)).getbbox(), None)
+        self.assertEqual(dark.crop((0, bottom, width, height)).getbbox(), None)
 
 
 class ScreensTest(PageCase):
@@ -1195,4 +1250,4 @@ if __name__ == "__main__":
         print("page_test: the page is not built (cmake --preset web && cmake --build --preset web)")
         sys.exit(77)
     VERSION = render("--version").decode().split()[1]
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest.main(argv=sys.argv[:1] + sys.argv[4:], verbosity=2)
