@@ -139,6 +139,38 @@ bool ExportSvg(const carpet::NamedCarpet& carpet, const carpet::recipe::Entries&
     return true;
 }
 
+// The printed picture: each square as its outline's black area with its white inside on
+// top, in drawing order. Not strokes: printing turns strokes thinner than a point into
+// faint hairlines, where areas come out as the squares' exact pixels at any resolution.
+class PrintedSvg final : public carpet::Canvas {
+  public:
+    explicit PrintedSvg(std::string* out) : out_(*out) {}
+    void Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) override {
+        const std::int32_t left = std::min(X1, X2);
+        const std::int32_t top = std::min(Y1, Y2);
+        const std::int32_t width = std::max(X1, X2) - left;
+        const std::int32_t height = std::max(Y1, Y2) - top;
+        if (width < 1 || height < 1) {
+            return;
+        }
+        Area(left, top, width, height, "");
+        if (width > 2 && height > 2) {
+            Area(left + 1, top + 1, width - 2, height - 2, " fill=\"#fff\"");
+        }
+    }
+
+  private:
+    void Area(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+              const char* fill) {
+        char line[96];
+        std::snprintf(line, sizeof line, "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\"%s/>\n",
+                      static_cast<int>(x), static_cast<int>(y), static_cast<int>(width),
+                      static_cast<int>(height), fill);
+        out_ += line;
+    }
+    std::string& out_;
+};
+
 }  // namespace
 
 extern "C" {
@@ -335,5 +367,18 @@ EMSCRIPTEN_KEEPALIVE int carpet_export(const char* data, int size, int svg) {
     }
     const auto recipe = carpet::recipe::Describe(carpet, carpet::recipe::Software(kProgram));
     return (svg ? ExportSvg(carpet, recipe) : ExportPng(carpet, recipe)) ? 1 : 0;
+}
+
+// The carpet on screen for the printer, size x size at depth auto, at carpet_bytes_data().
+EMSCRIPTEN_KEEPALIVE void carpet_make_print_svg(int size) {
+    size = std::clamp(size, carpet::kMinPictureSize, carpet::kMaxPictureSize);
+    const std::string side = std::to_string(size);
+    bytes = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + side + "\" height=\"" + side +
+            "\" viewBox=\"0 0 " + side + " " + side + "\" shape-rendering=\"crispEdges\">\n";
+    if (presses.HasCarpet()) {
+        PrintedSvg svg(&bytes);
+        carpet::DrawSizedPicture(svg, presses.Pattern(), size, carpet::AutoDepth(size));
+    }
+    bytes += "</svg>\n";
 }
 }

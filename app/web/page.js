@@ -57,6 +57,7 @@
         print: document.getElementById("PrintItem"),
     };
     const exportBox = document.getElementById("ExportBox");
+    const exportForm = document.getElementById("ExportForm");
     const exportSize = document.getElementById("ExportSize");
     const exportDepth = document.getElementById("ExportDepth");
     const exportType = document.getElementById("ExportType");
@@ -423,13 +424,13 @@
     }
 
     // Enter on any of its fields is OK, as in a system dialog, lists included.
-    exportBox.addEventListener("keydown", (event) => {
+    exportForm.addEventListener("keydown", (event) => {
         if (event.key === "Enter" && !(event.target instanceof HTMLButtonElement)) {
             event.preventDefault();
-            exportBox.requestSubmit();
+            exportForm.requestSubmit();
         }
     });
-    exportBox.addEventListener("submit", (event) => {
+    exportForm.addEventListener("submit", (event) => {
         event.preventDefault();
         if (!exportSize.reportValidity()) {
             return;
@@ -442,23 +443,20 @@
         delete document.body.dataset.exporting;
     });
 
-    // Print: the carpet alone, as an SVG from the core drawn for the paper (at 300 dots an
-    // inch across the printable width of A4 or Letter), never the canvas scaled up.
-    const kPrintSize = 2244;
+    // Print: the carpet alone, drawn by the core for the paper as filled squares (2,250
+    // pixels, the printable width of Letter at 300 dots an inch, about A4's), never the
+    // canvas scaled up. Made before the print starts, so that it has loaded by then.
+    const kPrintSize = 2250;
     let printedSerial = -1;
     function preparePrint() {
         const serial = core._carpet_shown_serial();
         if (!core._carpet_has_picture() || serial === printedSerial) {
             return;
         }
-        const chunks = [];
-        core.onExportBytes = (bytes) => chunks.push(bytes);
-        const named = new TextEncoder().encode(text(core._carpet_export_text(kPrintSize, 0)));
-        if (withBytes(named, (at, size) => core._carpet_export(at, size, 1))) {
-            URL.revokeObjectURL(printPicture.src);
-            printPicture.src = URL.createObjectURL(new Blob(chunks, { type: "image/svg+xml" }));
-            printedSerial = serial;
-        }
+        const svg = picture(() => core._carpet_make_print_svg(kPrintSize));
+        URL.revokeObjectURL(printPicture.src);
+        printPicture.src = URL.createObjectURL(new Blob([svg], { type: "image/svg+xml" }));
+        printedSerial = serial;
     }
     window.addEventListener("beforeprint", preparePrint);
 

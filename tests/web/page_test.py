@@ -15,6 +15,7 @@ import functools
 import http.server
 import io
 import json
+import math
 import os
 import shutil
 import subprocess
@@ -286,15 +287,22 @@ class WindowTest(PageCase):
         self.assertTrue(menu.is_displayed())
         items = [item.text.replace("\n", " ") for item in menu.find_elements(By.TAG_NAME, "button")]
         self.assertEqual(items, ["Copy picture Ctrl+C", "Save picture as\u2026 Ctrl+S", "Save as SVG",
+                                 "Export picture\u2026 Ctrl+E", "Print\u2026 Ctrl+P",
                                  "Open picture\u2026 Ctrl+O", "Previous carpet Ctrl+Z", "Next carpet Ctrl+Y",
                                  "Copy link", "About Carpet F1"])
-        before = {item: self.enabled(item) for item in
-                  ("CopyItem", "SaveItem", "SaveSvgItem", "OpenItem", "PreviousItem", "NextItem",
-                   "CopyLinkItem", "AboutItem")}
-        self.assertEqual([item for item, on in before.items() if on], ["OpenItem", "AboutItem"])
+        every = ("CopyItem", "SaveItem", "SaveSvgItem", "ExportItem", "PrintItem", "OpenItem",
+                 "PreviousItem", "NextItem", "CopyLinkItem", "AboutItem")
+        before = [item for item in every if self.enabled(item)]
+        self.assertEqual(before, ["OpenItem", "AboutItem"])
         self.keys(Keys.ESCAPE)
         self.assertFalse(menu.is_displayed())
         self.assertEqual(self.driver.switch_to.active_element, self.button)
+        self.button.click()
+        after = [item for item in every if self.enabled(item)]
+        self.assertEqual(after, ["CopyItem", "SaveItem", "SaveSvgItem", "ExportItem", "PrintItem",
+                                 "OpenItem", "CopyLinkItem", "AboutItem"])
+        for item, shown in (("ExportItem", "Control+E"), ("PrintItem", "Control+P")):
+            self.assertEqual(self.driver.find_element(By.ID, item).get_attribute("aria-keyshortcuts"), shown)
 
     def test_each_menu_item_and_box_button_shows_its_access_key_and_answers_to_it(self):
         ActionChains(self.driver).context_click(self.canvas).perform()
@@ -410,7 +418,10 @@ class AccessibilityTest(PageCase):
                            ("after a press", lambda: self.press_at(3)),
                            ("with its menu open",
                             lambda: ActionChains(self.driver).context_click(self.canvas).perform()),
-                           ("with About open", lambda: (self.keys(Keys.ESCAPE), self.keys(Keys.F1)))):
+                           ("with About open", lambda: (self.keys(Keys.ESCAPE), self.keys(Keys.F1))),
+                           ("with Export picture open", lambda: (self.keys(Keys.ESCAPE), self.ctrl("e"))),
+                           ("with an export's progress", lambda: (self.keys("65536", Keys.ENTER), wait_for(
+                               self.driver.find_element(By.ID, "ProgressBox").is_displayed, "the progress")))):
             step()
             with self.subTest(when=when):
                 found = self.violations()
@@ -923,52 +934,86 @@ class ExportTest(PageCase):
 
 
 class PrintTest(PageCase):
-    def test_ctrl_p_prints_the_carpet_alone_centred_square_and_crisp(self):
-        self.assertFalse(self.enabled("PrintItem"))
-        self.press_at(5)
-        self.assertTrue(self.enabled("PrintItem"))
-        # Headless Chromium has no print dialog: the page's call to it is only recorded,
-        # and the page printed as the dialog would print it.
-        self.script("window.print = () => { document.body.dataset.printed = '1'; }")
-        self.ctrl("p")
-        wait_for(lambda: self.script("return document.body.dataset.printed"), "the print dialog")
-        wait_for(lambda: self.script(
-            "const p = document.getElementById('PrintPicture'); return p.complete && p.naturalWidth"),
-            "the printed picture")
-        pdf = base64.b64decode(self.driver.print_page())
+    """Print…: the page as Chromium prints it (Page.printToPDF, what its print dialog
+    previews and sends), rasterised by poppler: the carpet alone, centred, square, as large
+    as fits, its squares drawn for the paper."""
+
+    MARGIN = 0.5  # inches, the page's own
+    PICTURE = 2250  # pixels across the printed carpet, 7.5 inches at 300 dots an inch
+
+    def printed(self, width, height, dpi):
+        """The page printed on paper of width x height inches, in grey at dpi."""
+        pdf = base64.b64decode(self.driver.execute_cdp_cmd(
+            "Page.printToPDF", {"paperWidth": width, "paperHeight": height})["data"])
         folder = tempfile.mkdtemp(prefix="carpet-print-")
         try:
             with open(os.path.join(folder, "page.pdf"), "wb") as file:
                 file.write(pdf)
-            subprocess.run(["pdftoppm", "-r", "150", "-gray", "-png", "-singlefile",
+            subprocess.run(["pdftoppm", "-r", str(dpi), "-gray", "-png", "-singlefile",
                             os.path.join(folder, "page.pdf"), os.path.join(folder, "page")], check=True)
             with Image.open(os.path.join(folder, "page.png")) as page:
-                page = page.convert("L")
-                width, height = page.size
-                dark = page.point(lambda value: 255 if value < 128 else 0)
-                left, top, right, bottom = dark.getbbox()
-                pixels = page.tobytes()
+                return page.convert("L")
         finally:
             shutil.rmtree(folder, ignore_errors=True)
-        side = right - left
-        self.assertLessEqual(abs((bottom - top) - side), 2, "square")
-        self.assertLessEqual(abs(left - (width - right)), 2, "centred across")
-        self.assertLessEqual(abs(top - (height - bottom)), 2, "centred down")
-        self.assertGreater(side, 0.85 * width, "as large as fits")
-        # Crisp: black and white squares, hardly a grey pixel between them.
-        greys = sum(1 for value in pixels if 64 <= value <= 191)
-        self.assertLess(greys / (side * side), 0.02)
-        # The squares of depth auto for the paper, not the window's five levels scaled up:
-        # what carpet-render draws at that size.
-        with Image.open(io.BytesIO(render("--seed", "5", "--size", str(side), "--depth", "6",
-                                          "--format", "png"))) as theirs:
-            theirs = theirs.convert("L").point(lambda value: 255 if value < 128 else 0)
-            ours = dark.crop((left, top, left + side, top + side))
-            differ = sum(1 for a, b in zip(ours.tobytes(), theirs.tobytes()) if a != b)
-            self.assertLess(differ / (side * side), 0.03)
-        # Nothing else on the paper.
-        self.assertEqual(dark.crop((0, 0, width, top)).getbbox(), None)
-        self.assertEqual(dark.crop((0, bottom, width, height)).getbbox(), None)
+
+    def assert_prints_the_renderers_carpet(self, seed, when):
+        """On Letter at 300 dots an inch the carpet is exactly carpet-render's of its size,
+        on the printable area's middle, with nothing else on the paper."""
+        page = self.printed(8.5, 11, 300)
+        self.assertEqual(page.size, (2550, 3300), when)
+        margin, side = int(self.MARGIN * 300), self.PICTURE
+        top = (3300 - side) // 2
+        box = (margin, top, margin + side, top + side)
+        with Image.open(io.BytesIO(render("--seed", str(seed), "--size", str(side), "--format", "png"))) as theirs:
+            self.assertTrue(page.crop(box).tobytes() == theirs.convert("L").tobytes(), when + ": squares differ")
+        page.paste(255, box)
+        self.assertIsNone(page.point(lambda value: 255 - value).getbbox(), when + ": more on the paper")
+
+    def test_ctrl_p_and_the_menu_print_the_carpet_drawn_for_the_paper(self):
+        # The browser's print dialog, which headless Chromium cannot show, is recorded
+        # with the picture it would print, and the page printed as the dialog prints it.
+        self.script("""
+            window.print = () => {
+                const picture = document.getElementById('PrintPicture');
+                document.body.dataset.printed = picture.complete ? picture.naturalWidth : 0;
+            };""")
+        self.assertFalse(self.enabled("PrintItem"))
+        self.ctrl("p")
+        time.sleep(0.3)  # no print may start: no condition to wait on
+        self.assertIsNone(self.script("return document.body.dataset.printed"), "printed before any press")
+        self.press_at(5)
+        for how, choose in (("Ctrl+P", lambda: self.ctrl("p")),
+                            ("the menu", lambda: (ActionChains(self.driver).context_click(self.canvas).perform(),
+                                                  self.driver.find_element(By.ID, "PrintItem").click()))):
+            self.script("delete document.body.dataset.printed")
+            choose()
+            printed = wait_for(lambda: self.script("return document.body.dataset.printed"), "the print dialog")
+            self.assertEqual(printed, str(self.PICTURE), how + ": the dialog before its picture")
+            self.assertFalse(self.driver.find_element(By.ID, "PictureMenu").is_displayed())
+            self.assertEqual(self.driver.switch_to.active_element, self.button)
+            self.assert_prints_the_renderers_carpet(5, how)
+        # The browser's own print command prints the carpet on screen too.
+        self.press_at(7)
+        self.assert_prints_the_renderers_carpet(7, "a print after another press")
+
+    def test_the_carpet_is_centred_square_and_as_large_as_fits_on_any_paper(self):
+        self.press_at(5)
+        # Sizes in whole points, as Chromium rounds a PDF's page.
+        for paper, width, height in (("Letter", 8.5, 11), ("A4 across", 842 / 72, 595 / 72),
+                                     ("a strip", 12, 4)):
+            with self.subTest(paper=paper):
+                side = min(width, height) - 2 * self.MARGIN
+                # Fine enough that the carpet's thinnest lines show.
+                dpi = math.ceil(self.PICTURE / side)
+                page = self.printed(width, height, dpi)
+                left, top, right, bottom = page.point(lambda value: 255 if value < 128 else 0).getbbox()
+                side *= dpi
+                # Within a CSS pixel, which the browser's layout rounds to.
+                close = dpi / 96 + 1
+                self.assertLessEqual(abs((right - left) - side), close, "as large as fits")
+                self.assertLessEqual(abs((bottom - top) - side), close, "square")
+                self.assertLessEqual(abs(left - (page.width - right)), close, "centred across")
+                self.assertLessEqual(abs(top - (page.height - bottom)), close, "centred down")
 
 
 class ScreensTest(PageCase):
