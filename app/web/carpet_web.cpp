@@ -139,12 +139,21 @@ bool ExportSvg(const carpet::NamedCarpet& carpet, const carpet::recipe::Entries&
     return true;
 }
 
-// The printed picture: each square as its outline's black area with its white inside on
-// top, in drawing order. Not strokes: printing turns strokes thinner than a point into
-// faint hairlines, where areas come out as the squares' exact pixels at any resolution.
+// The printed picture as areas, not strokes: printing turns strokes thinner than a point
+// into faint hairlines, where areas come out as the squares' exact pixels at any
+// resolution. The squares leave white inside the outermost one and black on every
+// outline, so it is a white square under every outline as a frame, its outer edge one way
+// round and its inner edge the other, filled black together by the non-zero rule: a few
+// paths that a browser reads far faster than a shape for each square.
 class PrintedSvg final : public carpet::Canvas {
   public:
-    explicit PrintedSvg(std::string* out) : out_(*out) {}
+    PrintedSvg(std::int32_t size, std::string* out) : out_(*out) {
+        const std::string side = std::to_string(size);
+        out_ += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + side + "\" height=\"" +
+                side + "\" viewBox=\"0 0 " + side + " " + side +
+                "\" shape-rendering=\"crispEdges\">\n<rect width=\"" + side + "\" height=\"" +
+                side + "\" fill=\"#fff\"/>\n";
+    }
     void Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) override {
         const std::int32_t left = std::min(X1, X2);
         const std::int32_t top = std::min(Y1, Y2);
@@ -153,22 +162,38 @@ class PrintedSvg final : public carpet::Canvas {
         if (width < 1 || height < 1) {
             return;
         }
-        Area(left, top, width, height, "");
+        char edges[128];
+        int length = std::snprintf(edges, sizeof edges, "M%d %dh%dv%dh%dz", static_cast<int>(left),
+                                   static_cast<int>(top), static_cast<int>(width),
+                                   static_cast<int>(height), static_cast<int>(-width));
         if (width > 2 && height > 2) {
-            Area(left + 1, top + 1, width - 2, height - 2, " fill=\"#fff\"");
+            length += std::snprintf(edges + length, sizeof edges - static_cast<std::size_t>(length),
+                                    "M%d %dv%dh%dv%dz", static_cast<int>(left + 1),
+                                    static_cast<int>(top + 1), static_cast<int>(height - 2),
+                                    static_cast<int>(width - 2), static_cast<int>(2 - height));
         }
+        path_.append(edges, static_cast<std::size_t>(length));
+        if (++squares_ == kSquaresPerPath) {
+            Fill();
+        }
+    }
+    void Finish() {
+        Fill();
+        out_ += "</svg>\n";
     }
 
   private:
-    void Area(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
-              const char* fill) {
-        char line[96];
-        std::snprintf(line, sizeof line, "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\"%s/>\n",
-                      static_cast<int>(x), static_cast<int>(y), static_cast<int>(width),
-                      static_cast<int>(height), fill);
-        out_ += line;
+    static constexpr int kSquaresPerPath = 1024;
+    void Fill() {
+        if (!path_.empty()) {
+            out_ += "<path d=\"" + path_ + "\"/>\n";
+            path_.clear();
+        }
+        squares_ = 0;
     }
     std::string& out_;
+    std::string path_;
+    int squares_ = 0;
 };
 
 }  // namespace
@@ -372,13 +397,11 @@ EMSCRIPTEN_KEEPALIVE int carpet_export(const char* data, int size, int svg) {
 // The carpet on screen for the printer, size x size at depth auto, at carpet_bytes_data().
 EMSCRIPTEN_KEEPALIVE void carpet_make_print_svg(int size) {
     size = std::clamp(size, carpet::kMinPictureSize, carpet::kMaxPictureSize);
-    const std::string side = std::to_string(size);
-    bytes = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + side + "\" height=\"" + side +
-            "\" viewBox=\"0 0 " + side + " " + side + "\" shape-rendering=\"crispEdges\">\n";
+    bytes.clear();
+    PrintedSvg svg(size, &bytes);
     if (presses.HasCarpet()) {
-        PrintedSvg svg(&bytes);
         carpet::DrawSizedPicture(svg, presses.Pattern(), size, carpet::AutoDepth(size));
     }
-    bytes += "</svg>\n";
+    svg.Finish();
 }
 }

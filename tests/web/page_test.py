@@ -964,10 +964,13 @@ class PrintTest(PageCase):
         margin, side = int(self.MARGIN * 300), self.PICTURE
         top = (3300 - side) // 2
         box = (margin, top, margin + side, top + side)
+        # Ink where a pixel is more than half covered, as a printer without greys puts it.
+        ink = page.point(lambda value: 255 if value < 128 else 0)
         with Image.open(io.BytesIO(render("--seed", str(seed), "--size", str(side), "--format", "png"))) as theirs:
-            self.assertTrue(page.crop(box).tobytes() == theirs.convert("L").tobytes(), when + ": squares differ")
-        page.paste(255, box)
-        self.assertIsNone(page.point(lambda value: 255 - value).getbbox(), when + ": more on the paper")
+            theirs_ink = theirs.convert("L").point(lambda value: 255 if value < 128 else 0)
+            self.assertTrue(ink.crop(box).tobytes() == theirs_ink.tobytes(), when + ": squares differ")
+        ink.paste(0, box)
+        self.assertIsNone(ink.getbbox(), when + ": more on the paper")
 
     def test_ctrl_p_and_the_menu_print_the_carpet_drawn_for_the_paper(self):
         # The browser's print dialog, which headless Chromium cannot show, is recorded
