@@ -816,6 +816,13 @@ class ExportTest(PageCase):
         self.assertEqual(self.focused(), "ExportDepth")
         self.keys(Keys.TAB)
         self.assertEqual(self.focused(), "ExportType")
+        # Alt and a label's underlined letter reach its field.
+        for label in self.driver.find_elements(By.CSS_SELECTOR, "#ExportBox label"):
+            field = label.get_attribute("for")
+            letter = label.find_element(By.TAG_NAME, "u").text.lower()
+            self.assertEqual(self.driver.find_element(By.ID, field).get_attribute("accesskey"), letter)
+            self.keys(letter, modifiers=(Keys.ALT,))
+            self.assertEqual(self.focused(), field, "Alt+" + letter)
         self.keys(Keys.ENTER)
         saved = self.downloaded("carpet-" + bits + "-1000.png")
         self.assertFalse(self.export_box_shown())
