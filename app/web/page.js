@@ -366,10 +366,14 @@
         };
     }
 
+    // What the dialog shows when it opens: the last choice it was left with by OK.
+    let lastChoice = [exportSize.value, exportDepth.value, exportType.value];
+
     function chooseExport() {
         if (!core._carpet_has_picture() || exporting) {
             return;
         }
+        [exportSize.value, exportDepth.value, exportType.value] = lastChoice;
         openBox(exportBox);
         exportSize.select();
     }
@@ -435,6 +439,7 @@
         if (!exportSize.reportValidity()) {
             return;
         }
+        lastChoice = [exportSize.value, exportDepth.value, exportType.value];
         closeBox();
         startExport(Number(exportSize.value), Number(exportDepth.value), exportType.value === "svg");
     });

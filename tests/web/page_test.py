@@ -832,10 +832,12 @@ class ExportTest(PageCase):
         self.open_file(saved)
         wait_for(lambda: self.script("return history.length") >= 3, "the opened picture")
         self.assertEqual(self.pattern(), bits)
-        self.ctrl("e")
-        self.assertEqual(self.driver.find_element(By.ID, "ExportSize").get_attribute("value"), "1000")
-        self.keys(Keys.ESCAPE)
-        self.assertFalse(self.export_box_shown())
+        # The size chosen by OK, not one typed and left by Escape.
+        for typed in ("77", ""):
+            self.ctrl("e")
+            self.assertEqual(self.driver.find_element(By.ID, "ExportSize").get_attribute("value"), "1000")
+            self.keys(typed + Keys.ESCAPE)
+            self.assertFalse(self.export_box_shown())
 
     def test_from_the_menu_an_svg_at_a_depth_of_its_own_is_the_renderers(self):
         self.empty_downloads()
