@@ -3,9 +3,11 @@
 and scaling, dark mode, presses by mouse, keyboard and touch (a finger's target), pixels
 exactly the raster canvas's, history by keys and by the browser (past the core's limit
 too), links, opening, dropping and pasting pictures (files of any size), saving PNG and
-SVG that carpet-render redraws, About, the canvas's description and the live region,
-axe-core's checks and the page without JavaScript, the installable site offline (with a
-maskable icon), and the single file, its script minified.
+SVG that carpet-render redraws, exporting pictures of any size (progress and Cancel),
+printing the carpet for the paper (Chromium's PDF rasterised by poppler), About, the
+canvas's description and the live region, axe-core's checks and the page without
+JavaScript, the installable site offline (with a maskable icon), and the single file,
+its script minified.
 
 Usage: page_test.py BUILD_WEB_FOLDER CARPET_RENDER FIXTURES [TEST...], TEST as unittest
 names one (ExportTest, PrintTest.test_...). Exit status 77 (skipped) when the page has
@@ -1298,6 +1300,12 @@ class SingleFileTest(PageCase):
         with Image.open(self.downloaded("carpet-" + bits + ".png")) as picture:
             self.assertEqual(picture.text.get("Carpet Pattern"), bits)
             self.assertTrue(picture.convert("RGB").tobytes() == raster_canvas(bits))
+        # The export's worker runs the page's own script again, inline here.
+        self.ctrl("e")
+        self.keys("300" + Keys.ENTER)
+        with Image.open(self.downloaded("carpet-" + bits + "-300.png")) as picture, \
+                Image.open(io.BytesIO(render("--pattern", bits, "--size", "300", "--format", "png"))) as theirs:
+            self.assertTrue(picture.convert("RGB").tobytes() == theirs.convert("RGB").tobytes())
 
 
 if __name__ == "__main__":
