@@ -16,8 +16,9 @@ peers=(gcc pkg-config libcairo2-dev python3 python3-pil)
 # The windows timed on a virtual display (bench/faces.sh): Xvfb and the X client's libraries;
 # openbox, the window manager the save-memory measurement runs under.
 bench=(xvfb libx11-dev libxext-dev libxtst-dev openbox)
-# The web page and its tests in headless Chromium.
-web=(emscripten nodejs terser chromium chromium-driver python3 python3-selenium python3-pil)
+# The web page and its tests in headless Chromium (its prints rasterised by poppler).
+web=(emscripten nodejs terser chromium chromium-driver python3 python3-selenium python3-pil
+     poppler-utils)
 # Making and checking the .deb and the Windows installer.
 package=(dpkg-dev lintian file unzip desktop-file-utils appstream nsis xdotool)
 # The recipe reader's fuzzer: clang with libFuzzer and the sanitizers' runtimes.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -17,7 +18,9 @@
 #include "carpet/raster_canvas.hpp"
 #include "carpet/recipe.hpp"
 #include "carpet/recipe_reader.hpp"
+#include "carpet/sized_picture.hpp"
 #include "carpet/svg_picture.hpp"
+#include "carpet/texts.hpp"
 #include "palette_png.hpp"
 
 namespace {
@@ -63,6 +66,135 @@ void Append(ShowIt show) {
 std::string_view View(const char* data, int size) {
     return {data, size > 0 ? static_cast<std::size_t>(size) : 0};
 }
+
+// An export's bytes handed to the worker's script as they are made, with how far it has
+// got: the script keeps them, so the module holds one band's worth at a time.
+EM_JS(void, TakeExportBytes, (const char* data, int size, double done, double total),
+      { Module["onExportBytes"](HEAPU8.slice(data, data + size), done, total); });
+
+// Bytes gathered up to this much before they go to the script.
+constexpr std::size_t kExportBlock = 1 << 20;
+// A band of rows of about this many pixels, drawn at a time.
+constexpr std::int64_t kBandPixels = std::int64_t{2} << 20;
+// An SVG lists every square; one of more than this many would not fit a browser's memory.
+constexpr std::uint64_t kMaxExportedSquares = 5'000'000;
+
+class ExportedSvg final : public carpet::Canvas {
+  public:
+    ExportedSvg(std::string header, double total) : out_(std::move(header)), total_(total) {}
+    void Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) override {
+        carpet::svg::AppendRectangle(out_, X1, Y1, X2, Y2);
+        ++squares_;
+        if (out_.size() >= kExportBlock) {
+            Hand();
+        }
+    }
+    void Finish() {
+        out_ += carpet::svg::Footer({});
+        Hand();
+    }
+
+  private:
+    void Hand() {
+        TakeExportBytes(out_.data(), static_cast<int>(out_.size()), squares_, total_);
+        out_.clear();
+    }
+    std::string out_;
+    double total_;
+    double squares_ = 0;
+};
+
+bool ExportPng(const carpet::NamedCarpet& carpet, const carpet::recipe::Entries& recipe) {
+    const std::int32_t size = *carpet.size;
+    const auto rows_per_band =
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(kBandPixels / size, 1, size));
+    std::string out;
+    const carpet::RasterCanvas palette;  // the window's colours, in the window's order
+    web_png::PalettePngStream png(size, size, palette.Colours(), recipe, &out);
+    return carpet::DrawPictureInBands(
+        carpet.pattern, size, *carpet.depth, rows_per_band,
+        [&](const carpet::RasterCanvas& band, std::int32_t first_row, std::int32_t rows) {
+            png.AddRows(band, rows);
+            TakeExportBytes(out.data(), static_cast<int>(out.size()), first_row + rows, size);
+            out.clear();
+            return true;
+        });
+}
+
+bool ExportSvg(const carpet::NamedCarpet& carpet, const carpet::recipe::Entries& recipe) {
+    const std::int32_t size = *carpet.size;
+    const std::uint64_t squares =
+        carpet::SquareCount(carpet.pattern, size, *carpet.depth, kMaxExportedSquares + 1);
+    if (squares > kMaxExportedSquares) {
+        char limit[32];
+        std::snprintf(limit, sizeof limit, "%llu",
+                      static_cast<unsigned long long>(kMaxExportedSquares));
+        error = carpet::texts::Format(carpet::texts::Text::kTooManySquares, {{"limit", limit}});
+        return false;
+    }
+    ExportedSvg svg(carpet::svg::Header(size, size, carpet::kButtonFace, recipe),
+                    static_cast<double>(squares));
+    carpet::DrawSizedPicture(svg, carpet.pattern, size, *carpet.depth);
+    svg.Finish();
+    return true;
+}
+
+// The printed picture as areas, not strokes: printing turns strokes thinner than a point
+// into faint hairlines, where areas come out as the squares' exact pixels at any
+// resolution. The squares leave white inside the outermost one and black on every
+// outline, so it is a white square under every outline as a frame, its outer edge one way
+// round and its inner edge the other, filled black together by the non-zero rule: a few
+// paths that a browser reads far faster than a shape for each square.
+class PrintedSvg final : public carpet::Canvas {
+  public:
+    PrintedSvg(std::int32_t size, std::string* out) : out_(*out) {
+        const std::string side = std::to_string(size);
+        out_ += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + side + "\" height=\"" +
+                side + "\" viewBox=\"0 0 " + side + " " + side +
+                "\" shape-rendering=\"crispEdges\">\n<rect width=\"" + side + "\" height=\"" +
+                side + "\" fill=\"#fff\"/>\n";
+    }
+    void Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) override {
+        const std::int32_t left = std::min(X1, X2);
+        const std::int32_t top = std::min(Y1, Y2);
+        const std::int32_t width = std::max(X1, X2) - left;
+        const std::int32_t height = std::max(Y1, Y2) - top;
+        if (width < 1 || height < 1) {
+            return;
+        }
+        char edges[128];
+        int length = std::snprintf(edges, sizeof edges, "M%d %dh%dv%dh%dz", static_cast<int>(left),
+                                   static_cast<int>(top), static_cast<int>(width),
+                                   static_cast<int>(height), static_cast<int>(-width));
+        if (width > 2 && height > 2) {
+            length += std::snprintf(edges + length, sizeof edges - static_cast<std::size_t>(length),
+                                    "M%d %dv%dh%dv%dz", static_cast<int>(left + 1),
+                                    static_cast<int>(top + 1), static_cast<int>(height - 2),
+                                    static_cast<int>(width - 2), static_cast<int>(2 - height));
+        }
+        path_.append(edges, static_cast<std::size_t>(length));
+        if (++squares_ == kSquaresPerPath) {
+            Fill();
+        }
+    }
+    void Finish() {
+        Fill();
+        out_ += "</svg>\n";
+    }
+
+  private:
+    static constexpr int kSquaresPerPath = 1024;
+    void Fill() {
+        if (!path_.empty()) {
+            out_ += "<path d=\"" + path_ + "\"/>\n";
+            path_.clear();
+        }
+        squares_ = 0;
+    }
+    std::string& out_;
+    std::string path_;
+    int squares_ = 0;
+};
 
 }  // namespace
 
@@ -231,5 +363,45 @@ EMSCRIPTEN_KEEPALIVE const char* carpet_bytes_data() {
 }
 EMSCRIPTEN_KEEPALIVE int carpet_bytes_size() {
     return static_cast<int>(bytes.size());
+}
+
+// The carpet on screen as an export names it, at this size and depth (0 for auto): the
+// text carpet_export takes.
+EMSCRIPTEN_KEEPALIVE const char* carpet_export_text(int size, int depth) {
+    if (!presses.HasCarpet()) {
+        return Hand(std::string());
+    }
+    carpet::NamedCarpet carpet = *presses.Shown();
+    carpet.size = std::clamp(size, carpet::kMinPictureSize, carpet::kMaxPictureSize);
+    carpet.depth = depth > 0 ? std::clamp(depth, carpet::kMinDepth, carpet::kMaxDepth)
+                             : carpet::AutoDepth(*carpet.size);
+    return Hand(carpet::LinkFragment(carpet));
+}
+
+// In the export's worker: the picture of the carpet a text names, with its size and depth,
+// as PNG or SVG with its recipe, handed to Module.onExportBytes as it is made. 0, with the
+// reason at carpet_error(), when there is none to make.
+EMSCRIPTEN_KEEPALIVE int carpet_export(const char* data, int size, int svg) {
+    carpet::NamedCarpet carpet;
+    if (!carpet::ParseCarpetText(View(data, size), &carpet, &error)) {
+        return 0;
+    }
+    if (!carpet.size || !carpet.depth) {
+        error = "the export names no size and depth";
+        return 0;
+    }
+    const auto recipe = carpet::recipe::Describe(carpet, carpet::recipe::Software(kProgram));
+    return (svg ? ExportSvg(carpet, recipe) : ExportPng(carpet, recipe)) ? 1 : 0;
+}
+
+// The carpet on screen for the printer, size x size at depth auto, at carpet_bytes_data().
+EMSCRIPTEN_KEEPALIVE void carpet_make_print_svg(int size) {
+    size = std::clamp(size, carpet::kMinPictureSize, carpet::kMaxPictureSize);
+    bytes.clear();
+    PrintedSvg svg(size, &bytes);
+    if (presses.HasCarpet()) {
+        carpet::DrawSizedPicture(svg, presses.Pattern(), size, carpet::AutoDepth(size));
+    }
+    svg.Finish();
 }
 }

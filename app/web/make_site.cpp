@@ -21,6 +21,7 @@
 #include "carpet/palette_image.hpp"
 #include "carpet/png_chunks.hpp"
 #include "carpet/raster_canvas.hpp"
+#include "carpet/sized_picture.hpp"
 #include "carpet/svg_picture.hpp"  // XmlText
 #include "carpet/texts.hpp"
 #include "form1_layout.hpp"
@@ -177,7 +178,8 @@ std::string PageMenuHtml() {
         {Command::kCopyPicture, "CopyItem"},        {Command::kSavePicture, "SaveItem"},
         {Command::kSaveSvg, "SaveSvgItem"},         {Command::kOpenPicture, "OpenItem"},
         {Command::kPreviousCarpet, "PreviousItem"}, {Command::kNextCarpet, "NextItem"},
-        {Command::kCopyLink, "CopyLinkItem"},       {Command::kAbout, "AboutItem"}};
+        {Command::kCopyLink, "CopyLinkItem"},       {Command::kAbout, "AboutItem"},
+        {Command::kExportPicture, "ExportItem"},    {Command::kPrint, "PrintItem"}};
     std::string html;
     for (const carpet::texts::MenuItem& item : carpet::texts::PageMenu()) {
         if (item.command == Command::kLine) {
@@ -237,6 +239,27 @@ Values LayoutValues() {
     values["COPY_FAILED_TITLE"] = Html(Text::kCopyFailedTitle);
     values["LINK_FAILED_TITLE"] = Html(Text::kLinkNotCopiedTitle);
     values["DESCRIPTION"] = Html(Text::kPageDescription);
+    values["EXPORT_TITLE"] = Html(Text::kExportTitle);
+    values["EXPORT_FAILED_TITLE"] = Html(Text::kExportFailedTitle);
+    values["EXPORT_PROGRESS"] = Html(Text::kExportProgress);
+    values["EXPORT_DEPTH_AUTO"] = Html(Text::kExportDepthAuto);
+    values["CANCEL_CAPTION"] = Html(Text::kCancelButton);
+    values["PNG_FILTER"] = Html(Text::kPngFilter);
+    values["SVG_FILTER"] = Html(Text::kSvgFilter);
+    // A label shows its letter underlined; Alt and the letter (the browser's access key)
+    // reach its field.
+    for (const auto& [name, text] : {std::pair{"EXPORT_SIZE", Text::kExportSizeLabel},
+                                     std::pair{"EXPORT_DEPTH", Text::kExportDepthLabel},
+                                     std::pair{"EXPORT_TYPE", Text::kExportTypeLabel}}) {
+        const std::string_view caption = carpet::texts::Get(text);
+        values[std::string(name) + "_LABEL"] = CaptionHtml(caption);
+        values[std::string(name) + "_KEY"] =
+            Html(std::string(1, carpet::texts::AccessKey(caption)));
+    }
+    values["MIN_SIZE"] = std::to_string(carpet::kMinPictureSize);
+    values["MAX_SIZE"] = std::to_string(carpet::kMaxPictureSize);
+    values["FIRST_SIZE"] = "4096";
+    values["MAX_DEPTH"] = std::to_string(carpet::kMaxDepth);
     return values;
 }
 

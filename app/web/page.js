@@ -53,7 +53,18 @@
         next: document.getElementById("NextItem"),
         copyLink: document.getElementById("CopyLinkItem"),
         about: document.getElementById("AboutItem"),
+        exportPicture: document.getElementById("ExportItem"),
+        print: document.getElementById("PrintItem"),
     };
+    const exportBox = document.getElementById("ExportBox");
+    const exportForm = document.getElementById("ExportForm");
+    const exportSize = document.getElementById("ExportSize");
+    const exportDepth = document.getElementById("ExportDepth");
+    const exportType = document.getElementById("ExportType");
+    const progressBox = document.getElementById("ProgressBox");
+    const progressText = document.getElementById("ProgressText");
+    const progressBar = document.getElementById("ExportProgress");
+    const printPicture = document.getElementById("PrintPicture");
     const aboutBox = document.getElementById("AboutBox");
     const messageBox = document.getElementById("MessageBox");
     const openInput = document.getElementById("OpenInput");
@@ -130,7 +141,7 @@
             }
         }
         items.copy.disabled = items.save.disabled = items.saveSvg.disabled = !hasPicture;
-        items.copyLink.disabled = !hasPicture;
+        items.copyLink.disabled = items.exportPicture.disabled = items.print.disabled = !hasPicture;
         items.previous.disabled = core._carpet_can_go_back() !== 1;
         items.next.disabled = core._carpet_can_go_forward() !== 1;
     }
@@ -232,7 +243,7 @@
         }
         box.hidden = false;
         boxOpen = box;
-        box.querySelector("button.close").focus();
+        (box.querySelector("input, button") || box).focus();
     }
 
     function closeBox() {
@@ -323,6 +334,150 @@
         }
     });
 
+    // Export: the picture at a size of its own, made by the core in a worker, so that the
+    // page keeps painting and answering however long it takes. Nothing is downloaded but
+    // a whole file; Cancel, or closing the page, ends the worker and leaves nothing.
+    for (let depth = 1; depth <= Number(exportDepth.dataset.max); ++depth) {
+        exportDepth.append(new Option(String(depth), String(depth)));
+    }
+    // The module's own code, run again in the worker; its wasm is inside it.
+    const workerSource = URL.createObjectURL(new Blob([
+        "var _scriptDir; var CarpetModule = " + CarpetModule.toString() + ";\n(" + exportInWorker.toString() + ")();",
+    ], { type: "text/javascript" }));
+    let exporting = null;  // { worker, timer } while an export runs
+
+    function exportInWorker() {
+        self.onmessage = async (event) => {
+            const chunks = [];
+            const core = await CarpetModule({
+                onExportBytes: (bytes, done, total) => {
+                    chunks.push(bytes);
+                    self.postMessage({ done: done, total: total });
+                },
+            });
+            const named = new TextEncoder().encode(event.data.text);
+            const at = core._malloc(named.length + 1);
+            core.HEAPU8.set(named, at);
+            if (core._carpet_export(at, named.length, event.data.svg ? 1 : 0)) {
+                self.postMessage({ picture: new Blob(chunks, { type: event.data.type }) });
+            } else {
+                self.postMessage({ error: core.UTF8ToString(core._carpet_error()) });
+            }
+        };
+    }
+
+    // What the dialog shows when it opens: the last choice it was left with by OK.
+    let lastChoice = [exportSize.value, exportDepth.value, exportType.value];
+
+    function chooseExport() {
+        if (!core._carpet_has_picture() || exporting) {
+            return;
+        }
+        [exportSize.value, exportDepth.value, exportType.value] = lastChoice;
+        openBox(exportBox);
+        exportSize.select();
+    }
+
+    function stopExport() {
+        if (exporting) {
+            exporting.worker.terminate();
+            clearTimeout(exporting.timer);
+            exporting = null;
+            progressBox.hidden = true;
+            if (boxOpen === progressBox) {
+                boxOpen = null;
+                button.focus();
+            }
+        }
+    }
+
+    function startExport(size, depth, svg) {
+        const bits = text(core._carpet_pattern());
+        const named = text(core._carpet_export_text(size, depth));
+        const fileName = "carpet-" + bits + "-" + size + (svg ? ".svg" : ".png");
+        const type = svg ? "image/svg+xml" : "image/png";
+        const worker = new Worker(workerSource);
+        // A short export shows no progress at all.
+        const timer = setTimeout(() => {
+            progressText.textContent = fill(progressText.dataset.template, { file: fileName });
+            openBox(progressBox);
+        }, 500);
+        exporting = { worker: worker, timer: timer };
+        document.body.dataset.exporting = fileName;
+        worker.onmessage = (event) => {
+            const message = event.data;
+            if (message.total) {
+                progressBar.value = message.done / message.total;
+                return;
+            }
+            stopExport();
+            delete document.body.dataset.exporting;
+            if (message.picture) {
+                download(message.picture, type, fileName);
+            } else {
+                report("exportFailed", message.error);
+            }
+        };
+        worker.onerror = (event) => {
+            stopExport();
+            delete document.body.dataset.exporting;
+            report("exportFailed", event.message || String(event));
+        };
+        progressBar.value = 0;
+        worker.postMessage({ text: named, svg: svg, type: type });
+    }
+
+    // Enter on any of its fields is OK, as in a system dialog, lists included.
+    exportForm.addEventListener("keydown", (event) => {
+        if (event.key === "Enter" && !(event.target instanceof HTMLButtonElement)) {
+            event.preventDefault();
+            exportForm.requestSubmit();
+        }
+    });
+    exportForm.addEventListener("submit", (event) => {
+        event.preventDefault();
+        if (!exportSize.reportValidity()) {
+            return;
+        }
+        lastChoice = [exportSize.value, exportDepth.value, exportType.value];
+        closeBox();
+        startExport(Number(exportSize.value), Number(exportDepth.value), exportType.value === "svg");
+    });
+    document.getElementById("ProgressCancel").addEventListener("click", () => {
+        stopExport();
+        delete document.body.dataset.exporting;
+    });
+
+    // Print: the carpet alone, drawn by the core for the paper as filled squares (2,250
+    // pixels, the printable width of Letter at 300 dots an inch, about A4's), never the
+    // canvas scaled up. Made before the print starts, so that it has loaded by then.
+    const kPrintSize = 2250;
+    let printedSerial = -1;
+    function preparePrint() {
+        const serial = core._carpet_shown_serial();
+        if (!core._carpet_has_picture() || serial === printedSerial) {
+            return;
+        }
+        const svg = picture(() => core._carpet_make_print_svg(kPrintSize));
+        URL.revokeObjectURL(printPicture.src);
+        printPicture.src = URL.createObjectURL(new Blob([svg], { type: "image/svg+xml" }));
+        printedSerial = serial;
+    }
+    window.addEventListener("beforeprint", preparePrint);
+
+    async function printPage() {
+        if (!core._carpet_has_picture()) {
+            return;
+        }
+        preparePrint();
+        try {
+            await printPicture.decode();
+        } catch (error) {
+            // printed as far as it has loaded
+        }
+        window.print();
+    }
+
     function closeMenu() {
         if (!menu.hidden) {
             menu.hidden = true;
@@ -363,6 +518,8 @@
         [items.next, forward],
         [items.copyLink, copyLink],
         [items.about, () => openBox(aboutBox)],
+        [items.exportPicture, chooseExport],
+        [items.print, printPage],
     ]);
     // The shortcuts the page was built with, "Ctrl+Shift+Z" and the like, each to its item.
     const shortcuts = new Map();
@@ -375,7 +532,7 @@
     button.addEventListener("click", press);
     for (const [item, action] of actions) {
         // The file chooser and the About box close the menu themselves.
-        const chosen = item === items.open || item === items.about ? action : fromMenu(action);
+        const chosen = item === items.open || item === items.about || item === items.exportPicture ? action : fromMenu(action);
         item.addEventListener("click", chosen);
     }
     for (const close of document.querySelectorAll(".box button.close")) {
@@ -410,7 +567,8 @@
 
     // An open menu's or box's button whose underlined letter this key is.
     function accessKeyTarget(event) {
-        if (event.ctrlKey || event.metaKey || event.altKey || event.key.length !== 1) {
+        const typing = event.target instanceof HTMLInputElement || event.target instanceof HTMLSelectElement;
+        if (typing || event.ctrlKey || event.metaKey || event.altKey || event.key.length !== 1) {
             return null;
         }
         const within = !menu.hidden ? menu : boxOpen;
@@ -421,6 +579,10 @@
     document.addEventListener("keydown", (event) => {
         if (event.key === "Escape") {
             closeMenu();
+            if (boxOpen === progressBox) {
+                stopExport();
+                delete document.body.dataset.exporting;
+            }
             closeBox();
             return;
         }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <utility>
 
 #include "carpet/png_chunks.hpp"
 
@@ -105,9 +107,13 @@ std::size_t MatchLength(std::string_view bytes, std::size_t at, std::size_t dist
 }  // namespace
 
 std::uint32_t Adler32(std::string_view bytes) {
+    return UpdateAdler32(1, bytes);
+}
+
+std::uint32_t UpdateAdler32(std::uint32_t adler, std::string_view bytes) {
     constexpr std::uint32_t kModulus = 65521;
-    std::uint32_t low = 1;
-    std::uint32_t high = 0;
+    std::uint32_t low = adler & 0xFFFFu;
+    std::uint32_t high = adler >> 16;
     for (const char byte : bytes) {
         low = (low + static_cast<std::uint8_t>(byte)) % kModulus;
         high = (high + low) % kModulus;
@@ -115,20 +121,35 @@ std::uint32_t Adler32(std::string_view bytes) {
     return (high << 16) | low;
 }
 
-std::string Deflate(std::string_view bytes, std::size_t row_distance) {
-    std::string out = "\x78\x01";  // deflate, 32 KiB window, no dictionary
-    BitWriter bits(&out);
-    bits.Bits(1, 1);  // the final block
-    bits.Bits(1, 2);  // fixed Huffman codes
-    std::size_t at = 0;
-    while (at < bytes.size()) {
+struct Deflater::Bits {
+    std::string out;
+    BitWriter writer{&out};
+};
+
+Deflater::Deflater(std::size_t row_distance)
+    : row_distance_(row_distance), bits_(std::make_unique<Bits>()) {
+    bits_->out = "\x78\x01";   // deflate, 32 KiB window, no dictionary
+    bits_->writer.Bits(1, 1);  // the final block
+    bits_->writer.Bits(1, 2);  // fixed Huffman codes
+}
+
+Deflater::~Deflater() = default;
+
+std::string Deflater::Add(std::string_view bytes) {
+    adler_ = UpdateAdler32(adler_, bytes);
+    // Matches reach back into what came before, up to the window's 32 KiB.
+    std::size_t at = window_.size();
+    window_.append(bytes);
+    const std::string_view all = window_;
+    BitWriter& bits = bits_->writer;
+    while (at < all.size()) {
         // The longest of a run of the byte before and a repeat of a row above.
-        std::size_t length = MatchLength(bytes, at, 1);
+        std::size_t length = MatchLength(all, at, 1);
         std::size_t distance = 1;
-        for (std::size_t back = row_distance;
+        for (std::size_t back = row_distance_;
              back != 0 && back <= std::min(at, kMaxDistance) && length < kMaxMatch;
-             back += row_distance) {
-            const std::size_t above = MatchLength(bytes, at, back);
+             back += row_distance_) {
+            const std::size_t above = MatchLength(all, at, back);
             if (above > length) {
                 length = above;
                 distance = back;
@@ -138,14 +159,27 @@ std::string Deflate(std::string_view bytes, std::size_t row_distance) {
             Match(bits, length, distance);
             at += length;
         } else {
-            LiteralOrLength(bits, static_cast<std::uint8_t>(bytes[at]));
+            LiteralOrLength(bits, static_cast<std::uint8_t>(all[at]));
             ++at;
         }
     }
-    LiteralOrLength(bits, 256);
-    bits.Flush();
-    carpet::png_chunks::PutU32(out, Adler32(bytes));
-    return out;
+    if (window_.size() > kMaxDistance) {
+        window_.erase(0, window_.size() - kMaxDistance);
+    }
+    return std::exchange(bits_->out, std::string());
+}
+
+std::string Deflater::Finish() {
+    LiteralOrLength(bits_->writer, 256);
+    bits_->writer.Flush();
+    carpet::png_chunks::PutU32(bits_->out, adler_);
+    return std::exchange(bits_->out, std::string());
+}
+
+std::string Deflate(std::string_view bytes, std::size_t row_distance) {
+    Deflater deflater(row_distance);
+    std::string out = deflater.Add(bytes);
+    return out + deflater.Finish();
 }
 
 std::string EncodePalettePng(const carpet::PaletteImage& image,
@@ -166,6 +200,39 @@ std::string EncodePalettePng(const carpet::PaletteImage& image,
     png += chunks::Chunk("IDAT", Deflate(rows, image.stride + 1));
     png += chunks::Chunk("IEND", "");
     return png;
+}
+
+}  // namespace web_png
+
+namespace web_png {
+
+PalettePngStream::PalettePngStream(std::int32_t width, std::int32_t height,
+                                   const std::array<carpet::Pixel, 3>& colours,
+                                   const carpet::recipe::Entries& entries, std::string* out)
+    : row_(1 + (static_cast<std::size_t>(width) + 3) / 4, '\0'),
+      rows_left_(height),
+      deflater_(row_.size()),
+      out_(out) {
+    *out_ += carpet::png_chunks::PaletteHead(static_cast<std::uint32_t>(width),
+                                             static_cast<std::uint32_t>(height), colours, entries);
+}
+
+void PalettePngStream::AddRows(const carpet::RasterCanvas& band, std::int32_t rows) {
+    std::string data;
+    for (std::int32_t y = 0; y < rows && rows_left_ > 0; ++y, --rows_left_) {
+        carpet::PackPaletteRow(band, y, reinterpret_cast<std::uint8_t*>(row_.data()) + 1);
+        data += deflater_.Add(row_);
+    }
+    if (rows_left_ == 0) {
+        data += deflater_.Finish();
+    }
+    if (!data.empty()) {
+        *out_ += carpet::png_chunks::Chunk("IDAT", data);
+    }
+    if (rows_left_ == 0) {
+        *out_ += carpet::png_chunks::Chunk("IEND", "");
+        rows_left_ = -1;
+    }
 }
 
 }  // namespace web_png

@@ -87,10 +87,23 @@ constexpr Entry kTable[] = {
      "well; any other option is refused with exit status 1.\n"},
     {kQtOptionsHeading, "help.qt-options", "The Qt toolkit's options (one dash or two):"},
     {kHelpLinks, "help.links", "Home page: <{home}>\nReport bugs to: <{bugs}>\n"},
+    {kExportPictureItem, "menu.export-picture", "&Export picture\u2026"},
+    {kPrintItem, "menu.print", "Prin&t\u2026"},
+    {kExportTitle, "export.title", "Export picture"},
+    {kExportSizeLabel, "export.size", "&Size (pixels):"},
+    {kExportDepthLabel, "export.depth", "&Depth:"},
+    {kExportDepthAuto, "export.depth-auto", "Auto"},
+    {kExportTypeLabel, "export.type", "File &type:"},
+    {kCancelButton, "dialog.cancel", "Cancel"},
+    {kExportProgress, "export.progress", "Exporting {file}\u2026"},
+    {kExportFailedTitle, "export-failed.title", "Picture not exported"},
+    {kTooManySquares, "export-failed.too-many",
+     "The picture would list more than {limit} squares. Choose PNG, a smaller size or a "
+     "smaller depth."},
 };
 
 // Get indexes the table by Text: it must hold every one, in order, up to the last.
-constexpr Text kLastText = kHelpLinks;
+constexpr Text kLastText = kTooManySquares;
 
 constexpr bool InOrder() {
     for (std::size_t i = 0; i < std::size(kTable); ++i) {
@@ -125,6 +138,8 @@ constexpr MenuItem kPageMenu[] = {
     {Command::kCopyPicture, kCopyPictureItem, "Ctrl+C", {}, EnabledWhen::kCarpetShown},
     {Command::kSavePicture, kSavePictureItem, "Ctrl+S", {}, EnabledWhen::kCarpetShown},
     {Command::kSaveSvg, kSaveSvgItem, {}, {}, EnabledWhen::kCarpetShown},
+    {Command::kExportPicture, kExportPictureItem, "Ctrl+E", {}, EnabledWhen::kCarpetShown},
+    {Command::kPrint, kPrintItem, "Ctrl+P", {}, EnabledWhen::kCarpetShown},
     {Command::kOpenPicture, kOpenPictureItem, "Ctrl+O", {}, EnabledWhen::kAlways},
     Line(),
     {Command::kPreviousCarpet, kPreviousCarpetItem, "Ctrl+Z", {}, EnabledWhen::kCanGoBack},

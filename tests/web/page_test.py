@@ -3,17 +3,21 @@
 and scaling, dark mode, presses by mouse, keyboard and touch (a finger's target), pixels
 exactly the raster canvas's, history by keys and by the browser (past the core's limit
 too), links, opening, dropping and pasting pictures (files of any size), saving PNG and
-SVG that carpet-render redraws, About, the canvas's description and the live region,
-axe-core's checks and the page without JavaScript, the installable site offline (with a
-maskable icon), and the single file, its script minified.
+SVG that carpet-render redraws, exporting pictures of any size (progress and Cancel),
+printing the carpet for the paper (Chromium's PDF rasterised by poppler), About, the
+canvas's description and the live region, axe-core's checks and the page without
+JavaScript, the installable site offline (with a maskable icon), and the single file,
+its script minified.
 
-Usage: page_test.py BUILD_WEB_FOLDER CARPET_RENDER FIXTURES. Exit status 77 (skipped)
-when the page has not been built."""
+Usage: page_test.py BUILD_WEB_FOLDER CARPET_RENDER FIXTURES [TEST...], TEST as unittest
+names one (ExportTest, PrintTest.test_...). Exit status 77 (skipped) when the page has
+not been built."""
 import base64
 import functools
 import http.server
 import io
 import json
+import math
 import os
 import shutil
 import subprocess
@@ -285,15 +289,22 @@ class WindowTest(PageCase):
         self.assertTrue(menu.is_displayed())
         items = [item.text.replace("\n", " ") for item in menu.find_elements(By.TAG_NAME, "button")]
         self.assertEqual(items, ["Copy picture Ctrl+C", "Save picture as\u2026 Ctrl+S", "Save as SVG",
+                                 "Export picture\u2026 Ctrl+E", "Print\u2026 Ctrl+P",
                                  "Open picture\u2026 Ctrl+O", "Previous carpet Ctrl+Z", "Next carpet Ctrl+Y",
                                  "Copy link", "About Carpet F1"])
-        before = {item: self.enabled(item) for item in
-                  ("CopyItem", "SaveItem", "SaveSvgItem", "OpenItem", "PreviousItem", "NextItem",
-                   "CopyLinkItem", "AboutItem")}
-        self.assertEqual([item for item, on in before.items() if on], ["OpenItem", "AboutItem"])
+        every = ("CopyItem", "SaveItem", "SaveSvgItem", "ExportItem", "PrintItem", "OpenItem",
+                 "PreviousItem", "NextItem", "CopyLinkItem", "AboutItem")
+        before = [item for item in every if self.enabled(item)]
+        self.assertEqual(before, ["OpenItem", "AboutItem"])
         self.keys(Keys.ESCAPE)
         self.assertFalse(menu.is_displayed())
         self.assertEqual(self.driver.switch_to.active_element, self.button)
+        self.button.click()
+        after = [item for item in every if self.enabled(item)]
+        self.assertEqual(after, ["CopyItem", "SaveItem", "SaveSvgItem", "ExportItem", "PrintItem",
+                                 "OpenItem", "CopyLinkItem", "AboutItem"])
+        for item, shown in (("ExportItem", "Control+E"), ("PrintItem", "Control+P")):
+            self.assertEqual(self.driver.find_element(By.ID, item).get_attribute("aria-keyshortcuts"), shown)
 
     def test_each_menu_item_and_box_button_shows_its_access_key_and_answers_to_it(self):
         ActionChains(self.driver).context_click(self.canvas).perform()
@@ -409,7 +420,10 @@ class AccessibilityTest(PageCase):
                            ("after a press", lambda: self.press_at(3)),
                            ("with its menu open",
                             lambda: ActionChains(self.driver).context_click(self.canvas).perform()),
-                           ("with About open", lambda: (self.keys(Keys.ESCAPE), self.keys(Keys.F1)))):
+                           ("with About open", lambda: (self.keys(Keys.ESCAPE), self.keys(Keys.F1))),
+                           ("with Export picture open", lambda: (self.keys(Keys.ESCAPE), self.ctrl("e"))),
+                           ("with an export's progress", lambda: (self.keys("65536", Keys.ENTER), wait_for(
+                               self.driver.find_element(By.ID, "ProgressBox").is_displayed, "the progress")))):
             step()
             with self.subTest(when=when):
                 found = self.violations()
@@ -757,6 +771,265 @@ class PicturesTest(PageCase):
             self.assertTrue(again.convert("RGB").tobytes() == raster_canvas(bits))
 
 
+class ExportTest(PageCase):
+    """Export picture…: the dialog as a user drives it, the file made in a worker, its
+    pixels the renderer's at that size, progress and Cancel on a large one."""
+
+    def export_box_shown(self):
+        return self.driver.find_element(By.ID, "ExportBox").is_displayed()
+
+    def focused(self):
+        return self.script("return document.activeElement.id")
+
+    def no_downloads_for(self, seconds, when):
+        time.sleep(seconds)  # nothing may arrive: no condition to wait on
+        self.assertEqual(os.listdir(self.downloads), [], when)
+
+    def assert_renderers_png(self, saved, arguments, size, depth):
+        with Image.open(saved) as picture:
+            self.assertEqual((picture.mode, picture.size), ("P", (size, size)))
+            self.assertEqual(picture.text.get("Carpet Size"), str(size))
+            self.assertEqual(picture.text.get("Carpet Depth"), str(depth))
+            ours = picture.convert("RGB").tobytes()
+        with Image.open(io.BytesIO(render(*arguments, "--size", str(size), "--format", "png"))) as theirs:
+            self.assertTrue(ours == theirs.convert("RGB").tobytes(), saved + ": pixels differ")
+        # carpet-render draws it again from the file as from its own picture of it.
+        theirs_file = os.path.join(self.downloads, "theirs.png")
+        subprocess.run([RENDER, *arguments, "--size", str(size), "-o", theirs_file], check=True)
+        again = [render("--from", path, "--format", "png") for path in (saved, theirs_file)]
+        self.assertTrue(again[0] == again[1], saved + ": drawn again otherwise")
+        os.remove(theirs_file)
+
+    def test_by_keyboard_a_png_of_its_own_size_with_the_size_remembered(self):
+        self.empty_downloads()
+        self.assertFalse(self.enabled("ExportItem"))
+        self.ctrl("e")
+        self.assertFalse(self.export_box_shown(), "a dialog before any press")
+        self.press_at(5)
+        bits = self.pattern()
+        self.assertTrue(self.enabled("ExportItem"))
+        self.ctrl("e")
+        self.assertTrue(self.export_box_shown())
+        self.assertEqual(self.focused(), "ExportSize")
+        self.assertEqual(self.driver.find_element(By.ID, "ExportSize").get_attribute("value"), "4096")
+        # The number typed over the proposed one, the rest left as it is.
+        self.keys("1000")
+        self.keys(Keys.TAB)
+        self.assertEqual(self.focused(), "ExportDepth")
+        self.keys(Keys.TAB)
+        self.assertEqual(self.focused(), "ExportType")
+        # Alt and a label's underlined letter reach its field.
+        for label in self.driver.find_elements(By.CSS_SELECTOR, "#ExportBox label"):
+            field = label.get_attribute("for")
+            letter = label.find_element(By.TAG_NAME, "u").text.lower()
+            self.assertEqual(self.driver.find_element(By.ID, field).get_attribute("accesskey"), letter)
+            self.keys(letter, modifiers=(Keys.ALT,))
+            self.assertEqual(self.focused(), field, "Alt+" + letter)
+        self.keys(Keys.ENTER)
+        saved = self.downloaded("carpet-" + bits + "-1000.png")
+        self.assertFalse(self.export_box_shown())
+        self.assertEqual(self.focused(), "Button1")
+        self.assert_renderers_png(saved, ("--seed", "5"), 1000, 5)
+        # Opened again, the page shows the carpet the file names.
+        self.open_file(saved)
+        wait_for(lambda: self.script("return history.length") >= 3, "the opened picture")
+        self.assertEqual(self.pattern(), bits)
+        # The size chosen by OK, not one typed and left by Escape.
+        for typed in ("77", ""):
+            self.ctrl("e")
+            self.assertEqual(self.driver.find_element(By.ID, "ExportSize").get_attribute("value"), "1000")
+            self.keys(typed + Keys.ESCAPE)
+            self.assertFalse(self.export_box_shown())
+
+    def test_from_the_menu_an_svg_at_a_depth_of_its_own_is_the_renderers(self):
+        self.empty_downloads()
+        self.press_at(7)
+        bits = self.pattern()
+        ActionChains(self.driver).context_click(self.canvas).perform()
+        self.driver.find_element(By.ID, "ExportItem").click()
+        size = self.driver.find_element(By.ID, "ExportSize")
+        size.send_keys(Keys.CONTROL, "a")
+        size.send_keys("300")
+        self.driver.find_element(By.ID, "ExportDepth").send_keys("3")
+        self.driver.find_element(By.ID, "ExportType").send_keys("S")
+        self.driver.find_element(By.ID, "ExportOk").click()
+        saved = self.downloaded("carpet-" + bits + "-300.svg")
+        with open(saved, "rb") as file:
+            page_svg = file.read().decode()
+        renderer_svg = render("--seed", "7", "--size", "300", "--depth", "3", "--format", "svg").decode()
+        self.assertIn("Carpet Depth", renderer_svg)
+        self.assertEqual([line for line in page_svg.splitlines() if "Software" not in line],
+                         [line for line in renderer_svg.splitlines() if "Software" not in line])
+
+    def test_cancel_and_escape_leave_no_file(self):
+        self.empty_downloads()
+        self.button.click()
+        for leave in (lambda: self.driver.find_element(By.ID, "ExportCancel").click(),
+                      lambda: self.keys(Keys.ESCAPE)):
+            self.ctrl("e")
+            self.assertTrue(self.export_box_shown())
+            leave()
+            self.assertFalse(self.export_box_shown())
+            self.assertEqual(self.focused(), "Button1")
+        self.no_downloads_for(0.5, "a dialog left")
+
+    def start_large_export(self):
+        """An export of the largest size, through the dialog, until its progress shows."""
+        self.button.click()
+        self.ctrl("e")
+        self.keys("65536")
+        self.keys(Keys.ENTER)
+        progress = self.driver.find_element(By.ID, "ProgressBox")
+        wait_for(progress.is_displayed, "the progress bar")
+        return progress
+
+    def test_a_long_export_shows_progress_answers_and_cancels_leaving_nothing(self):
+        self.empty_downloads()
+        progress = self.start_large_export()
+        self.assertIn("65536", progress.text)
+        bar = self.driver.find_element(By.ID, "ExportProgress")
+        first = float(bar.get_attribute("value"))
+        wait_for(lambda: float(bar.get_attribute("value")) > first, "the progress to move on")
+        # The window keeps answering: a press draws a new carpet meanwhile.
+        before = self.pattern()
+        self.press_at(123456)
+        self.assertNotEqual(self.pattern(), before)
+        self.assert_shows_its_pattern("a press during an export")
+        self.driver.find_element(By.ID, "ProgressCancel").click()
+        self.assertFalse(progress.is_displayed())
+        self.assertIsNone(self.script("return document.body.dataset.exporting"))
+        self.no_downloads_for(2, "a cancelled export")
+        # Escape cancels too.
+        self.start_large_export()
+        self.keys(Keys.ESCAPE)
+        self.assertFalse(progress.is_displayed())
+        self.no_downloads_for(1, "an export cancelled by Escape")
+
+    def test_leaving_the_page_during_an_export_asks_nothing_and_leaves_nothing(self):
+        self.empty_downloads()
+        self.start_large_export()
+        self.driver.get("about:blank")  # a question would hold the page here
+        self.assertEqual(self.driver.current_url, "about:blank")
+        self.no_downloads_for(2, "an export whose page closed")
+
+    def test_a_large_export_finishes_whole(self):
+        self.empty_downloads()
+        self.press_at(99)
+        bits = self.pattern()
+        self.ctrl("e")
+        self.keys("12000")
+        # The progress shows for as little as half a second: watched from the page.
+        self.script("""
+            const box = document.getElementById('ProgressBox');
+            new MutationObserver(() => { window.progressShown ||= !box.hidden; })
+                .observe(box, { attributes: true, attributeFilter: ['hidden'] });""")
+        self.keys(Keys.ENTER)
+        saved = self.downloaded("carpet-" + bits + "-12000.png")
+        wait_for(lambda: not self.script("return document.body.dataset.exporting"), "the export's end")
+        self.assertTrue(self.script("return window.progressShown"), "no progress shown")
+        self.assertFalse(self.driver.find_element(By.ID, "ProgressBox").is_displayed())
+        self.assert_renderers_png(saved, ("--seed", "99"), 12000, 8)
+
+    def test_an_svg_of_too_many_squares_is_refused_with_the_reason(self):
+        self.empty_downloads()
+        self.load("file://" + os.path.join(SITE, "index.html") + "#pattern=111111111")
+        self.ctrl("e")
+        self.keys("65536")
+        self.driver.find_element(By.ID, "ExportType").send_keys("S")
+        self.driver.find_element(By.ID, "ExportOk").click()
+        message = self.driver.find_element(By.ID, "MessageBox")
+        wait_for(message.is_displayed, "the message")
+        self.assertIn("Picture not exported", message.text)
+        self.assertIn("5000000 squares", message.text)
+        self.no_downloads_for(0.5, "a refused export")
+
+
+class PrintTest(PageCase):
+    """Print…: the page as Chromium prints it (Page.printToPDF, what its print dialog
+    previews and sends), rasterised by poppler: the carpet alone, centred, square, as large
+    as fits, its squares drawn for the paper."""
+
+    MARGIN = 0.5  # inches, the page's own
+    PICTURE = 2250  # pixels across the printed carpet, 7.5 inches at 300 dots an inch
+
+    def printed(self, width, height, dpi):
+        """The page printed on paper of width x height inches, in grey at dpi."""
+        pdf = base64.b64decode(self.driver.execute_cdp_cmd(
+            "Page.printToPDF", {"paperWidth": width, "paperHeight": height})["data"])
+        folder = tempfile.mkdtemp(prefix="carpet-print-")
+        try:
+            with open(os.path.join(folder, "page.pdf"), "wb") as file:
+                file.write(pdf)
+            subprocess.run(["pdftoppm", "-r", str(dpi), "-gray", "-png", "-singlefile",
+                            os.path.join(folder, "page.pdf"), os.path.join(folder, "page")], check=True)
+            with Image.open(os.path.join(folder, "page.png")) as page:
+                return page.convert("L")
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def assert_prints_the_renderers_carpet(self, seed, when):
+        """On Letter at 300 dots an inch the carpet is exactly carpet-render's of its size,
+        on the printable area's middle, with nothing else on the paper."""
+        page = self.printed(8.5, 11, 300)
+        self.assertEqual(page.size, (2550, 3300), when)
+        margin, side = int(self.MARGIN * 300), self.PICTURE
+        top = (3300 - side) // 2
+        box = (margin, top, margin + side, top + side)
+        # Ink where a pixel is more than half covered, as a printer without greys puts it.
+        ink = page.point(lambda value: 255 if value < 128 else 0)
+        with Image.open(io.BytesIO(render("--seed", str(seed), "--size", str(side), "--format", "png"))) as theirs:
+            theirs_ink = theirs.convert("L").point(lambda value: 255 if value < 128 else 0)
+            self.assertTrue(ink.crop(box).tobytes() == theirs_ink.tobytes(), when + ": squares differ")
+        ink.paste(0, box)
+        self.assertIsNone(ink.getbbox(), when + ": more on the paper")
+
+    def test_ctrl_p_and_the_menu_print_the_carpet_drawn_for_the_paper(self):
+        # The browser's print dialog, which headless Chromium cannot show, is recorded
+        # with the picture it would print, and the page printed as the dialog prints it.
+        self.script("""
+            window.print = () => {
+                const picture = document.getElementById('PrintPicture');
+                document.body.dataset.printed = picture.complete ? picture.naturalWidth : 0;
+            };""")
+        self.assertFalse(self.enabled("PrintItem"))
+        self.ctrl("p")
+        time.sleep(0.3)  # no print may start: no condition to wait on
+        self.assertIsNone(self.script("return document.body.dataset.printed"), "printed before any press")
+        self.press_at(5)
+        for how, choose in (("Ctrl+P", lambda: self.ctrl("p")),
+                            ("the menu", lambda: (ActionChains(self.driver).context_click(self.canvas).perform(),
+                                                  self.driver.find_element(By.ID, "PrintItem").click()))):
+            self.script("delete document.body.dataset.printed")
+            choose()
+            printed = wait_for(lambda: self.script("return document.body.dataset.printed"), "the print dialog")
+            self.assertEqual(printed, str(self.PICTURE), how + ": the dialog before its picture")
+            self.assertFalse(self.driver.find_element(By.ID, "PictureMenu").is_displayed())
+            self.assertEqual(self.driver.switch_to.active_element, self.button)
+            self.assert_prints_the_renderers_carpet(5, how)
+        # The browser's own print command prints the carpet on screen too.
+        self.press_at(7)
+        self.assert_prints_the_renderers_carpet(7, "a print after another press")
+
+    def test_the_carpet_is_centred_square_and_as_large_as_fits_on_any_paper(self):
+        self.press_at(5)
+        # Sizes in whole points, as Chromium rounds a PDF's page.
+        for paper, width, height in (("Letter", 8.5, 11), ("A4 across", 842 / 72, 595 / 72),
+                                     ("a strip", 12, 4)):
+            with self.subTest(paper=paper):
+                side = min(width, height) - 2 * self.MARGIN
+                # Fine enough that the carpet's thinnest lines show.
+                dpi = math.ceil(self.PICTURE / side)
+                page = self.printed(width, height, dpi)
+                left, top, right, bottom = page.point(lambda value: 255 if value < 128 else 0).getbbox()
+                side *= dpi
+                # Within a CSS pixel, which the browser's layout rounds to.
+                close = dpi / 96 + 1
+                self.assertLessEqual(abs((right - left) - side), close, "as large as fits")
+                self.assertLessEqual(abs((bottom - top) - side), close, "square")
+                self.assertLessEqual(abs(left - (page.width - right)), close, "centred across")
+                self.assertLessEqual(abs(top - (page.height - bottom)), close, "centred down")
+
+
 class ScreensTest(PageCase):
     def tearDown(self):
         self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
@@ -1027,6 +1300,12 @@ class SingleFileTest(PageCase):
         with Image.open(self.downloaded("carpet-" + bits + ".png")) as picture:
             self.assertEqual(picture.text.get("Carpet Pattern"), bits)
             self.assertTrue(picture.convert("RGB").tobytes() == raster_canvas(bits))
+        # The export's worker runs the page's own script again, inline here.
+        self.ctrl("e")
+        self.keys("300" + Keys.ENTER)
+        with Image.open(self.downloaded("carpet-" + bits + "-300.png")) as picture, \
+                Image.open(io.BytesIO(render("--pattern", bits, "--size", "300", "--format", "png"))) as theirs:
+            self.assertTrue(picture.convert("RGB").tobytes() == theirs.convert("RGB").tobytes())
 
 
 if __name__ == "__main__":
@@ -1036,4 +1315,4 @@ if __name__ == "__main__":
         print("page_test: the page is not built (cmake --preset web && cmake --build --preset web)")
         sys.exit(77)
     VERSION = render("--version").decode().split()[1]
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest.main(argv=sys.argv[:1] + sys.argv[4:], verbosity=2)

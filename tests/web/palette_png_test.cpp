@@ -15,6 +15,7 @@
 #include "carpet/raster_canvas.hpp"
 #include "carpet/recipe.hpp"
 #include "carpet/recipe_reader.hpp"
+#include "carpet/sized_picture.hpp"
 #include "codec/png_codec.hpp"
 
 namespace {
@@ -166,6 +167,78 @@ TEST(WebPng, TheReaderFindsTheCarpet) {
         << err;
     EXPECT_EQ(carpet.pattern, pattern);
     EXPECT_EQ(carpet.tick_count, 5u);
+}
+
+// A stream fed in pieces, cut anywhere, rows or not: what it inflates to is what went in.
+TEST(WebPng, DeflaterInPiecesInflatesToWhatWentIn) {
+    std::string rows;
+    for (int y = 0; y < 2000; ++y) {
+        rows += '\0';
+        rows += std::string(30, static_cast<char>(y % 7 == 0 ? 0x55 : 0xAA)) +
+                std::string(20, static_cast<char>(y / 3));
+    }
+    for (const std::size_t piece :
+         {std::size_t{1}, std::size_t{17}, std::size_t{51}, std::size_t{40000}, rows.size()}) {
+        web_png::Deflater deflater(51);
+        std::string stream;
+        for (std::size_t at = 0; at < rows.size(); at += piece) {
+            stream += deflater.Add(std::string_view(rows).substr(at, piece));
+        }
+        stream += deflater.Finish();
+        EXPECT_EQ(Inflated(stream), rows) << piece;
+    }
+}
+
+// A poster band by band: the renderer's chunks but for IDAT, whose bytes, joined and
+// inflated, are the renderer's rows.
+TEST(WebPng, APosterStreamedInBandsIsTheRenderersPicture) {
+    const struct {
+        unsigned mask;
+        std::int32_t size;
+        std::int32_t depth;
+        std::int32_t rows_per_band;
+    } cases[] = {
+        {0x1EF, 3, 1, 1},       {0x1FF, 100, 4, 7}, {0x0BA, 729, 6, 100},
+        {0x155, 1000, 7, 1000}, {0x000, 50, 2, 3},
+    };
+    for (const auto& c : cases) {
+        const carpet::Pattern pattern = carpet::Pattern::FromMask(c.mask);
+        carpet::NamedCarpet named{pattern, 9u, c.size, c.depth};
+        const auto entries = carpet::recipe::Describe(named, "carpet-web 1");
+        const carpet::RasterCanvas palette;
+        std::string ours;
+        web_png::PalettePngStream stream(c.size, c.size, palette.Colours(), entries, &ours);
+        carpet::DrawPictureInBands(
+            pattern, c.size, c.depth, c.rows_per_band,
+            [&](const carpet::RasterCanvas& band, std::int32_t, std::int32_t rows) {
+                stream.AddRows(band, rows);
+                return true;
+            });
+        carpet::RasterCanvas whole(carpet::kButtonFace, c.size, c.size);
+        carpet::DrawSizedPicture(whole, pattern, c.size, c.depth);
+        const std::vector<PngChunk> theirs = Chunks(CodecPng(whole, entries));
+        std::string our_data;
+        std::vector<std::string> our_types;
+        for (const PngChunk& chunk : Chunks(ours)) {
+            if (chunk.type == "IDAT") {
+                our_data += chunk.data;
+            } else {
+                our_types.push_back(chunk.type);
+            }
+        }
+        std::string their_data;
+        std::size_t their_others = 0;
+        for (const PngChunk& chunk : theirs) {
+            if (chunk.type == "IDAT") {
+                their_data += chunk.data;
+                continue;
+            }
+            ASSERT_LT(their_others, our_types.size()) << c.mask;
+            EXPECT_EQ(chunk.type, our_types[their_others++]) << c.mask;
+        }
+        EXPECT_EQ(their_others, our_types.size()) << c.mask;
+        EXPECT_EQ(Inflated(our_data), Inflated(their_data)) << c.mask << " at " << c.size;
+    }
 }
 
 }  // namespace

@@ -75,6 +75,18 @@ enum class Text {
     kWindowHelp,
     kQtOptionsHeading,
     kHelpLinks,
+    // Export and print.
+    kExportPictureItem,
+    kPrintItem,
+    kExportTitle,
+    kExportSizeLabel,
+    kExportDepthLabel,
+    kExportDepthAuto,
+    kExportTypeLabel,
+    kCancelButton,
+    kExportProgress,
+    kExportFailedTitle,
+    kTooManySquares,
 };
 
 struct Entry {
@@ -117,6 +129,8 @@ enum class Command {
     kNextCarpet,
     kCopyLink,
     kAbout,
+    kExportPicture,
+    kPrint,
 };
 
 // When an item can be chosen.
