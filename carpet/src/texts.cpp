@@ -77,10 +77,31 @@ constexpr Entry kTable[] = {
     {kWindowHelp, "help.window",
      "Draws a random self-similar carpet in a window; each press of\nButton1 draws a new "
      "one.\n\nHome page: {home}"},
+    {kExportPictureItem, "menu.export-picture", "&Export picture\u2026"},
+    {kPrintItem, "menu.print", "Pr&int\u2026"},
+    {kExportDialogTitle, "export.title", "Export picture"},
+    {kExportSizeLabel, "export.size", "&Size in pixels:"},
+    {kExportDepthLabel, "export.depth", "&Depth:"},
+    {kAutoDepth, "export.depth-auto", "Auto"},
+    {kExportTypeLabel, "export.type", "File &type:"},
+    {kPngType, "export.type-png", "PNG"},
+    {kSvgType, "export.type-svg", "SVG"},
+    {kCancelButton, "button.cancel", "Cancel"},
+    {kExportSizeRefused, "export.size-refused",
+     "The size is a whole number of pixels from {min} to {max}."},
+    {kExportProgressTitle, "export.progress-title", "Exporting picture"},
+    {kExportProgressText, "export.progress", "Writing {file}\u2026"},
+    {kExportFailedTitle, "export-failed.title", "Picture not exported"},
+    {kTooManySquares, "export.too-many",
+     "An SVG picture of this size and depth would hold more than {limit} squares: choose PNG "
+     "or a smaller depth."},
+    {kPrintFailedTitle, "print-failed.title", "Carpet not printed"},
+    {kPrintFailedText, "print-failed.text", "The carpet could not be printed: {reason}"},
+    {kPrintDocumentName, "print.document", "Carpet {pattern}"},
 };
 
 // Get indexes the table by Text: it must hold every one, in order, up to the last.
-constexpr Text kLastText = kWindowHelp;
+constexpr Text kLastText = kPrintDocumentName;
 
 constexpr bool InOrder() {
     for (std::size_t i = 0; i < std::size(kTable); ++i) {
@@ -107,6 +128,11 @@ constexpr MenuItem kWindowMenu[] = {
     {Command::kNextCarpet, kNextCarpetItem, "Ctrl+Y", "Ctrl+Shift+Z", EnabledWhen::kCanGoForward},
     Line(),
     {Command::kAbout, kAboutItem, "F1", {}, EnabledWhen::kAlways},
+};
+
+constexpr MenuItem kExportMenu[] = {
+    {Command::kExportPicture, kExportPictureItem, "Ctrl+E", {}, EnabledWhen::kCarpetShown},
+    {Command::kPrint, kPrintItem, "Ctrl+P", {}, EnabledWhen::kCarpetShown},
 };
 
 // The page cannot read the clipboard unasked, so it pastes nothing; it saves SVG and
@@ -230,10 +256,16 @@ std::span<const MenuItem> PageMenu() {
     return kPageMenu;
 }
 
+std::span<const MenuItem> ExportMenu() {
+    return kExportMenu;
+}
+
 const MenuItem& WindowItem(Command command) {
-    for (const MenuItem& item : kWindowMenu) {
-        if (item.command == command) {
-            return item;
+    for (const auto menu : {std::span<const MenuItem>(kWindowMenu), ExportMenu()}) {
+        for (const MenuItem& item : menu) {
+            if (item.command == command) {
+                return item;
+            }
         }
     }
     return kWindowMenu[0];

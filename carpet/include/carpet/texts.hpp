@@ -73,6 +73,25 @@ enum class Text {
     kShortWrite,
     // The Linux window's --help.
     kWindowHelp,
+    // Export and print.
+    kExportPictureItem,
+    kPrintItem,
+    kExportDialogTitle,
+    kExportSizeLabel,
+    kExportDepthLabel,
+    kAutoDepth,
+    kExportTypeLabel,
+    kPngType,
+    kSvgType,
+    kCancelButton,
+    kExportSizeRefused,
+    kExportProgressTitle,
+    kExportProgressText,
+    kExportFailedTitle,
+    kTooManySquares,
+    kPrintFailedTitle,
+    kPrintFailedText,
+    kPrintDocumentName,
 };
 
 struct Entry {
@@ -115,6 +134,8 @@ enum class Command {
     kNextCarpet,
     kCopyLink,
     kAbout,
+    kExportPicture,
+    kPrint,
 };
 
 // When an item can be chosen.
@@ -139,7 +160,9 @@ struct MenuItem {
 // The windows' menu and the page's, in the order they show, lines included.
 std::span<const MenuItem> WindowMenu();
 std::span<const MenuItem> PageMenu();
-// The windows' item for a command they offer.
+// Export and print, which a window shows after "Save picture as…" once it offers them.
+std::span<const MenuItem> ExportMenu();
+// The windows' item for a command they offer, from either table.
 const MenuItem& WindowItem(Command command);
 
 // A shortcut's parts: modifiers and the key, an upper-case letter or digit, or F1 to F24.

@@ -1,0 +1,328 @@
+// Exporting the carpet on screen as a picture of its own size, through the export dialog
+// and the save dialog as a user drives them, and printing it.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "carpet/raster_canvas.hpp"
+#include "carpet/recipe.hpp"
+#include "carpet/recipe_reader.hpp"
+#include "carpet/sized_picture.hpp"
+#include "carpet/texts.hpp"
+#include "export_dialog.hpp"
+#include "export_files.hpp"
+#include "form_fixture.hpp"
+#include "forms/text.hpp"
+#include "picture_files.hpp"
+#include "png_pixels.hpp"
+#include "printing.hpp"
+#include "temp_folder.hpp"
+
+namespace {
+
+using carpet_test::CountDifferences;
+using win32_test::Narrow;
+using win32_test::PumpUntil;
+using win32_test::TypeKeys;
+
+std::wstring Tr(carpet::texts::Text text) {
+    return forms::Widen(carpet::texts::Get(text));
+}
+
+// The keys a user types into the export dialog: a size over the one shown, the depth's
+// item (0 for auto) and the type's (0 PNG, 1 SVG), then Enter; or Escape alone.
+struct DialogKeys {
+    std::wstring size;
+    int depth_item = 0;
+    int type_item = 0;
+    bool cancel = false;
+};
+
+void TypeText(const std::wstring& text) {
+    for (const wchar_t c : text) {
+        TypeKeys({static_cast<WORD>(c)});
+    }
+}
+
+// Keys wait a moment for the focus to move before the next lands.
+void Settle() {
+    Sleep(150);
+}
+
+void DriveExportDialog(const DialogKeys& keys) {
+    Settle();
+    if (keys.cancel) {
+        TypeKeys({VK_ESCAPE});
+        return;
+    }
+    TypeKeys({VK_MENU, 'S'});  // the size's label: the focus goes to its field
+    Settle();
+    TypeKeys({VK_END});
+    for (int i = 0; i < 6; ++i) {
+        TypeKeys({VK_BACK});
+    }
+    TypeText(keys.size);
+    Settle();
+    TypeKeys({VK_MENU, 'D'});
+    Settle();
+    TypeKeys({VK_HOME});
+    for (int i = 0; i < keys.depth_item; ++i) {
+        TypeKeys({VK_DOWN});
+    }
+    Settle();
+    TypeKeys({VK_MENU, 'T'});
+    Settle();
+    TypeKeys({VK_HOME});
+    for (int i = 0; i < keys.type_item; ++i) {
+        TypeKeys({VK_DOWN});
+    }
+    Settle();
+    TypeKeys({VK_RETURN});
+}
+
+std::vector<std::wstring> FilesIn(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) {
+        return names;
+    }
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name != L"." && name != L"..") {
+            names.push_back(name);
+        }
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return names;
+}
+
+// The picture's recipe names the carpet shown, the size and the depth it was drawn at.
+void ExpectRecipe(const std::string& picture, const carpet::NamedCarpet& shown, std::int32_t size,
+                  std::int32_t depth) {
+    carpet::recipe::Entries entries;
+    std::string err;
+    ASSERT_TRUE(
+        carpet::recipe::ReadEntries(carpet::recipe::MemorySource(picture), {}, &entries, &err))
+        << err;
+    using carpet::recipe::ValueOf;
+    EXPECT_EQ(ValueOf(entries, carpet::recipe::kPatternKey), shown.pattern.ToBits());
+    EXPECT_EQ(ValueOf(entries, carpet::recipe::kTickCountKey),
+              shown.tick_count ? std::optional(std::to_string(*shown.tick_count)) : std::nullopt);
+    // The size and depth, which the reader passes over, as a PNG text chunk or an SVG
+    // metadata entry says them.
+    for (const auto& [key, value] :
+         {std::pair(carpet::recipe::kSizeKey, size), std::pair(carpet::recipe::kDepthKey, depth)}) {
+        const std::string text = std::to_string(value);
+        const bool in_png = picture.find("tEXt" + std::string(key) + '\0' + text) != picture.npos;
+        const bool in_svg =
+            picture.find("key=\"" + std::string(key) + "\" value=\"" + text + "\"") != picture.npos;
+        EXPECT_TRUE(in_png || in_svg) << key << " " << text;
+    }
+}
+
+class ExportTest : public win32_test::FormTest {
+  protected:
+    // Ctrl+E, the export dialog driven by keys, then the save dialog given path (kept
+    // as the name it proposed). Whether each dialog was seen.
+    struct Run {
+        bool dialog_seen = false;
+        bool save_seen = false;
+        std::wstring size_shown;
+        std::wstring proposed;
+    };
+    Run ExportThroughDialogs(const DialogKeys& keys, const std::wstring& path) {
+        Run run;
+        std::wstring size_shown;
+        win32_test::WhenShown dialog(Tr(carpet::texts::Text::kExportDialogTitle),
+                                     [&keys, &size_shown](HWND window) {
+                                         size_shown = win32_test::ChildText(window);
+                                         DriveExportDialog(keys);
+                                     });
+        std::wstring proposed;
+        win32_test::WhenShown save(L"Save picture as", [path, &proposed](HWND window) {
+            wchar_t name[MAX_PATH] = {};
+            if (GetDlgItemTextW(window, 0x47c, name, MAX_PATH) == 0) {
+                GetDlgItemTextW(window, 0x480, name, MAX_PATH);
+            }
+            proposed = name;
+            SetDlgItemTextW(window, 0x47c, path.c_str());
+            SetDlgItemTextW(window, 0x480, path.c_str());
+            PostMessageW(window, WM_COMMAND, IDOK, 0);
+        });
+        // Ctrl+E as a keyboard types it; the dialogs and the export run inside the pump.
+        TypeKeys({VK_CONTROL, 'E'});
+        PumpUntil([&] { return dialog.Acted(); });
+        run.dialog_seen = dialog.Seen();
+        run.save_seen = save.Seen();
+        run.size_shown = size_shown;
+        run.proposed = proposed;
+        return run;
+    }
+
+    carpet_test::TempFolder temp_folder_{"carpet-export-test"};
+    const std::wstring folder_ = temp_folder_.Path().wstring();
+};
+
+TEST(ExportSize, TakesWholeNumbersFromThreeTo65536) {
+    const struct {
+        const wchar_t* text;
+        std::optional<std::int32_t> size;
+    } cases[] = {
+        {L"4096", 4096},          {L"3", 3},
+        {L"65536", 65536},        {L"65,536", 65536},
+        {L"00600", 600},          {L"2", std::nullopt},
+        {L"65537", std::nullopt}, {L"", std::nullopt},
+        {L",600", std::nullopt},  {L"6e2", std::nullopt},
+        {L"-5", std::nullopt},    {L"99999999999", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParsePictureSize(c.text), c.size) << Narrow(c.text);
+    }
+}
+
+TEST_F(ExportTest, ExportAndPrintWaitForTheFirstCarpet) {
+    EXPECT_FALSE(form_->ExportItem.Enabled);
+    EXPECT_FALSE(form_->PrintItem.Enabled);
+    win32_test::WhenShown dialog(Tr(carpet::texts::Text::kExportDialogTitle),
+                                 [](HWND window) { PostMessageW(window, WM_CLOSE, 0, 0); });
+    TypeKeys({VK_CONTROL, 'E'});
+    PumpUntil([&] { return dialog.Acted(); }, 1500);
+    EXPECT_FALSE(dialog.Seen()) << "the export dialog opened";
+    Press();
+    EXPECT_TRUE(form_->ExportItem.Enabled);
+    EXPECT_TRUE(form_->PrintItem.Enabled);
+}
+
+// The PNG is the core's picture of that size pixel for pixel, with the recipe ahead of
+// the image data, and the next export starts from what this one chose.
+TEST_F(ExportTest, CtrlEExportsThePngOfTheChosenSizeAndDepth) {
+    Press();
+    const carpet::Pattern drawn = form_->Pattern();
+    const std::wstring path = folder_ + L"\\poster.png";
+    const Run run = ExportThroughDialogs({.size = L"1000", .depth_item = 3, .type_item = 0}, path);
+    ASSERT_TRUE(run.dialog_seen);
+    ASSERT_TRUE(run.save_seen);
+    EXPECT_NE(run.size_shown.find(L"4096"), std::wstring::npos) << Narrow(run.size_shown);
+    EXPECT_NE(run.proposed.find(L"carpet-" + forms::Widen(drawn.ToBits()) + L"-1000.png"),
+              std::wstring::npos)
+        << Narrow(run.proposed);
+    ASSERT_TRUE(PumpUntil([&] { return !form_->Exporting(); }));
+    EXPECT_EQ(FilesIn(folder_), std::vector<std::wstring>{L"poster.png"});
+
+    const std::string png = win32_test::ReadFileBytes(path);
+    carpet::RasterCanvas expected(carpet::kButtonFace, 1000, 1000);
+    carpet::DrawSizedPicture(expected, drawn, 1000, 3);
+    EXPECT_EQ(CountDifferences(win32_test::DecodePng(png), expected.Pixels()), 0);
+    EXPECT_EQ(png.substr(24, 2), std::string("\x02\x03", 2)) << "a 2-bit palette image";
+    EXPECT_LT(png.find("tEXtCarpet Pattern"), png.find("IDAT"));
+
+    ExpectRecipe(png, *form_->Presses().Shown(), 1000, 3);
+    EXPECT_EQ(form_->LastExportChoice().size, 1000);
+    EXPECT_EQ(GetFocus(), form_->Button1.Handle());
+
+    // Escape closes the dialog, which shows the last size, and nothing is written.
+    const Run again =
+        ExportThroughDialogs({.size = {}, .cancel = true}, folder_ + L"\\unwanted.png");
+    EXPECT_TRUE(again.dialog_seen);
+    EXPECT_FALSE(again.save_seen);
+    EXPECT_NE(again.size_shown.find(L"1000"), std::wstring::npos) << Narrow(again.size_shown);
+    EXPECT_EQ(FilesIn(folder_), std::vector<std::wstring>{L"poster.png"});
+}
+
+// The SVG names its recipe at the front and lists every square of the picture.
+TEST_F(ExportTest, AnSvgExportListsEverySquareAfterItsRecipe) {
+    Press();
+    const carpet::Pattern drawn = form_->Pattern();
+    const std::wstring path = folder_ + L"\\poster.svg";
+    const Run run = ExportThroughDialogs({.size = L"2000", .depth_item = 0, .type_item = 1}, path);
+    ASSERT_TRUE(run.save_seen);
+    EXPECT_NE(run.proposed.find(L"-2000.svg"), std::wstring::npos) << Narrow(run.proposed);
+    ASSERT_TRUE(PumpUntil([&] { return !form_->Exporting(); }));
+    const std::string svg = win32_test::ReadFileBytes(path);
+    EXPECT_LT(svg.find("Carpet Pattern"), svg.find("<rect"));
+    std::uint64_t rectangles = 0;
+    for (std::size_t at = svg.find("<rect"); at != std::string::npos;
+         at = svg.find("<rect", at + 1)) {
+        ++rectangles;
+    }
+    const std::int32_t depth = carpet::AutoDepth(2000);
+    EXPECT_EQ(rectangles, carpet::SquareCount(drawn, 2000, depth, UINT64_MAX) + 1)
+        << "every square and the background";
+    ExpectRecipe(svg, *form_->Presses().Shown(), 2000, depth);
+}
+
+// A page of A4 at 600 dpi: the carpet centred and as large as fits, every pixel as the
+// core draws the picture of that size.
+TEST(Printing, ThePageHoldsTheLargestCentredSquareAtThePrintersResolution) {
+    constexpr int kWidth = 4960;
+    constexpr int kHeight = 7016;
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[2];
+    } info{};
+    info.header.biSize = sizeof info.header;
+    info.header.biWidth = kWidth;
+    info.header.biHeight = -kHeight;
+    info.header.biPlanes = 1;
+    info.header.biBitCount = 1;
+    info.colours[0] = {0, 0, 0, 0};
+    info.colours[1] = {255, 255, 255, 0};
+    void* bits = nullptr;
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const HBITMAP page = CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO*>(&info),
+                                          DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(page, nullptr);
+    const HGDIOBJ old = SelectObject(dc, page);
+    PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);  // the paper
+    const carpet::Pattern pattern = *carpet::Pattern::FromBits("101011110");
+    DrawPrintedPage(dc, kWidth, kHeight, pattern);
+    GdiFlush();
+
+    const RECT square = PrintedSquare(kWidth, kHeight);
+    EXPECT_EQ(square.left, 0);
+    EXPECT_EQ(square.right, kWidth);
+    EXPECT_EQ(square.top, (kHeight - kWidth) / 2);
+    carpet::RasterCanvas expected(carpet::kButtonFace, kWidth, kWidth);
+    carpet::DrawSizedPicture(expected, pattern, kWidth, carpet::AutoDepth(kWidth));
+    const std::size_t stride = (kWidth + 31) / 32 * 4;
+    const auto* rows = static_cast<const unsigned char*>(bits);
+    std::uint64_t differences = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const bool white = (rows[y * stride + x / 8] & (0x80 >> (x % 8))) != 0;
+            const bool inside = y >= square.top && y < square.bottom;
+            const bool want_white =
+                !inside ||
+                expected.Indices()[static_cast<std::size_t>(y - square.top) * kWidth + x] !=
+                    carpet::kBlackIndex;
+            differences += white != want_white ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differences, 0u);
+    SelectObject(dc, old);
+    DeleteObject(page);
+    DeleteDC(dc);
+}
+
+TEST(Printing, TheSquareIsCentredOnEveryShapeOfPage) {
+    const struct {
+        int width, height;
+        RECT square;
+    } cases[] = {
+        {4960, 7016, {0, 1028, 4960, 5988}},
+        {7016, 4960, {1028, 0, 5988, 4960}},
+        {600, 600, {0, 0, 600, 600}},
+        {601, 600, {0, 0, 600, 600}},
+    };
+    for (const auto& c : cases) {
+        const RECT square = PrintedSquare(c.width, c.height);
+        EXPECT_TRUE(EqualRect(&square, &c.square)) << c.width << " x " << c.height;
+    }
+}
+
+}  // namespace
