@@ -2,10 +2,16 @@
 // and the save dialog as a user drives them, and printing it.
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "carpet/raster_canvas.hpp"
@@ -26,6 +32,7 @@ namespace {
 
 using carpet_test::CountDifferences;
 using win32_test::Narrow;
+using win32_test::Pump;
 using win32_test::PumpUntil;
 using win32_test::TypeKeys;
 
@@ -164,6 +171,29 @@ class ExportTest : public win32_test::FormTest {
         return run;
     }
 
+    // Opens the drawing area's menu with the menu key and, once it shows, acts on it from
+    // another thread (typing a key that closes it); handles events until it has closed.
+    void MenuThroughKeys(const std::function<void(HMENU)>& act) {
+        std::atomic<bool> acted{false};
+        std::thread actor([&] {
+            for (int i = 0; i < 1000 && !acted; ++i) {
+                const HWND popup = FindWindowW(L"#32768", nullptr);
+                if (popup != nullptr && IsWindowVisible(popup)) {
+                    act(reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0)));
+                    acted = true;
+                }
+                Sleep(10);
+            }
+        });
+        TypeKeys({VK_APPS});
+        PumpUntil([&] { return acted.load(); });
+        actor.join();
+        PumpUntil([] {
+            const HWND popup = FindWindowW(L"#32768", nullptr);
+            return popup == nullptr || !IsWindowVisible(popup);
+        });
+    }
+
     carpet_test::TempFolder temp_folder_{"carpet-export-test"};
     const std::wstring folder_ = temp_folder_.Path().wstring();
 };
@@ -185,17 +215,53 @@ TEST(ExportSize, TakesWholeNumbersFromThreeTo65536) {
     }
 }
 
-TEST_F(ExportTest, ExportAndPrintWaitForTheFirstCarpet) {
-    EXPECT_FALSE(form_->ExportItem.Enabled);
-    EXPECT_FALSE(form_->PrintItem.Enabled);
+// The drawing area's menu, opened by the menu key: export and print after "Save picture
+// as…" with their shortcuts, grayed before the first carpet; after it, their access keys
+// open their dialogs. Ctrl+E does nothing before the first carpet.
+TEST_F(ExportTest, TheMenuOffersExportAndPrintOnceACarpetIsShown) {
+    const std::wstring export_text = Tr(carpet::texts::Text::kExportPictureItem) + L"\tCtrl+E";
+    const std::wstring print_text = Tr(carpet::texts::Text::kPrintItem) + L"\tCtrl+P";
+    for (const bool carpet_shown : {false, true}) {
+        if (carpet_shown) {
+            Press();
+        }
+        std::vector<std::pair<std::wstring, bool>> items;  // text, grayed
+        MenuThroughKeys([&items](HMENU menu) {
+            for (int item = 0; item < GetMenuItemCount(menu); ++item) {
+                wchar_t text[64] = {};
+                MENUITEMINFOW info{};
+                info.cbSize = sizeof info;
+                info.fMask = MIIM_STATE | MIIM_STRING;
+                info.dwTypeData = text;
+                info.cch = 64;
+                GetMenuItemInfoW(menu, static_cast<UINT>(item), TRUE, &info);
+                items.emplace_back(text, (info.fState & MFS_GRAYED) != 0);
+            }
+            TypeKeys({VK_ESCAPE});
+        });
+        ASSERT_GE(items.size(), 4u);
+        EXPECT_EQ(items[1].first.substr(0, 5),
+                  Tr(carpet::texts::Text::kSavePictureItem).substr(0, 5));
+        EXPECT_EQ(items[2], std::pair(export_text, !carpet_shown));
+        EXPECT_EQ(items[3], std::pair(print_text, !carpet_shown));
+        EXPECT_EQ(form_->ExportItem.Enabled, carpet_shown);
+        EXPECT_EQ(form_->PrintItem.Enabled, carpet_shown);
+        if (!carpet_shown) {
+            win32_test::WhenShown dialog(Tr(carpet::texts::Text::kExportDialogTitle),
+                                         [](HWND window) { PostMessageW(window, WM_CLOSE, 0, 0); });
+            TypeKeys({VK_CONTROL, 'E'});
+            PumpUntil([&] { return dialog.Acted(); }, 1500);
+            EXPECT_FALSE(dialog.Seen()) << "the export dialog opened before the first carpet";
+        }
+    }
+    // E in the menu: the export dialog, which Escape closes.
     win32_test::WhenShown dialog(Tr(carpet::texts::Text::kExportDialogTitle),
-                                 [](HWND window) { PostMessageW(window, WM_CLOSE, 0, 0); });
-    TypeKeys({VK_CONTROL, 'E'});
-    PumpUntil([&] { return dialog.Acted(); }, 1500);
-    EXPECT_FALSE(dialog.Seen()) << "the export dialog opened";
-    Press();
-    EXPECT_TRUE(form_->ExportItem.Enabled);
-    EXPECT_TRUE(form_->PrintItem.Enabled);
+                                 [](HWND) { TypeKeys({VK_ESCAPE}); });
+    MenuThroughKeys([](HMENU) { TypeKeys({'E'}); });
+    PumpUntil([&] { return dialog.Acted(); });
+    EXPECT_TRUE(dialog.Seen());
+    PumpUntil([&] { return GetFocus() == form_->Button1.Handle(); });
+    EXPECT_EQ(GetFocus(), form_->Button1.Handle());
 }
 
 // The PNG is the core's picture of that size pixel for pixel, with the recipe ahead of
@@ -254,6 +320,94 @@ TEST_F(ExportTest, AnSvgExportListsEverySquareAfterItsRecipe) {
     EXPECT_EQ(rectangles, carpet::SquareCount(drawn, 2000, depth, UINT64_MAX) + 1)
         << "every square and the background";
     ExpectRecipe(svg, *form_->Presses().Shown(), 2000, depth);
+}
+
+// Clicks a window's middle with the mouse, as a user does.
+void ClickMiddleOf(HWND window) {
+    RECT r;
+    GetWindowRect(window, &r);
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    INPUT events[2] = {};
+    events[0].type = INPUT_MOUSE;
+    events[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    events[1].type = INPUT_MOUSE;
+    events[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, events, sizeof(INPUT));
+}
+
+// The largest picture takes long enough to show its progress: the bar moves, the window
+// paints meanwhile, and Cancel (its button, Escape) or closing the window stops it with
+// no file left behind, nor a temporary one. Closing asks nothing.
+TEST_F(ExportTest, ALongExportShowsItsProgressAndStopsLeavingNoFile) {
+    const struct {
+        const char* name;
+        bool closes_window;
+    } ways[] = {{"the Cancel button", false}, {"Escape", false}, {"closing the window", true}};
+    for (const auto& way : ways) {
+        if (form_ == nullptr || !IsWindow(Window())) {
+            OpenForm();
+        }
+        Press();
+        const carpet::Pattern drawn = form_->Pattern();
+        const HWND main = Window();
+        std::atomic<bool> moved{false};
+        std::atomic<bool> repainted{false};
+        std::atomic<bool> asked{false};
+        win32_test::WhenShown question(Tr(carpet::texts::Text::kExportFailedTitle),
+                                       [&asked](HWND window) {
+                                           asked = true;
+                                           PostMessageW(window, WM_COMMAND, IDOK, 0);
+                                       });
+        win32_test::WhenShown progress(
+            Tr(carpet::texts::Text::kExportProgressTitle), [&, main](HWND window) {
+                const HWND bar = FindWindowExW(window, nullptr, PROGRESS_CLASSW, nullptr);
+                for (int i = 0; i < 500 && SendMessageW(bar, PBM_GETPOS, 0, 0) == 0; ++i) {
+                    Sleep(20);
+                }
+                moved = SendMessageW(bar, PBM_GETPOS, 0, 0) > 0;
+                // Out of the window's way, then the window blacked out and painted again.
+                RECT own;
+                GetWindowRect(main, &own);
+                SetWindowPos(window, nullptr, own.right + 8, own.top, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                RECT client;
+                GetClientRect(main, &client);
+                const HDC dc = GetDC(main);
+                PatBlt(dc, 0, 0, client.right, client.bottom, BLACKNESS);
+                ReleaseDC(main, dc);
+                InvalidateRect(main, nullptr, TRUE);
+                const auto expected = win32_test::ExpectedArea(&drawn).Pixels();
+                for (int i = 0; i < 250 && !repainted; ++i) {
+                    repainted =
+                        win32_test::PaintBoxPixels(win32_test::ReadClient(main)) == expected;
+                    Sleep(20);
+                }
+                if (way.closes_window) {
+                    PostMessageW(main, WM_CLOSE, 0, 0);  // as the frame's close box
+                } else if (std::string_view(way.name) == "Escape") {
+                    SetForegroundWindow(window);
+                    TypeKeys({VK_ESCAPE});
+                } else {
+                    ClickMiddleOf(FindWindowExW(window, nullptr, L"Button", nullptr));
+                }
+            });
+        const Run run = ExportThroughDialogs({.size = L"65536"}, folder_ + L"\\large.png");
+        ASSERT_TRUE(run.save_seen) << way.name;
+        ASSERT_TRUE(PumpUntil([&] { return !form_->Exporting(); }, 60000)) << way.name;
+        EXPECT_TRUE(progress.Seen()) << way.name << ": no progress shown";
+        EXPECT_TRUE(moved) << way.name << ": the bar did not move";
+        EXPECT_TRUE(repainted) << way.name << ": the window did not paint meanwhile";
+        if (way.closes_window) {
+            EXPECT_TRUE(PumpUntil([&] { return !IsWindow(main); })) << way.name;
+        } else {
+            Pump();
+            EXPECT_TRUE(IsWindow(main)) << way.name;
+            EXPECT_EQ(GetFocus(), form_->Button1.Handle()) << way.name;
+        }
+        EXPECT_FALSE(question.Seen()) << way.name << ": something was asked or told";
+        EXPECT_FALSE(asked) << way.name;
+        EXPECT_EQ(FilesIn(folder_), std::vector<std::wstring>{}) << way.name;
+    }
 }
 
 // A page of A4 at 600 dpi: the carpet centred and as large as fits, every pixel as the
