@@ -2,10 +2,13 @@
 // and the save dialog as a user drives them, and printing it.
 #include <gtest/gtest.h>
 #include <windows.h>
-// After windows.h, which it needs.
+// After windows.h, which they need.
 #include <commctrl.h>
+#include <winspool.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <functional>
 #include <optional>
 #include <string>
@@ -38,6 +41,33 @@ using win32_test::TypeKeys;
 
 std::wstring Tr(carpet::texts::Text text) {
     return forms::Widen(carpet::texts::Get(text));
+}
+
+// The pattern of the pictures carpet-render drew to compare with.
+constexpr const char* kReferencePattern = "101011110";
+
+// A Unix path as this process sees it, on drive Z:.
+std::wstring WindowsPath(const std::string& unix_path) {
+    std::wstring path = L"Z:" + forms::Widen(unix_path);
+    for (wchar_t& c : path) {
+        c = c == L'/' ? L'\\' : c;
+    }
+    return path;
+}
+
+// The pixels of carpet-render's picture of the reference pattern at that size and depth
+// ("auto" or a number); empty when it drew none.
+std::vector<carpet::Pixel> ReferencePixels(std::int32_t size, const std::string& depth) {
+    const std::string name = std::string(CARPET_REFERENCES) + "/carpet-" + kReferencePattern + "-" +
+                             std::to_string(size) + "-" + depth + ".png";
+    // The system's decoder is a COM object: COM once for the thread, whichever test is first.
+    static const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    EXPECT_TRUE(SUCCEEDED(com) || com == RPC_E_CHANGED_MODE);
+    const std::vector<carpet::Pixel> pixels =
+        win32_test::DecodePng(win32_test::ReadFileBytes(WindowsPath(name)));
+    EXPECT_EQ(pixels.size(), static_cast<std::size_t>(size) * static_cast<std::size_t>(size))
+        << "carpet-render's " << name;
+    return pixels;
 }
 
 // The keys a user types into the export dialog: a size over the one shown, the depth's
@@ -171,6 +201,21 @@ class ExportTest : public win32_test::FormTest {
         return run;
     }
 
+    // The carpet a text names on the clipboard, pasted with Ctrl+V as a user pastes it.
+    void PasteCarpet(const char* text) {
+        ASSERT_TRUE(OpenClipboard(Window()));
+        EmptyClipboard();
+        const std::wstring wide = forms::Widen(text);
+        const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(wchar_t));
+        ASSERT_NE(memory, nullptr);
+        std::copy_n(wide.c_str(), wide.size() + 1, static_cast<wchar_t*>(GlobalLock(memory)));
+        GlobalUnlock(memory);
+        SetClipboardData(CF_UNICODETEXT, memory);
+        CloseClipboard();
+        TypeKeys({VK_CONTROL, 'V'});
+        ASSERT_TRUE(PumpUntil([&] { return form_->Pattern().ToBits() == text; })) << text;
+    }
+
     // Opens the drawing area's menu with the menu key and, once it shows, acts on it from
     // another thread (typing a key that closes it); handles events until it has closed.
     void MenuThroughKeys(const std::function<void(HMENU)>& act) {
@@ -267,7 +312,7 @@ TEST_F(ExportTest, TheMenuOffersExportAndPrintOnceACarpetIsShown) {
 // The PNG is the core's picture of that size pixel for pixel, with the recipe ahead of
 // the image data, and the next export starts from what this one chose.
 TEST_F(ExportTest, CtrlEExportsThePngOfTheChosenSizeAndDepth) {
-    Press();
+    PasteCarpet(kReferencePattern);
     const carpet::Pattern drawn = form_->Pattern();
     const std::wstring path = folder_ + L"\\poster.png";
     const Run run = ExportThroughDialogs({.size = L"1000", .depth_item = 3, .type_item = 0}, path);
@@ -281,9 +326,7 @@ TEST_F(ExportTest, CtrlEExportsThePngOfTheChosenSizeAndDepth) {
     EXPECT_EQ(FilesIn(folder_), std::vector<std::wstring>{L"poster.png"});
 
     const std::string png = win32_test::ReadFileBytes(path);
-    carpet::RasterCanvas expected(carpet::kButtonFace, 1000, 1000);
-    carpet::DrawSizedPicture(expected, drawn, 1000, 3);
-    EXPECT_EQ(CountDifferences(win32_test::DecodePng(png), expected.Pixels()), 0);
+    EXPECT_EQ(CountDifferences(win32_test::DecodePng(png), ReferencePixels(1000, "3")), 0);
     EXPECT_EQ(png.substr(24, 2), std::string("\x02\x03", 2)) << "a 2-bit palette image";
     EXPECT_LT(png.find("tEXtCarpet Pattern"), png.find("IDAT"));
 
@@ -410,8 +453,202 @@ TEST_F(ExportTest, ALongExportShowsItsProgressAndStopsLeavingNoFile) {
     }
 }
 
-// A page of A4 at 600 dpi: the carpet centred and as large as fits, every pixel as the
-// core draws the picture of that size.
+// A printer of Wine's PostScript driver, with its own description of the paper, whose
+// port is a Unix file: what it prints goes to that file. The default printer, so that
+// the print dialog offers it first. Added afresh, as the port's path may have changed.
+constexpr const wchar_t* kTestPrinter = L"Carpet test printer";
+
+bool AddTestPrinter(const std::wstring& port, std::string* err) {
+    wchar_t folder[MAX_PATH] = {};
+    DWORD needed = 0;
+    if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(folder),
+                                    sizeof folder, &needed)) {
+        *err = "no printer driver folder";
+        return false;
+    }
+    // The driver reads its description from its own folder.
+    std::wstring ppd = std::wstring(folder) + L"\\carpet-test-printer.ppd";
+    if (!CopyFileW(WindowsPath(CARPET_TEST_PPD).c_str(), ppd.c_str(), FALSE)) {
+        *err = "the printer's description could not be copied";
+        return false;
+    }
+    std::wstring driver_name = L"Wine PostScript Driver";
+    std::wstring driver_file = L"wineps.drv";
+    wchar_t no_files[2] = {};
+    DRIVER_INFO_3W driver{};
+    driver.cVersion = 3;
+    driver.pName = driver_name.data();
+    driver.pDriverPath = driver_file.data();
+    driver.pConfigFile = driver_file.data();
+    driver.pDataFile = ppd.data();
+    driver.pDependentFiles = no_files;
+    if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<BYTE*>(&driver)) &&
+        GetLastError() != ERROR_PRINTER_DRIVER_ALREADY_INSTALLED) {
+        *err = "the driver could not be added: " + std::to_string(GetLastError());
+        return false;
+    }
+    std::wstring name = kTestPrinter;
+    if (HANDLE old = nullptr; OpenPrinterW(name.data(), &old, nullptr)) {
+        ClosePrinter(old);
+        PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        if (OpenPrinterW(name.data(), &old, &rights)) {
+            DeletePrinter(old);
+            ClosePrinter(old);
+        }
+    }
+    std::wstring port_name = port;
+    std::wstring processor = L"WinPrint";
+    std::wstring data_type = L"RAW";
+    PRINTER_INFO_2W printer{};
+    printer.pPrinterName = name.data();
+    printer.pDriverName = driver_name.data();
+    printer.pPortName = port_name.data();
+    printer.pPrintProcessor = processor.data();
+    printer.pDatatype = data_type.data();
+    const HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&printer));
+    if (added == nullptr) {
+        *err = "the printer could not be added: " + std::to_string(GetLastError());
+        return false;
+    }
+    ClosePrinter(added);
+    if (!SetDefaultPrinterW(name.c_str())) {
+        *err = "the printer could not be made the default";
+        return false;
+    }
+    return true;
+}
+
+// Ctrl+P, the system's print dialog answered with Enter on the printer it offers, and
+// one page printed through Wine's PostScript driver to a file: its pixels are checked
+// once Ghostscript has rasterised it (PrintedPage below). Escape in the dialog prints
+// nothing.
+TEST_F(ExportTest, CtrlPPrintsAPageThroughTheSystemsPrintDialog) {
+    const std::string page = CARPET_PRINTED_PAGE;
+    std::string err;
+    ASSERT_TRUE(AddTestPrinter(forms::Widen(page), &err)) << err;
+    const std::wstring page_path = WindowsPath(page);
+    CreateDirectoryW(page_path.substr(0, page_path.find_last_of(L'\\')).c_str(), nullptr);
+    DeleteFileW(page_path.c_str());
+    PasteCarpet(kReferencePattern);
+    for (const bool print : {false, true}) {
+        std::wstring shown;
+        win32_test::WhenShown dialog(L"Print", [print, &shown](HWND window) {
+            Sleep(300);  // the dialog fills its printer list once shown
+            shown = win32_test::ChildText(window);
+            TypeKeys({static_cast<WORD>(print ? VK_RETURN : VK_ESCAPE)});
+        });
+        win32_test::MessageBoxReader failure(Tr(carpet::texts::Text::kPrintFailedTitle));
+        TypeKeys({VK_CONTROL, 'P'});
+        PumpUntil([&] { return dialog.Acted(); });
+        Pump();
+        EXPECT_TRUE(dialog.Seen()) << "no print dialog";
+        EXPECT_NE(shown.find(kTestPrinter), std::wstring::npos) << Narrow(shown);
+        EXPECT_FALSE(failure.Seen()) << Narrow(failure.Text());
+        EXPECT_EQ(GetFileAttributesW(page_path.c_str()) != INVALID_FILE_ATTRIBUTES, print);
+        EXPECT_EQ(GetFocus(), form_->Button1.Handle());
+    }
+    const std::string printed = win32_test::ReadFileBytes(page_path);
+    EXPECT_EQ(printed.substr(0, 4), "%!PS");
+}
+
+// A PBM page as Ghostscript writes it: width, height and rows of bits, 1 for black.
+struct Bitmap {
+    int width = 0;
+    int height = 0;
+    std::string bits;
+    bool Black(int x, int y) const {
+        const std::size_t stride = (static_cast<std::size_t>(width) + 7) / 8;
+        const auto byte = static_cast<unsigned char>(
+            bits[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) / 8]);
+        return (byte & (0x80 >> (x % 8))) != 0;
+    }
+};
+
+std::optional<Bitmap> ReadPbm(const std::string& bytes) {
+    // "P4", then the width and height, each after white space or comment lines.
+    std::size_t at = 2;
+    int numbers[2] = {};
+    for (int& number : numbers) {
+        while (at < bytes.size() &&
+               (std::isspace(static_cast<unsigned char>(bytes[at])) || bytes[at] == '#')) {
+            at = bytes[at] == '#' ? bytes.find('\n', at) : at + 1;
+        }
+        while (at < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[at]))) {
+            number = number * 10 + (bytes[at++] - '0');
+        }
+    }
+    Bitmap page{numbers[0], numbers[1], bytes.substr(at + 1)};
+    if (bytes.substr(0, 2) != "P4" ||
+        page.bits.size() != (static_cast<std::size_t>(page.width) + 7) / 8 *
+                                static_cast<std::size_t>(page.height)) {
+        return std::nullopt;
+    }
+    return page;
+}
+
+// Wine's PostScript driver strokes a GDI rectangle along its corners' coordinates, and
+// Ghostscript puts those lines on the pixels right of and below them: every outline comes
+// out one pixel longer to the right and below than GDI draws it on a screen.
+class PostScriptOutlines final : public carpet::Canvas {
+  public:
+    explicit PostScriptOutlines(carpet::Canvas& page) : page_(page) {}
+    void Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) override {
+        page_.Rectangle(X1, Y1, X2 + 1, Y2 + 1);
+    }
+
+  private:
+    carpet::Canvas& page_;
+};
+
+// The page printed above, rasterised at the printer's 600 dpi: the carpet alone on
+// it, centred on the printable area and as large as fits, at depth auto; its squares are
+// those of carpet-render's picture of that size, each drawn as the driver draws a
+// rectangle. Run after the printing test and Ghostscript (see tests/CMakeLists.txt).
+TEST(PrintedPage, IsTheLargestCentredCarpetAtThePrintersResolution) {
+    std::string page_name = CARPET_PRINTED_PAGE;
+    page_name.replace(page_name.size() - 3, 3, ".pbm");
+    const std::optional<Bitmap> page = ReadPbm(win32_test::ReadFileBytes(WindowsPath(page_name)));
+    ASSERT_TRUE(page) << "no page rasterised at " << page_name;
+    const HDC printer = CreateDCW(L"WINSPOOL", kTestPrinter, nullptr, nullptr);
+    ASSERT_NE(printer, nullptr) << "the test printer has gone";
+    const int width = GetDeviceCaps(printer, HORZRES);
+    const int height = GetDeviceCaps(printer, VERTRES);
+    const int left = GetDeviceCaps(printer, PHYSICALOFFSETX);
+    // The driver measures the page from its foot, Ghostscript rounds its height up.
+    const int top = GetDeviceCaps(printer, PHYSICALOFFSETY) + page->height -
+                    GetDeviceCaps(printer, PHYSICALHEIGHT);
+    EXPECT_EQ(GetDeviceCaps(printer, LOGPIXELSX), 600);
+    DeleteDC(printer);
+
+    const RECT square = PrintedSquare(width, height);
+    const std::int32_t size = square.right - square.left;
+    const carpet::Pattern pattern = *carpet::Pattern::FromBits(kReferencePattern);
+    carpet::RasterCanvas drawn(carpet::kWhite, size, size);
+    carpet::DrawSizedPicture(drawn, pattern, size, carpet::AutoDepth(size));
+    EXPECT_EQ(CountDifferences(drawn.Pixels(), ReferencePixels(size, "auto")), 0)
+        << "the squares are not carpet-render's";
+    carpet::RasterCanvas printed(carpet::kWhite, size + 1, size + 1);
+    PostScriptOutlines outlines(printed);
+    carpet::DrawSizedPicture(outlines, pattern, size, carpet::AutoDepth(size));
+
+    const int x0 = left + square.left;
+    const int y0 = top + square.top;
+    std::uint64_t differences = 0;
+    for (int y = 0; y < page->height; ++y) {
+        for (int x = 0; x < page->width; ++x) {
+            const bool inside = x >= x0 && x <= x0 + size && y >= y0 && y <= y0 + size;
+            const bool black = inside && printed.Indices()[static_cast<std::size_t>(y - y0) *
+                                                               static_cast<std::size_t>(size + 1) +
+                                                           static_cast<std::size_t>(x - x0)] ==
+                                             carpet::kBlackIndex;
+            differences += page->Black(x, y) != black ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differences, 0u) << "of " << page->width << " x " << page->height << " pixels";
+}
+
+// A printer-like device, a page of A4 at 600 dpi: the carpet centred and as large as
+// fits, every pixel as carpet-render draws the picture of that size.
 TEST(Printing, ThePageHoldsTheLargestCentredSquareAtThePrintersResolution) {
     constexpr int kWidth = 4960;
     constexpr int kHeight = 7016;
@@ -433,7 +670,7 @@ TEST(Printing, ThePageHoldsTheLargestCentredSquareAtThePrintersResolution) {
     ASSERT_NE(page, nullptr);
     const HGDIOBJ old = SelectObject(dc, page);
     PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);  // the paper
-    const carpet::Pattern pattern = *carpet::Pattern::FromBits("101011110");
+    const carpet::Pattern pattern = *carpet::Pattern::FromBits(kReferencePattern);
     DrawPrintedPage(dc, kWidth, kHeight, pattern);
     GdiFlush();
 
@@ -441,8 +678,9 @@ TEST(Printing, ThePageHoldsTheLargestCentredSquareAtThePrintersResolution) {
     EXPECT_EQ(square.left, 0);
     EXPECT_EQ(square.right, kWidth);
     EXPECT_EQ(square.top, (kHeight - kWidth) / 2);
-    carpet::RasterCanvas expected(carpet::kButtonFace, kWidth, kWidth);
-    carpet::DrawSizedPicture(expected, pattern, kWidth, carpet::AutoDepth(kWidth));
+    const std::vector<carpet::Pixel> expected = ReferencePixels(kWidth, "auto");
+    ASSERT_FALSE(expected.empty());
+    const carpet::Pixel black = carpet::RasterCanvas().Colours()[carpet::kBlackIndex];
     const std::size_t stride = (kWidth + 31) / 32 * 4;
     const auto* rows = static_cast<const unsigned char*>(bits);
     std::uint64_t differences = 0;
@@ -451,9 +689,7 @@ TEST(Printing, ThePageHoldsTheLargestCentredSquareAtThePrintersResolution) {
             const bool white = (rows[y * stride + x / 8] & (0x80 >> (x % 8))) != 0;
             const bool inside = y >= square.top && y < square.bottom;
             const bool want_white =
-                !inside ||
-                expected.Indices()[static_cast<std::size_t>(y - square.top) * kWidth + x] !=
-                    carpet::kBlackIndex;
+                !inside || expected[static_cast<std::size_t>(y - square.top) * kWidth + x] != black;
             differences += white != want_white ? 1 : 0;
         }
     }
