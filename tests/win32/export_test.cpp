@@ -71,11 +71,14 @@ std::vector<carpet::Pixel> ReferencePixels(std::int32_t size, const std::string&
 }
 
 // The keys a user types into the export dialog: a size over the one shown, the depth's
-// item (0 for auto) and the type's (0 PNG, 1 SVG), then Enter; or Escape alone.
+// item (0 for auto) and the type's (0 PNG, 1 SVG), each field reached by its access key
+// (Alt+S, Alt+D, Alt+T) or by Tab from the size, which has the focus, its text selected;
+// then Enter. Or Escape alone.
 struct DialogKeys {
     std::wstring size;
     int depth_item = 0;
     int type_item = 0;
+    bool by_tab = false;
     bool cancel = false;
 };
 
@@ -90,34 +93,44 @@ void Settle() {
     Sleep(150);
 }
 
+void ChooseItem(int item) {
+    TypeKeys({VK_HOME});
+    for (int i = 0; i < item; ++i) {
+        TypeKeys({VK_DOWN});
+    }
+    Settle();
+}
+
 void DriveExportDialog(const DialogKeys& keys) {
     Settle();
     if (keys.cancel) {
         TypeKeys({VK_ESCAPE});
         return;
     }
-    TypeKeys({VK_MENU, 'S'});  // the size's label: the focus goes to its field
-    Settle();
-    TypeKeys({VK_END});
-    for (int i = 0; i < 6; ++i) {
-        TypeKeys({VK_BACK});
+    if (!keys.by_tab) {
+        TypeKeys({VK_MENU, 'S'});  // the size's label: the focus goes to its field
+        Settle();
+        TypeKeys({VK_END});
+        for (int i = 0; i < 6; ++i) {
+            TypeKeys({VK_BACK});
+        }
     }
     TypeText(keys.size);
     Settle();
-    TypeKeys({VK_MENU, 'D'});
-    Settle();
-    TypeKeys({VK_HOME});
-    for (int i = 0; i < keys.depth_item; ++i) {
-        TypeKeys({VK_DOWN});
+    if (keys.by_tab) {
+        TypeKeys({VK_TAB});
+    } else {
+        TypeKeys({VK_MENU, 'D'});
     }
     Settle();
-    TypeKeys({VK_MENU, 'T'});
-    Settle();
-    TypeKeys({VK_HOME});
-    for (int i = 0; i < keys.type_item; ++i) {
-        TypeKeys({VK_DOWN});
+    ChooseItem(keys.depth_item);
+    if (keys.by_tab) {
+        TypeKeys({VK_TAB});
+    } else {
+        TypeKeys({VK_MENU, 'T'});
     }
     Settle();
+    ChooseItem(keys.type_item);
     TypeKeys({VK_RETURN});
 }
 
@@ -343,12 +356,62 @@ TEST_F(ExportTest, CtrlEExportsThePngOfTheChosenSizeAndDepth) {
     EXPECT_EQ(FilesIn(folder_), std::vector<std::wstring>{L"poster.png"});
 }
 
+// A size out of range is refused in a box that says what it takes; the dialog stays,
+// with the size's text selected for the next try.
+TEST_F(ExportTest, ASizeOutOfRangeIsRefusedAndAskedAgain) {
+    Press();
+    const std::wstring title = Tr(carpet::texts::Text::kExportDialogTitle);
+    for (const wchar_t* refused : {L"2", L"65537", L"0"}) {
+        std::wstring told;
+        bool stayed = false;
+        win32_test::WhenShown dialog(title, [&](HWND window) {
+            Settle();
+            TypeText(refused);
+            TypeKeys({VK_RETURN});
+            HWND box = nullptr;
+            for (int i = 0; i < 250 && box == nullptr; ++i) {
+                Sleep(20);
+                box = win32_test::FindTopWindow(GetCurrentProcessId(), [&](HWND shown) {
+                    wchar_t text[128] = {};
+                    InternalGetWindowText(shown, text, 128);
+                    return shown != window && title == text;
+                });
+            }
+            if (box != nullptr) {
+                told = win32_test::ChildText(box);
+                TypeKeys({VK_RETURN});
+            }
+            Settle();
+            stayed = IsWindowVisible(window) != FALSE;
+            TypeText(L"3");  // over the refused size
+            TypeKeys({VK_RETURN});
+        });
+        std::wstring proposed;
+        win32_test::WhenShown save(L"Save picture as", [&proposed](HWND window) {
+            wchar_t name[MAX_PATH] = {};
+            GetDlgItemTextW(window, 0x47c, name, MAX_PATH);
+            proposed = name;
+            PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+        });
+        TypeKeys({VK_CONTROL, 'E'});
+        PumpUntil([&] { return dialog.Acted(); });
+        EXPECT_TRUE(dialog.Seen()) << Narrow(refused);
+        EXPECT_NE(told.find(L"from 3 to 65,536"), std::wstring::npos)
+            << Narrow(refused) << ": " << Narrow(told);
+        EXPECT_TRUE(stayed) << Narrow(refused);
+        EXPECT_TRUE(save.Seen()) << Narrow(refused);
+        EXPECT_NE(proposed.find(L"-3.png"), std::wstring::npos) << Narrow(proposed);
+        EXPECT_EQ(FilesIn(folder_), std::vector<std::wstring>{});
+    }
+}
+
 // The SVG names its recipe at the front and lists every square of the picture.
 TEST_F(ExportTest, AnSvgExportListsEverySquareAfterItsRecipe) {
     Press();
     const carpet::Pattern drawn = form_->Pattern();
     const std::wstring path = folder_ + L"\\poster.svg";
-    const Run run = ExportThroughDialogs({.size = L"2000", .depth_item = 0, .type_item = 1}, path);
+    const Run run = ExportThroughDialogs(
+        {.size = L"2000", .depth_item = 0, .type_item = 1, .by_tab = true}, path);
     ASSERT_TRUE(run.save_seen);
     EXPECT_NE(run.proposed.find(L"-2000.svg"), std::wstring::npos) << Narrow(run.proposed);
     ASSERT_TRUE(PumpUntil([&] { return !form_->Exporting(); }));

@@ -500,7 +500,7 @@ void TForm::OnSetFocus() {
     // The focus belongs to the first control that takes it, as in a dialog.
     if (!win_controls_.empty()) {
         if (const HWND first = GetNextDlgTabItem(handle_, nullptr, FALSE); first != nullptr) {
-            SetFocus(first);
+            OnNextDlgCtl(reinterpret_cast<WPARAM>(first), true);  // an edit's text selected
             return;
         }
     }
