@@ -239,10 +239,10 @@ Values LayoutValues() {
     values["COPY_FAILED_TITLE"] = Html(Text::kCopyFailedTitle);
     values["LINK_FAILED_TITLE"] = Html(Text::kLinkNotCopiedTitle);
     values["DESCRIPTION"] = Html(Text::kPageDescription);
-    values["EXPORT_TITLE"] = Html(Text::kExportTitle);
+    values["EXPORT_TITLE"] = Html(Text::kExportDialogTitle);
     values["EXPORT_FAILED_TITLE"] = Html(Text::kExportFailedTitle);
-    values["EXPORT_PROGRESS"] = Html(Text::kExportProgress);
-    values["EXPORT_DEPTH_AUTO"] = Html(Text::kExportDepthAuto);
+    values["EXPORT_PROGRESS"] = Html(Text::kExportProgressText);
+    values["EXPORT_DEPTH_AUTO"] = Html(Text::kAutoDepth);
     values["CANCEL_CAPTION"] = Html(Text::kCancelButton);
     values["PNG_FILTER"] = Html(Text::kPngFilter);
     values["SVG_FILTER"] = Html(Text::kSvgFilter);

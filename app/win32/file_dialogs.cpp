@@ -151,20 +151,29 @@ std::wstring DialogStartFolder() {
 
 bool AskSavePath(HWND owner, const carpet::Pattern& pattern, std::optional<SaveChoice>* choice,
                  std::string* err) {
+    return AskSaveAs(
+        owner,
+        forms::Widen(carpet::picture::ProposedFileName(pattern, carpet::picture::FileType::kPng)),
+        carpet::picture::FileType::kPng, choice, err);
+}
+
+bool AskSaveAs(HWND owner, const std::wstring& proposed, carpet::picture::FileType type,
+               std::optional<SaveChoice>* choice, std::string* err) {
     choice->reset();
     const std::wstring title = forms::Widen(carpet::texts::Get(Text::kSaveDialogTitle));
     const std::wstring filter = Filter(false);
     const std::wstring folder = DialogStartFolder();
     // A path in the name box is where the dialog starts, whatever it remembers.
-    std::wstring name =
-        forms::Widen(carpet::picture::ProposedFileName(pattern, carpet::picture::FileType::kPng));
+    std::wstring name = proposed;
     if (!folder.empty()) {
         name = folder + L"\\" + name;
     }
     name.resize(MAX_PATH * 4, L'\0');
 
     OPENFILENAMEW dialog = DialogOf(owner, filter, name, folder, title, OFN_OVERWRITEPROMPT);
-    dialog.lpstrDefExt = L"png";
+    const bool svg = type == carpet::picture::FileType::kSvg;
+    dialog.nFilterIndex = svg ? 2 : 1;
+    dialog.lpstrDefExt = svg ? L"svg" : L"png";
     bool chosen = false;
     static forms::SystemFunction<FileDialog> save_dialog{L"comdlg32.dll", "GetSaveFileNameW"};
     if (!RunDialog(save_dialog, &dialog, &chosen, err)) {

@@ -23,6 +23,10 @@ struct SaveChoice {
 bool AskSavePath(HWND owner, const carpet::Pattern& pattern, std::optional<SaveChoice>* choice,
                  std::string* err);
 
+// The same with this name proposed and this type's filter chosen first.
+bool AskSaveAs(HWND owner, const std::wstring& proposed, carpet::picture::FileType type,
+               std::optional<SaveChoice>* choice, std::string* err);
+
 // Asks for a PNG or SVG picture to open. Empty when cancelled.
 bool AskOpenPath(HWND owner, std::optional<std::wstring>* path, std::string* err);
 

@@ -2,13 +2,17 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "carpet/picture.hpp"
+#include "carpet/sized_picture.hpp"
 #include "carpet/svg_picture.hpp"
 #include "carpet/texts.hpp"
 #include "file_dialogs.hpp"
@@ -17,6 +21,7 @@
 #include "forms/text.hpp"
 #include "gdi_canvas.hpp"
 #include "picture_files.hpp"
+#include "printing.hpp"
 
 #ifndef CARPET_VERSION
 #error "CARPET_VERSION names the program's version"
@@ -87,6 +92,8 @@ TForm1::TForm1()
                 form1::kPaintBox.height),
       CopyItem(MenuItemOf(kCopyPictureCommand, Command::kCopyPicture)),
       SaveItem(MenuItemOf(kSavePictureCommand, Command::kSavePicture)),
+      ExportItem(MenuItemOf(kExportPictureCommand, Command::kExportPicture)),
+      PrintItem(MenuItemOf(kPrintCommand, Command::kPrint)),
       OpenItem(MenuItemOf(kOpenPictureCommand, Command::kOpenPicture)),
       PasteItem(MenuItemOf(kPasteCarpetCommand, Command::kPasteCarpet)),
       PreviousItem(MenuItemOf(kPreviousCarpetCommand, Command::kPreviousCarpet)),
@@ -107,13 +114,19 @@ TForm1::TForm1()
     }
     CopyItem.OnClick = [this](forms::TObject* Sender) { CopyItemClick(Sender); };
     SaveItem.OnClick = [this](forms::TObject* Sender) { SaveItemClick(Sender); };
+    ExportItem.OnClick = [this](forms::TObject* Sender) { ExportItemClick(Sender); };
+    PrintItem.OnClick = [this](forms::TObject* Sender) { PrintItemClick(Sender); };
+    OnCloseQuery = [this](forms::TObject* Sender, bool& CanClose) {
+        FormCloseQuery(Sender, CanClose);
+    };
     OpenItem.OnClick = [this](forms::TObject* Sender) { OpenItemClick(Sender); };
     PasteItem.OnClick = [this](forms::TObject* Sender) { PasteItemClick(Sender); };
     PreviousItem.OnClick = [this](forms::TObject* Sender) { PreviousItemClick(Sender); };
     NextItem.OnClick = [this](forms::TObject* Sender) { NextItemClick(Sender); };
     AboutItem.OnClick = [this](forms::TObject* Sender) { AboutItemClick(Sender); };
-    for (forms::TMenuItem* item : {&CopyItem, &SaveItem, &Line1, &OpenItem, &PasteItem, &Line2,
-                                   &PreviousItem, &NextItem, &Line3, &AboutItem}) {
+    for (forms::TMenuItem* item :
+         {&CopyItem, &SaveItem, &ExportItem, &PrintItem, &Line1, &OpenItem, &PasteItem, &Line2,
+          &PreviousItem, &NextItem, &Line3, &AboutItem}) {
         PopupMenu1.Add(*item);
     }
     PopupMenu1.OnUpdate = [this](forms::TObject* Sender) { PopupMenu1Update(Sender); };
@@ -161,6 +174,9 @@ void TForm1::UpdateItems() {
     // Nothing to copy or save before the first carpet, nowhere to go at history's ends.
     CopyItem.Enabled = presses_.HasCarpet();
     SaveItem.Enabled = presses_.HasCarpet();
+    // One export at a time; printing waits for it too, as both take the carpet's picture.
+    ExportItem.Enabled = presses_.HasCarpet() && export_progress_ == nullptr;
+    PrintItem.Enabled = presses_.HasCarpet() && export_progress_ == nullptr;
     PreviousItem.Enabled = presses_.CanGoBack();
     NextItem.Enabled = presses_.CanGoForward();
     AccessibleDescriptionChanged();
@@ -229,6 +245,111 @@ void TForm1::SaveItemClick(forms::TObject*) {
         }
     }
     SetFocus(Button1.Handle());  // Space and Enter still press the button
+}
+
+void TForm1::ExportItemClick(forms::TObject*) {
+    const carpet::NamedCarpet* shown = presses_.Shown();
+    if (shown == nullptr || export_progress_ != nullptr) {
+        return;
+    }
+    bool chosen = false;
+    std::string err;
+    std::optional<SaveChoice> target;
+    ExportJob job;
+    job.carpet = *shown;
+    job.program = form1::kProgramName;
+    if (!AskExport(Handle(), &export_choice_, &chosen, &err)) {
+        ShowError(Utf8(Text::kExportFailedTitle), err);
+    } else if (chosen) {
+        job.carpet.size = export_choice_.size;
+        job.carpet.depth = export_choice_.depth.value_or(carpet::AutoDepth(export_choice_.size));
+        job.type = export_choice_.type;
+        if (!AskSaveAs(Handle(), ExportFileName(job), job.type, &target, &err)) {
+            ShowError(Utf8(Text::kExportFailedTitle), err);
+        } else if (target) {
+            job.type = target->type;
+            RunExport(target->path, job);
+        }
+    }
+    if (IsWindow(Handle())) {
+        SetFocus(Button1.Handle());
+    }
+}
+
+void TForm1::RunExport(const std::wstring& path, const ExportJob& job) {
+    std::string err;
+    if (!PrepareExport(&err)) {
+        ShowError(Utf8(Text::kExportFailedTitle), err);
+        return;
+    }
+    ExportProgress progress;
+    std::atomic<bool> finished{false};
+    bool written = false;
+    bool cancelled = false;
+    export_progress_ = &progress;
+    UpdateItems();
+    const HWND window = Handle();
+    std::thread worker([&] {
+        written = ExportPicture(path, job, &progress, &cancelled, &err);
+        finished = true;
+        PostMessageW(window, WM_NULL, 0, 0);  // wakes the loop below
+    });
+    const ULONGLONG start = GetTickCount64();
+    std::unique_ptr<TProgressForm> shown;
+    const std::size_t slash = path.find_last_of(L"\\/");
+    const std::wstring file_name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    while (!finished) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        forms::Application.ProcessMessages();
+        if (!shown && !finished && GetTickCount64() - start >= 500) {
+            shown = std::make_unique<TProgressForm>(file_name);
+            shown->Owner = window;
+            shown->OnCancel = [&progress](forms::TObject*) { progress.cancel = true; };
+            std::string unused;
+            if (shown->CreateHandle(&unused)) {
+                shown->CentreOnOwner();
+                shown->Show(&unused);
+            }
+        }
+        if (shown) {
+            shown->SetProgress(progress.done, progress.total);
+        }
+    }
+    worker.join();
+    shown.reset();
+    export_progress_ = nullptr;
+    UpdateItems();
+    if (close_after_export_) {
+        PostMessageW(window, WM_CLOSE, 0, 0);  // asked for meanwhile: it closes now
+        return;
+    }
+    if (!written && !cancelled) {
+        ShowError(Utf8(Text::kExportFailedTitle),
+                  carpet::texts::Format(Text::kSaveFailedText,
+                                        {{"file", forms::Narrow(path)}, {"reason", err}}));
+    }
+}
+
+void TForm1::FormCloseQuery(forms::TObject*, bool& CanClose) {
+    // Nothing to ask: the export stops, leaves no file, and the window closes after.
+    if (export_progress_ != nullptr) {
+        export_progress_->cancel = true;
+        close_after_export_ = true;
+        CanClose = false;
+    }
+}
+
+void TForm1::PrintItemClick(forms::TObject*) {
+    const carpet::NamedCarpet* shown = presses_.Shown();
+    if (shown == nullptr || export_progress_ != nullptr) {
+        return;
+    }
+    std::string err;
+    if (!forms::Application.UseCom(&err) || !PrintCarpet(Handle(), *shown, &err)) {
+        ShowError(Utf8(Text::kPrintFailedTitle),
+                  carpet::texts::Format(Text::kPrintFailedText, {{"reason", err}}));
+    }
+    SetFocus(Button1.Handle());
 }
 
 void TForm1::OpenPicture(const std::wstring& path) {

@@ -7,6 +7,8 @@
 #include "carpet/pattern.hpp"
 #include "carpet/press_state.hpp"
 #include "clipboard.hpp"
+#include "export_dialog.hpp"
+#include "export_files.hpp"
 #include "forms/controls.hpp"
 #include "forms/form.hpp"
 #include "forms/menus.hpp"
@@ -21,6 +23,8 @@ inline constexpr int kPasteCarpetCommand = 204;
 inline constexpr int kPreviousCarpetCommand = 205;
 inline constexpr int kNextCarpetCommand = 206;
 inline constexpr int kAboutCommand = 207;
+inline constexpr int kExportPictureCommand = 208;
+inline constexpr int kPrintCommand = 209;
 // The clipboard format that carries the picture as PNG, with its recipe.
 inline constexpr const wchar_t* kPngClipboardFormat = clipboard::kPngFormat;
 
@@ -36,6 +40,8 @@ class TForm1 : public forms::TForm {
     forms::TPopupMenu PopupMenu1;
     forms::TMenuItem CopyItem;
     forms::TMenuItem SaveItem;
+    forms::TMenuItem ExportItem;
+    forms::TMenuItem PrintItem;
     forms::TMenuItem Line1;
     forms::TMenuItem OpenItem;
     forms::TMenuItem PasteItem;
@@ -53,6 +59,10 @@ class TForm1 : public forms::TForm {
     // The pattern on screen; all off before the first carpet.
     const carpet::Pattern& Pattern() const { return presses_.Pattern(); }
     const carpet::PressState& Presses() const { return presses_; }
+    // What the export dialog shows first: the last choice of this run.
+    const ExportChoice& LastExportChoice() const { return export_choice_; }
+    // Whether an export is running now.
+    bool Exporting() const { return export_progress_ != nullptr; }
 
   private:
     // Paints the carpet on screen again whenever the window is repainted, so the
@@ -61,6 +71,12 @@ class TForm1 : public forms::TForm {
     void PopupMenu1Update(forms::TObject* Sender);
     void CopyItemClick(forms::TObject* Sender);
     void SaveItemClick(forms::TObject* Sender);
+    void ExportItemClick(forms::TObject* Sender);
+    void PrintItemClick(forms::TObject* Sender);
+    void FormCloseQuery(forms::TObject* Sender, bool& CanClose);
+    // Writes the picture on a thread of its own while the window goes on; after half a
+    // second, a progress bar with Cancel.
+    void RunExport(const std::wstring& path, const ExportJob& job);
     void OpenItemClick(forms::TObject* Sender);
     void PasteItemClick(forms::TObject* Sender);
     void PreviousItemClick(forms::TObject* Sender);
@@ -76,6 +92,11 @@ class TForm1 : public forms::TForm {
     void ShowError(std::string_view title, const std::string& text);
 
     carpet::PressState presses_;
+    ExportChoice export_choice_;
+    // The running export's, while one runs.
+    ExportProgress* export_progress_ = nullptr;
+    // The window was asked to close while an export ran: it closes once that has stopped.
+    bool close_after_export_ = false;
 };
 
 extern TForm1* Form1;

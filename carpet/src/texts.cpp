@@ -88,22 +88,30 @@ constexpr Entry kTable[] = {
     {kQtOptionsHeading, "help.qt-options", "The Qt toolkit's options (one dash or two):"},
     {kHelpLinks, "help.links", "Home page: <{home}>\nReport bugs to: <{bugs}>\n"},
     {kExportPictureItem, "menu.export-picture", "&Export picture\u2026"},
-    {kPrintItem, "menu.print", "Prin&t\u2026"},
-    {kExportTitle, "export.title", "Export picture"},
-    {kExportSizeLabel, "export.size", "&Size (pixels):"},
+    {kPrintItem, "menu.print", "Pr&int\u2026"},
+    {kExportDialogTitle, "export.title", "Export picture"},
+    {kExportSizeLabel, "export.size", "&Size in pixels:"},
     {kExportDepthLabel, "export.depth", "&Depth:"},
-    {kExportDepthAuto, "export.depth-auto", "Auto"},
+    {kAutoDepth, "export.depth-auto", "Auto"},
     {kExportTypeLabel, "export.type", "File &type:"},
-    {kCancelButton, "dialog.cancel", "Cancel"},
-    {kExportProgress, "export.progress", "Exporting {file}\u2026"},
+    {kPngType, "export.type-png", "PNG"},
+    {kSvgType, "export.type-svg", "SVG"},
+    {kCancelButton, "button.cancel", "Cancel"},
+    {kExportSizeRefused, "export.size-refused",
+     "The size is a whole number of pixels from {min} to {max}."},
+    {kExportProgressTitle, "export.progress-title", "Exporting picture"},
+    {kExportProgressText, "export.progress", "Writing {file}\u2026"},
     {kExportFailedTitle, "export-failed.title", "Picture not exported"},
-    {kTooManySquares, "export-failed.too-many",
+    {kTooManySquares, "export.too-many",
      "The picture would list more than {limit} squares. Choose PNG, a smaller size or a "
      "smaller depth."},
+    {kPrintFailedTitle, "print-failed.title", "Carpet not printed"},
+    {kPrintFailedText, "print-failed.text", "The carpet could not be printed: {reason}"},
+    {kPrintDocumentName, "print.document", "Carpet {pattern}"},
 };
 
 // Get indexes the table by Text: it must hold every one, in order, up to the last.
-constexpr Text kLastText = kTooManySquares;
+constexpr Text kLastText = kPrintDocumentName;
 
 constexpr bool InOrder() {
     for (std::size_t i = 0; i < std::size(kTable); ++i) {
@@ -130,6 +138,11 @@ constexpr MenuItem kWindowMenu[] = {
     {Command::kNextCarpet, kNextCarpetItem, "Ctrl+Y", "Ctrl+Shift+Z", EnabledWhen::kCanGoForward},
     Line(),
     {Command::kAbout, kAboutItem, "F1", {}, EnabledWhen::kAlways},
+};
+
+constexpr MenuItem kExportMenu[] = {
+    {Command::kExportPicture, kExportPictureItem, "Ctrl+E", {}, EnabledWhen::kCarpetShown},
+    {Command::kPrint, kPrintItem, "Ctrl+P", {}, EnabledWhen::kCarpetShown},
 };
 
 // The page cannot read the clipboard unasked, so it pastes nothing; it saves SVG and
@@ -255,10 +268,16 @@ std::span<const MenuItem> PageMenu() {
     return kPageMenu;
 }
 
+std::span<const MenuItem> ExportMenu() {
+    return kExportMenu;
+}
+
 const MenuItem& WindowItem(Command command) {
-    for (const MenuItem& item : kWindowMenu) {
-        if (item.command == command) {
-            return item;
+    for (const auto menu : {std::span<const MenuItem>(kWindowMenu), ExportMenu()}) {
+        for (const MenuItem& item : menu) {
+            if (item.command == command) {
+                return item;
+            }
         }
     }
     return kWindowMenu[0];

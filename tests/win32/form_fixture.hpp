@@ -145,6 +145,8 @@ class WhenShown {
     WhenShown(const WhenShown&) = delete;
     WhenShown& operator=(const WhenShown&) = delete;
 
+    // Whether it has been acted on yet, looking on.
+    bool Acted() const { return seen_; }
     // Whether the window was shown and acted on; stops looking.
     bool Seen() {
         Stop();

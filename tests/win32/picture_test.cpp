@@ -26,56 +26,20 @@
 #include "form_fixture.hpp"
 #include "menu_contract.hpp"
 #include "picture_files.hpp"
+#include "png_pixels.hpp"
 #include "temp_folder.hpp"
 
 namespace {
 
 using carpet_test::CountDifferences;
+using win32_test::DecodePng;
 using win32_test::Narrow;
 using win32_test::Pump;
 using win32_test::PumpUntil;
+using win32_test::ReadFileBytes;
 
 std::wstring Tr(carpet::texts::Text text) {
     return forms::Widen(carpet::texts::Get(text));
-}
-
-// Pixels of a PNG, decoded by the system's codecs; empty when it cannot be read.
-std::vector<carpet::Pixel> DecodePng(const std::string& png) {
-    IWICImagingFactory* factory = nullptr;
-    IWICStream* stream = nullptr;
-    IWICBitmapDecoder* decoder = nullptr;
-    IWICBitmapFrameDecode* frame = nullptr;
-    IWICFormatConverter* converter = nullptr;
-    std::vector<carpet::Pixel> pixels;
-    UINT width = 0, height = 0;
-    if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                   IID_PPV_ARGS(&factory))) &&
-        SUCCEEDED(factory->CreateStream(&stream)) &&
-        SUCCEEDED(
-            stream->InitializeFromMemory(reinterpret_cast<BYTE*>(const_cast<char*>(png.data())),
-                                         static_cast<DWORD>(png.size()))) &&
-        SUCCEEDED(factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand,
-                                                   &decoder)) &&
-        SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(frame->GetSize(&width, &height)) &&
-        SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
-        SUCCEEDED(converter->Initialize(frame, GUID_WICPixelFormat32bppBGR, WICBitmapDitherTypeNone,
-                                        nullptr, 0, WICBitmapPaletteTypeCustom))) {
-        pixels.resize(static_cast<std::size_t>(width) * height);
-        if (FAILED(converter->CopyPixels(nullptr, width * 4, width * height * 4,
-                                         reinterpret_cast<BYTE*>(pixels.data())))) {
-            pixels.clear();
-        }
-        for (carpet::Pixel& p : pixels) {
-            p &= 0x00FFFFFFu;
-        }
-    }
-    for (IUnknown* object :
-         std::initializer_list<IUnknown*>{converter, frame, decoder, stream, factory}) {
-        if (object != nullptr) {
-            object->Release();
-        }
-    }
-    return pixels;
 }
 
 // What the clipboard holds in a format, as bytes; empty when it holds nothing there.
@@ -126,20 +90,6 @@ std::wstring WindowsPath(const std::string& unix_path) {
         c = c == L'/' ? L'\\' : c;
     }
     return path;
-}
-
-std::string ReadFileBytes(const std::wstring& path) {
-    std::string bytes;
-    FILE* file = _wfopen(path.c_str(), L"rb");
-    if (file == nullptr) {
-        return bytes;
-    }
-    char block[4096];
-    for (std::size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) {
-        bytes.append(block, n);
-    }
-    std::fclose(file);
-    return bytes;
 }
 
 void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
@@ -266,6 +216,29 @@ class PictureTest : public win32_test::FormTest {
 };
 
 const std::string kRecipeKey = std::string("Carpet Pattern") + '\0';
+
+// The windows' menu with export and print after "Save picture as…", where this window
+// shows them.
+std::vector<std::string> WindowsMenu(const carpet_test::MenuState& state) {
+    std::vector<std::string> items = carpet_test::ExpectedWindowMenu(state);
+    const std::string save(carpet::texts::Get(carpet::texts::Text::kSavePictureItem));
+    auto at = std::find_if(items.begin(), items.end(),
+                           [&save](const std::string& item) { return item.starts_with(save); });
+    EXPECT_NE(at, items.end());
+    if (at == items.end()) {
+        return items;
+    }
+    ++at;
+    for (const carpet::texts::MenuItem& item : carpet::texts::ExportMenu()) {
+        std::string text =
+            std::string(carpet::texts::Get(item.caption)) + '\t' + std::string(item.shortcut);
+        if (!carpet_test::Enabled(item.enabled, state)) {
+            text += " (disabled)";
+        }
+        at = items.insert(at, text) + 1;
+    }
+    return items;
+}
 
 // The dialogs start in the user's Pictures folder (else the profile), then in the
 // folder used last in this run; never in the working folder. First in this file, so
@@ -493,7 +466,7 @@ TEST_F(PictureTest, ContextMenuOffersCopyAndSaveAndGivesTheFocusBack) {
         PumpUntil([&] { return !items.empty(); });
         done = true;
         closer.join();
-        EXPECT_EQ(items, carpet_test::ExpectedWindowMenu({.carpet_shown = true})) << way.name;
+        EXPECT_EQ(items, WindowsMenu({.carpet_shown = true})) << way.name;
         EXPECT_EQ(GetFocus(), form_->Button1.Handle()) << way.name;
     }
 }

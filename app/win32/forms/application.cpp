@@ -14,7 +14,8 @@ TApplication::~TApplication() {
 }
 
 bool TApplication::Initialize(std::string* err) {
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+    INITCOMMONCONTROLSEX controls{sizeof controls,
+                                  ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS | ICC_PROGRESS_CLASS};
     if (!InitCommonControlsEx(&controls)) {
         *err = "The system's common controls could not be set up.";
         return false;
@@ -97,6 +98,20 @@ void TApplication::ProcessMessages() {
         }
         Dispatch(message);
     }
+}
+
+bool TApplication::HandleMessage() {
+    MSG message;
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got == 0) {
+        PostQuitMessage(static_cast<int>(message.wParam));
+        return false;
+    }
+    if (got == -1) {
+        return false;
+    }
+    Dispatch(message);
+    return true;
 }
 
 void TApplication::Dispatch(MSG& message) {

@@ -48,6 +48,9 @@ class TApplication {
     bool Run(std::string* err);
     // Handles the events waiting now, and returns.
     void ProcessMessages();
+    // Waits for one event and handles it; false, the quit message kept for the outer
+    // loop, when the program is to end.
+    bool HandleMessage();
 
     TForm* MainForm() const { return main_form_; }
     HICON Icon() const { return icon_; }

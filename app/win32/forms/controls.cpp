@@ -8,6 +8,33 @@
 
 namespace forms {
 
+TWinControl::TWinControl(TForm& parent, int left, int top, int width, int height)
+    : TControl(parent, left, top, width, height) {
+    parent.InsertControl(*this);
+}
+
+bool TWinControl::CreateChild(HWND parent, int id, HFONT font, const wchar_t* window_class,
+                              DWORD style, DWORD ex_style, const std::wstring& text,
+                              std::string* err) {
+    const RECT& r = BoundsRect();
+    handle_ = CreateWindowExW(ex_style, window_class, text.c_str(), WS_CHILD | WS_VISIBLE | style,
+                              r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                              GetModuleHandleW(nullptr), nullptr);
+    if (handle_ == nullptr) {
+        *err = "a control could not be created: " + SystemErrorText(GetLastError());
+        return false;
+    }
+    SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    return true;
+}
+
+void TWinControl::SetFocus() const {
+    if (handle_ != nullptr) {
+        ::SetFocus(handle_);
+    }
+}
+
 TButton::TButton(TForm& parent, int left, int top, int width, int height, std::wstring caption)
     : TControl(parent, left, top, width, height), caption_(std::move(caption)) {
     parent.InsertControl(*this);
@@ -75,6 +102,9 @@ void TButton::AccessibleDescriptionChanged() const {
 void TButton::Click() {
     if (OnClick) {
         OnClick(this);
+    }
+    if (ModalResult != 0) {
+        Parent().ModalResult = ModalResult;
     }
 }
 

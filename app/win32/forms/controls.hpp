@@ -29,6 +29,25 @@ class TControl : public TObject {
     RECT bounds_;
 };
 
+// A control with a child window of its own, made when its form's window is, in the order
+// the controls were constructed: that is their tab order.
+class TWinControl : public TControl {
+  public:
+    HWND Handle() const { return handle_; }
+    void SetFocus() const;
+
+  protected:
+    TWinControl(TForm& parent, int left, int top, int width, int height);
+    // A child window of this class, style and text at the control's bounds.
+    bool CreateChild(HWND parent, int id, HFONT font, const wchar_t* window_class, DWORD style,
+                     DWORD ex_style, const std::wstring& text, std::string* err);
+
+  private:
+    friend class TForm;
+    virtual bool CreateHandle(HWND parent, int id, HFONT font, std::string* err) = 0;
+    HWND handle_ = nullptr;
+};
+
 // A push button: a child window of the form, which tells the form when it is clicked.
 class TButton final : public TControl {
   public:
@@ -40,6 +59,8 @@ class TButton final : public TControl {
     HWND Handle() const { return handle_; }
     int Id() const { return id_; }
     void Click();
+    // Where set, a click closes a modal form with this result, after OnClick.
+    int ModalResult = 0;
 
     TNotifyEvent OnClick;
     // What screen readers are told about the button: its caption is its name already,

@@ -16,7 +16,11 @@ namespace {
 
 constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = 0;
+constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kDialogExStyle = WS_EX_DLGMODALFRAME;
 constexpr int kFirstControlId = 100;
+// Past the buttons' ids, and clear of IDOK and IDCANCEL, which dialog keys send.
+constexpr int kFirstWinControlId = 1000;
 
 }  // namespace
 
@@ -78,20 +82,23 @@ bool TForm::CreateHandle(std::string* err) {
     }
     // Dropped files arrive as WM_DROPFILES once the window says it takes them, which
     // is all that DragAcceptFiles does; shell32 loads at the first drop.
-    const DWORD ex_style = kFormExStyle | (OnDropFiles ? WS_EX_ACCEPTFILES : 0);
+    const bool dialog = BorderStyle == TBorderStyle::bsDialog;
+    const DWORD style = dialog ? kDialogStyle : kFormStyle;
+    const DWORD ex_style =
+        (dialog ? kDialogExStyle : kFormExStyle) | (OnDropFiles ? WS_EX_ACCEPTFILES : 0);
     // The frame around the client area that the window asks for.
     RECT frame{0, 0, client_bounds_.right - client_bounds_.left,
                client_bounds_.bottom - client_bounds_.top};
-    if (!AdjustWindowRectEx(&frame, kFormStyle, FALSE, ex_style)) {
+    if (!AdjustWindowRectEx(&frame, style, FALSE, ex_style)) {
         *err = "The window's frame could not be measured: " + SystemErrorText(GetLastError());
         return false;
     }
     create_error_.clear();
     SetLastError(ERROR_SUCCESS);
-    const HWND created = CreateWindowExW(ex_style, class_name_.c_str(), caption_.c_str(),
-                                         kFormStyle, client_bounds_.left, client_bounds_.top,
-                                         frame.right - frame.left, frame.bottom - frame.top,
-                                         nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    const HWND created =
+        CreateWindowExW(ex_style, class_name_.c_str(), caption_.c_str(), style, client_bounds_.left,
+                        client_bounds_.top, frame.right - frame.left, frame.bottom - frame.top,
+                        Owner, nullptr, GetModuleHandleW(nullptr), this);
     if (created == nullptr) {
         const DWORD error = GetLastError();
         *err = "The window could not be created: " + (!create_error_.empty() ? create_error_
@@ -113,6 +120,47 @@ bool TForm::Show(std::string* err, int show_command) {
         return false;
     }
     return true;
+}
+
+bool TForm::ShowModal(HWND owner, int* result, std::string* err) {
+    Owner = owner;
+    ModalResult = 0;
+    if (!CreateHandle(err)) {
+        return false;
+    }
+    CentreOnOwner();
+    modal_ = true;
+    if (owner != nullptr) {
+        EnableWindow(owner, FALSE);
+    }
+    ShowWindow(handle_, SW_SHOWNORMAL);
+    bool quit = false;
+    while (ModalResult == 0 && handle_ != nullptr && !quit) {
+        quit = !Application.HandleMessage();
+    }
+    modal_ = false;
+    // The owner takes input again before this one goes, so that it gets the activation.
+    if (owner != nullptr) {
+        EnableWindow(owner, TRUE);
+    }
+    if (handle_ != nullptr) {
+        SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
+        DestroyWindow(handle_);
+        handle_ = nullptr;
+    }
+    *result = ModalResult != 0 ? ModalResult : mrCancel;
+    return true;
+}
+
+void TForm::CentreOnOwner() const {
+    if (RECT over, own; Owner != nullptr && handle_ != nullptr && GetWindowRect(Owner, &over) &&
+                        GetWindowRect(handle_, &own)) {
+        const int width = own.right - own.left;
+        const int height = own.bottom - own.top;
+        SetWindowPos(handle_, nullptr, (over.left + over.right - width) / 2,
+                     (over.top + over.bottom - height) / 2, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 TForm* TForm::FromHandle(HWND window) {
@@ -175,8 +223,14 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_DESTROY:
             OnDestroy();
             return 0;
+        case WM_CLOSE:
+            OnClose();
+            return 0;
         case DM_GETDEFID:
             return OnGetDefId();
+        case WM_NEXTDLGCTL:
+            OnNextDlgCtl(wparam, lparam != 0);
+            return 0;
         default:
             return DefWindowProcW(handle_, message, wparam, lparam);
     }
@@ -184,6 +238,12 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
 
 bool TForm::OnCreate() {
     commands_.clear();
+    int control_id = kFirstWinControlId;
+    for (TWinControl* control : win_controls_) {
+        if (!control->CreateHandle(handle_, control_id++, font_, &create_error_)) {
+            return false;
+        }
+    }
     int id = kFirstControlId;
     for (TButton* button : buttons_) {
         if (!button->CreateHandle(handle_, id, font_, &create_error_)) {
@@ -228,6 +288,8 @@ void TForm::OnCommand(int id, HWND control, UINT code) {
         if (code == kClickNotification) {
             RunCommand(CommandSource::kControl, id);
         }
+    } else if (id == IDCANCEL && CancelButton != nullptr) {
+        CancelButton->Click();  // Escape, as a dialog sends it
     } else if (code == kMenuNotification) {
         RunCommand(CommandSource::kMenu, id);
     }
@@ -420,10 +482,44 @@ LRESULT TForm::OnGetDefId() const {
     return buttons_.empty() ? 0 : MAKELRESULT(buttons_.front()->Id(), DC_HASDEFID);
 }
 
+void TForm::OnNextDlgCtl(WPARAM which, bool handle) {
+    // What the system's dialog keys ask for, Tab and the access keys: the next or previous
+    // control in the tab order, or this one; an edit's text is then selected whole.
+    const HWND next = handle ? reinterpret_cast<HWND>(which)
+                             : GetNextDlgTabItem(handle_, GetFocus(), which != 0 ? TRUE : FALSE);
+    if (next == nullptr) {
+        return;
+    }
+    SetFocus(next);
+    if ((SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0) {
+        SendMessageW(next, EM_SETSEL, 0, -1);
+    }
+}
+
 void TForm::OnSetFocus() {
     // The focus belongs to the first control that takes it, as in a dialog.
+    if (!win_controls_.empty()) {
+        if (const HWND first = GetNextDlgTabItem(handle_, nullptr, FALSE); first != nullptr) {
+            OnNextDlgCtl(reinterpret_cast<WPARAM>(first), true);  // an edit's text selected
+            return;
+        }
+    }
     if (!buttons_.empty()) {
         SetFocus(buttons_.front()->Handle());
+    }
+}
+
+void TForm::OnClose() {
+    if (modal_) {
+        ModalResult = mrCancel;
+        return;
+    }
+    bool can_close = true;
+    if (OnCloseQuery) {
+        OnCloseQuery(this, can_close);
+    }
+    if (can_close) {
+        DestroyWindow(handle_);
     }
 }
 

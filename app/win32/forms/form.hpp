@@ -18,6 +18,13 @@ namespace forms {
 
 class TButton;
 class TPaintBox;
+class TWinControl;
+
+// How a form's frame looks: a main window's, or a dialog's that keeps its size.
+enum class TBorderStyle { bsSizeable, bsDialog };
+// What a modal form ends with.
+inline constexpr int mrOk = IDOK;
+inline constexpr int mrCancel = IDCANCEL;
 
 // Where a WM_COMMAND comes from: a control's notification, or a menu's command.
 enum class CommandSource { kControl, kMenu };
@@ -31,6 +38,7 @@ inline constexpr UINT kClickNotification = BN_CLICKED;
 using TDropFilesEvent =
     std::function<void(TObject* Sender, const std::vector<std::wstring>& Files)>;
 using TErrorEvent = std::function<void(TObject* Sender, const std::string& Reason)>;
+using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
 // A top-level window whose window procedure forwards to the object kept in the
 // window's user data, and which creates, lays out and paints its controls.
@@ -51,6 +59,21 @@ class TForm : public TObject {
     // Creates the window if need be, shows and paints it; false, with the reason, when
     // it cannot be created or painted.
     bool Show(std::string* err, int show_command = SW_SHOWNORMAL);
+    // Shows the form over owner, which takes no input meanwhile, and handles events until
+    // ModalResult is set (a button's, Escape's, the frame's close box: mrCancel); the
+    // window goes then. False, with the reason, when it cannot be shown.
+    bool ShowModal(HWND owner, int* result, std::string* err);
+    int ModalResult = 0;
+    // Moves the window to the middle of its owner's.
+    void CentreOnOwner() const;
+    TBorderStyle BorderStyle = TBorderStyle::bsSizeable;
+    // The window this one stays above; none for a main window.
+    HWND Owner = nullptr;
+    // The button that Escape clicks.
+    TButton* CancelButton = nullptr;
+    // Asked before the window closes, from its close box or the system; CanClose false
+    // keeps it open.
+    TCloseQueryEvent OnCloseQuery;
 
     // A key message for this form: runs the menu item whose shortcut it is, or opens
     // the context menu for the menu key and Shift+F10. True when it was used up.
@@ -74,6 +97,7 @@ class TForm : public TObject {
     // Controls register themselves here when they are constructed.
     void InsertControl(TButton& button) { buttons_.push_back(&button); }
     void InsertControl(TPaintBox& paint_box) { paint_boxes_.push_back(&paint_box); }
+    void InsertControl(TWinControl& control) { win_controls_.push_back(&control); }
 
   private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -100,8 +124,10 @@ class TForm : public TObject {
     void OnPrintClient(HDC dc);
     void PaintContent(HDC dc, const RECT& dirty);
     LRESULT OnGetDefId() const;
+    void OnNextDlgCtl(WPARAM which, bool handle);
     void OnSetFocus();
     void OnDestroy();
+    void OnClose();
 
     std::wstring class_name_;
     std::wstring caption_;
@@ -117,6 +143,8 @@ class TForm : public TObject {
     std::string create_error_;
     std::vector<TButton*> buttons_;
     std::vector<TPaintBox*> paint_boxes_;
+    std::vector<TWinControl*> win_controls_;
+    bool modal_ = false;
     std::map<std::pair<CommandSource, int>, std::function<void()>> commands_;
 };
 

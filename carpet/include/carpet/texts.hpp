@@ -78,15 +78,22 @@ enum class Text {
     // Export and print.
     kExportPictureItem,
     kPrintItem,
-    kExportTitle,
+    kExportDialogTitle,
     kExportSizeLabel,
     kExportDepthLabel,
-    kExportDepthAuto,
+    kAutoDepth,
     kExportTypeLabel,
+    kPngType,
+    kSvgType,
     kCancelButton,
-    kExportProgress,
+    kExportSizeRefused,
+    kExportProgressTitle,
+    kExportProgressText,
     kExportFailedTitle,
     kTooManySquares,
+    kPrintFailedTitle,
+    kPrintFailedText,
+    kPrintDocumentName,
 };
 
 struct Entry {
@@ -155,7 +162,9 @@ struct MenuItem {
 // The windows' menu and the page's, in the order they show, lines included.
 std::span<const MenuItem> WindowMenu();
 std::span<const MenuItem> PageMenu();
-// The windows' item for a command they offer.
+// Export and print, which a window shows after "Save picture as…" once it offers them.
+std::span<const MenuItem> ExportMenu();
+// The windows' item for a command they offer, from either table.
 const MenuItem& WindowItem(Command command);
 
 // A shortcut's parts: modifiers and the key, an upper-case letter or digit, or F1 to F24.

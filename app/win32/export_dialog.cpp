@@ -1,0 +1,165 @@
+#include "export_dialog.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "carpet/sized_picture.hpp"
+#include "carpet/texts.hpp"
+#include "forms/text.hpp"
+
+namespace {
+
+using carpet::texts::Text;
+
+std::wstring Tr(Text text) {
+    return forms::Widen(carpet::texts::Get(text));
+}
+
+// Where the controls sit, in pixels of the client area.
+constexpr int kLabelLeft = 12;
+constexpr int kLabelWidth = 104;
+constexpr int kFieldLeft = 120;
+constexpr int kFieldWidth = 128;
+constexpr int kRowHeight = 23;
+constexpr int kListHeight = 200;
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 25;
+constexpr int kClientWidth = 260;
+constexpr int kClientHeight = 150;
+
+constexpr int RowTop(int row) {
+    return 12 + row * 32;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> ParsePictureSize(const std::wstring& text) {
+    std::int64_t value = 0;
+    bool digits = false;
+    for (const wchar_t c : text) {
+        if (c >= L'0' && c <= L'9') {
+            value = value * 10 + (c - L'0');
+            digits = true;
+            if (value > carpet::kMaxPictureSize) {
+                return std::nullopt;
+            }
+        } else if (!(digits && (c == L',' || c == L'.' || c == L' ' || c == 0xA0))) {
+            return std::nullopt;
+        }
+    }
+    if (!digits || value < carpet::kMinPictureSize) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+TExportForm::TExportForm(const ExportChoice& start)
+    : TForm(kExportFormClassName, Tr(Text::kExportDialogTitle), CW_USEDEFAULT, CW_USEDEFAULT,
+            kClientWidth, kClientHeight),
+      SizeLabel(*this, kLabelLeft, RowTop(0) + 3, kLabelWidth, kRowHeight,
+                Tr(Text::kExportSizeLabel)),
+      SizeEdit(*this, kFieldLeft, RowTop(0), kFieldWidth, kRowHeight),
+      SizeUpDown(*this),
+      DepthLabel(*this, kLabelLeft, RowTop(1) + 3, kLabelWidth, kRowHeight,
+                 Tr(Text::kExportDepthLabel)),
+      DepthBox(*this, kFieldLeft, RowTop(1), kFieldWidth, kListHeight),
+      TypeLabel(*this, kLabelLeft, RowTop(2) + 3, kLabelWidth, kRowHeight,
+                Tr(Text::kExportTypeLabel)),
+      TypeBox(*this, kFieldLeft, RowTop(2), kFieldWidth, kListHeight),
+      OkButton(*this, kClientWidth - 2 * (kButtonWidth + 12) + 4, RowTop(3) + 12, kButtonWidth,
+               kButtonHeight, Tr(Text::kOkButton)),
+      CancelButton1(*this, kClientWidth - kButtonWidth - 12, RowTop(3) + 12, kButtonWidth,
+                    kButtonHeight, Tr(Text::kCancelButton)) {
+    BorderStyle = forms::TBorderStyle::bsDialog;
+    SizeEdit.NumbersOnly = true;
+    SizeEdit.SetText(std::to_wstring(start.size));
+    SizeUpDown.Associate = &SizeEdit;
+    SizeUpDown.Min = carpet::kMinPictureSize;
+    SizeUpDown.Max = carpet::kMaxPictureSize;
+    SizeUpDown.Position = start.size;
+    DepthBox.Items.push_back(Tr(Text::kAutoDepth));
+    for (std::int32_t depth = carpet::kMinDepth; depth <= carpet::kMaxDepth; ++depth) {
+        DepthBox.Items.push_back(std::to_wstring(depth));
+    }
+    DepthBox.SetItemIndex(start.depth ? *start.depth - carpet::kMinDepth + 1 : 0);
+    TypeBox.Items = {Tr(Text::kPngType), Tr(Text::kSvgType)};
+    TypeBox.SetItemIndex(start.type == carpet::picture::FileType::kSvg ? 1 : 0);
+    OkButton.OnClick = [this](forms::TObject* Sender) { OkButtonClick(Sender); };
+    CancelButton1.ModalResult = forms::mrCancel;
+    CancelButton = &CancelButton1;
+}
+
+std::optional<ExportChoice> TExportForm::Choice() const {
+    const std::optional<std::int32_t> size = ParsePictureSize(SizeEdit.Text());
+    if (!size) {
+        return std::nullopt;
+    }
+    ExportChoice choice;
+    choice.size = *size;
+    if (const int depth = DepthBox.ItemIndex(); depth > 0) {
+        choice.depth = carpet::kMinDepth + depth - 1;
+    }
+    choice.type = TypeBox.ItemIndex() == 1 ? carpet::picture::FileType::kSvg
+                                           : carpet::picture::FileType::kPng;
+    return choice;
+}
+
+void TExportForm::OkButtonClick(forms::TObject*) {
+    Chosen = Choice();
+    if (Chosen) {
+        ModalResult = forms::mrOk;
+        return;
+    }
+    const std::string text = carpet::texts::Format(
+        Text::kExportSizeRefused,
+        {{"min", std::to_string(carpet::kMinPictureSize)}, {"max", "65,536"}});
+    static_assert(carpet::kMaxPictureSize == 65536, "the text names the largest size");
+    MessageBoxW(Handle(), forms::Widen(text).c_str(), Tr(Text::kExportDialogTitle).c_str(),
+                MB_OK | MB_ICONWARNING);
+    SizeEdit.SetFocus();
+    SizeEdit.SelectAll();
+}
+
+bool AskExport(HWND owner, ExportChoice* choice, bool* chosen, std::string* err) {
+    TExportForm form(*choice);
+    int result = forms::mrCancel;
+    if (!form.ShowModal(owner, &result, err)) {
+        return false;
+    }
+    *chosen = false;
+    if (result == forms::mrOk && form.Chosen) {
+        *choice = *form.Chosen;
+        *chosen = true;
+    }
+    return true;
+}
+
+TProgressForm::TProgressForm(const std::wstring& file_name)
+    : TForm(kProgressFormClassName, Tr(Text::kExportProgressTitle), CW_USEDEFAULT, CW_USEDEFAULT,
+            320, 110),
+      FileLabel(*this, 12, 12, 296, 20,
+                forms::Widen(carpet::texts::Format(Text::kExportProgressText,
+                                                   {{"file", forms::Narrow(file_name)}}))),
+      ProgressBar1(*this, 12, 38, 296, 20),
+      CancelButton1(*this, 320 - kButtonWidth - 12, 72, kButtonWidth, kButtonHeight,
+                    Tr(Text::kCancelButton)) {
+    BorderStyle = forms::TBorderStyle::bsDialog;
+    CancelButton = &CancelButton1;
+    CancelButton1.OnClick = [this](forms::TObject*) {
+        if (OnCancel) {
+            OnCancel(this);
+        }
+    };
+    OnCloseQuery = [this](forms::TObject*, bool& CanClose) {
+        CanClose = false;  // it goes when the export has stopped
+        if (OnCancel) {
+            OnCancel(this);
+        }
+    };
+}
+
+void TProgressForm::SetProgress(std::uint64_t done, std::uint64_t total) {
+    const std::uint64_t whole = total == 0 ? 1 : total;
+    ProgressBar1.SetPosition(
+        static_cast<int>(std::min<std::uint64_t>(done, whole) * ProgressBar1.Max / whole));
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "carpet/picture.hpp"
+#include "forms/controls.hpp"
+#include "forms/dialog_controls.hpp"
+#include "forms/form.hpp"
+
+// What an export makes: the picture's size, its depth (nullopt for auto) and file type.
+struct ExportChoice {
+    std::int32_t size = 4096;
+    std::optional<std::int32_t> depth;
+    carpet::picture::FileType type = carpet::picture::FileType::kPng;
+};
+
+// The size as typed: digits, with thousands separated by commas, spaces or dots allowed;
+// nullopt for anything else or a size out of range.
+std::optional<std::int32_t> ParsePictureSize(const std::wstring& text);
+
+// The small dialog that asks for them: a size field with arrows, the depth and the type.
+class TExportForm final : public forms::TForm {
+  public:
+    explicit TExportForm(const ExportChoice& start);
+
+    forms::TLabel SizeLabel;
+    forms::TEdit SizeEdit;
+    forms::TUpDown SizeUpDown;
+    forms::TLabel DepthLabel;
+    forms::TComboBox DepthBox;
+    forms::TLabel TypeLabel;
+    forms::TComboBox TypeBox;
+    forms::TButton OkButton;
+    forms::TButton CancelButton1;
+
+    // What the controls show now; nullopt while the size is not one.
+    std::optional<ExportChoice> Choice() const;
+    // What OK took, before the window went.
+    std::optional<ExportChoice> Chosen;
+
+  private:
+    void OkButtonClick(forms::TObject* Sender);
+};
+
+inline constexpr const wchar_t* kExportFormClassName = L"TExportForm";
+
+// Asks over owner, starting from choice, which takes what was chosen; chosen false when
+// cancelled. False, with the reason, when the dialog cannot open.
+bool AskExport(HWND owner, ExportChoice* choice, bool* chosen, std::string* err);
+
+// How far an export has come, with Cancel; shown beside the window, which goes on.
+class TProgressForm final : public forms::TForm {
+  public:
+    explicit TProgressForm(const std::wstring& file_name);
+
+    forms::TLabel FileLabel;
+    forms::TProgressBar ProgressBar1;
+    forms::TButton CancelButton1;
+
+    // Cancel, Escape or the close box: the export is to stop.
+    forms::TNotifyEvent OnCancel;
+    void SetProgress(std::uint64_t done, std::uint64_t total);
+};
+
+inline constexpr const wchar_t* kProgressFormClassName = L"TProgressForm";

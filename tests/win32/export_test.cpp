@@ -1,0 +1,781 @@
+// Exporting the carpet on screen as a picture of its own size, through the export dialog
+// and the save dialog as a user drives them, and printing it.
+#include <gtest/gtest.h>
+#include <windows.h>
+// After windows.h, which they need.
+#include <commctrl.h>
+#include <winspool.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "carpet/raster_canvas.hpp"
+#include "carpet/recipe.hpp"
+#include "carpet/recipe_reader.hpp"
+#include "carpet/sized_picture.hpp"
+#include "carpet/texts.hpp"
+#include "export_dialog.hpp"
+#include "export_files.hpp"
+#include "form_fixture.hpp"
+#include "forms/text.hpp"
+#include "picture_files.hpp"
+#include "png_pixels.hpp"
+#include "printing.hpp"
+#include "temp_folder.hpp"
+
+namespace {
+
+using carpet_test::CountDifferences;
+using win32_test::Narrow;
+using win32_test::Pump;
+using win32_test::PumpUntil;
+using win32_test::TypeKeys;
+
+std::wstring Tr(carpet::texts::Text text) {
+    return forms::Widen(carpet::texts::Get(text));
+}
+
+// The pattern of the pictures carpet-render drew to compare with.
+constexpr const char* kReferencePattern = "101011110";
+
+// A Unix path as this process sees it, on drive Z:.
+std::wstring WindowsPath(const std::string& unix_path) {
+    std::wstring path = L"Z:" + forms::Widen(unix_path);
+    for (wchar_t& c : path) {
+        c = c == L'/' ? L'\\' : c;
+    }
+    return path;
+}
+
+// The pixels of carpet-render's picture of the reference pattern at that size and depth
+// ("auto" or a number); empty when it drew none.
+std::vector<carpet::Pixel> ReferencePixels(std::int32_t size, const std::string& depth) {
+    const std::string name = std::string(CARPET_REFERENCES) + "/carpet-" + kReferencePattern + "-" +
+                             std::to_string(size) + "-" + depth + ".png";
+    // The system's decoder is a COM object: COM once for the thread, whichever test is first.
+    static const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    EXPECT_TRUE(SUCCEEDED(com) || com == RPC_E_CHANGED_MODE);
+    const std::vector<carpet::Pixel> pixels =
+        win32_test::DecodePng(win32_test::ReadFileBytes(WindowsPath(name)));
+    EXPECT_EQ(pixels.size(), static_cast<std::size_t>(size) * static_cast<std::size_t>(size))
+        << "carpet-render's " << name;
+    return pixels;
+}
+
+// The keys a user types into the export dialog: a size over the one shown, the depth's
+// item (0 for auto) and the type's (0 PNG, 1 SVG), each field reached by its access key
+// (Alt+S, Alt+D, Alt+T) or by Tab from the size, which has the focus, its text selected;
+// then Enter. Or Escape alone.
+struct DialogKeys {
+    std::wstring size;
+    int depth_item = 0;
+    int type_item = 0;
+    bool by_tab = false;
+    bool cancel = false;
+};
+
+void TypeText(const std::wstring& text) {
+    for (const wchar_t c : text) {
+        TypeKeys({static_cast<WORD>(c)});
+    }
+}
+
+// Keys wait a moment for the focus to move before the next lands.
+void Settle() {
+    Sleep(150);
+}
+
+void ChooseItem(int item) {
+    TypeKeys({VK_HOME});
+    for (int i = 0; i < item; ++i) {
+        TypeKeys({VK_DOWN});
+    }
+    Settle();
+}
+
+void DriveExportDialog(const DialogKeys& keys) {
+    Settle();
+    if (keys.cancel) {
+        TypeKeys({VK_ESCAPE});
+        return;
+    }
+    if (!keys.by_tab) {
+        TypeKeys({VK_MENU, 'S'});  // the size's label: the focus goes to its field
+        Settle();
+        TypeKeys({VK_END});
+        for (int i = 0; i < 6; ++i) {
+            TypeKeys({VK_BACK});
+        }
+    }
+    TypeText(keys.size);
+    Settle();
+    if (keys.by_tab) {
+        TypeKeys({VK_TAB});
+    } else {
+        TypeKeys({VK_MENU, 'D'});
+    }
+    Settle();
+    ChooseItem(keys.depth_item);
+    if (keys.by_tab) {
+        TypeKeys({VK_TAB});
+    } else {
+        TypeKeys({VK_MENU, 'T'});
+    }
+    Settle();
+    ChooseItem(keys.type_item);
+    TypeKeys({VK_RETURN});
+}
+
+std::vector<std::wstring> FilesIn(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) {
+        return names;
+    }
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name != L"." && name != L"..") {
+            names.push_back(name);
+        }
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return names;
+}
+
+// The picture's recipe names the carpet shown, the size and the depth it was drawn at.
+void ExpectRecipe(const std::string& picture, const carpet::NamedCarpet& shown, std::int32_t size,
+                  std::int32_t depth) {
+    carpet::recipe::Entries entries;
+    std::string err;
+    ASSERT_TRUE(
+        carpet::recipe::ReadEntries(carpet::recipe::MemorySource(picture), {}, &entries, &err))
+        << err;
+    using carpet::recipe::ValueOf;
+    EXPECT_EQ(ValueOf(entries, carpet::recipe::kPatternKey), shown.pattern.ToBits());
+    EXPECT_EQ(ValueOf(entries, carpet::recipe::kTickCountKey),
+              shown.tick_count ? std::optional(std::to_string(*shown.tick_count)) : std::nullopt);
+    // The size and depth, which the reader passes over, as a PNG text chunk or an SVG
+    // metadata entry says them.
+    for (const auto& [key, value] :
+         {std::pair(carpet::recipe::kSizeKey, size), std::pair(carpet::recipe::kDepthKey, depth)}) {
+        const std::string text = std::to_string(value);
+        const bool in_png = picture.find("tEXt" + std::string(key) + '\0' + text) != picture.npos;
+        const bool in_svg =
+            picture.find("key=\"" + std::string(key) + "\" value=\"" + text + "\"") != picture.npos;
+        EXPECT_TRUE(in_png || in_svg) << key << " " << text;
+    }
+}
+
+class ExportTest : public win32_test::FormTest {
+  protected:
+    // Ctrl+E, the export dialog driven by keys, then the save dialog given path (kept
+    // as the name it proposed). Whether each dialog was seen.
+    struct Run {
+        bool dialog_seen = false;
+        bool save_seen = false;
+        std::wstring size_shown;
+        std::wstring proposed;
+    };
+    Run ExportThroughDialogs(const DialogKeys& keys, const std::wstring& path) {
+        Run run;
+        std::wstring size_shown;
+        win32_test::WhenShown dialog(Tr(carpet::texts::Text::kExportDialogTitle),
+                                     [&keys, &size_shown](HWND window) {
+                                         size_shown = win32_test::ChildText(window);
+                                         DriveExportDialog(keys);
+                                     });
+        std::wstring proposed;
+        win32_test::WhenShown save(L"Save picture as", [path, &proposed](HWND window) {
+            wchar_t name[MAX_PATH] = {};
+            if (GetDlgItemTextW(window, 0x47c, name, MAX_PATH) == 0) {
+                GetDlgItemTextW(window, 0x480, name, MAX_PATH);
+            }
+            proposed = name;
+            SetDlgItemTextW(window, 0x47c, path.c_str());
+            SetDlgItemTextW(window, 0x480, path.c_str());
+            PostMessageW(window, WM_COMMAND, IDOK, 0);
+        });
+        // Ctrl+E as a keyboard types it; the dialogs and the export run inside the pump.
+        TypeKeys({VK_CONTROL, 'E'});
+        PumpUntil([&] { return dialog.Acted(); });
+        run.dialog_seen = dialog.Seen();
+        run.save_seen = save.Seen();
+        run.size_shown = size_shown;
+        run.proposed = proposed;
+        return run;
+    }
+
+    // The carpet a text names on the clipboard, pasted with Ctrl+V as a user pastes it.
+    void PasteCarpet(const char* text) {
+        ASSERT_TRUE(OpenClipboard(Window()));
+        EmptyClipboard();
+        const std::wstring wide = forms::Widen(text);
+        const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(wchar_t));
+        ASSERT_NE(memory, nullptr);
+        std::copy_n(wide.c_str(), wide.size() + 1, static_cast<wchar_t*>(GlobalLock(memory)));
+        GlobalUnlock(memory);
+        SetClipboardData(CF_UNICODETEXT, memory);
+        CloseClipboard();
+        TypeKeys({VK_CONTROL, 'V'});
+        ASSERT_TRUE(PumpUntil([&] { return form_->Pattern().ToBits() == text; })) << text;
+    }
+
+    // Opens the drawing area's menu with the menu key and, once it shows, acts on it from
+    // another thread (typing a key that closes it); handles events until it has closed.
+    void MenuThroughKeys(const std::function<void(HMENU)>& act) {
+        std::atomic<bool> acted{false};
+        std::thread actor([&] {
+            for (int i = 0; i < 1000 && !acted; ++i) {
+                const HWND popup = FindWindowW(L"#32768", nullptr);
+                if (popup != nullptr && IsWindowVisible(popup)) {
+                    act(reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0)));
+                    acted = true;
+                }
+                Sleep(10);
+            }
+        });
+        TypeKeys({VK_APPS});
+        PumpUntil([&] { return acted.load(); });
+        actor.join();
+        PumpUntil([] {
+            const HWND popup = FindWindowW(L"#32768", nullptr);
+            return popup == nullptr || !IsWindowVisible(popup);
+        });
+    }
+
+    carpet_test::TempFolder temp_folder_{"carpet-export-test"};
+    const std::wstring folder_ = temp_folder_.Path().wstring();
+};
+
+TEST(ExportSize, TakesWholeNumbersFromThreeTo65536) {
+    const struct {
+        const wchar_t* text;
+        std::optional<std::int32_t> size;
+    } cases[] = {
+        {L"4096", 4096},          {L"3", 3},
+        {L"65536", 65536},        {L"65,536", 65536},
+        {L"00600", 600},          {L"2", std::nullopt},
+        {L"65537", std::nullopt}, {L"", std::nullopt},
+        {L",600", std::nullopt},  {L"6e2", std::nullopt},
+        {L"-5", std::nullopt},    {L"99999999999", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParsePictureSize(c.text), c.size) << Narrow(c.text);
+    }
+}
+
+// The drawing area's menu, opened by the menu key: export and print after "Save picture
+// as…" with their shortcuts, grayed before the first carpet; after it, their access keys
+// open their dialogs. Ctrl+E does nothing before the first carpet.
+TEST_F(ExportTest, TheMenuOffersExportAndPrintOnceACarpetIsShown) {
+    const std::wstring export_text = Tr(carpet::texts::Text::kExportPictureItem) + L"\tCtrl+E";
+    const std::wstring print_text = Tr(carpet::texts::Text::kPrintItem) + L"\tCtrl+P";
+    for (const bool carpet_shown : {false, true}) {
+        if (carpet_shown) {
+            Press();
+        }
+        std::vector<std::pair<std::wstring, bool>> items;  // text, grayed
+        MenuThroughKeys([&items](HMENU menu) {
+            for (int item = 0; item < GetMenuItemCount(menu); ++item) {
+                wchar_t text[64] = {};
+                MENUITEMINFOW info{};
+                info.cbSize = sizeof info;
+                info.fMask = MIIM_STATE | MIIM_STRING;
+                info.dwTypeData = text;
+                info.cch = 64;
+                GetMenuItemInfoW(menu, static_cast<UINT>(item), TRUE, &info);
+                items.emplace_back(text, (info.fState & MFS_GRAYED) != 0);
+            }
+            TypeKeys({VK_ESCAPE});
+        });
+        ASSERT_GE(items.size(), 4u);
+        EXPECT_EQ(items[1].first.substr(0, 5),
+                  Tr(carpet::texts::Text::kSavePictureItem).substr(0, 5));
+        EXPECT_EQ(items[2], std::pair(export_text, !carpet_shown));
+        EXPECT_EQ(items[3], std::pair(print_text, !carpet_shown));
+        EXPECT_EQ(form_->ExportItem.Enabled, carpet_shown);
+        EXPECT_EQ(form_->PrintItem.Enabled, carpet_shown);
+        if (!carpet_shown) {
+            win32_test::WhenShown dialog(Tr(carpet::texts::Text::kExportDialogTitle),
+                                         [](HWND window) { PostMessageW(window, WM_CLOSE, 0, 0); });
+            TypeKeys({VK_CONTROL, 'E'});
+            PumpUntil([&] { return dialog.Acted(); }, 1500);
+            EXPECT_FALSE(dialog.Seen()) << "the export dialog opened before the first carpet";
+        }
+    }
+    // E in the menu: the export dialog, which Escape closes.
+    win32_test::WhenShown dialog(Tr(carpet::texts::Text::kExportDialogTitle),
+                                 [](HWND) { TypeKeys({VK_ESCAPE}); });
+    MenuThroughKeys([](HMENU) { TypeKeys({'E'}); });
+    PumpUntil([&] { return dialog.Acted(); });
+    EXPECT_TRUE(dialog.Seen());
+    PumpUntil([&] { return GetFocus() == form_->Button1.Handle(); });
+    EXPECT_EQ(GetFocus(), form_->Button1.Handle());
+}
+
+// The PNG is the core's picture of that size pixel for pixel, with the recipe ahead of
+// the image data, and the next export starts from what this one chose.
+TEST_F(ExportTest, CtrlEExportsThePngOfTheChosenSizeAndDepth) {
+    PasteCarpet(kReferencePattern);
+    const carpet::Pattern drawn = form_->Pattern();
+    const std::wstring path = folder_ + L"\\poster.png";
+    const Run run = ExportThroughDialogs({.size = L"1000", .depth_item = 3, .type_item = 0}, path);
+    ASSERT_TRUE(run.dialog_seen);
+    ASSERT_TRUE(run.save_seen);
+    EXPECT_NE(run.size_shown.find(L"4096"), std::wstring::npos) << Narrow(run.size_shown);
+    EXPECT_NE(run.proposed.find(L"carpet-" + forms::Widen(drawn.ToBits()) + L"-1000.png"),
+              std::wstring::npos)
+        << Narrow(run.proposed);
+    ASSERT_TRUE(PumpUntil([&] { return !form_->Exporting(); }));
+    EXPECT_EQ(FilesIn(folder_), std::vector<std::wstring>{L"poster.png"});
+
+    const std::string png = win32_test::ReadFileBytes(path);
+    EXPECT_EQ(CountDifferences(win32_test::DecodePng(png), ReferencePixels(1000, "3")), 0);
+    EXPECT_EQ(png.substr(24, 2), std::string("\x02\x03", 2)) << "a 2-bit palette image";
+    EXPECT_LT(png.find("tEXtCarpet Pattern"), png.find("IDAT"));
+
+    ExpectRecipe(png, *form_->Presses().Shown(), 1000, 3);
+    EXPECT_EQ(form_->LastExportChoice().size, 1000);
+    EXPECT_EQ(GetFocus(), form_->Button1.Handle());
+
+    // Escape closes the dialog, which shows the last size, and nothing is written.
+    const Run again =
+        ExportThroughDialogs({.size = {}, .cancel = true}, folder_ + L"\\unwanted.png");
+    EXPECT_TRUE(again.dialog_seen);
+    EXPECT_FALSE(again.save_seen);
+    EXPECT_NE(again.size_shown.find(L"1000"), std::wstring::npos) << Narrow(again.size_shown);
+    EXPECT_EQ(FilesIn(folder_), std::vector<std::wstring>{L"poster.png"});
+}
+
+// A size out of range is refused in a box that says what it takes; the dialog stays,
+// with the size's text selected for the next try.
+TEST_F(ExportTest, ASizeOutOfRangeIsRefusedAndAskedAgain) {
+    Press();
+    const std::wstring title = Tr(carpet::texts::Text::kExportDialogTitle);
+    for (const wchar_t* refused : {L"2", L"65537", L"0"}) {
+        std::wstring told;
+        bool stayed = false;
+        win32_test::WhenShown dialog(title, [&](HWND window) {
+            Settle();
+            TypeText(refused);
+            TypeKeys({VK_RETURN});
+            HWND box = nullptr;
+            for (int i = 0; i < 250 && box == nullptr; ++i) {
+                Sleep(20);
+                box = win32_test::FindTopWindow(GetCurrentProcessId(), [&](HWND shown) {
+                    wchar_t text[128] = {};
+                    InternalGetWindowText(shown, text, 128);
+                    return shown != window && title == text;
+                });
+            }
+            if (box != nullptr) {
+                told = win32_test::ChildText(box);
+                TypeKeys({VK_RETURN});
+            }
+            Settle();
+            stayed = IsWindowVisible(window) != FALSE;
+            TypeText(L"3");  // over the refused size
+            TypeKeys({VK_RETURN});
+        });
+        std::wstring proposed;
+        win32_test::WhenShown save(L"Save picture as", [&proposed](HWND window) {
+            wchar_t name[MAX_PATH] = {};
+            GetDlgItemTextW(window, 0x47c, name, MAX_PATH);
+            proposed = name;
+            PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+        });
+        TypeKeys({VK_CONTROL, 'E'});
+        PumpUntil([&] { return dialog.Acted(); });
+        EXPECT_TRUE(dialog.Seen()) << Narrow(refused);
+        EXPECT_NE(told.find(L"from 3 to 65,536"), std::wstring::npos)
+            << Narrow(refused) << ": " << Narrow(told);
+        EXPECT_TRUE(stayed) << Narrow(refused);
+        EXPECT_TRUE(save.Seen()) << Narrow(refused);
+        EXPECT_NE(proposed.find(L"-3.png"), std::wstring::npos) << Narrow(proposed);
+        EXPECT_EQ(FilesIn(folder_), std::vector<std::wstring>{});
+    }
+}
+
+// The SVG names its recipe at the front and lists every square of the picture.
+TEST_F(ExportTest, AnSvgExportListsEverySquareAfterItsRecipe) {
+    Press();
+    const carpet::Pattern drawn = form_->Pattern();
+    const std::wstring path = folder_ + L"\\poster.svg";
+    const Run run = ExportThroughDialogs(
+        {.size = L"2000", .depth_item = 0, .type_item = 1, .by_tab = true}, path);
+    ASSERT_TRUE(run.save_seen);
+    EXPECT_NE(run.proposed.find(L"-2000.svg"), std::wstring::npos) << Narrow(run.proposed);
+    ASSERT_TRUE(PumpUntil([&] { return !form_->Exporting(); }));
+    const std::string svg = win32_test::ReadFileBytes(path);
+    EXPECT_LT(svg.find("Carpet Pattern"), svg.find("<rect"));
+    std::uint64_t rectangles = 0;
+    for (std::size_t at = svg.find("<rect"); at != std::string::npos;
+         at = svg.find("<rect", at + 1)) {
+        ++rectangles;
+    }
+    const std::int32_t depth = carpet::AutoDepth(2000);
+    EXPECT_EQ(rectangles, carpet::SquareCount(drawn, 2000, depth, UINT64_MAX) + 1)
+        << "every square and the background";
+    ExpectRecipe(svg, *form_->Presses().Shown(), 2000, depth);
+}
+
+// Clicks a window's middle with the mouse, as a user does.
+void ClickMiddleOf(HWND window) {
+    RECT r;
+    GetWindowRect(window, &r);
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    INPUT events[2] = {};
+    events[0].type = INPUT_MOUSE;
+    events[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    events[1].type = INPUT_MOUSE;
+    events[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, events, sizeof(INPUT));
+}
+
+// The largest picture takes long enough to show its progress: the bar moves, the window
+// paints meanwhile, and Cancel (its button, Escape) or closing the window stops it with
+// no file left behind, nor a temporary one. Closing asks nothing.
+TEST_F(ExportTest, ALongExportShowsItsProgressAndStopsLeavingNoFile) {
+    const struct {
+        const char* name;
+        bool closes_window;
+    } ways[] = {{"the Cancel button", false}, {"Escape", false}, {"closing the window", true}};
+    for (const auto& way : ways) {
+        if (form_ == nullptr || !IsWindow(Window())) {
+            OpenForm();
+        }
+        Press();
+        const carpet::Pattern drawn = form_->Pattern();
+        const HWND main = Window();
+        std::atomic<bool> moved{false};
+        std::atomic<bool> repainted{false};
+        std::atomic<bool> asked{false};
+        win32_test::WhenShown question(Tr(carpet::texts::Text::kExportFailedTitle),
+                                       [&asked](HWND window) {
+                                           asked = true;
+                                           PostMessageW(window, WM_COMMAND, IDOK, 0);
+                                       });
+        win32_test::WhenShown progress(
+            Tr(carpet::texts::Text::kExportProgressTitle), [&, main](HWND window) {
+                const HWND bar = FindWindowExW(window, nullptr, PROGRESS_CLASSW, nullptr);
+                for (int i = 0; i < 500 && SendMessageW(bar, PBM_GETPOS, 0, 0) == 0; ++i) {
+                    Sleep(20);
+                }
+                moved = SendMessageW(bar, PBM_GETPOS, 0, 0) > 0;
+                // Out of the window's way, then the window blacked out and painted again.
+                RECT own;
+                GetWindowRect(main, &own);
+                SetWindowPos(window, nullptr, own.right + 8, own.top, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                RECT client;
+                GetClientRect(main, &client);
+                const HDC dc = GetDC(main);
+                PatBlt(dc, 0, 0, client.right, client.bottom, BLACKNESS);
+                ReleaseDC(main, dc);
+                InvalidateRect(main, nullptr, TRUE);
+                const auto expected = win32_test::ExpectedArea(&drawn).Pixels();
+                for (int i = 0; i < 250 && !repainted; ++i) {
+                    repainted =
+                        win32_test::PaintBoxPixels(win32_test::ReadClient(main)) == expected;
+                    Sleep(20);
+                }
+                if (way.closes_window) {
+                    PostMessageW(main, WM_CLOSE, 0, 0);  // as the frame's close box
+                } else if (std::string_view(way.name) == "Escape") {
+                    SetForegroundWindow(window);
+                    TypeKeys({VK_ESCAPE});
+                } else {
+                    ClickMiddleOf(FindWindowExW(window, nullptr, L"Button", nullptr));
+                }
+            });
+        const Run run = ExportThroughDialogs({.size = L"65536"}, folder_ + L"\\large.png");
+        ASSERT_TRUE(run.save_seen) << way.name;
+        ASSERT_TRUE(PumpUntil([&] { return !form_->Exporting(); }, 60000)) << way.name;
+        EXPECT_TRUE(progress.Seen()) << way.name << ": no progress shown";
+        EXPECT_TRUE(moved) << way.name << ": the bar did not move";
+        EXPECT_TRUE(repainted) << way.name << ": the window did not paint meanwhile";
+        if (way.closes_window) {
+            EXPECT_TRUE(PumpUntil([&] { return !IsWindow(main); })) << way.name;
+        } else {
+            Pump();
+            EXPECT_TRUE(IsWindow(main)) << way.name;
+            EXPECT_EQ(GetFocus(), form_->Button1.Handle()) << way.name;
+        }
+        EXPECT_FALSE(question.Seen()) << way.name << ": something was asked or told";
+        EXPECT_FALSE(asked) << way.name;
+        EXPECT_EQ(FilesIn(folder_), std::vector<std::wstring>{}) << way.name;
+    }
+}
+
+// A printer of Wine's PostScript driver, with its own description of the paper, whose
+// port is a Unix file: what it prints goes to that file. The default printer, so that
+// the print dialog offers it first. Added afresh, as the port's path may have changed.
+constexpr const wchar_t* kTestPrinter = L"Carpet test printer";
+
+bool AddTestPrinter(const std::wstring& port, std::string* err) {
+    wchar_t folder[MAX_PATH] = {};
+    DWORD needed = 0;
+    if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(folder),
+                                    sizeof folder, &needed)) {
+        *err = "no printer driver folder";
+        return false;
+    }
+    // The driver reads its description from its own folder.
+    std::wstring ppd = std::wstring(folder) + L"\\carpet-test-printer.ppd";
+    if (!CopyFileW(WindowsPath(CARPET_TEST_PPD).c_str(), ppd.c_str(), FALSE)) {
+        *err = "the printer's description could not be copied";
+        return false;
+    }
+    std::wstring driver_name = L"Wine PostScript Driver";
+    std::wstring driver_file = L"wineps.drv";
+    wchar_t no_files[2] = {};
+    DRIVER_INFO_3W driver{};
+    driver.cVersion = 3;
+    driver.pName = driver_name.data();
+    driver.pDriverPath = driver_file.data();
+    driver.pConfigFile = driver_file.data();
+    driver.pDataFile = ppd.data();
+    driver.pDependentFiles = no_files;
+    if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<BYTE*>(&driver)) &&
+        GetLastError() != ERROR_PRINTER_DRIVER_ALREADY_INSTALLED) {
+        *err = "the driver could not be added: " + std::to_string(GetLastError());
+        return false;
+    }
+    std::wstring name = kTestPrinter;
+    if (HANDLE old = nullptr; OpenPrinterW(name.data(), &old, nullptr)) {
+        ClosePrinter(old);
+        PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        if (OpenPrinterW(name.data(), &old, &rights)) {
+            DeletePrinter(old);
+            ClosePrinter(old);
+        }
+    }
+    std::wstring port_name = port;
+    std::wstring processor = L"WinPrint";
+    std::wstring data_type = L"RAW";
+    PRINTER_INFO_2W printer{};
+    printer.pPrinterName = name.data();
+    printer.pDriverName = driver_name.data();
+    printer.pPortName = port_name.data();
+    printer.pPrintProcessor = processor.data();
+    printer.pDatatype = data_type.data();
+    const HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&printer));
+    if (added == nullptr) {
+        *err = "the printer could not be added: " + std::to_string(GetLastError());
+        return false;
+    }
+    ClosePrinter(added);
+    if (!SetDefaultPrinterW(name.c_str())) {
+        *err = "the printer could not be made the default";
+        return false;
+    }
+    return true;
+}
+
+// Ctrl+P, the system's print dialog answered with Enter on the printer it offers, and
+// one page printed through Wine's PostScript driver to a file: its pixels are checked
+// once Ghostscript has rasterised it (PrintedPage below). Escape in the dialog prints
+// nothing.
+TEST_F(ExportTest, CtrlPPrintsAPageThroughTheSystemsPrintDialog) {
+    const std::string page = CARPET_PRINTED_PAGE;
+    std::string err;
+    ASSERT_TRUE(AddTestPrinter(forms::Widen(page), &err)) << err;
+    const std::wstring page_path = WindowsPath(page);
+    CreateDirectoryW(page_path.substr(0, page_path.find_last_of(L'\\')).c_str(), nullptr);
+    DeleteFileW(page_path.c_str());
+    PasteCarpet(kReferencePattern);
+    for (const bool print : {false, true}) {
+        std::wstring shown;
+        win32_test::WhenShown dialog(L"Print", [print, &shown](HWND window) {
+            Sleep(300);  // the dialog fills its printer list once shown
+            shown = win32_test::ChildText(window);
+            TypeKeys({static_cast<WORD>(print ? VK_RETURN : VK_ESCAPE)});
+        });
+        win32_test::MessageBoxReader failure(Tr(carpet::texts::Text::kPrintFailedTitle));
+        TypeKeys({VK_CONTROL, 'P'});
+        PumpUntil([&] { return dialog.Acted(); });
+        Pump();
+        EXPECT_TRUE(dialog.Seen()) << "no print dialog";
+        EXPECT_NE(shown.find(kTestPrinter), std::wstring::npos) << Narrow(shown);
+        EXPECT_FALSE(failure.Seen()) << Narrow(failure.Text());
+        EXPECT_EQ(GetFileAttributesW(page_path.c_str()) != INVALID_FILE_ATTRIBUTES, print);
+        EXPECT_EQ(GetFocus(), form_->Button1.Handle());
+    }
+    const std::string printed = win32_test::ReadFileBytes(page_path);
+    EXPECT_EQ(printed.substr(0, 4), "%!PS");
+}
+
+// A PBM page as Ghostscript writes it: width, height and rows of bits, 1 for black.
+struct Bitmap {
+    int width = 0;
+    int height = 0;
+    std::string bits;
+    bool Black(int x, int y) const {
+        const std::size_t stride = (static_cast<std::size_t>(width) + 7) / 8;
+        const auto byte = static_cast<unsigned char>(
+            bits[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) / 8]);
+        return (byte & (0x80 >> (x % 8))) != 0;
+    }
+};
+
+std::optional<Bitmap> ReadPbm(const std::string& bytes) {
+    // "P4", then the width and height, each after white space or comment lines.
+    std::size_t at = 2;
+    int numbers[2] = {};
+    for (int& number : numbers) {
+        while (at < bytes.size() &&
+               (std::isspace(static_cast<unsigned char>(bytes[at])) || bytes[at] == '#')) {
+            at = bytes[at] == '#' ? bytes.find('\n', at) : at + 1;
+        }
+        while (at < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[at]))) {
+            number = number * 10 + (bytes[at++] - '0');
+        }
+    }
+    Bitmap page{numbers[0], numbers[1], bytes.substr(at + 1)};
+    if (bytes.substr(0, 2) != "P4" ||
+        page.bits.size() != (static_cast<std::size_t>(page.width) + 7) / 8 *
+                                static_cast<std::size_t>(page.height)) {
+        return std::nullopt;
+    }
+    return page;
+}
+
+// Wine's PostScript driver strokes a GDI rectangle along its corners' coordinates, and
+// Ghostscript puts those lines on the pixels right of and below them: every outline comes
+// out one pixel longer to the right and below than GDI draws it on a screen.
+class PostScriptOutlines final : public carpet::Canvas {
+  public:
+    explicit PostScriptOutlines(carpet::Canvas& page) : page_(page) {}
+    void Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) override {
+        page_.Rectangle(X1, Y1, X2 + 1, Y2 + 1);
+    }
+
+  private:
+    carpet::Canvas& page_;
+};
+
+// The page printed above, rasterised at the printer's 600 dpi: the carpet alone on
+// it, centred on the printable area and as large as fits, at depth auto; its squares are
+// those of carpet-render's picture of that size, each drawn as the driver draws a
+// rectangle. Run after the printing test and Ghostscript (see tests/CMakeLists.txt).
+TEST(PrintedPage, IsTheLargestCentredCarpetAtThePrintersResolution) {
+    std::string page_name = CARPET_PRINTED_PAGE;
+    page_name.replace(page_name.size() - 3, 3, ".pbm");
+    const std::optional<Bitmap> page = ReadPbm(win32_test::ReadFileBytes(WindowsPath(page_name)));
+    ASSERT_TRUE(page) << "no page rasterised at " << page_name;
+    const HDC printer = CreateDCW(L"WINSPOOL", kTestPrinter, nullptr, nullptr);
+    ASSERT_NE(printer, nullptr) << "the test printer has gone";
+    const int width = GetDeviceCaps(printer, HORZRES);
+    const int height = GetDeviceCaps(printer, VERTRES);
+    const int left = GetDeviceCaps(printer, PHYSICALOFFSETX);
+    // The driver measures the page from its foot, Ghostscript rounds its height up.
+    const int top = GetDeviceCaps(printer, PHYSICALOFFSETY) + page->height -
+                    GetDeviceCaps(printer, PHYSICALHEIGHT);
+    EXPECT_EQ(GetDeviceCaps(printer, LOGPIXELSX), 600);
+    DeleteDC(printer);
+
+    const RECT square = PrintedSquare(width, height);
+    const std::int32_t size = square.right - square.left;
+    const carpet::Pattern pattern = *carpet::Pattern::FromBits(kReferencePattern);
+    carpet::RasterCanvas drawn(carpet::kWhite, size, size);
+    carpet::DrawSizedPicture(drawn, pattern, size, carpet::AutoDepth(size));
+    EXPECT_EQ(CountDifferences(drawn.Pixels(), ReferencePixels(size, "auto")), 0)
+        << "the squares are not carpet-render's";
+    carpet::RasterCanvas printed(carpet::kWhite, size + 1, size + 1);
+    PostScriptOutlines outlines(printed);
+    carpet::DrawSizedPicture(outlines, pattern, size, carpet::AutoDepth(size));
+
+    const int x0 = left + square.left;
+    const int y0 = top + square.top;
+    std::uint64_t differences = 0;
+    for (int y = 0; y < page->height; ++y) {
+        for (int x = 0; x < page->width; ++x) {
+            const bool inside = x >= x0 && x <= x0 + size && y >= y0 && y <= y0 + size;
+            const bool black = inside && printed.Indices()[static_cast<std::size_t>(y - y0) *
+                                                               static_cast<std::size_t>(size + 1) +
+                                                           static_cast<std::size_t>(x - x0)] ==
+                                             carpet::kBlackIndex;
+            differences += page->Black(x, y) != black ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differences, 0u) << "of " << page->width << " x " << page->height << " pixels";
+}
+
+// A printer-like device, a page of A4 at 600 dpi: the carpet centred and as large as
+// fits, every pixel as carpet-render draws the picture of that size.
+TEST(Printing, ThePageHoldsTheLargestCentredSquareAtThePrintersResolution) {
+    constexpr int kWidth = 4960;
+    constexpr int kHeight = 7016;
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[2];
+    } info{};
+    info.header.biSize = sizeof info.header;
+    info.header.biWidth = kWidth;
+    info.header.biHeight = -kHeight;
+    info.header.biPlanes = 1;
+    info.header.biBitCount = 1;
+    info.colours[0] = {0, 0, 0, 0};
+    info.colours[1] = {255, 255, 255, 0};
+    void* bits = nullptr;
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const HBITMAP page = CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO*>(&info),
+                                          DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(page, nullptr);
+    const HGDIOBJ old = SelectObject(dc, page);
+    PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);  // the paper
+    const carpet::Pattern pattern = *carpet::Pattern::FromBits(kReferencePattern);
+    DrawPrintedPage(dc, kWidth, kHeight, pattern);
+    GdiFlush();
+
+    const RECT square = PrintedSquare(kWidth, kHeight);
+    EXPECT_EQ(square.left, 0);
+    EXPECT_EQ(square.right, kWidth);
+    EXPECT_EQ(square.top, (kHeight - kWidth) / 2);
+    const std::vector<carpet::Pixel> expected = ReferencePixels(kWidth, "auto");
+    ASSERT_FALSE(expected.empty());
+    const carpet::Pixel black = carpet::RasterCanvas().Colours()[carpet::kBlackIndex];
+    const std::size_t stride = (kWidth + 31) / 32 * 4;
+    const auto* rows = static_cast<const unsigned char*>(bits);
+    std::uint64_t differences = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const bool white = (rows[y * stride + x / 8] & (0x80 >> (x % 8))) != 0;
+            const bool inside = y >= square.top && y < square.bottom;
+            const bool want_white =
+                !inside || expected[static_cast<std::size_t>(y - square.top) * kWidth + x] != black;
+            differences += white != want_white ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differences, 0u);
+    SelectObject(dc, old);
+    DeleteObject(page);
+    DeleteDC(dc);
+}
+
+TEST(Printing, TheSquareIsCentredOnEveryShapeOfPage) {
+    const struct {
+        int width, height;
+        RECT square;
+    } cases[] = {
+        {4960, 7016, {0, 1028, 4960, 5988}},
+        {7016, 4960, {1028, 0, 5988, 4960}},
+        {600, 600, {0, 0, 600, 600}},
+        {601, 600, {0, 0, 600, 600}},
+    };
+    for (const auto& c : cases) {
+        const RECT square = PrintedSquare(c.width, c.height);
+        EXPECT_TRUE(EqualRect(&square, &c.square)) << c.width << " x " << c.height;
+    }
+}
+
+}  // namespace
