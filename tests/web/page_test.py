@@ -827,7 +827,9 @@ class ExportTest(PageCase):
             self.assertEqual(self.driver.find_element(By.ID, field).get_attribute("accesskey"), letter)
             self.keys(letter, modifiers=(Keys.ALT,))
             self.assertEqual(self.focused(), field, "Alt+" + letter)
-        self.keys(Keys.ENTER)
+        # OK's underlined letter too, as Enter does.
+        ok = self.driver.find_element(By.ID, "ExportOk")
+        self.keys(ok.find_element(By.TAG_NAME, "u").text.lower(), modifiers=(Keys.ALT,))
         saved = self.downloaded("carpet-" + bits + "-1000.png")
         self.assertFalse(self.export_box_shown())
         self.assertEqual(self.focused(), "Button1")
