@@ -3,7 +3,9 @@
 # a virtual display of its own: docs/screenshot-win32.png (the Windows program under
 # Wine, in a Wine desktop that draws the window frame with Marlett's caption glyphs),
 # docs/screenshot-win32-menu.png (its context menu), docs/screenshot-linux.png (the Linux
-# program's window) and docs/screenshot-web.png (the page in headless Chromium).
+# program's window) and docs/screenshot-web.png (the page in headless Chromium), with
+# docs/screenshot-web-menu.png and docs/screenshot-web-export.png (its menu and its
+# Export picture dialog).
 # Usage: scripts/screenshot.sh [win32] [linux] [web]   (all three when none is named)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -82,11 +84,13 @@ fi
 if [[ " $wanted " == *" web "* ]]; then
     cmake --preset web >/dev/null
     cmake --build --preset web
-    /usr/bin/python3 - "$PWD/build/web/site/index.html" docs/screenshot-web.png <<'PY'
+    /usr/bin/python3 - "$PWD/build/web/site/index.html" docs/screenshot-web{,-menu,-export}.png <<'PY'
 import os, shutil, sys, time
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 options = webdriver.ChromeOptions()
 options.binary_location = shutil.which("chromium")
 for flag in ("--headless=new", "--disable-gpu", "--no-first-run", "--disable-background-networking",
@@ -100,8 +104,17 @@ driver.get("file://" + sys.argv[1])
 time.sleep(1)
 driver.find_element(By.ID, "Button1").click()
 time.sleep(0.3)
-driver.find_element(By.ID, "Form1").screenshot(sys.argv[2])
+form = driver.find_element(By.ID, "Form1")
+form.screenshot(sys.argv[2])
+# The menu where a right click near the drawing area's top left corner opens it.
+canvas = driver.find_element(By.ID, "PaintBox1")
+ActionChains(driver).move_to_element_with_offset(canvas, -200, -170).context_click().perform()
+time.sleep(0.3)
+form.screenshot(sys.argv[3])
+ActionChains(driver).send_keys(Keys.ESCAPE).key_down(Keys.CONTROL).send_keys("e").key_up(Keys.CONTROL).perform()
+time.sleep(0.3)
+form.screenshot(sys.argv[4])
 driver.quit()
 PY
-    echo "wrote docs/screenshot-web.png"
+    echo "wrote docs/screenshot-web.png, docs/screenshot-web-menu.png and docs/screenshot-web-export.png"
 fi

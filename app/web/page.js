@@ -448,9 +448,10 @@
         delete document.body.dataset.exporting;
     });
 
-    // Print: the carpet alone, drawn by the core for the paper as filled squares (2,250
-    // pixels, the printable width of Letter at 300 dots an inch, about A4's), never the
-    // canvas scaled up. Made before the print starts, so that it has loaded by then.
+    // Print: the carpet alone, drawn by the core for the paper as filled areas, never the
+    // canvas scaled up: 2,250 pixels across, Letter's width inside the half-inch margins at
+    // 300 dots an inch (A4's is 3% less). Made before the print starts, so that it has
+    // loaded by then; for the browser's own Print command, as the print begins.
     const kPrintSize = 2250;
     let printedSerial = -1;
     function preparePrint() {

@@ -812,8 +812,10 @@ class ExportTest(PageCase):
         self.assertTrue(self.export_box_shown())
         self.assertEqual(self.focused(), "ExportSize")
         self.assertEqual(self.driver.find_element(By.ID, "ExportSize").get_attribute("value"), "4096")
-        # The number typed over the proposed one, the rest left as it is.
-        self.keys("1000")
+        # The number typed over the proposed one and stepped by the arrow keys, the rest
+        # left as it is.
+        self.keys("998", Keys.ARROW_UP, Keys.ARROW_UP)
+        self.assertEqual(self.driver.find_element(By.ID, "ExportSize").get_attribute("value"), "1000")
         self.keys(Keys.TAB)
         self.assertEqual(self.focused(), "ExportDepth")
         self.keys(Keys.TAB)
@@ -825,7 +827,9 @@ class ExportTest(PageCase):
             self.assertEqual(self.driver.find_element(By.ID, field).get_attribute("accesskey"), letter)
             self.keys(letter, modifiers=(Keys.ALT,))
             self.assertEqual(self.focused(), field, "Alt+" + letter)
-        self.keys(Keys.ENTER)
+        # OK's underlined letter too, as Enter does.
+        ok = self.driver.find_element(By.ID, "ExportOk")
+        self.keys(ok.find_element(By.TAG_NAME, "u").text.lower(), modifiers=(Keys.ALT,))
         saved = self.downloaded("carpet-" + bits + "-1000.png")
         self.assertFalse(self.export_box_shown())
         self.assertEqual(self.focused(), "Button1")
@@ -872,6 +876,20 @@ class ExportTest(PageCase):
             self.assertFalse(self.export_box_shown())
             self.assertEqual(self.focused(), "Button1")
         self.no_downloads_for(0.5, "a dialog left")
+
+    def test_a_size_out_of_range_is_not_taken(self):
+        self.empty_downloads()
+        self.button.click()
+        self.ctrl("e")
+        for typed in ("2", "65537", "", "12.5"):
+            with self.subTest(typed=typed):
+                self.ctrl("a")
+                self.keys(typed or Keys.DELETE, Keys.ENTER)
+                self.assertEqual(self.driver.find_element(By.ID, "ExportSize").get_attribute("value"), typed)
+                self.assertTrue(self.export_box_shown())
+                self.assertEqual(self.focused(), "ExportSize")
+        self.keys(Keys.ESCAPE)
+        self.no_downloads_for(0.5, "sizes out of range")
 
     def start_large_export(self):
         """An export of the largest size, through the dialog, until its progress shows."""
