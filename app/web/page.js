@@ -587,6 +587,16 @@
             closeBox();
             return;
         }
+        // Tab and Shift+Tab go round an open box's controls, as in a system's dialog,
+        // never to the page behind it.
+        if (event.key === "Tab" && boxOpen) {
+            const controls = [...boxOpen.querySelectorAll("input, select, button")].filter((c) => !c.disabled);
+            const at = controls.indexOf(document.activeElement);
+            const next = event.shiftKey ? (at <= 0 ? controls.length - 1 : at - 1) : (at + 1) % controls.length;
+            event.preventDefault();
+            controls[next].focus();
+            return;
+        }
         // The menu key and Shift+F10, wherever the browser would not make them a
         // context-menu event itself.
         if (event.key === "ContextMenu" || (event.shiftKey && event.key === "F10")) {

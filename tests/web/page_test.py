@@ -820,6 +820,13 @@ class ExportTest(PageCase):
         self.assertEqual(self.focused(), "ExportDepth")
         self.keys(Keys.TAB)
         self.assertEqual(self.focused(), "ExportType")
+        # Tab goes round the dialog's own controls, both ways, never to the page behind.
+        for modifiers, order in (((), ("ExportOk", "ExportCancel", "ExportSize", "ExportDepth", "ExportType")),
+                                 ((Keys.SHIFT,), ("ExportDepth", "ExportSize", "ExportCancel", "ExportOk",
+                                                  "ExportType"))):
+            for expected in order:
+                self.keys(Keys.TAB, modifiers=modifiers)
+                self.assertEqual(self.focused(), expected, "Shift+Tab" if modifiers else "Tab")
         # Alt and a label's underlined letter reach its field.
         for label in self.driver.find_elements(By.CSS_SELECTOR, "#ExportBox label"):
             field = label.get_attribute("for")
