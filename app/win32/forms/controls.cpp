@@ -29,6 +29,13 @@ bool TWinControl::CreateChild(HWND parent, int id, HFONT font, const wchar_t* wi
     return true;
 }
 
+void TWinControl::DestroyHandle() {
+    if (handle_ != nullptr) {
+        KeepState();
+        handle_ = nullptr;
+    }
+}
+
 void TWinControl::SetFocus() const {
     if (handle_ != nullptr) {
         ::SetFocus(handle_);

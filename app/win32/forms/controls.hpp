@@ -42,9 +42,13 @@ class TWinControl : public TControl {
     bool CreateChild(HWND parent, int id, HFONT font, const wchar_t* window_class, DWORD style,
                      DWORD ex_style, const std::wstring& text, std::string* err);
 
+    // Keeps what the window shows, for when it has gone.
+    virtual void KeepState() {}
+
   private:
     friend class TForm;
     virtual bool CreateHandle(HWND parent, int id, HFONT font, std::string* err) = 0;
+    void DestroyHandle();
     HWND handle_ = nullptr;
 };
 

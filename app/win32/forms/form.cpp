@@ -144,9 +144,7 @@ bool TForm::ShowModal(HWND owner, int* result, std::string* err) {
         EnableWindow(owner, TRUE);
     }
     if (handle_ != nullptr) {
-        SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
-        DestroyWindow(handle_);
-        handle_ = nullptr;
+        DestroyWindow(handle_);  // the controls keep what they showed
     }
     *result = ModalResult != 0 ? ModalResult : mrCancel;
     return true;
@@ -524,6 +522,10 @@ void TForm::OnClose() {
 }
 
 void TForm::OnDestroy() {
+    // The controls' windows go after this one's: what they show is kept for after.
+    for (TWinControl* control : win_controls_) {
+        control->DestroyHandle();
+    }
     if (Application.MainForm() == this) {
         PostQuitMessage(0);
     }
