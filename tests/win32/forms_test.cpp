@@ -129,8 +129,8 @@ class NumberForm : public forms::TForm {
           Label(*this, 8, 11, 60, 20, L"&Number:"),
           Edit(*this, 70, 8, 80, 23),
           UpDown(*this),
-          Ok(*this, 70, 50, 75, 25, L"OK"),
-          Cancel(*this, 155, 50, 75, 25, L"Cancel") {
+          Cancel(*this, 155, 50, 75, 25, L"Cancel"),
+          Ok(*this, 70, 50, 75, 25, L"OK") {
         BorderStyle = forms::TBorderStyle::bsDialog;
         Edit.NumbersOnly = true;
         Edit.SetText(L"9");
@@ -139,6 +139,7 @@ class NumberForm : public forms::TForm {
         UpDown.Max = 10;
         UpDown.Position = 9;
         Ok.ModalResult = forms::mrOk;
+        Ok.Default = true;  // not the first button: Enter in the field presses it
         Cancel.ModalResult = forms::mrCancel;
         CancelButton = &Cancel;
     }
@@ -146,8 +147,9 @@ class NumberForm : public forms::TForm {
     forms::TLabel Label;
     forms::TEdit Edit;
     forms::TUpDown UpDown;
-    forms::TButton Ok;
+    // Cancel first in the tab order.
     forms::TButton Cancel;
+    forms::TButton Ok;
 };
 
 void TypeKeys(std::initializer_list<WORD> keys) {
@@ -166,8 +168,8 @@ void TypeKeys(std::initializer_list<WORD> keys) {
 }
 
 // The arrows (Up and Down in the field) step the number and stop at its range; letters
-// are refused; Enter ends with OK, or with the focused button after Tab; Escape and the
-// close box with Cancel. The field's text is selected when the form opens.
+// are refused; Enter ends with the default button, OK, or with the focused one after Tab;
+// Escape and the close box with Cancel. The field's text is selected when the form opens.
 TEST(DialogControls, AModalFormOfThemAnswersTheKeysAsADialogDoes) {
     std::string err;
     ASSERT_TRUE(forms::Application.Initialize(&err)) << err;
@@ -185,9 +187,11 @@ TEST(DialogControls, AModalFormOfThemAnswersTheKeysAsADialogDoes) {
          L"8"},
         {"typed over the selection", [](HWND) { TypeKeys({'4'}), TypeKeys({VK_RETURN}); },
          forms::mrOk, L"4"},
-        {"Tab twice to Cancel, Enter",
-         [](HWND) { TypeKeys({VK_TAB}), TypeKeys({VK_TAB}), TypeKeys({VK_RETURN}); },
+        {"Tab to Cancel, Enter", [](HWND) { TypeKeys({VK_TAB}), TypeKeys({VK_RETURN}); },
          forms::mrCancel, L"9"},
+        {"Tab twice to OK, Enter",
+         [](HWND) { TypeKeys({VK_TAB}), TypeKeys({VK_TAB}), TypeKeys({VK_RETURN}); }, forms::mrOk,
+         L"9"},
         {"Alt+N back to the field after Tab",
          [](HWND) {
              TypeKeys({VK_TAB}), TypeKeys({VK_MENU, 'N'}), TypeKeys({'5'}), TypeKeys({VK_RETURN});

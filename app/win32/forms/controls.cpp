@@ -60,7 +60,8 @@ bool TButton::CreateHandle(HWND parent, int id, HFONT font, std::string* err) {
     id_ = id;
     const RECT& r = BoundsRect();
     handle_ = CreateWindowExW(
-        0, L"BUTTON", caption_.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, r.left,
+        0, L"BUTTON", caption_.c_str(),
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | (Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), r.left,
         r.top, r.right - r.left, r.bottom - r.top, parent,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     if (handle_ == nullptr) {

@@ -65,6 +65,8 @@ class TButton final : public TControl {
     void Click();
     // Where set, a click closes a modal form with this result, after OnClick.
     int ModalResult = 0;
+    // The one Enter presses wherever the focus is but on another button; drawn so.
+    bool Default = false;
 
     TNotifyEvent OnClick;
     // What screen readers are told about the button: its caption is its name already,

@@ -470,10 +470,16 @@ void TForm::PaintContent(HDC dc, const RECT& dirty) {
 }
 
 LRESULT TForm::OnGetDefId() const {
-    // Enter presses the focused button, or else the first, as in a dialog.
+    // Enter presses the focused button, or else the default one, or the first, as in a
+    // dialog.
     const HWND focus = GetFocus();
     for (const TButton* button : buttons_) {
         if (button->Handle() == focus) {
+            return MAKELRESULT(button->Id(), DC_HASDEFID);
+        }
+    }
+    for (const TButton* button : buttons_) {
+        if (button->Default) {
             return MAKELRESULT(button->Id(), DC_HASDEFID);
         }
     }
