@@ -2,8 +2,9 @@
 # Photographs the programs after one press of their button, as a user sees them, each on
 # a virtual display of its own: docs/screenshot-win32.png (the Windows program under
 # Wine, in a Wine desktop that draws the window frame with Marlett's caption glyphs),
-# docs/screenshot-win32-menu.png (its context menu), docs/screenshot-linux.png (the Linux
-# program's window) and docs/screenshot-web.png (the page in headless Chromium), with
+# docs/screenshot-win32-menu.png (its context menu), docs/screenshot-win32-export.png (its
+# export dialog), docs/screenshot-linux.png (the Linux program's window) and
+# docs/screenshot-web.png (the page in headless Chromium), with
 # docs/screenshot-web-menu.png and docs/screenshot-web-export.png (its menu and its
 # Export picture dialog).
 # Usage: scripts/screenshot.sh [win32] [linux] [web]   (all three when none is named)
@@ -41,6 +42,12 @@ photograph_win32() {
         END {print w "x" h "+" x "+" y}')
     import -window root -crop "$geometry" +repage docs/screenshot-win32-menu.png
     xdotool key Escape
+    # The export dialog, centred over the form: taken where the form is, as the menu.
+    sleep 0.5
+    xdotool key ctrl+e
+    sleep 1.5
+    import -window root -crop "$geometry" +repage docs/screenshot-win32-export.png
+    xdotool key Escape
     WINEPREFIX="$CARPET_WINEPREFIX" wineserver -k
 }
 
@@ -71,7 +78,7 @@ if [[ " $wanted " == *" win32 "* ]]; then
     cmake --build --preset win32 --target carpet
     CARPET_WINEPREFIX="$PWD/build/win32/wineprefix" CARPET_WINE_UNMANAGED=1 \
         xvfb-run -a -s "-screen 0 1024x768x24" "$0" --on-display win32
-    echo "wrote docs/screenshot-win32.png and docs/screenshot-win32-menu.png"
+    echo "wrote docs/screenshot-win32.png, docs/screenshot-win32-menu.png and docs/screenshot-win32-export.png"
 fi
 
 if [[ " $wanted " == *" linux "* ]]; then

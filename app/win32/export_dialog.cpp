@@ -85,6 +85,7 @@ TExportForm::TExportForm(const ExportChoice& start)
     TypeBox.Items = {Tr(Text::kPngType), Tr(Text::kSvgType)};
     TypeBox.SetItemIndex(start.type == carpet::picture::FileType::kSvg ? 1 : 0);
     OkButton.OnClick = [this](forms::TObject* Sender) { OkButtonClick(Sender); };
+    OkButton.Default = true;
     CancelButton1.ModalResult = forms::mrCancel;
     CancelButton = &CancelButton1;
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -203,6 +204,15 @@ class ExportTest : public win32_test::FormTest {
             SetDlgItemTextW(window, 0x47c, path.c_str());
             SetDlgItemTextW(window, 0x480, path.c_str());
             PostMessageW(window, WM_COMMAND, IDOK, 0);
+            // Yes, where it asks whether to replace a file.
+            for (int i = 0; i < 50 && IsWindow(window); ++i) {
+                const HWND question = GetLastActivePopup(window);
+                if (question != window && GetDlgItem(question, IDYES) != nullptr) {
+                    PostMessageW(question, WM_COMMAND, IDYES, 0);
+                    return;
+                }
+                Sleep(20);
+            }
         });
         // Ctrl+E as a keyboard types it; the dialogs and the export run inside the pump.
         TypeKeys({VK_CONTROL, 'E'});
@@ -405,27 +415,98 @@ TEST_F(ExportTest, ASizeOutOfRangeIsRefusedAndAskedAgain) {
     }
 }
 
-// The SVG names its recipe at the front and lists every square of the picture.
-TEST_F(ExportTest, AnSvgExportListsEverySquareAfterItsRecipe) {
-    Press();
-    const carpet::Pattern drawn = form_->Pattern();
-    const std::wstring path = folder_ + L"\\poster.svg";
-    const Run run = ExportThroughDialogs(
-        {.size = L"2000", .depth_item = 0, .type_item = 1, .by_tab = true}, path);
-    ASSERT_TRUE(run.save_seen);
-    EXPECT_NE(run.proposed.find(L"-2000.svg"), std::wstring::npos) << Narrow(run.proposed);
-    ASSERT_TRUE(PumpUntil([&] { return !form_->Exporting(); }));
-    const std::string svg = win32_test::ReadFileBytes(path);
-    EXPECT_LT(svg.find("Carpet Pattern"), svg.find("<rect"));
-    std::uint64_t rectangles = 0;
-    for (std::size_t at = svg.find("<rect"); at != std::string::npos;
-         at = svg.find("<rect", at + 1)) {
-        ++rectangles;
+// The SVG is the one carpet-render writes for the carpet at that size, but for the
+// program named in its recipe; a pressed carpet's names its tick count too. It lists
+// every square of the picture after its recipe.
+TEST_F(ExportTest, AnSvgExportIsCarpetRendersSvgOfThatSize) {
+    for (const bool pressed : {true, false}) {
+        if (pressed) {
+            Press();
+        } else {
+            PasteCarpet(kReferencePattern);
+        }
+        const carpet::NamedCarpet shown = *form_->Presses().Shown();
+        const std::wstring path = folder_ + (pressed ? L"\\pressed.svg" : L"\\pasted.svg");
+        const Run run = ExportThroughDialogs(
+            {.size = L"2000", .depth_item = 0, .type_item = 1, .by_tab = true}, path);
+        ASSERT_TRUE(run.save_seen);
+        EXPECT_NE(run.proposed.find(L"-2000.svg"), std::wstring::npos) << Narrow(run.proposed);
+        ASSERT_TRUE(PumpUntil([&] { return !form_->Exporting(); }));
+        const std::string svg = win32_test::ReadFileBytes(path);
+        const std::int32_t depth = carpet::AutoDepth(2000);
+        ExpectRecipe(svg, shown, 2000, depth);
+        EXPECT_LT(svg.find("Carpet Pattern"), svg.find("<rect"));
+        std::uint64_t rectangles = 0;
+        for (std::size_t at = svg.find("<rect"); at != std::string::npos;
+             at = svg.find("<rect", at + 1)) {
+            ++rectangles;
+        }
+        EXPECT_EQ(rectangles, carpet::SquareCount(shown.pattern, 2000, depth, UINT64_MAX) + 1)
+            << "every square and the background";
+        if (!pressed) {
+            std::string expected =
+                win32_test::ReadFileBytes(WindowsPath(std::string(CARPET_REFERENCES) + "/carpet-" +
+                                                      kReferencePattern + "-2000-auto.svg"));
+            const std::string render = carpet::recipe::Software("carpet-render");
+            const std::size_t at = expected.find(render);
+            ASSERT_NE(at, std::string::npos) << "carpet-render's SVG";
+            expected.replace(at, render.size(), carpet::recipe::Software(form1::kProgramName));
+            EXPECT_TRUE(svg == expected) << "not carpet-render's SVG";
+        }
     }
-    const std::int32_t depth = carpet::AutoDepth(2000);
-    EXPECT_EQ(rectangles, carpet::SquareCount(drawn, 2000, depth, UINT64_MAX) + 1)
-        << "every square and the background";
-    ExpectRecipe(svg, *form_->Presses().Shown(), 2000, depth);
+}
+
+// An export the program cannot write says why in a box and leaves no new file, and any
+// old file as it was: an SVG of more squares than is of use, a file that another program
+// holds open.
+TEST_F(ExportTest, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoNewFile) {
+    const struct {
+        const char* what;
+        const char* pattern;
+        DialogKeys keys;
+        const wchar_t* name;
+        bool held;
+        const wchar_t* reason;
+    } cases[] = {
+        {"too many squares",
+         "111101111",
+         {.size = L"65536", .depth_item = 12, .type_item = 1},
+         L"target.svg",
+         false,
+         L"more than 50,000,000 squares"},
+        {"a file held open",
+         kReferencePattern,
+         {.size = L"30"},
+         L"target.png",
+         true,
+         L"target.png"},
+    };
+    for (const auto& c : cases) {
+        PasteCarpet(c.pattern);
+        const std::wstring path = folder_ + L"\\" + c.name;
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (c.held) {
+            held = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+            ASSERT_NE(held, INVALID_HANDLE_VALUE);
+            DWORD written = 0;
+            WriteFile(held, "old", 3, &written, nullptr);
+        }
+        win32_test::MessageBoxReader box(Tr(carpet::texts::Text::kExportFailedTitle));
+        const Run run = ExportThroughDialogs(c.keys, path);
+        ASSERT_TRUE(run.save_seen) << c.what;
+        ASSERT_TRUE(PumpUntil([&] { return !form_->Exporting(); }, 60000)) << c.what;
+        EXPECT_TRUE(box.Seen()) << c.what << ": nothing said";
+        EXPECT_NE(box.Text().find(c.reason), std::wstring::npos)
+            << c.what << ": " << Narrow(box.Text());
+        if (c.held) {
+            CloseHandle(held);
+            EXPECT_EQ(win32_test::ReadFileBytes(path), "old") << c.what;
+            DeleteFileW(path.c_str());
+        }
+        EXPECT_EQ(FilesIn(folder_), std::vector<std::wstring>{}) << c.what;
+        EXPECT_EQ(GetFocus(), form_->Button1.Handle()) << c.what;
+    }
 }
 
 // Clicks a window's middle with the mouse, as a user does.

@@ -1,12 +1,18 @@
 // The forms layer's one command table: each WM_COMMAND reaches the handler of its
-// source and id, and only that one.
+// source and id, and only that one; and a modal form of dialog controls, driven by keys.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
+#include <functional>
+#include <initializer_list>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "forms/application.hpp"
 #include "forms/controls.hpp"
+#include "forms/dialog_controls.hpp"
 #include "forms/form.hpp"
 #include "forms/menus.hpp"
 #include "forms/text.hpp"
@@ -112,6 +118,113 @@ TEST(CreateHandle, AWindowTheSystemRefusesIsReportedWithItsReason) {
         EXPECT_FALSE(way.make(form, &err)) << way.what;
         EXPECT_EQ(form.Handle(), nullptr) << way.what;
         EXPECT_NE(err.find("window class"), std::string::npos) << way.what << ": " << err;
+    }
+}
+
+// A number from 3 to 10 with its arrows, OK and Cancel.
+class NumberForm : public forms::TForm {
+  public:
+    NumberForm()
+        : TForm(L"NumberForm", L"Number", 100, 100, 240, 90),
+          Label(*this, 8, 11, 60, 20, L"&Number:"),
+          Edit(*this, 70, 8, 80, 23),
+          UpDown(*this),
+          Cancel(*this, 155, 50, 75, 25, L"Cancel"),
+          Ok(*this, 70, 50, 75, 25, L"OK") {
+        BorderStyle = forms::TBorderStyle::bsDialog;
+        Edit.NumbersOnly = true;
+        Edit.SetText(L"9");
+        UpDown.Associate = &Edit;
+        UpDown.Min = 3;
+        UpDown.Max = 10;
+        UpDown.Position = 9;
+        Ok.ModalResult = forms::mrOk;
+        Ok.Default = true;  // not the first button: Enter in the field presses it
+        Cancel.ModalResult = forms::mrCancel;
+        CancelButton = &Cancel;
+    }
+
+    forms::TLabel Label;
+    forms::TEdit Edit;
+    forms::TUpDown UpDown;
+    // Cancel first in the tab order.
+    forms::TButton Cancel;
+    forms::TButton Ok;
+};
+
+void TypeKeys(std::initializer_list<WORD> keys) {
+    std::vector<INPUT> events;
+    for (const bool up : {false, true}) {
+        for (const WORD key : keys) {
+            INPUT event{};
+            event.type = INPUT_KEYBOARD;
+            event.ki.wVk = key;
+            event.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+            events.push_back(event);
+        }
+    }
+    SendInput(static_cast<UINT>(events.size()), events.data(), sizeof(INPUT));
+    Sleep(100);
+}
+
+// The arrows (Up and Down in the field) step the number and stop at its range; letters
+// are refused; Enter ends with the default button, OK, or with the focused one after Tab;
+// Escape and the close box with Cancel. The field's text is selected when the form opens.
+TEST(DialogControls, AModalFormOfThemAnswersTheKeysAsADialogDoes) {
+    std::string err;
+    ASSERT_TRUE(forms::Application.Initialize(&err)) << err;
+    const struct {
+        const char* what;
+        std::function<void(HWND)> keys;
+        int result;
+        const wchar_t* text;
+    } cases[] = {
+        {"Up twice, Enter",
+         [](HWND) { TypeKeys({VK_UP}), TypeKeys({VK_UP}), TypeKeys({VK_RETURN}); }, forms::mrOk,
+         L"10"},
+        {"Down, letters, Enter",
+         [](HWND) { TypeKeys({VK_DOWN}), TypeKeys({'X'}), TypeKeys({VK_RETURN}); }, forms::mrOk,
+         L"8"},
+        {"typed over the selection", [](HWND) { TypeKeys({'4'}), TypeKeys({VK_RETURN}); },
+         forms::mrOk, L"4"},
+        {"Tab to Cancel, Enter", [](HWND) { TypeKeys({VK_TAB}), TypeKeys({VK_RETURN}); },
+         forms::mrCancel, L"9"},
+        {"Tab twice to OK, Enter",
+         [](HWND) { TypeKeys({VK_TAB}), TypeKeys({VK_TAB}), TypeKeys({VK_RETURN}); }, forms::mrOk,
+         L"9"},
+        {"Alt+N back to the field after Tab",
+         [](HWND) {
+             TypeKeys({VK_TAB}), TypeKeys({VK_MENU, 'N'}), TypeKeys({'5'}), TypeKeys({VK_RETURN});
+         },
+         forms::mrOk, L"5"},
+        {"Escape", [](HWND) { TypeKeys({VK_ESCAPE}); }, forms::mrCancel, L"9"},
+        {"the close box", [](HWND window) { PostMessageW(window, WM_CLOSE, 0, 0); },
+         forms::mrCancel, L"9"},
+    };
+    for (const auto& c : cases) {
+        NumberForm form;
+        std::atomic<bool> stop{false};
+        std::thread driver([&] {
+            HWND window = nullptr;
+            for (int i = 0; i < 500 && !stop && window == nullptr; ++i) {
+                Sleep(10);
+                window = FindWindowW(L"NumberForm", nullptr);
+            }
+            if (window != nullptr) {
+                Sleep(200);
+                c.keys(window);
+            }
+        });
+        int result = 0;
+        std::wstring text;
+        const bool shown = form.ShowModal(nullptr, &result, &err);
+        stop = true;
+        driver.join();
+        ASSERT_TRUE(shown) << c.what << ": " << err;
+        EXPECT_EQ(result, c.result) << c.what;
+        EXPECT_EQ(form.Edit.Text(), c.text) << c.what;
+        EXPECT_EQ(form.UpDown.Position, std::stoi(c.text)) << c.what;
+        EXPECT_EQ(form.Handle(), nullptr) << c.what << ": the window stayed";
     }
 }
 

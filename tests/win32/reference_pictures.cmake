@@ -1,6 +1,6 @@
 # The pictures that the Windows program's exports and prints are compared with, drawn by
-# the Linux build's carpet-render: STEP=draw writes FOLDER/carpet-<pattern>-<size>-<depth>.png
-# for each "size depth" of CASES with RENDER; STEP=rasterise turns the PostScript page
+# the Linux build's carpet-render: STEP=draw writes FOLDER/carpet-<pattern>-<size>-<depth>.<type>
+# for each "size depth type" of CASES with RENDER; STEP=rasterise turns the PostScript page
 # PAGE that the printing test printed into PAGE's name with .pbm, through Ghostscript at
 # 600 dpi.
 cmake_minimum_required(VERSION 3.25)
@@ -14,7 +14,8 @@ if(STEP STREQUAL "draw")
     separate_arguments(case)
     list(GET case 0 size)
     list(GET case 1 depth)
-    set(out "${FOLDER}/carpet-${PATTERN}-${size}-${depth}.png")
+    list(GET case 2 type)
+    set(out "${FOLDER}/carpet-${PATTERN}-${size}-${depth}.${type}")
     execute_process(COMMAND "${RENDER}" --quiet --pattern ${PATTERN} --size ${size}
                             --depth ${depth} -o "${out}" RESULT_VARIABLE failed)
     if(failed)

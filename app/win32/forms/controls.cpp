@@ -29,6 +29,13 @@ bool TWinControl::CreateChild(HWND parent, int id, HFONT font, const wchar_t* wi
     return true;
 }
 
+void TWinControl::DestroyHandle() {
+    if (handle_ != nullptr) {
+        KeepState();
+        handle_ = nullptr;
+    }
+}
+
 void TWinControl::SetFocus() const {
     if (handle_ != nullptr) {
         ::SetFocus(handle_);
@@ -53,7 +60,8 @@ bool TButton::CreateHandle(HWND parent, int id, HFONT font, std::string* err) {
     id_ = id;
     const RECT& r = BoundsRect();
     handle_ = CreateWindowExW(
-        0, L"BUTTON", caption_.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, r.left,
+        0, L"BUTTON", caption_.c_str(),
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | (Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), r.left,
         r.top, r.right - r.left, r.bottom - r.top, parent,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     if (handle_ == nullptr) {

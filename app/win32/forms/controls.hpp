@@ -42,9 +42,13 @@ class TWinControl : public TControl {
     bool CreateChild(HWND parent, int id, HFONT font, const wchar_t* window_class, DWORD style,
                      DWORD ex_style, const std::wstring& text, std::string* err);
 
+    // Keeps what the window shows, for when it has gone.
+    virtual void KeepState() {}
+
   private:
     friend class TForm;
     virtual bool CreateHandle(HWND parent, int id, HFONT font, std::string* err) = 0;
+    void DestroyHandle();
     HWND handle_ = nullptr;
 };
 
@@ -61,6 +65,8 @@ class TButton final : public TControl {
     void Click();
     // Where set, a click closes a modal form with this result, after OnClick.
     int ModalResult = 0;
+    // The one Enter presses wherever the focus is but on another button; drawn so.
+    bool Default = false;
 
     TNotifyEvent OnClick;
     // What screen readers are told about the button: its caption is its name already,

@@ -60,6 +60,15 @@ bool TUpDown::CreateHandle(HWND parent, int id, HFONT font, std::string* err) {
     return true;
 }
 
+void TUpDown::KeepState() {
+    BOOL failed = FALSE;
+    const auto position = static_cast<int>(
+        SendMessageW(Handle(), UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)));
+    if (!failed) {
+        Position = position;
+    }
+}
+
 TComboBox::TComboBox(TForm& parent, int left, int top, int width, int height)
     : TWinControl(parent, left, top, width, height) {}
 

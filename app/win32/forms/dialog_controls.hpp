@@ -35,6 +35,7 @@ class TEdit final : public TWinControl {
 
   private:
     bool CreateHandle(HWND parent, int id, HFONT font, std::string* err) override;
+    void KeepState() override { text_ = Text(); }
     std::wstring text_;
 };
 
@@ -47,10 +48,12 @@ class TUpDown final : public TWinControl {
     TEdit* Associate = nullptr;
     int Min = 0;
     int Max = 100;
+    // Where it starts; where the arrows left it once the window has gone.
     int Position = 0;
 
   private:
     bool CreateHandle(HWND parent, int id, HFONT font, std::string* err) override;
+    void KeepState() override;
 };
 
 // A list that drops down from a field, with one item chosen.
@@ -66,6 +69,7 @@ class TComboBox final : public TWinControl {
 
   private:
     bool CreateHandle(HWND parent, int id, HFONT font, std::string* err) override;
+    void KeepState() override { item_index_ = ItemIndex(); }
     int item_index_ = -1;
 };
 

@@ -144,9 +144,7 @@ bool TForm::ShowModal(HWND owner, int* result, std::string* err) {
         EnableWindow(owner, TRUE);
     }
     if (handle_ != nullptr) {
-        SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
-        DestroyWindow(handle_);
-        handle_ = nullptr;
+        DestroyWindow(handle_);  // the controls keep what they showed
     }
     *result = ModalResult != 0 ? ModalResult : mrCancel;
     return true;
@@ -472,10 +470,16 @@ void TForm::PaintContent(HDC dc, const RECT& dirty) {
 }
 
 LRESULT TForm::OnGetDefId() const {
-    // Enter presses the focused button, or else the first, as in a dialog.
+    // Enter presses the focused button, or else the default one, or the first, as in a
+    // dialog.
     const HWND focus = GetFocus();
     for (const TButton* button : buttons_) {
         if (button->Handle() == focus) {
+            return MAKELRESULT(button->Id(), DC_HASDEFID);
+        }
+    }
+    for (const TButton* button : buttons_) {
+        if (button->Default) {
             return MAKELRESULT(button->Id(), DC_HASDEFID);
         }
     }
@@ -524,6 +528,10 @@ void TForm::OnClose() {
 }
 
 void TForm::OnDestroy() {
+    // The controls' windows go after this one's: what they show is kept for after.
+    for (TWinControl* control : win_controls_) {
+        control->DestroyHandle();
+    }
     if (Application.MainForm() == this) {
         PostQuitMessage(0);
     }
