@@ -87,10 +87,24 @@ constexpr Entry kTable[] = {
      "well; any other option is refused with exit status 1.\n"},
     {kQtOptionsHeading, "help.qt-options", "The Qt toolkit's options (one dash or two):"},
     {kHelpLinks, "help.links", "Home page: <{home}>\nReport bugs to: <{bugs}>\n"},
+    {kExportPictureItem, "menu.export", "&Export picture\u2026"},
+    {kPrintItem, "menu.print", "Pr&int\u2026"},
+    {kExportDialogTitle, "export.title", "Export picture"},
+    {kExportSizeLabel, "export.size", "&Size in pixels:"},
+    {kExportDepthLabel, "export.depth", "&Depth:"},
+    {kExportAutoDepth, "export.depth-auto", "Auto"},
+    {kExportTypeLabel, "export.type", "File &type:"},
+    {kPdfFilter, "dialog.pdf-filter", "PDF documents (*.pdf)"},
+    {kExportProgress, "export.progress", "Exporting {file}\u2026"},
+    {kExportTooManySquares, "export.too-many-squares",
+     "The picture would hold {count} squares, more than {most} that a {type} file holds here. "
+     "Export a PNG, or choose a smaller depth."},
+    {kPrintFailedTitle, "print.failed-title", "Print"},
+    {kPrintFailedText, "print.failed-text", "The carpet could not be printed."},
 };
 
 // Get indexes the table by Text: it must hold every one, in order, up to the last.
-constexpr Text kLastText = kHelpLinks;
+constexpr Text kLastText = kPrintFailedText;
 
 constexpr bool InOrder() {
     for (std::size_t i = 0; i < std::size(kTable); ++i) {
@@ -109,6 +123,8 @@ constexpr MenuItem Line() {
 constexpr MenuItem kWindowMenu[] = {
     {Command::kCopyPicture, kCopyPictureItem, "Ctrl+C", {}, EnabledWhen::kCarpetShown},
     {Command::kSavePicture, kSavePictureItem, "Ctrl+S", {}, EnabledWhen::kCarpetShown},
+    {Command::kExportPicture, kExportPictureItem, "Ctrl+E", {}, EnabledWhen::kCarpetShown},
+    {Command::kPrint, kPrintItem, "Ctrl+P", {}, EnabledWhen::kCarpetShown},
     Line(),
     {Command::kOpenPicture, kOpenPictureItem, "Ctrl+O", {}, EnabledWhen::kAlways},
     {Command::kPasteCarpet, kPasteCarpetItem, "Ctrl+V", {}, EnabledWhen::kClipboardNamesCarpet},

@@ -75,6 +75,19 @@ enum class Text {
     kWindowHelp,
     kQtOptionsHeading,
     kHelpLinks,
+    // Export picture and Print.
+    kExportPictureItem,
+    kPrintItem,
+    kExportDialogTitle,
+    kExportSizeLabel,
+    kExportDepthLabel,
+    kExportAutoDepth,
+    kExportTypeLabel,
+    kPdfFilter,
+    kExportProgress,
+    kExportTooManySquares,
+    kPrintFailedTitle,
+    kPrintFailedText,
 };
 
 struct Entry {
@@ -117,6 +130,8 @@ enum class Command {
     kNextCarpet,
     kCopyLink,
     kAbout,
+    kExportPicture,
+    kPrint,
 };
 
 // When an item can be chosen.
