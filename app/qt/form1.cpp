@@ -691,34 +691,25 @@ void TForm1::PrintPicture() {
 
 namespace {
 
-// A square on the page as two fills, black and then white inside its outline, each
-// kept a sixteenth of a pixel inside the pixels it covers: a renderer that fills every
-// pixel an edge touches (poppler's, without antialiasing) fills those pixels and no more.
+// A square on the page as two fills, black and then white inside its outline: on a
+// printer the outline stays one of its own pixels wide, exactly where the window's is.
 class PageCanvas final : public carpet::Canvas {
   public:
     PageCanvas(QPainter& painter, QPoint origin) : painter_(painter), origin_(origin) {}
     void Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) override {
-        const int left = std::min(X1, X2) + origin_.x();
-        const int top = std::min(Y1, Y2) + origin_.y();
-        const int right = std::max(X1, X2) + origin_.x();
-        const int bottom = std::max(Y1, Y2) + origin_.y();
-        if (right - left < 1 || bottom - top < 1) {
+        const QRect covered = QRect(QPoint(std::min(X1, X2), std::min(Y1, Y2)),
+                                    QPoint(std::max(X1, X2) - 1, std::max(Y1, Y2) - 1))
+                                  .translated(origin_);
+        if (covered.isEmpty()) {
             return;
         }
-        Fill(left, top, right, bottom, Qt::black);
-        if (right - left > 2 && bottom - top > 2) {
-            Fill(left + 1, top + 1, right - 1, bottom - 1, Qt::white);
+        painter_.fillRect(covered, Qt::black);
+        if (covered.width() > 2 && covered.height() > 2) {
+            painter_.fillRect(covered.adjusted(1, 1, -1, -1), Qt::white);
         }
     }
 
   private:
-    void Fill(int left, int top, int right, int bottom, Qt::GlobalColor colour) {
-        constexpr double kInset = 1.0 / 16;
-        painter_.fillRect(
-            QRectF(QPointF(left + kInset, top + kInset), QPointF(right - kInset, bottom - kInset)),
-            colour);
-    }
-
     QPainter& painter_;
     QPoint origin_;
 };
