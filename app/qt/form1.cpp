@@ -561,8 +561,7 @@ void TForm1::ExportPicture() {
             QMessageBox::warning(
                 this, Tr(Text::kExportDialogTitle),
                 Tr(Text::kExportTooManySquares,
-                   {{"count", QLocale().toString(static_cast<qulonglong>(count)).toStdString()},
-                    {"most", QLocale().toString(static_cast<qulonglong>(*most)).toStdString()},
+                   {{"most", QLocale().toString(static_cast<qulonglong>(*most)).toStdString()},
                     {"type", picture_export::SuffixOf(request.type).toUpper().toStdString()}}));
             ForgetSentX11Requests();
             Button1->setFocus();

@@ -97,7 +97,7 @@ constexpr Entry kTable[] = {
     {kPdfFilter, "dialog.pdf-filter", "PDF documents (*.pdf)"},
     {kExportProgress, "export.progress", "Exporting {file}\u2026"},
     {kExportTooManySquares, "export.too-many-squares",
-     "The picture would hold {count} squares, more than {most} that a {type} file holds here. "
+     "The picture would hold more than the {most} squares that a {type} file holds here. "
      "Export a PNG, or choose a smaller depth."},
     {kPrintFailedTitle, "print.failed-title", "Print"},
     {kPrintFailedText, "print.failed-text", "The carpet could not be printed."},
