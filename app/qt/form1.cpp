@@ -5,7 +5,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QDateTime>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -617,7 +616,7 @@ void TForm1::StartExport(const picture_export::Request& request) {
     connect(progress_dialog_, &QProgressDialog::canceled, this,
             [progress] { progress->cancelled = true; });
     // Shown once the export has run about half a second; kept up to date from then on.
-    progress_timer_->setProperty("started", QDateTime::currentMSecsSinceEpoch());
+    export_clock_.start();
     progress_timer_->start(50);
 }
 
@@ -625,9 +624,8 @@ void TForm1::ShowExportProgress() {
     if (!export_ || progress_dialog_ == nullptr) {
         return;
     }
-    const qint64 started = progress_timer_->property("started").toLongLong();
     if (!progress_dialog_->isVisible()) {
-        if (QDateTime::currentMSecsSinceEpoch() - started < 500 || export_->progress.cancelled) {
+        if (!export_clock_.hasExpired(500) || export_->progress.cancelled) {
             return;
         }
         progress_dialog_->show();

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMessageBox>
 #include <QPrinter>
@@ -126,6 +127,7 @@ class TForm1 final : public QWidget {
     std::unique_ptr<RunningExport> export_;
     QProgressDialog* progress_dialog_ = nullptr;
     QTimer* const progress_timer_;
+    QElapsedTimer export_clock_;
     std::unique_ptr<QPrinter> printer_;
     PictureOpener* const opener_;
     QString last_folder_;

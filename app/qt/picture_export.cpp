@@ -47,6 +47,25 @@ class Output {
     Progress& progress_;
 };
 
+// Bytes gathered into blocks before they go to the file, which is written unbuffered.
+class Blocks {
+  public:
+    explicit Blocks(Output& output) : output_(output) { block_.reserve(kBlock); }
+    bool Add(std::string_view bytes, std::string* err) {
+        block_ += bytes;
+        return block_.size() < kBlock || Flush(err);
+    }
+    bool Flush(std::string* err) {
+        const bool written = block_.empty() || output_.Write(block_, err);
+        block_.clear();
+        return written;
+    }
+
+  private:
+    Output& output_;
+    std::string block_;
+};
+
 // Hands each square on while the write goes on, and counts it for the progress bar;
 // once cancelled, the rest of the squares are passed over.
 class CountingCanvas final : public carpet::Canvas {
@@ -102,15 +121,9 @@ bool WritePng(const carpet::NamedCarpet& carpet, const carpet::recipe::Entries& 
     progress.total = static_cast<std::uint64_t>(size);
     const auto rows_per_band =
         static_cast<std::int32_t>(std::clamp<std::int64_t>(kBandPixels / size, 1, size));
-    std::string block;
-    const auto sink = [&output, &block](std::string_view bytes, std::string* reason) {
-        block += bytes;
-        if (block.size() < kBlock) {
-            return true;
-        }
-        const bool written = output.Write(block, reason);
-        block.clear();
-        return written;
+    Blocks blocks(output);
+    const auto sink = [&blocks](std::string_view bytes, std::string* reason) {
+        return blocks.Add(bytes, reason);
     };
     codec::PalettePngWriter png(sink, kPngLevel);
     const carpet::RasterCanvas palette;  // the window's colours, in the window's order
@@ -128,7 +141,7 @@ bool WritePng(const carpet::NamedCarpet& carpet, const carpet::recipe::Entries& 
             progress.done = static_cast<std::uint64_t>(first_row + rows);
             return png.AddRows(band, rows, err);
         });
-    return drawn && png.Finish(err) && (block.empty() || output.Write(block, err));
+    return drawn && png.Finish(err) && blocks.Flush(err);
 }
 
 bool WriteSvg(const carpet::NamedCarpet& carpet, const carpet::recipe::Entries& recipe,
@@ -157,10 +170,11 @@ bool WritePdf(const carpet::NamedCarpet& carpet, const carpet::recipe::Entries& 
         page.BeginPass();
         carpet::DrawSizedPicture(counted, carpet.pattern, *carpet.size, *carpet.depth);
     };
-    const auto sink = [&output](std::string_view bytes, std::string* reason) {
-        return output.Write(bytes, reason);
+    Blocks blocks(output);
+    const auto sink = [&blocks](std::string_view bytes, std::string* reason) {
+        return blocks.Add(bytes, reason);
     };
-    const bool written = render::WritePdf(frame, recipe, draw, sink, err);
+    const bool written = render::WritePdf(frame, recipe, draw, sink, err) && blocks.Flush(err);
     if (progress.cancelled) {
         err->clear();
         return false;
@@ -217,7 +231,9 @@ bool Write(const Request& request, Progress* progress, QString* err) {
     const carpet::recipe::Entries recipe =
         carpet::recipe::Describe(carpet, carpet::recipe::Software(form1::kProgramName));
     QSaveFile file(request.path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, as every save: Qt does not report a write that fails when its buffer
+    // is flushed at commit. The writers hand on blocks, not single squares.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         *err = file.errorString();
         return false;
     }

@@ -1540,8 +1540,9 @@ class QtExportTest : public QtSaveTest {
                 QTest::keyClicks(QApplication::focusWidget(), QString::number(*choice.depth));
             } else {
                 // Down to the lowest value, Auto.
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+                while (dialog->Depth->value() > dialog->Depth->minimum()) {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+                }
             }
             type_and_enter();
             *dialog_done = true;
@@ -1718,6 +1719,29 @@ TEST_F(QtExportTest, ALargeExportShowsProgressAndStopsLeavingNoFile) {
         EXPECT_TRUE(WaitFor([this] { return !form_->ExportRunning(); })) << way.stop;
         EXPECT_EQ(Files(), QStringList{}) << way.stop;
     }
+}
+
+// A file that cannot be written is reported with the reason, and nothing is left.
+TEST_F(QtExportTest, AFailedExportIsReportedAndLeavesNothing) {
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    const TinyFileLimit limit;
+    QString title, text;
+    WhenBoxShown(&title, &text);
+    const QString path = folder_.filePath("poster.png");
+    Proposed proposed;
+    ExportThrough({640, std::nullopt, picture_export::Type::kPng}, path, &proposed);
+    ASSERT_TRUE(WaitFor([&] { return !text.isEmpty(); }));
+    EXPECT_EQ(title, Tr(carpet::texts::Text::kSaveFailedTitle));
+    EXPECT_TRUE(text.startsWith(Text(carpet::texts::Format(
+        carpet::texts::Text::kSaveFailedText, {{"file", path.toStdString()}, {"reason", ""}}))))
+        << text.toStdString();
+    EXPECT_GT(text.size(),
+              Text(carpet::texts::Format(carpet::texts::Text::kSaveFailedText,
+                                         {{"file", path.toStdString()}, {"reason", ""}}))
+                  .size())
+        << "no reason given";
+    EXPECT_FALSE(form_->ExportRunning());
+    EXPECT_EQ(Files(), QStringList{});
 }
 
 // A vector file that would list more squares than it holds here is refused before the
