@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 
 #include "announcer.hpp"
 #include "carpet/carpet.hpp"
@@ -611,7 +612,8 @@ void TForm1::StartExport(const picture_export::Request& request) {
     progress_dialog_->setWindowTitle(Tr(Text::kExportDialogTitle));
     progress_dialog_->setAutoClose(false);
     progress_dialog_->setAutoReset(false);
-    progress_dialog_->setMinimumDuration(0);
+    // Shown here, not by the dialog's own timer or estimate.
+    progress_dialog_->setMinimumDuration(std::numeric_limits<int>::max());
     progress_dialog_->hide();
     connect(progress_dialog_, &QProgressDialog::canceled, this,
             [progress] { progress->cancelled = true; });

@@ -1621,8 +1621,13 @@ TEST_F(QtExportTest, CtrlEExportsCarpetRendersPosterAtTheSizeAndDepthChosen) {
         const QString path = folder_.filePath("exported." + suffix);
         Proposed proposed;
         ExportThrough(c.choice, path, &proposed);
-        ASSERT_TRUE(WaitFor([&] { return !form_->ExportRunning() && QFileInfo::exists(path); }))
-            << what.toStdString();
+        bool progress_shown = false;
+        ASSERT_TRUE(WaitFor([&] {
+            progress_shown |=
+                form_->ExportProgress() != nullptr && form_->ExportProgress()->isVisible();
+            return !form_->ExportRunning() && QFileInfo::exists(path);
+        })) << what.toStdString();
+        EXPECT_FALSE(progress_shown) << what.toStdString() << ": shown for a short export";
         EXPECT_EQ(proposed.size, last_size) << what.toStdString();
         EXPECT_EQ(proposed.depth, last_depth) << what.toStdString();
         EXPECT_EQ(proposed.name, "carpet-" + bits + "-" + size + "." + suffix)
