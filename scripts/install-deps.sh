@@ -8,7 +8,8 @@ set -euo pipefail
 window=(cmake ninja-build g++ qt6-base-dev libgl-dev libx11-dev)
 # Everything the Linux build and its tests need.
 native=("${window[@]}" pkg-config libpng-dev zlib1g-dev libcli11-dev libcairo2-dev libgtest-dev
-        libbenchmark-dev clang-format shellcheck desktop-file-utils appstream qpdf poppler-utils)
+        libbenchmark-dev clang-format shellcheck desktop-file-utils appstream qpdf poppler-utils
+        libxtst-dev xvfb xauth xclip)
 win32=(cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
        googletest wine wine32:i386 fonts-wine xvfb xauth ghostscript)
 screenshot=(xdotool x11-utils imagemagick)

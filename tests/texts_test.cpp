@@ -139,25 +139,6 @@ TEST(Texts, EachMenusAccessKeysAndShortcutsAreItsItemsOwn) {
     }
 }
 
-// Export and print sit in the windows' menu too: their letters and keys are free there.
-TEST(Texts, ExportAndPrintTakeNoLetterOrKeyOfTheWindowsMenu) {
-    std::set<char> keys;
-    std::set<std::string_view> shortcuts;
-    for (const auto menu : {carpet::texts::WindowMenu(), carpet::texts::ExportMenu()}) {
-        for (const MenuItem& item : menu) {
-            if (item.command == Command::kLine) {
-                continue;
-            }
-            const std::string_view caption = carpet::texts::Get(item.caption);
-            EXPECT_TRUE(keys.insert(carpet::texts::AccessKey(caption)).second) << caption;
-            EXPECT_TRUE(shortcuts.insert(item.shortcut).second) << caption;
-        }
-    }
-    for (const MenuItem& item : carpet::texts::ExportMenu()) {
-        EXPECT_EQ(&carpet::texts::WindowItem(item.command), &item);
-    }
-}
-
 // A command the page and the windows both offer reads and answers the same in both.
 TEST(Texts, TheWindowsAndThePageNameACommandTheSame) {
     for (const MenuItem& page : carpet::texts::PageMenu()) {

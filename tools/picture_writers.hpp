@@ -7,15 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "byte_sink.hpp"
 #include "carpet/carpet.hpp"
 #include "carpet/pattern.hpp"
 #include "format.hpp"
 
 namespace render {
-
-// Where a writer's bytes go, in order; false, with the reason, once they could not be
-// written.
-using ByteSink = std::function<bool(std::string_view bytes, std::string* err)>;
 
 // One pass of a run: the carpet it draws.
 struct Pass {

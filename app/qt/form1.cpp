@@ -3,6 +3,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -10,21 +11,27 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
 #include <QPalette>
+#include <QPrintDialog>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 
 #include "announcer.hpp"
 #include "carpet/carpet.hpp"
 #include "carpet/icon.hpp"
+#include "carpet/sized_picture.hpp"
 #include "carpet/svg_picture.hpp"
 #include "carpet/texts.hpp"
+#include "export_dialog.hpp"
 #include "form1_layout.hpp"
 #include "picture_files.hpp"
 #include "picture_opener.hpp"
@@ -131,7 +138,10 @@ TForm1::TForm1()
       PreviousAction(NewAction(Command::kPreviousCarpet, this)),
       NextAction(NewAction(Command::kNextCarpet, this)),
       AboutAction(NewAction(Command::kAbout, this)),
+      ExportAction(NewAction(Command::kExportPicture, this)),
+      PrintAction(NewAction(Command::kPrint, this)),
       Announcer(new TAnnouncer(this)),
+      progress_timer_(new QTimer(this)),
       opener_(new PictureOpener(
           this, [this](const QString& path, bool opened, const carpet::NamedCarpet& carpet,
                        const QString& err) { Opened(path, opened, carpet, err); })) {
@@ -161,7 +171,7 @@ TForm1::TForm1()
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 
     for (QAction* action : {CopyAction, SaveAction, OpenAction, PasteAction, PreviousAction,
-                            NextAction, AboutAction}) {
+                            NextAction, AboutAction, ExportAction, PrintAction}) {
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
@@ -174,6 +184,9 @@ TForm1::TForm1()
     connect(PreviousAction, &QAction::triggered, this, [this] { GoBack(); });
     connect(NextAction, &QAction::triggered, this, [this] { GoForward(); });
     connect(AboutAction, &QAction::triggered, this, [this] { ShowAbout(); });
+    connect(ExportAction, &QAction::triggered, this, [this] { ExportPicture(); });
+    connect(PrintAction, &QAction::triggered, this, [this] { PrintPicture(); });
+    connect(progress_timer_, &QTimer::timeout, this, [this] { ShowExportProgress(); });
     setAcceptDrops(true);
     // The menu key reaches contextMenuEvent; Shift+F10 opens the menu as it does.
     auto* menu_key = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
@@ -213,6 +226,9 @@ void TForm1::GoForward() {
 void TForm1::CarpetChanged() {
     CopyAction->setEnabled(presses_.HasCarpet());
     SaveAction->setEnabled(presses_.HasCarpet());
+    // One export at a time.
+    ExportAction->setEnabled(presses_.HasCarpet() && !export_);
+    PrintAction->setEnabled(presses_.HasCarpet());
     PreviousAction->setEnabled(presses_.CanGoBack());
     NextAction->setEnabled(presses_.CanGoForward());
     const QString description =
@@ -476,6 +492,8 @@ void TForm1::ShowPictureMenu(const QPoint& global_position, bool from_keyboard) 
     PasteAction->setEnabled(ClipboardCarpet(&unused));
     const std::pair<Command, QAction*> actions[] = {{Command::kCopyPicture, CopyAction},
                                                     {Command::kSavePicture, SaveAction},
+                                                    {Command::kExportPicture, ExportAction},
+                                                    {Command::kPrint, PrintAction},
                                                     {Command::kOpenPicture, OpenAction},
                                                     {Command::kPasteCarpet, PasteAction},
                                                     {Command::kPreviousCarpet, PreviousAction},
@@ -507,4 +525,211 @@ void TForm1::ShowPictureMenu(const QPoint& global_position, bool from_keyboard) 
     menu.exec(global_position);
     ForgetSentX11Requests();
     Button1->setFocus();  // Space and Enter still press the button
+}
+
+TForm1::~TForm1() {
+    StopExport();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    // Closing asks nothing: an export running stops and leaves no file.
+    StopExport();
+    QWidget::closeEvent(event);
+}
+
+void TForm1::ExportPicture() {
+    if (!presses_.HasCarpet() || export_) {
+        return;
+    }
+    ExportDialog choice(this);
+    const bool chosen = choice.exec() == QDialog::Accepted;
+    ForgetSentX11Requests();
+    if (!chosen || !presses_.HasCarpet()) {
+        Button1->setFocus();
+        return;
+    }
+    picture_export::Request request;
+    request.carpet = *presses_.Shown();
+    request.carpet.size = choice.ChosenSize();
+    request.carpet.depth = choice.ChosenDepth().value_or(carpet::AutoDepth(choice.ChosenSize()));
+    request.type = choice.ChosenType();
+    // A vector file lists every square: one that would list too many is refused first.
+    if (const auto most = picture_export::SquareLimit(request.type)) {
+        const std::uint64_t count = carpet::SquareCount(
+            request.carpet.pattern, *request.carpet.size, *request.carpet.depth, *most + 1);
+        if (count > *most) {
+            QMessageBox::warning(
+                this, Tr(Text::kExportDialogTitle),
+                Tr(Text::kTooManySquares,
+                   {{"limit", QLocale().toString(static_cast<qulonglong>(*most)).toStdString()}}));
+            ForgetSentX11Requests();
+            Button1->setFocus();
+            return;
+        }
+    }
+    const Text filter = request.type == picture_export::Type::kSvg   ? Text::kSvgFilter
+                        : request.type == picture_export::Type::kPdf ? Text::kPdfFilter
+                                                                     : Text::kPngFilter;
+    QFileDialog dialog(this, Tr(Text::kExportDialogTitle),
+                       QDir(DialogFolder()).filePath(picture_export::ProposedFileName(request)),
+                       Tr(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(picture_export::SuffixOf(request.type));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        const QString path = dialog.selectedFiles().constFirst();
+        if (!QFileInfo::exists(path) || ReplaceAllowed(path)) {
+            request.path = path;
+            break;
+        }
+    }
+    ForgetSentX11Requests();
+    Button1->setFocus();
+    if (!request.path.isEmpty()) {
+        last_folder_ = QFileInfo(request.path).absolutePath();
+        StartExport(request);
+    }
+}
+
+void TForm1::StartExport(const picture_export::Request& request) {
+    export_ = std::make_unique<RunningExport>();
+    ExportAction->setEnabled(false);
+    picture_export::Progress* const progress = &export_->progress;
+    export_->thread = std::thread([this, request, progress] {
+        QString err;
+        const bool written = picture_export::Write(request, progress, &err);
+        // Back on the window's thread; dropped if the window has gone meanwhile.
+        QMetaObject::invokeMethod(
+            this, [this, written, path = request.path, err] { ExportFinished(written, path, err); },
+            Qt::QueuedConnection);
+    });
+    // With Qt's own Cancel button.
+    progress_dialog_ = new QProgressDialog(this);
+    progress_dialog_->setLabelText(Tr(
+        Text::kExportProgressText, {{"file", QFileInfo(request.path).fileName().toStdString()}}));
+    progress_dialog_->setRange(0, 1000);
+    progress_dialog_->setWindowTitle(Tr(Text::kExportDialogTitle));
+    progress_dialog_->setAutoClose(false);
+    progress_dialog_->setAutoReset(false);
+    // Shown here, not by the dialog's own timer or estimate.
+    progress_dialog_->setMinimumDuration(std::numeric_limits<int>::max());
+    progress_dialog_->hide();
+    connect(progress_dialog_, &QProgressDialog::canceled, this,
+            [progress] { progress->cancelled = true; });
+    // Shown once the export has run about half a second; kept up to date from then on.
+    export_clock_.start();
+    progress_timer_->start(50);
+}
+
+void TForm1::ShowExportProgress() {
+    if (!export_ || progress_dialog_ == nullptr) {
+        return;
+    }
+    if (!progress_dialog_->isVisible()) {
+        if (!export_clock_.hasExpired(500) || export_->progress.cancelled) {
+            return;
+        }
+        progress_dialog_->show();
+    }
+    const std::uint64_t total = export_->progress.total;
+    const std::uint64_t done = std::min(export_->progress.done.load(), total);
+    progress_dialog_->setValue(total == 0 ? 0 : static_cast<int>(done * 1000 / total));
+}
+
+void TForm1::StopExport() {
+    if (!export_) {
+        return;
+    }
+    export_->progress.cancelled = true;
+    export_->thread.join();
+    export_.reset();
+    progress_timer_->stop();
+    delete progress_dialog_;
+    progress_dialog_ = nullptr;
+}
+
+void TForm1::ExportFinished(bool written, const QString& path, const QString& err) {
+    if (!export_) {
+        return;  // stopped already
+    }
+    const bool cancelled = export_->progress.cancelled;
+    StopExport();
+    CarpetChanged();
+    if (!written && !cancelled) {
+        QMessageBox::warning(
+            this, Tr(Text::kSaveFailedTitle),
+            Tr(Text::kSaveFailedText, {{"file", QDir::toNativeSeparators(path).toStdString()},
+                                       {"reason", err.toStdString()}}));
+        ForgetSentX11Requests();
+        Button1->setFocus();
+    }
+}
+
+QPrinter& TForm1::Printer() {
+    if (!printer_) {
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    }
+    return *printer_;
+}
+
+void TForm1::PrintPicture() {
+    if (!presses_.HasCarpet()) {
+        return;
+    }
+    QPrintDialog dialog(&Printer(), this);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile);
+    const bool chosen = dialog.exec() == QDialog::Accepted;
+    ForgetSentX11Requests();
+    if (chosen && !PrintOn(Printer())) {
+        QMessageBox::warning(
+            this, Tr(Text::kPrintFailedTitle),
+            Tr(Text::kPrintFailedText,
+               {{"reason", std::string(carpet::texts::Get(Text::kPrinterRefused))}}));
+        ForgetSentX11Requests();
+    }
+    Button1->setFocus();
+}
+
+namespace {
+
+// A square on the page as two fills, black and then white inside its outline: on a
+// printer the outline stays one of its own pixels wide, exactly where the window's is.
+class PageCanvas final : public carpet::Canvas {
+  public:
+    PageCanvas(QPainter& painter, QPoint origin) : painter_(painter), origin_(origin) {}
+    void Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) override {
+        const QRect covered = QRect(QPoint(std::min(X1, X2), std::min(Y1, Y2)),
+                                    QPoint(std::max(X1, X2) - 1, std::max(Y1, Y2) - 1))
+                                  .translated(origin_);
+        if (covered.isEmpty()) {
+            return;
+        }
+        painter_.fillRect(covered, Qt::black);
+        if (covered.width() > 2 && covered.height() > 2) {
+            painter_.fillRect(covered.adjusted(1, 1, -1, -1), Qt::white);
+        }
+    }
+
+  private:
+    QPainter& painter_;
+    QPoint origin_;
+};
+
+}  // namespace
+
+bool TForm1::PrintOn(QPrinter& printer) {
+    QPainter painter;
+    if (!presses_.HasCarpet() || !painter.begin(&printer)) {
+        return false;
+    }
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(Qt::NoPen);
+    // The painter's origin is the printable area's corner, in the printer's pixels.
+    const QRect printable = printer.pageLayout().paintRectPixels(printer.resolution());
+    const int side = std::clamp(std::min(printable.width(), printable.height()),
+                                carpet::kMinPictureSize, carpet::kMaxPictureSize);
+    PageCanvas page(painter,
+                    QPoint((printable.width() - side) / 2, (printable.height() - side) / 2));
+    carpet::DrawSizedPicture(page, Pattern(), side, carpet::AutoDepth(side));
+    return painter.end();
 }

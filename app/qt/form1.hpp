@@ -2,17 +2,24 @@
 
 #include <QAction>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMessageBox>
+#include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
+#include <memory>
+#include <thread>
 
 #include "announcer.hpp"
 #include "carpet/pattern.hpp"
 #include "carpet/picture.hpp"
 #include "carpet/press_state.hpp"
 #include "paint_box.hpp"
+#include "picture_export.hpp"
 #include "picture_opener.hpp"
 
 // The program's one window: the drawing area and the button that draws a new carpet.
@@ -21,6 +28,8 @@
 class TForm1 final : public QWidget {
   public:
     TForm1();
+    // An export still running is stopped, and leaves no file.
+    ~TForm1() override;
 
     QPushButton* const Button1;
     TPaintBox* const PaintBox1;
@@ -31,6 +40,8 @@ class TForm1 final : public QWidget {
     QAction* const PreviousAction;
     QAction* const NextAction;
     QAction* const AboutAction;
+    QAction* const ExportAction;
+    QAction* const PrintAction;
     // Tells screen readers of each new carpet.
     TAnnouncer* const Announcer;
 
@@ -53,7 +64,21 @@ class TForm1 final : public QWidget {
     // with the reader's reason, and nothing changes, when it names none.
     bool OpenPicture(const QString& path, QString* err);
 
+    // Asks the size, depth and type, then where, and exports the carpet on screen at
+    // that size on a thread of its own, with a progress bar and Cancel when it takes long.
+    void ExportPicture();
+    bool ExportRunning() const { return export_ != nullptr; }
+    // The progress bar of the export running, shown once it has run half a second.
+    QProgressDialog* ExportProgress() const { return progress_dialog_; }
+    // The printer the print dialog sets up, kept for the window's life as its settings.
+    QPrinter& Printer();
+    void PrintPicture();
+    // Draws the carpet on screen on the printer's page: centred on the printable area,
+    // square and as large as fits, at the printer's resolution with depth auto for it.
+    bool PrintOn(QPrinter& printer);
+
   protected:
+    void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -88,7 +113,22 @@ class TForm1 final : public QWidget {
     // The drawing area's menu; opened from the keyboard, with its first item selected.
     void ShowPictureMenu(const QPoint& global_position, bool from_keyboard);
 
+    void StartExport(const picture_export::Request& request);
+    void ShowExportProgress();
+    void ExportFinished(bool written, const QString& path, const QString& err);
+    // Stops the export running, if any, and waits for its thread: it leaves no file.
+    void StopExport();
+
     carpet::PressState presses_;
+    struct RunningExport {
+        picture_export::Progress progress;
+        std::thread thread;
+    };
+    std::unique_ptr<RunningExport> export_;
+    QProgressDialog* progress_dialog_ = nullptr;
+    QTimer* const progress_timer_;
+    QElapsedTimer export_clock_;
+    std::unique_ptr<QPrinter> printer_;
     PictureOpener* const opener_;
     QString last_folder_;
     QMessageBox* replace_box_ = nullptr;

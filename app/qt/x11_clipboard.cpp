@@ -32,23 +32,64 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
-// The owner's answer to the conversion, within the deadline.
-Owned<xcb_selection_notify_event_t> Notified(xcb_connection_t* connection,
-                                             const QDeadlineTimer& deadline) {
+// The next event of this response type, within the deadline; others are dropped.
+template <typename Event>
+Owned<Event> Next(xcb_connection_t* connection, std::uint8_t response_type,
+                  const QDeadlineTimer& deadline) {
     for (;;) {
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
-            if ((event->response_type & 0x7f) == XCB_SELECTION_NOTIFY) {
-                return Owned<xcb_selection_notify_event_t>(
-                    reinterpret_cast<xcb_selection_notify_event_t*>(event), &std::free);
+            if ((event->response_type & 0x7f) == response_type) {
+                return Owned<Event>(reinterpret_cast<Event*>(event), &std::free);
             }
             std::free(event);
         }
         const qint64 left = deadline.remainingTime();
         if (left == 0 || xcb_connection_has_error(connection) != 0) {
-            return Owned<xcb_selection_notify_event_t>(nullptr, &std::free);
+            return Owned<Event>(nullptr, &std::free);
         }
         pollfd readable{xcb_get_file_descriptor(connection), POLLIN, 0};
         ::poll(&readable, 1, static_cast<int>(left));
+    }
+}
+
+// The property's type and length, with at most one 32-bit unit of its value.
+Owned<xcb_get_property_reply_t> Peek(xcb_connection_t* c, xcb_window_t window,
+                                     xcb_atom_t property) {
+    return Owned<xcb_get_property_reply_t>(
+        xcb_get_property_reply(
+            c, xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr),
+        &std::free);
+}
+
+std::uint64_t LengthOf(const xcb_get_property_reply_t& reply) {
+    return static_cast<std::uint64_t>(
+               xcb_get_property_value_length(const_cast<xcb_get_property_reply_t*>(&reply))) +
+           reply.bytes_after;
+}
+
+// A transfer in pieces whose owner announces no length (xclip's): each piece is
+// measured where it lies on our window and deleted, which asks for the next, so that
+// none of it is read. The count so far, a lower bound, when the owner stops answering.
+std::uint64_t CountPieces(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property) {
+    std::uint64_t count = 0;
+    const QDeadlineTimer deadline(10000);
+    for (;;) {
+        xcb_delete_property(c, window, property);
+        xcb_flush(c);
+        Owned<xcb_property_notify_event_t> notified(nullptr, &std::free);
+        do {
+            notified =
+                Next<xcb_property_notify_event_t>(c, XCB_PROPERTY_NOTIFY, QDeadlineTimer(1000));
+        } while (notified &&
+                 (notified->atom != property || notified->state != XCB_PROPERTY_NEW_VALUE));
+        Owned<xcb_get_property_reply_t> piece(nullptr, &std::free);
+        if (notified) {
+            piece = Peek(c, window, property);
+        }
+        if (!piece || LengthOf(*piece) == 0 || deadline.hasExpired()) {
+            return count;
+        }
+        count += LengthOf(*piece);
     }
 }
 
@@ -67,8 +108,11 @@ std::optional<std::uint64_t> X11ClipboardSize(const QString& format) {
     xcb_connection_t* const c = connection.get();
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_window_t window = xcb_generate_id(c);
+    // Told of changes of its properties, for a transfer in pieces.
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                      &events);
     // Qt offers text as UTF8_STRING, and other formats under their own names.
     const QByteArray target = format == QLatin1String("text/plain")
                                   ? QByteArrayLiteral("UTF8_STRING")
@@ -78,24 +122,23 @@ std::optional<std::uint64_t> X11ClipboardSize(const QString& format) {
     xcb_convert_selection(c, window, Atom(c, "CLIPBOARD"), Atom(c, target.constData()), property,
                           XCB_CURRENT_TIME);
     xcb_flush(c);
-    const auto notified = Notified(c, QDeadlineTimer(1000));
+    const auto notified =
+        Next<xcb_selection_notify_event_t>(c, XCB_SELECTION_NOTIFY, QDeadlineTimer(1000));
     if (!notified || notified->property == XCB_ATOM_NONE) {
         return std::nullopt;
     }
-    // One 32-bit unit of the value: enough for a transfer in pieces' announced length.
-    // Left in place, so that such a transfer never starts; it goes with the window.
-    const Owned<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(
-            c, xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr),
-        &std::free);
+    const auto reply = Peek(c, window, property);
     if (!reply) {
         return std::nullopt;
     }
-    const int length = xcb_get_property_value_length(reply.get());
-    if (reply->type == incremental && length >= 4) {
-        std::uint32_t announced = 0;
-        std::memcpy(&announced, xcb_get_property_value(reply.get()), sizeof announced);
-        return announced;
+    if (reply->type != incremental) {
+        return LengthOf(*reply);
     }
-    return static_cast<std::uint64_t>(length) + reply->bytes_after;
+    // A transfer in pieces: the length its owner announces (Qt's), left in place so that
+    // the transfer never starts and goes with the window; else its pieces counted.
+    std::uint32_t announced = 0;
+    if (xcb_get_property_value_length(reply.get()) >= 4) {
+        std::memcpy(&announced, xcb_get_property_value(reply.get()), sizeof announced);
+    }
+    return announced != 0 ? announced : CountPieces(c, window, property);
 }

@@ -108,10 +108,12 @@ constexpr Entry kTable[] = {
     {kPrintFailedTitle, "print-failed.title", "Carpet not printed"},
     {kPrintFailedText, "print-failed.text", "The carpet could not be printed: {reason}"},
     {kPrintDocumentName, "print.document", "Carpet {pattern}"},
+    {kPdfFilter, "dialog.pdf-filter", "PDF documents (*.pdf)"},
+    {kPrinterRefused, "print.refused", "the printer did not take the page"},
 };
 
 // Get indexes the table by Text: it must hold every one, in order, up to the last.
-constexpr Text kLastText = kPrintDocumentName;
+constexpr Text kLastText = kPrinterRefused;
 
 constexpr bool InOrder() {
     for (std::size_t i = 0; i < std::size(kTable); ++i) {
@@ -130,6 +132,8 @@ constexpr MenuItem Line() {
 constexpr MenuItem kWindowMenu[] = {
     {Command::kCopyPicture, kCopyPictureItem, "Ctrl+C", {}, EnabledWhen::kCarpetShown},
     {Command::kSavePicture, kSavePictureItem, "Ctrl+S", {}, EnabledWhen::kCarpetShown},
+    {Command::kExportPicture, kExportPictureItem, "Ctrl+E", {}, EnabledWhen::kCarpetShown},
+    {Command::kPrint, kPrintItem, "Ctrl+P", {}, EnabledWhen::kCarpetShown},
     Line(),
     {Command::kOpenPicture, kOpenPictureItem, "Ctrl+O", {}, EnabledWhen::kAlways},
     {Command::kPasteCarpet, kPasteCarpetItem, "Ctrl+V", {}, EnabledWhen::kClipboardNamesCarpet},
@@ -138,11 +142,6 @@ constexpr MenuItem kWindowMenu[] = {
     {Command::kNextCarpet, kNextCarpetItem, "Ctrl+Y", "Ctrl+Shift+Z", EnabledWhen::kCanGoForward},
     Line(),
     {Command::kAbout, kAboutItem, "F1", {}, EnabledWhen::kAlways},
-};
-
-constexpr MenuItem kExportMenu[] = {
-    {Command::kExportPicture, kExportPictureItem, "Ctrl+E", {}, EnabledWhen::kCarpetShown},
-    {Command::kPrint, kPrintItem, "Ctrl+P", {}, EnabledWhen::kCarpetShown},
 };
 
 // The page cannot read the clipboard unasked, so it pastes nothing; it saves SVG and
@@ -268,16 +267,10 @@ std::span<const MenuItem> PageMenu() {
     return kPageMenu;
 }
 
-std::span<const MenuItem> ExportMenu() {
-    return kExportMenu;
-}
-
 const MenuItem& WindowItem(Command command) {
-    for (const auto menu : {std::span<const MenuItem>(kWindowMenu), ExportMenu()}) {
-        for (const MenuItem& item : menu) {
-            if (item.command == command) {
-                return item;
-            }
+    for (const MenuItem& item : kWindowMenu) {
+        if (item.command == command) {
+            return item;
         }
     }
     return kWindowMenu[0];

@@ -16,13 +16,19 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
 #include <QPixmap>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -48,11 +54,13 @@
 #include "carpet/svg_picture.hpp"
 #include "carpet/texts.hpp"
 #include "expected_area.hpp"
+#include "export_dialog.hpp"
 #include "form1.hpp"
 #include "form1_layout.hpp"
 #include "menu_contract.hpp"
 #include "odd_rectangles.hpp"
 #include "painter_canvas.hpp"
+#include "picture_export.hpp"
 #include "picture_files.hpp"
 
 namespace {
@@ -1480,6 +1488,345 @@ TEST(PainterCanvas, DrawsCrispLinesAtHigherPixelRatios) {
                         p == carpet::Rgb(240, 240, 240))
                 << "blended pixel at " << x << "," << y;
         }
+    }
+}
+
+// Export picture and Print.
+class QtExportTest : public QtSaveTest {
+  protected:
+    struct Choice {
+        int size;
+        std::optional<int> depth;  // auto when none
+        picture_export::Type type;
+    };
+    struct Proposed {
+        QString size;
+        QString depth;
+        QString name;
+    };
+
+    // Ctrl+E, and the export dialog as a user drives it from the keyboard: the size typed
+    // over the one proposed, Tab, the depth typed (or left at Auto), Tab, the type chosen
+    // with the arrow keys, Enter; then the save dialog, where path is chosen (unless
+    // path is empty: Cancel). What the dialogs proposed is told.
+    void ExportThrough(const Choice& choice, const QString& path, Proposed* proposed) {
+        auto dialog_done = std::make_shared<bool>(false);
+        WhenShown([choice, proposed, dialog_done] {
+            auto* dialog = dynamic_cast<ExportDialog*>(QApplication::activeModalWidget());
+            // Keys go where the focus is, once the dialog has it.
+            if (dialog == nullptr || !dialog->isVisible() ||
+                QApplication::activeWindow() != dialog || QApplication::focusWidget() == nullptr ||
+                !dialog->isAncestorOf(QApplication::focusWidget())) {
+                return false;
+            }
+            proposed->size = dialog->Size->text();
+            proposed->depth = dialog->Depth->text();
+            const auto type_and_enter = [dialog, choice] {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                const int wanted = static_cast<int>(choice.type);
+                while (dialog->Type->currentIndex() != wanted) {
+                    QTest::keyClick(dialog->Type, dialog->Type->currentIndex() < wanted
+                                                      ? Qt::Key_Down
+                                                      : Qt::Key_Up);
+                }
+                QTest::keyClick(dialog->Type, Qt::Key_Return);
+            };
+            QTest::keyClick(dialog, Qt::Key_S, Qt::AltModifier);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(QApplication::focusWidget(), QString::number(choice.size));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            if (choice.depth) {
+                QTest::keyClicks(QApplication::focusWidget(), QString::number(*choice.depth));
+            } else {
+                // Down to the lowest value, Auto.
+                while (dialog->Depth->value() > dialog->Depth->minimum()) {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+                }
+            }
+            type_and_enter();
+            *dialog_done = true;
+            return true;
+        });
+        WhenShown([path, proposed, dialog_done] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!*dialog_done || dialog == nullptr || !dialog->isVisible()) {
+                return false;
+            }
+            proposed->name = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+            if (path.isEmpty()) {
+                dialog->reject();
+            } else {
+                SaveAs(*dialog, path);
+            }
+            return true;
+        });
+        Key(Qt::Key_E, Qt::ControlModifier);
+        QApplication::processEvents();
+    }
+
+    // carpet-render's output for these arguments.
+    QByteArray Rendered(QStringList arguments, const QString& name) {
+        const QString path = rendered_.filePath(name);
+        arguments << "-o" << path;
+        EXPECT_EQ(QProcess::execute(CARPET_RENDER_PATH, arguments), 0) << name.toStdString();
+        return ReadAll(path);
+    }
+
+    QStringList Files() const {
+        return QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
+
+    QTemporaryDir rendered_;
+};
+
+// A PDF page rasterised by poppler without antialiasing, at dpi.
+QImage Rasterised(const QString& pdf, int dpi) {
+    const QString prefix = pdf + QStringLiteral(".page");
+    EXPECT_EQ(QProcess::execute(QStringLiteral("pdftoppm"),
+                                {"-r", QString::number(dpi), "-aa", "no", "-aaVector", "no", "-png",
+                                 "-singlefile", pdf, prefix}),
+              0);
+    QImageReader reader(prefix + QStringLiteral(".png"));
+    reader.setAllocationLimit(0);  // a page at a printer's resolution is large
+    const QImage page = reader.read();
+    EXPECT_FALSE(page.isNull()) << reader.errorString().toStdString();
+    return page.convertToFormat(QImage::Format_RGB32);
+}
+
+// Each type at a size and depth typed into the dialog is the poster carpet-render draws
+// for the same press, pixel for pixel, and names its recipe, which carpet-render draws
+// again; the dialog offers what was chosen last, and the save dialog a name that says the
+// pattern and the size.
+TEST_F(QtExportTest, CtrlEExportsCarpetRendersPosterAtTheSizeAndDepthChosen) {
+    using picture_export::Type;
+    const struct {
+        Choice choice;
+        const char* depth_argument;
+    } cases[] = {
+        {{300, std::nullopt, Type::kPng}, "auto"},
+        {{250, 3, Type::kPng}, "3"},
+        {{200, std::nullopt, Type::kSvg}, "auto"},
+        {{120, 4, Type::kPdf}, "4"},
+    };
+    QString last_size = QStringLiteral("4,096");
+    QString last_depth = QStringLiteral("Auto");
+    for (const auto& c : cases) {
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        const carpet::NamedCarpet shown = *form_->Presses().Shown();
+        const QString bits = QString::fromStdString(shown.pattern.ToBits());
+        const QString suffix = picture_export::SuffixOf(c.choice.type);
+        const QString size = QString::number(c.choice.size);
+        const QString what = size + " " + suffix + " depth " + c.depth_argument;
+        const QString path = folder_.filePath("exported." + suffix);
+        Proposed proposed;
+        ExportThrough(c.choice, path, &proposed);
+        bool progress_shown = false;
+        ASSERT_TRUE(WaitFor([&] {
+            progress_shown |=
+                form_->ExportProgress() != nullptr && form_->ExportProgress()->isVisible();
+            return !form_->ExportRunning() && QFileInfo::exists(path);
+        })) << what.toStdString();
+        EXPECT_FALSE(progress_shown) << what.toStdString() << ": shown for a short export";
+        EXPECT_EQ(proposed.size, last_size) << what.toStdString();
+        EXPECT_EQ(proposed.depth, last_depth) << what.toStdString();
+        EXPECT_EQ(proposed.name, "carpet-" + bits + "-" + size + "." + suffix)
+            << what.toStdString();
+        EXPECT_EQ(Files(), QStringList{"exported." + suffix}) << what.toStdString();
+        last_size = QLocale().toString(c.choice.size);
+        last_depth = c.choice.depth ? QString::number(*c.choice.depth) : QStringLiteral("Auto");
+
+        const QStringList poster{"--seed",  QString::number(*shown.tick_count),
+                                 "--size",  size,
+                                 "--depth", c.depth_argument};
+        const auto expected = PixelsOfPng(Rendered(poster, "expected.png"));
+        ASSERT_EQ(expected.size(), static_cast<std::size_t>(c.choice.size * c.choice.size));
+        switch (c.choice.type) {
+            case Type::kPng:
+                EXPECT_EQ(CountDifferences(PixelsOfPng(ReadAll(path)), expected), 0)
+                    << what.toStdString();
+                break;
+            case Type::kSvg: {
+                // carpet-render's SVG, but for the program the recipe names.
+                QByteArray svg = Rendered(poster, "expected.svg");
+                svg.replace("carpet-render " CARPET_VERSION, "carpet " CARPET_VERSION);
+                EXPECT_EQ(ReadAll(path), svg) << what.toStdString();
+                break;
+            }
+            case Type::kPdf:
+                EXPECT_EQ(CountDifferences(PixelsOf(Rasterised(path, 300)), expected), 0)
+                    << what.toStdString();
+                break;
+        }
+        if (c.choice.type != Type::kPdf) {
+            EXPECT_EQ(
+                CountDifferences(PixelsOfPng(Rendered({"--from", path}, "redrawn.png")), expected),
+                0)
+                << what.toStdString() << ": drawn again from its recipe";
+        }
+        QFile::remove(path);
+        EXPECT_EQ(form_->focusWidget(), form_->Button1) << what.toStdString();
+    }
+}
+
+// Cancel in either dialog writes nothing.
+TEST_F(QtExportTest, CancellingTheDialogsExportsNothing) {
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    WhenShown([] {
+        auto* dialog = dynamic_cast<ExportDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible()) {
+            return false;
+        }
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        return true;
+    });
+    Key(Qt::Key_E, Qt::ControlModifier);
+    Proposed proposed;
+    ExportThrough({64, std::nullopt, picture_export::Type::kPng}, QString(), &proposed);
+    EXPECT_FALSE(proposed.name.isEmpty());
+    EXPECT_FALSE(form_->ExportRunning());
+    EXPECT_EQ(Files(), QStringList{});
+}
+
+// A large export shows its progress and can be cancelled, or stopped by closing the
+// window, which asks nothing: either way no file is left, nor a temporary one. The window
+// paints and answers meanwhile.
+TEST_F(QtExportTest, ALargeExportShowsProgressAndStopsLeavingNoFile) {
+    const struct {
+        const char* stop;
+        bool by_closing;
+    } ways[] = {{"Cancel", false}, {"closing the window", true}};
+    for (const auto& way : ways) {
+        OpenForm();
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        const QString path = folder_.filePath("poster.png");
+        Proposed proposed;
+        ExportThrough({65536, std::nullopt, picture_export::Type::kPng}, path, &proposed);
+        ASSERT_TRUE(WaitFor([this] {
+            return form_->ExportProgress() != nullptr && form_->ExportProgress()->isVisible();
+        })) << way.stop
+            << ": no progress shown";
+        // Meanwhile a press draws its carpet at once.
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        const carpet::Pattern pressed = form_->Pattern();
+        ExpectArea(&pressed, way.stop);
+        ASSERT_TRUE(WaitFor([this] { return form_->ExportProgress()->value() > 0; }))
+            << way.stop << ": no progress told";
+        EXPECT_TRUE(form_->ExportRunning()) << way.stop;
+        if (way.by_closing) {
+            Key(Qt::Key_W, Qt::ControlModifier);
+            EXPECT_FALSE(form_->isVisible()) << way.stop;
+        } else {
+            auto* cancel = form_->ExportProgress()->findChild<QPushButton*>();
+            ASSERT_NE(cancel, nullptr);
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        }
+        EXPECT_TRUE(WaitFor([this] { return !form_->ExportRunning(); })) << way.stop;
+        EXPECT_EQ(Files(), QStringList{}) << way.stop;
+    }
+}
+
+// A file that cannot be written is reported with the reason, and nothing is left.
+TEST_F(QtExportTest, AFailedExportIsReportedAndLeavesNothing) {
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    const TinyFileLimit limit;
+    QString title, text;
+    WhenBoxShown(&title, &text);
+    const QString path = folder_.filePath("poster.png");
+    Proposed proposed;
+    ExportThrough({640, std::nullopt, picture_export::Type::kPng}, path, &proposed);
+    ASSERT_TRUE(WaitFor([&] { return !text.isEmpty(); }));
+    EXPECT_EQ(title, Tr(carpet::texts::Text::kSaveFailedTitle));
+    EXPECT_TRUE(text.startsWith(Text(carpet::texts::Format(
+        carpet::texts::Text::kSaveFailedText, {{"file", path.toStdString()}, {"reason", ""}}))))
+        << text.toStdString();
+    EXPECT_GT(text.size(),
+              Text(carpet::texts::Format(carpet::texts::Text::kSaveFailedText,
+                                         {{"file", path.toStdString()}, {"reason", ""}}))
+                  .size())
+        << "no reason given";
+    EXPECT_FALSE(form_->ExportRunning());
+    EXPECT_EQ(Files(), QStringList{});
+}
+
+// A vector file that would list more squares than it holds here is refused before the
+// save dialog, with the count; nothing is written.
+TEST_F(QtExportTest, AVectorFileWithTooManySquaresIsRefusedFirst) {
+    // All nine on: eight to the power of the depth at the finest level.
+    QApplication::clipboard()->setText("111111111");
+    ASSERT_TRUE(WaitFor([this] { return form_->PasteAction->isEnabled(); }));
+    Key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(form_->Presses().HasCarpet());
+    QString title, text;
+    WhenBoxShown(&title, &text);
+    Proposed proposed;
+    ExportThrough({65536, 9, picture_export::Type::kPdf}, folder_.filePath("big.pdf"), &proposed);
+    ASSERT_TRUE(WaitFor([&] { return !text.isEmpty(); }));
+    EXPECT_TRUE(text.contains("10,000,000")) << text.toStdString();
+    EXPECT_TRUE(proposed.name.isEmpty()) << "the save dialog was shown";
+    EXPECT_EQ(Files(), QStringList{});
+}
+
+// Ctrl+P and the print dialog's Print, onto a PDF printer: the page rasterised by poppler
+// at the printer's resolution holds carpet-render's picture of the printable area's
+// shorter side, pixel for pixel, centred on that area, and nothing else.
+TEST_F(QtExportTest, CtrlPPrintsTheCarpetCentredAndAsLargeAsFitsAtThePrintersResolution) {
+    const struct {
+        int dpi;
+        QPageSize::PageSizeId page;
+        QPageLayout::Orientation orientation;
+        QMarginsF margins;  // in millimetres
+    } printers[] = {
+        {300, QPageSize::A5, QPageLayout::Portrait, QMarginsF(10, 15, 10, 20)},
+        {600, QPageSize::Letter, QPageLayout::Landscape, QMarginsF(6.35, 6.35, 6.35, 6.35)},
+    };
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    const carpet::NamedCarpet shown = *form_->Presses().Shown();
+    for (const auto& p : printers) {
+        const QString path = folder_.filePath("printed.pdf");
+        QFile::remove(path);
+        QPrinter& printer = form_->Printer();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printer.setResolution(p.dpi);
+        printer.setPageSize(QPageSize(p.page));
+        printer.setPageOrientation(p.orientation);
+        printer.setPageMargins(p.margins, QPageLayout::Millimeter);
+        bool shown_dialog = false;
+        WhenShown([&shown_dialog] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible() ||
+                QApplication::activeWindow() != dialog) {
+                return false;
+            }
+            shown_dialog = true;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // Print
+            return true;
+        });
+        Key(Qt::Key_P, Qt::ControlModifier);
+        ASSERT_TRUE(WaitFor([&] { return shown_dialog && QFileInfo(path).size() > 0; })) << p.dpi;
+        const QImage page = Rasterised(path, p.dpi);
+        const QRect printable = printer.pageLayout().paintRectPixels(p.dpi);
+        const int side = std::min(printable.width(), printable.height());
+        const QRect square(printable.left() + (printable.width() - side) / 2,
+                           printable.top() + (printable.height() - side) / 2, side, side);
+        ASSERT_TRUE(page.rect().contains(square))
+            << p.dpi << ": page " << page.width() << "x" << page.height() << ", square at "
+            << square.left() << "," << square.top() << " of " << side;
+        const auto expected = PixelsOfPng(Rendered(
+            {"--seed", QString::number(*shown.tick_count), "--size", QString::number(side)},
+            "expected.png"));
+        EXPECT_EQ(CountDifferences(PixelsOf(page.copy(square)), expected), 0) << p.dpi;
+        // White all round it.
+        long marked = 0;
+        for (int y = 0; y < page.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+            for (int x = 0; x < page.width(); ++x) {
+                marked += !square.contains(x, y) && row[x] != qRgb(255, 255, 255) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(marked, 0) << p.dpi;
+        EXPECT_EQ(form_->focusWidget(), form_->Button1) << p.dpi;
     }
 }
 

@@ -217,29 +217,6 @@ class PictureTest : public win32_test::FormTest {
 
 const std::string kRecipeKey = std::string("Carpet Pattern") + '\0';
 
-// The windows' menu with export and print after "Save picture as…", where this window
-// shows them.
-std::vector<std::string> WindowsMenu(const carpet_test::MenuState& state) {
-    std::vector<std::string> items = carpet_test::ExpectedWindowMenu(state);
-    const std::string save(carpet::texts::Get(carpet::texts::Text::kSavePictureItem));
-    auto at = std::find_if(items.begin(), items.end(),
-                           [&save](const std::string& item) { return item.starts_with(save); });
-    EXPECT_NE(at, items.end());
-    if (at == items.end()) {
-        return items;
-    }
-    ++at;
-    for (const carpet::texts::MenuItem& item : carpet::texts::ExportMenu()) {
-        std::string text =
-            std::string(carpet::texts::Get(item.caption)) + '\t' + std::string(item.shortcut);
-        if (!carpet_test::Enabled(item.enabled, state)) {
-            text += " (disabled)";
-        }
-        at = items.insert(at, text) + 1;
-    }
-    return items;
-}
-
 // The dialogs start in the user's Pictures folder (else the profile), then in the
 // folder used last in this run; never in the working folder. First in this file, so
 // that no dialog has been used yet in this run.
@@ -466,7 +443,7 @@ TEST_F(PictureTest, ContextMenuOffersCopyAndSaveAndGivesTheFocusBack) {
         PumpUntil([&] { return !items.empty(); });
         done = true;
         closer.join();
-        EXPECT_EQ(items, WindowsMenu({.carpet_shown = true})) << way.name;
+        EXPECT_EQ(items, carpet_test::ExpectedWindowMenu({.carpet_shown = true})) << way.name;
         EXPECT_EQ(GetFocus(), form_->Button1.Handle()) << way.name;
     }
 }

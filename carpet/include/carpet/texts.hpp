@@ -94,6 +94,8 @@ enum class Text {
     kPrintFailedTitle,
     kPrintFailedText,
     kPrintDocumentName,
+    kPdfFilter,
+    kPrinterRefused,
 };
 
 struct Entry {
@@ -162,9 +164,7 @@ struct MenuItem {
 // The windows' menu and the page's, in the order they show, lines included.
 std::span<const MenuItem> WindowMenu();
 std::span<const MenuItem> PageMenu();
-// Export and print, which a window shows after "Save picture as…" once it offers them.
-std::span<const MenuItem> ExportMenu();
-// The windows' item for a command they offer, from either table.
+// The windows' item for a command they offer.
 const MenuItem& WindowItem(Command command);
 
 // A shortcut's parts: modifiers and the key, an upper-case letter or digit, or F1 to F24.

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "byte_sink.hpp"
 #include "carpet/canvas.hpp"
 #include "carpet/raster_canvas.hpp"
 #include "carpet/recipe.hpp"
-#include "picture_writers.hpp"
 
 namespace render {
 

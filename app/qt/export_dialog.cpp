@@ -1,0 +1,88 @@
+#include "export_dialog.hpp"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "carpet/sized_picture.hpp"
+#include "carpet/texts.hpp"
+
+namespace {
+
+using carpet::texts::Text;
+
+QString Tr(Text text) {
+    const std::string_view utf8 = carpet::texts::Get(text);
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+// What the last export of the run chose.
+struct Chosen {
+    int size = 4096;
+    int depth = 0;  // auto
+    int type = 0;   // PNG
+};
+Chosen& LastChosen() {
+    static Chosen chosen;
+    return chosen;
+}
+
+constexpr picture_export::Type kTypes[] = {picture_export::Type::kPng, picture_export::Type::kSvg,
+                                           picture_export::Type::kPdf};
+
+}  // namespace
+
+ExportDialog::ExportDialog(QWidget* parent)
+    : QDialog(parent),
+      Size(new QSpinBox(this)),
+      Depth(new QSpinBox(this)),
+      Type(new QComboBox(this)),
+      Buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)) {
+    setWindowTitle(Tr(Text::kExportDialogTitle));
+    Size->setRange(carpet::kMinPictureSize, carpet::kMaxPictureSize);
+    Size->setGroupSeparatorShown(true);
+    // One below the least depth is "Auto", the spin box's special value.
+    Depth->setRange(carpet::kMinDepth - 1, carpet::kMaxDepth);
+    Depth->setSpecialValueText(Tr(Text::kAutoDepth));
+    Type->addItems({Tr(Text::kPngFilter), Tr(Text::kSvgFilter), Tr(Text::kPdfFilter)});
+    const Chosen& last = LastChosen();
+    Size->setValue(last.size);
+    Depth->setValue(last.depth);
+    Type->setCurrentIndex(last.type);
+
+    auto* form = new QFormLayout;
+    form->addRow(Tr(Text::kExportSizeLabel), Size);
+    form->addRow(Tr(Text::kExportDepthLabel), Depth);
+    form->addRow(Tr(Text::kExportTypeLabel), Type);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(Buttons);
+    connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    Buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    Size->selectAll();
+    Size->setFocus();
+}
+
+std::int32_t ExportDialog::ChosenSize() const {
+    return Size->value();
+}
+
+std::optional<std::int32_t> ExportDialog::ChosenDepth() const {
+    return Depth->value() < carpet::kMinDepth ? std::nullopt
+                                              : std::optional<std::int32_t>(Depth->value());
+}
+
+picture_export::Type ExportDialog::ChosenType() const {
+    return kTypes[std::clamp(Type->currentIndex(), 0, 2)];
+}
+
+void ExportDialog::accept() {
+    // A number typed and not yet taken by the field counts, as Enter means it.
+    Size->interpretText();
+    Depth->interpretText();
+    LastChosen() = Chosen{Size->value(), Depth->value(), Type->currentIndex()};
+    QDialog::accept();
+}
