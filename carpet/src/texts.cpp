@@ -94,11 +94,11 @@ constexpr Entry kTable[] = {
     {kExportDepthLabel, "export.depth", "&Depth:"},
     {kExportAutoDepth, "export.depth-auto", "Auto"},
     {kExportTypeLabel, "export.type", "File &type:"},
-    {kPdfFilter, "dialog.pdf-filter", "PDF documents (*.pdf)"},
+    {kPdfFilter, "dialog.pdf-filter", "PDF document (*.pdf)"},
     {kExportProgress, "export.progress", "Exporting {file}\u2026"},
     {kExportTooManySquares, "export.too-many-squares",
-     "The picture would hold more than the {most} squares that a {type} file holds here. "
-     "Export a PNG, or choose a smaller depth."},
+     "The picture would hold more than {most} squares, the most that the window writes as "
+     "{type}. Export a PNG, or choose a smaller depth."},
     {kPrintFailedTitle, "print.failed-title", "Print"},
     {kPrintFailedText, "print.failed-text", "The carpet could not be printed."},
 };
