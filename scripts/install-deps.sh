@@ -4,10 +4,12 @@
 # screenshot, peers, bench, package, fuzz and orca (native, win32 and web when none is named)
 set -euo pipefail
 
-# The Linux window alone (scripts/run.sh).
-window=(cmake ninja-build g++ qt6-base-dev libgl-dev libx11-dev)
+# The Linux window alone (scripts/run.sh): with libpng and zlib for its PNGs, and cairo
+# for the PDFs it exports.
+window=(cmake ninja-build g++ qt6-base-dev libgl-dev libx11-dev pkg-config libpng-dev
+        zlib1g-dev libcairo2-dev)
 # Everything the Linux build and its tests need.
-native=("${window[@]}" pkg-config libpng-dev zlib1g-dev libcli11-dev libcairo2-dev libgtest-dev
+native=("${window[@]}" libcli11-dev libgtest-dev
         libbenchmark-dev clang-format shellcheck desktop-file-utils appstream qpdf poppler-utils
         libxtst-dev xvfb xauth xclip)
 win32=(cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev

@@ -2,9 +2,10 @@
 # Photographs the programs after one press of their button, as a user sees them, each on
 # a virtual display of its own: docs/screenshot-win32.png (the Windows program under
 # Wine, in a Wine desktop that draws the window frame with Marlett's caption glyphs),
-# docs/screenshot-win32-menu.png (its context menu), docs/screenshot-win32-export.png (its
-# export dialog), docs/screenshot-linux.png (the Linux program's window) and
-# docs/screenshot-web.png (the page in headless Chromium), with
+# docs/screenshot-win32-menu.png and docs/screenshot-win32-export.png (its context menu
+# and export dialog), docs/screenshot-linux.png (the Linux program's window),
+# docs/screenshot-linux-menu.png and docs/screenshot-linux-export.png (its context menu
+# and export dialog) and docs/screenshot-web.png (the page in headless Chromium), with
 # docs/screenshot-web-menu.png and docs/screenshot-web-export.png (its menu and its
 # Export picture dialog).
 # Usage: scripts/screenshot.sh [win32] [linux] [web]   (all three when none is named)
@@ -23,9 +24,16 @@ find_window() {
     return 1
 }
 
+# A window's place on the screen, as import's -crop takes it: WxH+X+Y.
+geometry_of() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF}
+        /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF}
+        END {print w "x" h "+" x "+" y}'
+}
+
 # Runs on the virtual display: the Windows program in a Wine desktop.
 photograph_win32() {
-    local window geometry
+    local window
     cmake/wine-run.sh explorer /desktop=Carpet,1000x740 build/win32/app/win32/carpet.exe &
     window=$(find_window Form1)
     sleep 1
@@ -37,23 +45,20 @@ photograph_win32() {
     # the form is.
     xdotool key shift+F10
     sleep 1
-    geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$NF}
-        /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF}
-        END {print w "x" h "+" x "+" y}')
-    import -window root -crop "$geometry" +repage docs/screenshot-win32-menu.png
+    import -window root -crop "$(geometry_of "$window")" +repage docs/screenshot-win32-menu.png
     xdotool key Escape
     # The export dialog, centred over the form: taken where the form is, as the menu.
     sleep 0.5
     xdotool key ctrl+e
     sleep 1.5
-    import -window root -crop "$geometry" +repage docs/screenshot-win32-export.png
+    import -window root -crop "$(geometry_of "$window")" +repage docs/screenshot-win32-export.png
     xdotool key Escape
     WINEPREFIX="$CARPET_WINEPREFIX" wineserver -k
 }
 
 # Runs on the virtual display: the Linux program.
 photograph_linux() {
-    local program window
+    local program window dialog
     build/native/app/qt/carpet &
     program=$!
     window=$(find_window Form1)
@@ -61,6 +66,18 @@ photograph_linux() {
     xdotool windowfocus --sync "$window" key --window "$window" space
     sleep 1
     import -window "$window" docs/screenshot-linux.png
+    # The context menu, a window of its own above the form: the screen where the form is.
+    xdotool key --window "$window" shift+F10
+    sleep 1
+    import -window root -crop "$(geometry_of "$window")" +repage docs/screenshot-linux-menu.png
+    xdotool key Escape
+    sleep 0.5
+    # The export dialog, as Ctrl+E opens it.
+    xdotool windowfocus --sync "$window" key --window "$window" ctrl+e
+    dialog=$(find_window "Export picture")
+    sleep 1
+    import -window "$dialog" docs/screenshot-linux-export.png
+    xdotool key Escape
     kill "$program"
 }
 
@@ -85,7 +102,7 @@ if [[ " $wanted " == *" linux "* ]]; then
     cmake --preset native >/dev/null
     cmake --build --preset native --target carpet
     QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24" "$0" --on-display linux
-    echo "wrote docs/screenshot-linux.png"
+    echo "wrote docs/screenshot-linux.png, docs/screenshot-linux-menu.png and docs/screenshot-linux-export.png"
 fi
 
 if [[ " $wanted " == *" web "* ]]; then

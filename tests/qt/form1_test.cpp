@@ -1494,6 +1494,12 @@ TEST(PainterCanvas, DrawsCrispLinesAtHigherPixelRatios) {
 // Export picture and Print.
 class QtExportTest : public QtSaveTest {
   protected:
+    // A dialog waited for that never came (refused before it) is waited for no more.
+    void TearDown() override {
+        *given_up_ = true;
+        QTest::qWait(30);
+    }
+
     struct Choice {
         int size;
         std::optional<int> depth;  // auto when none
@@ -1548,7 +1554,10 @@ class QtExportTest : public QtSaveTest {
             *dialog_done = true;
             return true;
         });
-        WhenShown([path, proposed, dialog_done] {
+        WhenShown([path, proposed, dialog_done, given_up = given_up_] {
+            if (*given_up) {
+                return true;
+            }
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (!*dialog_done || dialog == nullptr || !dialog->isVisible()) {
                 return false;
@@ -1578,6 +1587,7 @@ class QtExportTest : public QtSaveTest {
     }
 
     QTemporaryDir rendered_;
+    std::shared_ptr<bool> given_up_ = std::make_shared<bool>(false);
 };
 
 // A PDF page rasterised by poppler without antialiasing, at dpi.

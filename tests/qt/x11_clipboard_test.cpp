@@ -198,6 +198,9 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     // An X server of its own, started by xvfb-run; no other platform will do.
     qputenv("QT_QPA_PLATFORM", "xcb");
+    // No session bus: none is started for the test (D-Bus would launch one), and Qt's
+    // desktop services stay out of it.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
     qunsetenv("XDG_CONFIG_HOME");
