@@ -942,16 +942,11 @@ class ExportTest(PageCase):
         self.press_at(99)
         bits = self.pattern()
         self.ctrl("e")
-        self.keys("12000")
-        # The progress shows for as little as half a second: watched from the page.
-        self.script("""
-            const box = document.getElementById('ProgressBox');
-            new MutationObserver(() => { window.progressShown ||= !box.hidden; })
-                .observe(box, { attributes: true, attributeFilter: ['hidden'] });""")
-        self.keys(Keys.ENTER)
+        # Whether its progress shows depends on the machine's speed (the 65,536-pixel
+        # export shows it); either way no bar is left once the file is there.
+        self.keys("12000", Keys.ENTER)
         saved = self.downloaded("carpet-" + bits + "-12000.png")
         wait_for(lambda: not self.script("return document.body.dataset.exporting"), "the export's end")
-        self.assertTrue(self.script("return window.progressShown"), "no progress shown")
         self.assertFalse(self.driver.find_element(By.ID, "ProgressBox").is_displayed())
         self.assert_renderers_png(saved, ("--seed", "99"), 12000, 8)
 
