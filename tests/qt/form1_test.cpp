@@ -167,7 +167,8 @@ class QtForm1Test : public testing::Test {
 
     // Runs act on the modal window or popup that the next step opens, once it shows.
     static void WhenShown(std::function<bool()> act, int most_tries = 1000) {
-        auto* timer = new QTimer;
+        // The application's child, so that it goes with it when act never succeeds.
+        auto* timer = new QTimer(QCoreApplication::instance());
         auto tries = std::make_shared<int>(0);
         QObject::connect(timer, &QTimer::timeout, [timer, act, tries, most_tries] {
             if (act() || ++*tries > most_tries) {
