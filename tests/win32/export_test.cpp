@@ -308,18 +308,24 @@ TEST_F(ExportTest, TheMenuOffersExportAndPrintOnceACarpetIsShown) {
             TypeKeys({VK_ESCAPE});
         });
         ASSERT_GE(items.size(), 4u);
-        EXPECT_EQ(items[1].first.substr(0, 5),
-                  Tr(carpet::texts::Text::kSavePictureItem).substr(0, 5));
+        EXPECT_TRUE(items[1].first.starts_with(Tr(carpet::texts::Text::kSavePictureItem)))
+            << Narrow(items[1].first);
         EXPECT_EQ(items[2], std::pair(export_text, !carpet_shown));
         EXPECT_EQ(items[3], std::pair(print_text, !carpet_shown));
         EXPECT_EQ(form_->ExportItem.Enabled, carpet_shown);
         EXPECT_EQ(form_->PrintItem.Enabled, carpet_shown);
-        if (!carpet_shown) {
-            win32_test::WhenShown dialog(Tr(carpet::texts::Text::kExportDialogTitle),
-                                         [](HWND window) { PostMessageW(window, WM_CLOSE, 0, 0); });
-            TypeKeys({VK_CONTROL, 'E'});
+        if (carpet_shown) {
+            continue;
+        }
+        // Their shortcuts do nothing yet.
+        const std::pair<WORD, std::wstring> shortcuts[] = {
+            {WORD{'E'}, Tr(carpet::texts::Text::kExportDialogTitle)}, {WORD{'P'}, L"Print"}};
+        for (const auto& [key, title] : shortcuts) {
+            win32_test::WhenShown dialog(
+                title, [](HWND window) { PostMessageW(window, WM_COMMAND, IDCANCEL, 0); });
+            TypeKeys({VK_CONTROL, key});
             PumpUntil([&] { return dialog.Acted(); }, 1500);
-            EXPECT_FALSE(dialog.Seen()) << "the export dialog opened before the first carpet";
+            EXPECT_FALSE(dialog.Seen()) << Narrow(title) << " opened before the first carpet";
         }
     }
     // E in the menu: the export dialog, which Escape closes.
