@@ -308,18 +308,24 @@ TEST_F(ExportTest, TheMenuOffersExportAndPrintOnceACarpetIsShown) {
             TypeKeys({VK_ESCAPE});
         });
         ASSERT_GE(items.size(), 4u);
-        EXPECT_EQ(items[1].first.substr(0, 5),
-                  Tr(carpet::texts::Text::kSavePictureItem).substr(0, 5));
+        EXPECT_TRUE(items[1].first.starts_with(Tr(carpet::texts::Text::kSavePictureItem)))
+            << Narrow(items[1].first);
         EXPECT_EQ(items[2], std::pair(export_text, !carpet_shown));
         EXPECT_EQ(items[3], std::pair(print_text, !carpet_shown));
         EXPECT_EQ(form_->ExportItem.Enabled, carpet_shown);
         EXPECT_EQ(form_->PrintItem.Enabled, carpet_shown);
-        if (!carpet_shown) {
-            win32_test::WhenShown dialog(Tr(carpet::texts::Text::kExportDialogTitle),
-                                         [](HWND window) { PostMessageW(window, WM_CLOSE, 0, 0); });
-            TypeKeys({VK_CONTROL, 'E'});
+        if (carpet_shown) {
+            continue;
+        }
+        // Their shortcuts do nothing yet.
+        const std::pair<WORD, std::wstring> shortcuts[] = {
+            {WORD{'E'}, Tr(carpet::texts::Text::kExportDialogTitle)}, {WORD{'P'}, L"Print"}};
+        for (const auto& [key, title] : shortcuts) {
+            win32_test::WhenShown dialog(
+                title, [](HWND window) { PostMessageW(window, WM_COMMAND, IDCANCEL, 0); });
+            TypeKeys({VK_CONTROL, key});
             PumpUntil([&] { return dialog.Acted(); }, 1500);
-            EXPECT_FALSE(dialog.Seen()) << "the export dialog opened before the first carpet";
+            EXPECT_FALSE(dialog.Seen()) << Narrow(title) << " opened before the first carpet";
         }
     }
     // E in the menu: the export dialog, which Escape closes.
@@ -332,13 +338,16 @@ TEST_F(ExportTest, TheMenuOffersExportAndPrintOnceACarpetIsShown) {
     EXPECT_EQ(GetFocus(), form_->Button1.Handle());
 }
 
-// The PNG is the core's picture of that size pixel for pixel, with the recipe ahead of
-// the image data, and the next export starts from what this one chose.
+// The PNG is carpet-render's picture of that size and depth pixel for pixel, a 2-bit
+// palette image with the recipe ahead of the image data, written at once with no progress
+// bar; the next export starts from what this one chose.
 TEST_F(ExportTest, CtrlEExportsThePngOfTheChosenSizeAndDepth) {
     PasteCarpet(kReferencePattern);
     const carpet::Pattern drawn = form_->Pattern();
     const std::wstring path = folder_ + L"\\poster.png";
+    win32_test::WhenShown progress(Tr(carpet::texts::Text::kExportProgressTitle), [](HWND) {});
     const Run run = ExportThroughDialogs({.size = L"1000", .depth_item = 3, .type_item = 0}, path);
+    EXPECT_FALSE(progress.Seen()) << "a progress bar for an export that took no time";
     ASSERT_TRUE(run.dialog_seen);
     ASSERT_TRUE(run.save_seen);
     EXPECT_NE(run.size_shown.find(L"4096"), std::wstring::npos) << Narrow(run.size_shown);
@@ -526,10 +535,27 @@ void ClickMiddleOf(HWND window) {
 // paints meanwhile, and Cancel (its button, Escape) or closing the window stops it with
 // no file left behind, nor a temporary one. Closing asks nothing.
 TEST_F(ExportTest, ALongExportShowsItsProgressAndStopsLeavingNoFile) {
+    // Each stops it from another thread, given the progress window and the main one.
     const struct {
         const char* name;
+        void (*stop)(HWND progress, HWND main);
         bool closes_window;
-    } ways[] = {{"the Cancel button", false}, {"Escape", false}, {"closing the window", true}};
+    } ways[] = {
+        {"the Cancel button",
+         [](HWND progress, HWND) {
+             ClickMiddleOf(FindWindowExW(progress, nullptr, L"Button", nullptr));
+         },
+         false},
+        {"Escape",
+         [](HWND progress, HWND) {
+             SetForegroundWindow(progress);
+             TypeKeys({VK_ESCAPE});
+         },
+         false},
+        {"the progress window's close box",
+         [](HWND progress, HWND) { PostMessageW(progress, WM_CLOSE, 0, 0); }, false},
+        {"closing the window", [](HWND, HWND main) { PostMessageW(main, WM_CLOSE, 0, 0); }, true},
+    };
     for (const auto& way : ways) {
         if (form_ == nullptr || !IsWindow(Window())) {
             OpenForm();
@@ -569,14 +595,7 @@ TEST_F(ExportTest, ALongExportShowsItsProgressAndStopsLeavingNoFile) {
                         win32_test::PaintBoxPixels(win32_test::ReadClient(main)) == expected;
                     Sleep(20);
                 }
-                if (way.closes_window) {
-                    PostMessageW(main, WM_CLOSE, 0, 0);  // as the frame's close box
-                } else if (std::string_view(way.name) == "Escape") {
-                    SetForegroundWindow(window);
-                    TypeKeys({VK_ESCAPE});
-                } else {
-                    ClickMiddleOf(FindWindowExW(window, nullptr, L"Button", nullptr));
-                }
+                way.stop(window, main);
             });
         const Run run = ExportThroughDialogs({.size = L"65536"}, folder_ + L"\\large.png");
         ASSERT_TRUE(run.save_seen) << way.name;
