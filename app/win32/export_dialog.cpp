@@ -24,7 +24,6 @@ constexpr int kRowHeight = 23;
 constexpr int kListHeight = 200;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
-constexpr int kClientWidth = 260;
 constexpr int kClientHeight = 150;
 
 constexpr int RowTop(int row) {
@@ -53,23 +52,47 @@ std::optional<std::int32_t> ParsePictureSize(const std::wstring& text) {
     return static_cast<std::int32_t>(value);
 }
 
-TExportForm::TExportForm(const ExportChoice& start)
+ExportLayout MeasureExportLayout() {
+    // Today's sizes at least, wider where a language's texts need it.
+    int label_width = kLabelWidth;
+    for (const Text label :
+         {Text::kExportSizeLabel, Text::kExportDepthLabel, Text::kExportTypeLabel}) {
+        label_width = std::max(label_width, forms::CaptionWidth(Tr(label)) + 4);
+    }
+    const int field_left = kLabelLeft + label_width + 4;
+    // A drop-down list shows its item beside its arrow.
+    int field_width = kFieldWidth;
+    for (const Text item : {Text::kAutoDepth, Text::kPngType, Text::kSvgType}) {
+        field_width = std::max(field_width, forms::CaptionWidth(Tr(item)) + 32);
+    }
+    int button_width = kButtonWidth;
+    for (const Text caption : {Text::kOkButton, Text::kCancelButton}) {
+        button_width = std::max(button_width, forms::CaptionWidth(Tr(caption)) + 16);
+    }
+    const int client_width =
+        std::max(field_left + field_width + 12, kLabelLeft + 2 * button_width + 8 + 12);
+    return {label_width, field_left, field_width, button_width, client_width};
+}
+
+TExportForm::TExportForm(const ExportChoice& start) : TExportForm(start, MeasureExportLayout()) {}
+
+TExportForm::TExportForm(const ExportChoice& start, const ExportLayout& layout)
     : TForm(kExportFormClassName, Tr(Text::kExportDialogTitle), CW_USEDEFAULT, CW_USEDEFAULT,
-            kClientWidth, kClientHeight),
-      SizeLabel(*this, kLabelLeft, RowTop(0) + 3, kLabelWidth, kRowHeight,
+            layout.client_width, kClientHeight),
+      SizeLabel(*this, kLabelLeft, RowTop(0) + 3, layout.label_width, kRowHeight,
                 Tr(Text::kExportSizeLabel)),
-      SizeEdit(*this, kFieldLeft, RowTop(0), kFieldWidth, kRowHeight),
+      SizeEdit(*this, layout.field_left, RowTop(0), layout.field_width, kRowHeight),
       SizeUpDown(*this),
-      DepthLabel(*this, kLabelLeft, RowTop(1) + 3, kLabelWidth, kRowHeight,
+      DepthLabel(*this, kLabelLeft, RowTop(1) + 3, layout.label_width, kRowHeight,
                  Tr(Text::kExportDepthLabel)),
-      DepthBox(*this, kFieldLeft, RowTop(1), kFieldWidth, kListHeight),
-      TypeLabel(*this, kLabelLeft, RowTop(2) + 3, kLabelWidth, kRowHeight,
+      DepthBox(*this, layout.field_left, RowTop(1), layout.field_width, kListHeight),
+      TypeLabel(*this, kLabelLeft, RowTop(2) + 3, layout.label_width, kRowHeight,
                 Tr(Text::kExportTypeLabel)),
-      TypeBox(*this, kFieldLeft, RowTop(2), kFieldWidth, kListHeight),
-      OkButton(*this, kClientWidth - 2 * (kButtonWidth + 12) + 4, RowTop(3) + 12, kButtonWidth,
-               kButtonHeight, Tr(Text::kOkButton)),
-      CancelButton1(*this, kClientWidth - kButtonWidth - 12, RowTop(3) + 12, kButtonWidth,
-                    kButtonHeight, Tr(Text::kCancelButton)) {
+      TypeBox(*this, layout.field_left, RowTop(2), layout.field_width, kListHeight),
+      OkButton(*this, layout.client_width - 2 * layout.button_width - 8 - 12, RowTop(3) + 12,
+               layout.button_width, kButtonHeight, Tr(Text::kOkButton)),
+      CancelButton1(*this, layout.client_width - layout.button_width - 12, RowTop(3) + 12,
+                    layout.button_width, kButtonHeight, Tr(Text::kCancelButton)) {
     BorderStyle = forms::TBorderStyle::bsDialog;
     SizeEdit.NumbersOnly = true;
     SizeEdit.SetText(std::to_wstring(start.size));
@@ -135,15 +158,30 @@ bool AskExport(HWND owner, ExportChoice* choice, bool* chosen, std::string* err)
     return true;
 }
 
+namespace {
+
+// The progress window's line, as wide as its text needs, and at least as today.
+int ProgressLineWidth(const std::wstring& line) {
+    return std::max(296, forms::CaptionWidth(line) + 4);
+}
+
+std::wstring ProgressLine(const std::wstring& file_name) {
+    return forms::Widen(
+        carpet::texts::Format(Text::kExportProgressText, {{"file", forms::Narrow(file_name)}}));
+}
+
+}  // namespace
+
 TProgressForm::TProgressForm(const std::wstring& file_name)
+    : TProgressForm(ProgressLine(file_name), ProgressLineWidth(ProgressLine(file_name))) {}
+
+TProgressForm::TProgressForm(std::wstring line, int line_width)
     : TForm(kProgressFormClassName, Tr(Text::kExportProgressTitle), CW_USEDEFAULT, CW_USEDEFAULT,
-            320, 110),
-      FileLabel(*this, 12, 12, 296, 20,
-                forms::Widen(carpet::texts::Format(Text::kExportProgressText,
-                                                   {{"file", forms::Narrow(file_name)}}))),
-      ProgressBar1(*this, 12, 38, 296, 20),
-      CancelButton1(*this, 320 - kButtonWidth - 12, 72, kButtonWidth, kButtonHeight,
-                    Tr(Text::kCancelButton)) {
+            line_width + 24, 110),
+      FileLabel(*this, 12, 12, line_width, 20, std::move(line)),
+      ProgressBar1(*this, 12, 38, line_width, 20),
+      CancelButton1(*this, line_width + 12 - MeasureExportLayout().button_width, 72,
+                    MeasureExportLayout().button_width, kButtonHeight, Tr(Text::kCancelButton)) {
     BorderStyle = forms::TBorderStyle::bsDialog;
     CancelButton = &CancelButton1;
     CancelButton1.OnClick = [this](forms::TObject*) {

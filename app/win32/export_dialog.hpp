@@ -22,6 +22,16 @@ struct ExportChoice {
 // nullopt for anything else or a size out of range.
 std::optional<std::int32_t> ParsePictureSize(const std::wstring& text);
 
+// Where the export dialog's controls go, wide enough for the texts of the language shown.
+struct ExportLayout {
+    int label_width;
+    int field_left;
+    int field_width;
+    int button_width;
+    int client_width;
+};
+ExportLayout MeasureExportLayout();
+
 // The small dialog that asks for them: a size field with arrows, the depth and the type.
 class TExportForm final : public forms::TForm {
   public:
@@ -43,6 +53,7 @@ class TExportForm final : public forms::TForm {
     std::optional<ExportChoice> Chosen;
 
   private:
+    TExportForm(const ExportChoice& start, const ExportLayout& layout);
     void OkButtonClick(forms::TObject* Sender);
 };
 
@@ -64,6 +75,9 @@ class TProgressForm final : public forms::TForm {
     // Cancel, Escape or the close box: the export is to stop.
     forms::TNotifyEvent OnCancel;
     void SetProgress(std::uint64_t done, std::uint64_t total);
+
+  private:
+    TProgressForm(std::wstring line, int line_width);
 };
 
 inline constexpr const wchar_t* kProgressFormClassName = L"TProgressForm";

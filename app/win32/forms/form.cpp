@@ -22,7 +22,30 @@ constexpr int kFirstControlId = 100;
 // Past the buttons' ids, and clear of IDOK and IDCANCEL, which dialog keys send.
 constexpr int kFirstWinControlId = 1000;
 
+// The font the system's own dialogs and message boxes use; none where it cannot be made.
+UniqueFont MessageFont() {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+        return UniqueFont();
+    }
+    return UniqueFont(CreateFontIndirectW(&metrics.lfMessageFont));
+}
+
 }  // namespace
+
+int CaptionWidth(const std::wstring& caption) {
+    const UniqueFont own = MessageFont();
+    const HFONT font = own ? own.Get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    const HDC screen = GetDC(nullptr);
+    const HGDIOBJ before = SelectObject(screen, font);
+    // As a label or button draws it: "&" marks the next letter and takes no room.
+    RECT bounds{0, 0, 0, 0};
+    DrawTextW(screen, caption.c_str(), -1, &bounds, DT_CALCRECT | DT_SINGLELINE);
+    SelectObject(screen, before);
+    ReleaseDC(nullptr, screen);
+    return bounds.right - bounds.left;
+}
 
 TForm::TForm(std::wstring class_name, std::wstring caption, int left, int top, int client_width,
              int client_height)
@@ -72,11 +95,7 @@ bool TForm::CreateHandle(std::string* err) {
         return false;
     }
     if (font_ == nullptr) {
-        NONCLIENTMETRICSW metrics{};
-        metrics.cbSize = sizeof metrics;
-        if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-            message_font_.Reset(CreateFontIndirectW(&metrics.lfMessageFont));
-        }
+        message_font_ = MessageFont();
         font_ = message_font_ ? message_font_.Get()
                               : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     }

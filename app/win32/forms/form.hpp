@@ -40,6 +40,11 @@ using TDropFilesEvent =
 using TErrorEvent = std::function<void(TObject* Sender, const std::string& Reason)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
+// How wide a caption is on a form's labels and buttons, in pixels: in the font they are
+// drawn with, an access key's "&" taking no room. Dialogs size their controls by it, so
+// that every language's texts fit.
+int CaptionWidth(const std::wstring& caption);
+
 // A top-level window whose window procedure forwards to the object kept in the
 // window's user data, and which creates, lays out and paints its controls.
 class TForm : public TObject {
