@@ -4,23 +4,25 @@
 # screenshot, peers, bench, package and fuzz (native, win32 and web when none is named)
 set -euo pipefail
 
-# The Linux window alone (scripts/run.sh).
-window=(cmake ninja-build g++ qt6-base-dev libgl-dev)
+# Every build checks the translations (po/) and makes the core's table of them.
+catalogues=(gettext python3)
+# The Linux window alone (scripts/run.sh), with Qt's own translations for its dialogs.
+window=(cmake ninja-build g++ qt6-base-dev libgl-dev qt6-translations-l10n "${catalogues[@]}")
 # Everything the Linux build and its tests need.
 native=("${window[@]}" pkg-config libpng-dev zlib1g-dev libcli11-dev libcairo2-dev libgtest-dev
         libbenchmark-dev clang-format shellcheck desktop-file-utils appstream qpdf poppler-utils)
-win32=(cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
+win32=("${catalogues[@]}" cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
        googletest wine wine32:i386 fonts-wine xvfb xauth)
 screenshot=(xdotool x11-utils imagemagick)
 peers=(gcc pkg-config libcairo2-dev python3 python3-pil)
 # The windows timed on a virtual display (bench/faces.sh): Xvfb and the X client's libraries.
 bench=(xvfb libx11-dev libxext-dev libxtst-dev)
 # The web page and its tests in headless Chromium.
-web=(emscripten nodejs terser chromium chromium-driver python3 python3-selenium python3-pil)
+web=("${catalogues[@]}" emscripten nodejs terser chromium chromium-driver python3 python3-selenium python3-pil)
 # Making and checking the .deb and the Windows installer.
 package=(dpkg-dev lintian file unzip desktop-file-utils appstream nsis xdotool)
 # The recipe reader's fuzzer: clang with libFuzzer and the sanitizers' runtimes.
-fuzz=(cmake ninja-build clang-14 libclang-rt-14-dev libpng-dev zlib1g-dev)
+fuzz=("${catalogues[@]}" cmake ninja-build clang-14 libclang-rt-14-dev libpng-dev zlib1g-dev)
 
 # The page's tests check it with axe-core, from npm at package-lock.json's version, into
 # node_modules/ beside package.json.
