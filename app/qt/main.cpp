@@ -5,6 +5,7 @@
 
 #include "carpet/texts.hpp"
 #include "form1.hpp"
+#include "language.hpp"
 
 namespace {
 
@@ -16,26 +17,39 @@ QStringList Arguments(int argc, char** argv) {
     return arguments;
 }
 
+// The options, in the language chosen: Qt words its own when they are added.
+struct Options {
+    Options() {
+        parser.setApplicationDescription(QString::fromStdString(carpet::texts::Format(
+            carpet::texts::Text::kWindowHelp, {{"home", CARPET_HOMEPAGE_URL}})));
+    }
+    QCommandLineParser parser;
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("carpet"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CARPET_VERSION));
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromStdString(
-        carpet::texts::Format(carpet::texts::Text::kWindowHelp, {{"home", CARPET_HOMEPAGE_URL}})));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
     // --help and --version answer without a display: looked at before the window's
     // toolkit starts, which also takes its own options (-platform, -display).
-    parser.parse(Arguments(argc, argv));
-    if (parser.isSet(help) || parser.isSet(version)) {
-        const QCoreApplication console(argc, argv);
-        parser.process(console);  // prints and exits
+    {
+        Options first;
+        first.parser.parse(Arguments(argc, argv));
+        if (first.parser.isSet(first.help) || first.parser.isSet(first.version)) {
+            const QCoreApplication console(argc, argv);
+            UseEnvironmentLanguage(QCoreApplication::instance());
+            Options options;
+            options.parser.process(console);  // prints and exits
+        }
     }
 
     QApplication application(argc, argv);
-    parser.process(application);  // what the toolkit left must be known
+    UseEnvironmentLanguage(&application);
+    Options options;
+    options.parser.process(application);  // what the toolkit left must be known
     // Desktops match the window with its desktop entry and icon by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(CARPET_APP_ID));
     TForm1 Form1;

@@ -1,0 +1,30 @@
+#include "language.hpp"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QString>
+#include <QTranslator>
+#include <cstdlib>
+
+#include "carpet/texts.hpp"
+
+QTranslator* UseEnvironmentLanguage(QCoreApplication* application) {
+    const std::string_view language =
+        carpet::texts::ChooseLanguage(carpet::texts::EnvironmentPreferences(
+            [](const char* name) -> const char* { return std::getenv(name); }));
+    carpet::texts::SetLanguage(language);
+    if (language == "en") {
+        return nullptr;
+    }
+    // Qt's own buttons (Yes, No, OK, Cancel) and the file dialog, from Qt's translations.
+    auto* qt = new QTranslator(application);
+    const QString name =
+        QStringLiteral("qtbase_") +
+        QString::fromLatin1(language.data(), static_cast<qsizetype>(language.size()));
+    if (!qt->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(qt)) {
+        delete qt;
+        return nullptr;
+    }
+    return qt;
+}
