@@ -12,7 +12,7 @@ window=(cmake ninja-build g++ qt6-base-dev libgl-dev qt6-translations-l10n "${ca
 native=("${window[@]}" pkg-config libpng-dev zlib1g-dev libcli11-dev libcairo2-dev libgtest-dev
         libbenchmark-dev clang-format shellcheck desktop-file-utils appstream qpdf poppler-utils)
 win32=("${catalogues[@]}" cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
-       googletest wine wine32:i386 fonts-wine xvfb xauth)
+       googletest wine wine32:i386 fonts-wine xvfb xauth locales)
 screenshot=(xdotool x11-utils imagemagick)
 peers=(gcc pkg-config libcairo2-dev python3 python3-pil)
 # The windows timed on a virtual display (bench/faces.sh): Xvfb and the X client's libraries.
