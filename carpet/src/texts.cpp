@@ -172,10 +172,11 @@ constexpr Entry kTable[] = {
     {kRenderGivenTwice, "render.given-twice", "option {option} is given more than once"},
     {kRenderNeedsValue, "render.needs-value", "option {option} needs a value"},
     {kRenderStdoutFailed, "render.stdout-failed", "cannot write to standard output: {reason}"},
+    {kRenderSeeHelp, "render.see-help", "{message} (see carpet-render --help)"},
 };
 
 // Get indexes the table by Text: it must hold every one, in order, up to the last.
-constexpr Text kLastText = kRenderStdoutFailed;
+constexpr Text kLastText = kRenderSeeHelp;
 
 constexpr bool InOrder() {
     for (std::size_t i = 0; i < std::size(kTable); ++i) {

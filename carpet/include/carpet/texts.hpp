@@ -103,6 +103,7 @@ enum class Text {
     kRenderGivenTwice,
     kRenderNeedsValue,
     kRenderStdoutFailed,
+    kRenderSeeHelp,
 };
 
 struct Entry {
