@@ -507,6 +507,44 @@ class UnknownLanguageTest(PageCase):
         self.assertEqual(first, "Copy picture Ctrl+C")
 
 
+class TextsFitTest(unittest.TestCase):
+    """In every language the menu and the boxes hold their texts whole: nothing clipped."""
+
+    LANGUAGES = {"en-US": "en", "de-DE": "de", "fr-FR": "fr", "es-ES": "es", "pt-BR": "pt_BR",
+                 "ja-JP": "ja", "zh-CN": "zh_CN"}
+    # Each element's content against its box, and the box against the viewport.
+    CLIPPED = """
+        const clipped = [];
+        for (const element of document.querySelectorAll(arguments[0])) {
+            const box = element.getBoundingClientRect();
+            if (element.scrollWidth > element.clientWidth || element.scrollHeight > element.clientHeight ||
+                box.left < 0 || box.right > document.documentElement.clientWidth) {
+                clipped.push(element.textContent);
+            }
+        }
+        return clipped;"""
+
+    def test_each_languages_menu_and_about_box_hold_their_texts(self):
+        downloads = tempfile.mkdtemp(prefix="carpet-web-test-")
+        self.addCleanup(shutil.rmtree, downloads, ignore_errors=True)
+        for tag, language in self.LANGUAGES.items():
+            with self.subTest(tag):
+                driver = start_chromium(downloads, tag)
+                try:
+                    driver.get("file://" + os.path.join(SITE, "index.html"))
+                    wait_for(lambda: driver.execute_script("return document.body.dataset.ready") == "1",
+                             "the page to start")
+                    self.assertEqual(driver.execute_script("return document.body.dataset.language"), language)
+                    canvas = driver.find_element(By.ID, "PaintBox1")
+                    ActionChains(driver).context_click(canvas).perform()
+                    self.assertEqual(driver.execute_script(self.CLIPPED, "#PictureMenu, #PictureMenu button"), [])
+                    ActionChains(driver).send_keys(Keys.ESCAPE).send_keys(Keys.F1).perform()
+                    self.assertTrue(driver.find_element(By.ID, "AboutBox").is_displayed())
+                    self.assertEqual(driver.execute_script(self.CLIPPED, "#AboutBox, #AboutBox > *"), [])
+                finally:
+                    driver.quit()
+
+
 class HistoryTest(PageCase):
     def test_moves_leave_the_next_press_as_it_was(self):
         ticks = [1000, 2000, 3000, 4000]
