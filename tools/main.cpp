@@ -148,9 +148,9 @@ int Run(const std::vector<std::string>& arguments) {
     // change the terminal's settings. Naming standard output writes it all the same.
     const bool to_standard_output = !options.output || *options.output == "-";
     if (!options.output && render::IsBinary(options.format) && ::isatty(STDOUT_FILENO) == 1) {
-        return Fail(std::string(options.format == render::Format::kPdf ? "a PDF" : "a PNG") +
-                    " picture is not written to a terminal; name a file with -o (-o - "
-                    "writes it there all the same)");
+        return Fail(carpet::texts::Format(
+            carpet::texts::Text::kRenderNotToTerminal,
+            {{"format", options.format == render::Format::kPdf ? "PDF" : "PNG"}}));
     }
 
     std::optional<carpet::NamedCarpet> fixed = options.carpet;

@@ -293,7 +293,8 @@ def read_catalogue(path, entries):
         count = PLURAL_COUNTS[rule] if plural is not None else 1
         strings = [message.strings.get(i, "") for i in range(count)]
         if any(not s for s in strings) or len(message.strings) != count:
-            problems.append(f"{where}: {ident} is not translated ({count} forms wanted)")
+            problems.append(f"{where}: {ident} is not translated" +
+                            (f" (it has {count} plural forms)" if count > 1 else ""))
             continue
         for s in strings:
             problems += check_text(language, ident, english, s, where)

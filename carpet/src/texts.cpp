@@ -173,10 +173,19 @@ constexpr Entry kTable[] = {
     {kRenderNeedsValue, "render.needs-value", "option {option} needs a value"},
     {kRenderStdoutFailed, "render.stdout-failed", "cannot write to standard output: {reason}"},
     {kRenderSeeHelp, "render.see-help", "{message} (see carpet-render --help)"},
+    {kRenderCannotRead, "render.cannot-read", "cannot read {file}: {reason}"},
+    {kRenderStandardInput, "render.standard-input", "standard input"},
+    {kRenderCannotWrite, "render.cannot-write", "cannot write {file}: {reason}"},
+    {kRenderIsDirectory, "render.is-directory", "it is a directory"},
+    {kRenderIsSocket, "render.is-socket", "it is a socket"},
+    {kRenderIsRecipeFile, "render.is-recipe-file", "it is the file the recipe is read from"},
+    {kRenderNotToTerminal, "render.not-to-terminal",
+     "a {format} picture is not written to a terminal; name a file with -o (-o - writes it "
+     "there all the same)"},
 };
 
 // Get indexes the table by Text: it must hold every one, in order, up to the last.
-constexpr Text kLastText = kRenderSeeHelp;
+constexpr Text kLastText = kRenderNotToTerminal;
 
 constexpr bool InOrder() {
     for (std::size_t i = 0; i < std::size(kTable); ++i) {

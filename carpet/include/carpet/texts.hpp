@@ -104,6 +104,13 @@ enum class Text {
     kRenderNeedsValue,
     kRenderStdoutFailed,
     kRenderSeeHelp,
+    kRenderCannotRead,
+    kRenderStandardInput,
+    kRenderCannotWrite,
+    kRenderIsDirectory,
+    kRenderIsSocket,
+    kRenderIsRecipeFile,
+    kRenderNotToTerminal,
 };
 
 struct Entry {
