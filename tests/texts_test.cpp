@@ -342,6 +342,29 @@ TEST(Languages, CountsTakeEachLanguagesPluralForm) {
     }
 }
 
+// Menus name the modifier keys as the language's keyboards label them.
+TEST(Languages, ShortcutsShowTheLanguagesNamesOfTheModifiers) {
+    const struct {
+        std::string_view language;
+        std::string_view shortcut;
+        std::string_view shown;
+    } cases[] = {
+        {"en", "Ctrl+C", "Ctrl+C"},
+        {"en", "Ctrl+Shift+Z", "Ctrl+Shift+Z"},
+        {"de", "Ctrl+C", "Strg+C"},
+        {"de", "Ctrl+Shift+Z", "Strg+Umschalt+Z"},
+        {"de", "Alt+7", "Alt+7"},
+        {"fr", "Ctrl+Shift+Z", "Ctrl+Maj+Z"},
+        {"es", "Shift+F10", "May\u00fas+F10"},
+        {"de", "F1", "F1"},
+        {"de", "Hyper+C", "Hyper+C"},  // no shortcut: as it is
+    };
+    for (const auto& c : cases) {
+        const InLanguage language(c.language);
+        EXPECT_EQ(carpet::texts::ShownShortcut(c.shortcut), c.shown) << c.language;
+    }
+}
+
 // What a face shows once it has chosen: menus, messages and the recipe's line for people.
 TEST(Languages, ALanguageSetAtStartIsWhatEveryTextSays) {
     const std::string english = carpet::recipe::Description(carpet::Pattern::FromMask(0x1FF));

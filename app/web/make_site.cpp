@@ -222,18 +222,25 @@ std::string PageTexts() {
         }
         json += "}, \"caption\": {";
         first = true;
-        std::vector<Text> captions = {Text::kOkButton};
+        // Each caption with its access key, and a menu item's shortcut as shown there.
+        std::vector<std::pair<Text, std::string_view>> captions = {{Text::kOkButton, {}}};
         for (const carpet::texts::MenuItem& item : carpet::texts::PageMenu()) {
             if (item.command != Command::kLine) {
-                captions.push_back(item.caption);
+                captions.emplace_back(item.caption, item.shortcut);
             }
         }
-        for (const Text text : captions) {
-            const std::string_view caption = carpet::texts::Get(language, text);
+        carpet::texts::SetLanguage(language);
+        for (const auto& [text, shortcut] : captions) {
+            const std::string_view caption = carpet::texts::Get(text);
             json += (first ? "" : ", ") + Json(TextId(text)) + ": [" + Json(CaptionHtml(caption)) +
-                    ", " + Json(std::string(1, carpet::texts::AccessKey(caption))) + "]";
+                    ", " + Json(std::string(1, carpet::texts::AccessKey(caption)));
+            if (text != Text::kOkButton) {
+                json += ", " + Json(carpet::texts::ShownShortcut(shortcut));
+            }
+            json += "]";
             first = false;
         }
+        carpet::texts::SetLanguage("en");
         json += "}}";
     }
     return json + "\n}";
@@ -262,7 +269,8 @@ std::string PageMenuHtml() {
                 KeysAttributes(caption, &item) +
                 (item.enabled == carpet::texts::EnabledWhen::kAlways ? "" : " disabled") +
                 " data-caption=\"" + std::string(TextId(item.caption)) + "\"><span>" +
-                CaptionHtml(caption) + "</span><kbd>" + Html(item.shortcut) + "</kbd></button>\n";
+                CaptionHtml(caption) + "</span><kbd>" +
+                Html(carpet::texts::ShownShortcut(item.shortcut)) + "</kbd></button>\n";
     }
     return html;
 }

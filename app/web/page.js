@@ -62,9 +62,12 @@ function useLanguage(core) {
         }
     }
     for (const element of document.querySelectorAll("[data-caption]")) {
-        const [html, key] = texts.caption[element.dataset.caption];
+        const [html, key, shortcut] = texts.caption[element.dataset.caption];
         (element.querySelector("span") || element).innerHTML = html;
         element.dataset.accessKey = key;
+        if (shortcut !== undefined) {
+            element.querySelector("kbd").textContent = shortcut;
+        }
     }
     document.body.dataset.language = language;
 }

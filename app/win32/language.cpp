@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "carpet/texts.hpp"
+#include "forms/menus.hpp"
 #include "forms/text.hpp"
 
 std::vector<std::string> UserLanguages() {
@@ -32,4 +33,8 @@ std::vector<std::string> UserLanguages() {
 
 void UseUserLanguage() {
     carpet::texts::SetLanguage(carpet::texts::ChooseLanguage(UserLanguages()));
+    using carpet::texts::Text;
+    forms::SetModifierNames(forms::Widen(carpet::texts::Get(Text::kKeyCtrl)),
+                            forms::Widen(carpet::texts::Get(Text::kKeyShift)),
+                            forms::Widen(carpet::texts::Get(Text::kKeyAlt)));
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <string>
+#include <utility>
 
 #ifndef CARPET_COPYRIGHT
 #error "CARPET_COPYRIGHT is the copyright line (cmake/variables.cmake)"
@@ -182,10 +183,13 @@ constexpr Entry kTable[] = {
     {kRenderNotToTerminal, "render.not-to-terminal",
      "a {format} picture is not written to a terminal; name a file with -o (-o - writes it "
      "there all the same)"},
+    {kKeyCtrl, "key.ctrl", "Ctrl"},
+    {kKeyShift, "key.shift", "Shift"},
+    {kKeyAlt, "key.alt", "Alt"},
 };
 
 // Get indexes the table by Text: it must hold every one, in order, up to the last.
-constexpr Text kLastText = kRenderNotToTerminal;
+constexpr Text kLastText = kKeyAlt;
 
 constexpr bool InOrder() {
     for (std::size_t i = 0; i < std::size(kTable); ++i) {
@@ -486,6 +490,24 @@ bool ParseShortcut(std::string_view shortcut, Chord* chord, std::string* err) {
     }
     *chord = parsed;
     return true;
+}
+
+std::string ShownShortcut(std::string_view shortcut) {
+    Chord chord;
+    std::string unused;
+    if (!ParseShortcut(shortcut, &chord, &unused)) {
+        return std::string(shortcut);
+    }
+    std::string shown;
+    for (const auto& [held, name] :
+         {std::pair{chord.ctrl, kKeyCtrl}, std::pair{chord.shift, kKeyShift},
+          std::pair{chord.alt, kKeyAlt}}) {
+        if (held) {
+            shown += Get(name);
+            shown += '+';
+        }
+    }
+    return chord.key != 0 ? shown + chord.key : shown + "F" + std::to_string(chord.function_key);
 }
 
 std::string_view CopyrightLine() {

@@ -463,9 +463,9 @@ class GermanTest(PageCase):
         ActionChains(self.driver).context_click(self.canvas).perform()
         menu = self.driver.find_element(By.ID, "PictureMenu")
         items = [item.text.replace("\n", " ") for item in menu.find_elements(By.TAG_NAME, "button")]
-        self.assertEqual(items, ["Bild kopieren Ctrl+C", "Bild speichern unter\u2026 Ctrl+S",
-                                 "Als SVG speichern", "Bild \u00f6ffnen\u2026 Ctrl+O",
-                                 "Vorheriger Teppich Ctrl+Z", "N\u00e4chster Teppich Ctrl+Y",
+        self.assertEqual(items, ["Bild kopieren Strg+C", "Bild speichern unter\u2026 Strg+S",
+                                 "Als SVG speichern", "Bild \u00f6ffnen\u2026 Strg+O",
+                                 "Vorheriger Teppich Strg+Z", "N\u00e4chster Teppich Strg+Y",
                                  "Link kopieren", "\u00dcber Carpet F1"])
         underlined = [item.find_element(By.TAG_NAME, "u").text for item in menu.find_elements(By.TAG_NAME, "button")]
         self.assertEqual(underlined, ["k", "s", "G", "f", "V", "N", "L", "b"])

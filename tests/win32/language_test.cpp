@@ -28,13 +28,13 @@ std::string Expected() {
 // What each language's window says, written out, so that the catalogue itself is tried.
 struct Words {
     std::string_view language;
-    std::string_view first_item;
+    std::string_view first_item;  // with its shortcut as the menu shows it
     std::string_view about_title;
 };
 constexpr Words kWords[] = {
-    {"en", "&Copy picture", "About Carpet"},
-    {"de", "Bild &kopieren", "\u00dcber Carpet"},
-    {"ja", "\u753b\u50cf\u3092\u30b3\u30d4\u30fc(&C)", "Carpet \u306b\u3064\u3044\u3066"},
+    {"en", "&Copy picture\tCtrl+C", "About Carpet"},
+    {"de", "Bild &kopieren\tStrg+C", "\u00dcber Carpet"},
+    {"ja", "\u753b\u50cf\u3092\u30b3\u30d4\u30fc(&C)\tCtrl+C", "Carpet \u306b\u3064\u3044\u3066"},
 };
 
 const Words& WordsOf(std::string_view language) {
@@ -106,7 +106,7 @@ TEST_F(LanguageTest, TheMenuAndTheAboutBoxSpeakIt) {
     reader.join();
     ASSERT_FALSE(items.empty()) << "no menu";
     EXPECT_EQ(items, carpet_test::ExpectedWindowMenu({.carpet_shown = true}));
-    EXPECT_EQ(items.front().substr(0, items.front().find('\t')), words.first_item);
+    EXPECT_EQ(items.front(), words.first_item);
 
     win32_test::MessageBoxReader about(forms::Widen(words.about_title));
     Key(VK_F1);

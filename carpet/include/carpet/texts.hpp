@@ -111,6 +111,10 @@ enum class Text {
     kRenderIsSocket,
     kRenderIsRecipeFile,
     kRenderNotToTerminal,
+    // The modifier keys as menus name them beside an item ("Strg+C" in German).
+    kKeyCtrl,
+    kKeyShift,
+    kKeyAlt,
 };
 
 struct Entry {
@@ -189,6 +193,10 @@ struct Chord {
     int function_key = 0;
 };
 bool ParseShortcut(std::string_view shortcut, Chord* chord, std::string* err);
+
+// A shortcut as a menu shows it, with the modifiers' names in the language set:
+// "Ctrl+Shift+Z" is "Strg+Umschalt+Z" in German. One that does not parse stays as it is.
+std::string ShownShortcut(std::string_view shortcut);
 
 // The copyright line, which is a name and not translated.
 std::string_view CopyrightLine();
