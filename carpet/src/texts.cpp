@@ -186,10 +186,38 @@ constexpr Entry kTable[] = {
     {kKeyCtrl, "key.ctrl", "Ctrl"},
     {kKeyShift, "key.shift", "Shift"},
     {kKeyAlt, "key.alt", "Alt"},
+    {kReaderNotAPicture, "reader.not-a-picture", "neither a PNG nor an SVG picture"},
+    {kReaderNoRecipe, "reader.no-recipe", "the picture holds no carpet recipe"},
+    {kReaderCompressed, "reader.compressed",
+     "the picture's recipe is compressed, which this program does not read"},
+    {kReaderLargeWithoutRecipe, "reader.large-without-recipe",
+     "the picture is larger than {size} MiB and holds no carpet recipe ahead of its image"},
+    {kReaderTwoPatterns, "reader.two-patterns",
+     "the picture's recipe names two different patterns"},
+    {kReaderTwoTickCounts, "reader.two-tick-counts",
+     "the picture's recipe names two different tick counts"},
+    {kReaderTwoSizes, "reader.two-sizes", "the picture's recipe names two different sizes"},
+    {kReaderTwoDepths, "reader.two-depths", "the picture's recipe names two different depths"},
+    {kReaderBadSize, "reader.bad-size",
+     "the recipe's size is not a number of pixels from 3 to 65536"},
+    {kReaderBadDepth, "reader.bad-depth",
+     "the recipe's depth is not a number of levels from 1 to 64"},
+    {kReaderBadPattern, "reader.bad-pattern", "the recipe's pattern is not nine 0/1 flags"},
+    {kReaderBadTickCount, "reader.bad-tick-count",
+     "the recipe's tick count is not a number from 0 to 4294967295"},
+    {kReaderClipboardEmpty, "reader.clipboard-empty", "the clipboard holds no carpet"},
+    {kReaderTruncatedPng, "reader.truncated-png", "the PNG picture is truncated"},
+    {kReaderDamagedPng, "reader.damaged-png", "damaged PNG picture: {why}"},
+    {kReaderPngTooLarge, "reader.png-too-large",
+     "the PNG picture claims more than the {size} MiB a picture may take"},
+    {kReaderTruncatedSvg, "reader.truncated-svg", "the SVG picture is truncated"},
+    {kReaderDamagedSvg, "reader.damaged-svg", "damaged SVG picture: {why}"},
+    {kReaderSvgTooLarge, "reader.svg-too-large",
+     "the SVG picture is larger than {size} MiB and its recipe does not come within them"},
 };
 
 // Get indexes the table by Text: it must hold every one, in order, up to the last.
-constexpr Text kLastText = kKeyAlt;
+constexpr Text kLastText = kReaderSvgTooLarge;
 
 constexpr bool InOrder() {
     for (std::size_t i = 0; i < std::size(kTable); ++i) {

@@ -491,8 +491,9 @@ class GermanTest(PageCase):
         box = self.driver.find_element(By.ID, "MessageBox")
         wait_for(box.is_displayed, "the message")
         self.assertEqual(self.driver.find_element(By.ID, "MessageTitle").text, "Kein Teppich ge\u00f6ffnet")
-        self.assertTrue(self.driver.find_element(By.ID, "MessageText").text.startswith(
-            "Aus nichts.png wurde kein Teppich ge\u00f6ffnet:"))
+        # The reader's reason too.
+        self.assertEqual(self.driver.find_element(By.ID, "MessageText").text,
+                         "Aus nichts.png wurde kein Teppich ge\u00f6ffnet:\nweder ein PNG- noch ein SVG-Bild")
 
 
 class UnknownLanguageTest(PageCase):

@@ -115,6 +115,26 @@ enum class Text {
     kKeyCtrl,
     kKeyShift,
     kKeyAlt,
+    // Why a picture or the clipboard names no carpet.
+    kReaderNotAPicture,
+    kReaderNoRecipe,
+    kReaderCompressed,
+    kReaderLargeWithoutRecipe,
+    kReaderTwoPatterns,
+    kReaderTwoTickCounts,
+    kReaderTwoSizes,
+    kReaderTwoDepths,
+    kReaderBadSize,
+    kReaderBadDepth,
+    kReaderBadPattern,
+    kReaderBadTickCount,
+    kReaderClipboardEmpty,
+    kReaderTruncatedPng,
+    kReaderDamagedPng,
+    kReaderPngTooLarge,
+    kReaderTruncatedSvg,
+    kReaderDamagedSvg,
+    kReaderSvgTooLarge,
 };
 
 struct Entry {
