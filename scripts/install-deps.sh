@@ -4,28 +4,30 @@
 # screenshot, peers, bench, package, fuzz and orca (native, win32 and web when none is named)
 set -euo pipefail
 
-# The Linux window alone (scripts/run.sh): with libpng and zlib for its PNGs, and cairo
-# for the PDFs it exports.
+# Every build checks the translations (po/) and makes the core's table of them.
+catalogues=(gettext python3)
+# The Linux window alone (scripts/run.sh): with libpng and zlib for its PNGs, cairo for
+# the PDFs it exports, and Qt's own translations for its dialogs.
 window=(cmake ninja-build g++ qt6-base-dev libgl-dev libx11-dev pkg-config libpng-dev
-        zlib1g-dev libcairo2-dev)
+        zlib1g-dev libcairo2-dev qt6-translations-l10n "${catalogues[@]}")
 # Everything the Linux build and its tests need.
 native=("${window[@]}" libcli11-dev libgtest-dev
         libbenchmark-dev clang-format shellcheck desktop-file-utils appstream qpdf poppler-utils
         libxtst-dev xvfb xauth xclip)
-win32=(cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
-       googletest wine wine32:i386 fonts-wine xvfb xauth ghostscript)
+win32=("${catalogues[@]}" cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
+       googletest wine wine32:i386 fonts-wine xvfb xauth ghostscript locales)
 screenshot=(xdotool x11-utils imagemagick)
 peers=(gcc pkg-config libcairo2-dev python3 python3-pil)
 # The windows timed on a virtual display (bench/faces.sh): Xvfb and the X client's libraries;
 # openbox, the window manager the save-memory measurement runs under.
 bench=(xvfb libx11-dev libxext-dev libxtst-dev openbox)
 # The web page and its tests in headless Chromium (its prints rasterised by poppler).
-web=(emscripten nodejs terser chromium chromium-driver python3 python3-selenium python3-pil
+web=("${catalogues[@]}" emscripten nodejs terser chromium chromium-driver python3 python3-selenium python3-pil
      poppler-utils)
 # Making and checking the .deb and the Windows installer.
 package=(dpkg-dev lintian file unzip desktop-file-utils appstream nsis xdotool)
 # The recipe reader's fuzzer: clang with libFuzzer and the sanitizers' runtimes.
-fuzz=(cmake ninja-build clang-14 libclang-rt-14-dev libpng-dev zlib1g-dev)
+fuzz=("${catalogues[@]}" cmake ninja-build clang-14 libclang-rt-14-dev libpng-dev zlib1g-dev)
 # The Linux window read aloud by Orca on a virtual display (tests/qt/orca_test.sh).
 orca=(orca dbus at-spi2-core openbox xdotool xvfb xauth)
 

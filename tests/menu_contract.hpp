@@ -45,7 +45,7 @@ inline std::vector<std::string> ExpectedWindowMenu(const MenuState& state) {
         std::string text(carpet::texts::Get(item.caption));
         if (!item.shortcut.empty()) {
             text += '\t';
-            text += item.shortcut;
+            text += carpet::texts::ShownShortcut(item.shortcut);
         }
         if (!Enabled(item.enabled, state)) {
             text += " (disabled)";

@@ -20,6 +20,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -396,6 +398,68 @@ TEST_F(RenderTest, HelpAndVersionAreWrittenAndChecked) {
         const Outcome full = Wait(Start({option}, "/dev/full"), "/dev/full");
         EXPECT_EQ(full.status, 2) << option;
         EXPECT_NE(full.err.find("No space left on device"), std::string::npos) << full.err;
+    }
+}
+
+// The environment's language for a run, and the one before it again afterwards.
+class Environment {
+  public:
+    explicit Environment(std::initializer_list<std::pair<const char*, const char*>> variables) {
+        for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(
+                name, value == nullptr ? std::nullopt : std::optional<std::string>(value));
+            unsetenv(name);
+        }
+        for (const auto& [name, value] : variables) {
+            setenv(name, value, 1);
+        }
+    }
+    ~Environment() {
+        for (const auto& [name, value] : saved_) {
+            value ? setenv(name, value->c_str(), 1) : unsetenv(name);
+        }
+    }
+    Environment(const Environment&) = delete;
+    Environment& operator=(const Environment&) = delete;
+
+  private:
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+TEST_F(RenderTest, HelpAndErrorsAreInTheEnvironmentsLanguage) {
+    const struct {
+        std::initializer_list<std::pair<const char*, const char*>> variables;
+        std::string help_starts;
+        std::string error;  // of --size 2
+    } cases[] = {
+        {{{"LANG", "de_DE.UTF-8"}},
+         "Aufruf: carpet-render",
+         "carpet-render: --size: ung\u00fcltige Gr\u00f6\u00dfe '2': erwartet wird eine "
+         "Pixelzahl von 3 bis 65536 (siehe carpet-render --help)\n"},
+        {{{"LANGUAGE", "zh_CN:de"}, {"LANG", "de_DE.UTF-8"}},
+         "\u7528\u6cd5\uff1acarpet-render",
+         "carpet-render: --size: \u5c3a\u5bf8 '2' \u6709\u8bef\uff1a\u5e94\u4e3a 3 \u5230 "
+         "65536 \u4e4b\u95f4\u7684\u50cf\u7d20\u6570\uff08\u53c2\u89c1 carpet-render "
+         "--help\uff09\n"},
+        // No catalogue for Swedish, and none asked for under the C locale: English.
+        {{{"LANG", "sv_SE.UTF-8"}},
+         "Usage: carpet-render",
+         "carpet-render: --size: bad size '2': expected a number of pixels from 3 to 65536 "
+         "(see carpet-render --help)\n"},
+        {{{"LANGUAGE", "de"}, {"LC_ALL", "C"}},
+         "Usage: carpet-render",
+         "carpet-render: --size: bad size '2': expected a number of pixels from 3 to 65536 "
+         "(see carpet-render --help)\n"},
+    };
+    for (const auto& c : cases) {
+        const Environment environment(c.variables);
+        const Outcome help = Render({"--help"});
+        EXPECT_EQ(help.out.rfind(c.help_starts, 0), 0u) << help.out;
+        EXPECT_NE(help.out.find("<https://"), std::string::npos) << help.out;
+        const Outcome refused = Render({"--size", "2"});
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.err, c.error);
     }
 }
 

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <set>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "carpet/pattern.hpp"
 #include "carpet/recipe.hpp"
@@ -189,6 +191,196 @@ TEST(Texts, ShortcutsParseIntoTheirParts) {
         EXPECT_EQ(chord.key, c.chord.key) << c.text;
         EXPECT_EQ(chord.function_key, c.chord.function_key) << c.text;
     }
+}
+
+// Sets a language for one test and English again after it, whatever the test does.
+class InLanguage {
+  public:
+    explicit InLanguage(std::string_view language) {
+        EXPECT_TRUE(carpet::texts::SetLanguage(language)) << language;
+    }
+    ~InLanguage() { carpet::texts::SetLanguage("en"); }
+    InLanguage(const InLanguage&) = delete;
+    InLanguage& operator=(const InLanguage&) = delete;
+};
+
+TEST(Languages, EveryCatalogueIsOneToChooseAndEnglishIsFirst) {
+    const auto languages = carpet::texts::Languages();
+    ASSERT_FALSE(languages.empty());
+    EXPECT_EQ(languages[0], "en");
+    for (const std::string_view wanted : {"de", "fr", "es", "pt_BR", "ja", "zh_CN"}) {
+        EXPECT_NE(std::find(languages.begin(), languages.end(), wanted), languages.end()) << wanted;
+    }
+    EXPECT_FALSE(carpet::texts::SetLanguage("xx"));
+    EXPECT_EQ(carpet::texts::Language(), "en");
+}
+
+TEST(Languages, TheFirstPreferenceWithACatalogueWins) {
+    const struct {
+        std::vector<std::string> preferences;
+        std::string_view chosen;
+    } cases[] = {
+        {{"de_DE.UTF-8"}, "de"},
+        {{"de-AT"}, "de"},
+        {{"de_CH.utf8@euro"}, "de"},
+        {{"fr-CA", "en"}, "fr"},
+        {{"es_MX.UTF-8"}, "es"},
+        {{"pt_BR"}, "pt_BR"},
+        {{"pt-br"}, "pt_BR"},
+        {{"pt"}, "pt_BR"},
+        // Portugal's Portuguese is not Brazil's: the next preference, else English.
+        {{"pt_PT.UTF-8", "es"}, "es"},
+        {{"pt-PT"}, "en"},
+        {{"ja_JP.UTF-8"}, "ja"},
+        {{"ja"}, "ja"},
+        {{"zh_CN.UTF-8"}, "zh_CN"},
+        {{"zh-Hans-CN"}, "zh_CN"},
+        {{"zh-Hans"}, "zh_CN"},
+        {{"zh-SG"}, "zh_CN"},
+        {{"zh"}, "zh_CN"},
+        {{"zh-TW", "ja"}, "ja"},
+        {{"zh-Hant-HK"}, "en"},
+        {{"sv_SE.UTF-8"}, "en"},
+        {{"sv", "nb", "de"}, "de"},
+        {{"en_GB.UTF-8", "de"}, "en"},
+        {{"en-US", "fr"}, "en"},
+        {{"C"}, "en"},
+        {{""}, "en"},
+        {{}, "en"},
+    };
+    for (const auto& c : cases) {
+        std::string named;
+        for (const std::string& preference : c.preferences) {
+            named += "\"" + preference + "\" ";
+        }
+        EXPECT_EQ(carpet::texts::ChooseLanguage(c.preferences), c.chosen) << named;
+    }
+}
+
+// gettext's order: LANGUAGE's list first, then the locale LC_ALL, LC_MESSAGES or LANG
+// names; under the C locale LANGUAGE counts for nothing.
+TEST(Languages, TheEnvironmentNamesThemInGettextsOrder) {
+    using Variables = std::map<std::string, std::string>;
+    const struct {
+        Variables variables;
+        std::vector<std::string> preferences;
+    } cases[] = {
+        {{{"LANG", "de_DE.UTF-8"}}, {"de_DE.UTF-8"}},
+        {{{"LANG", "de_DE.UTF-8"}, {"LANGUAGE", "fr:es"}}, {"fr", "es", "de_DE.UTF-8"}},
+        {{{"LANG", "de_DE.UTF-8"}, {"LANGUAGE", ":fr::"}}, {"fr", "de_DE.UTF-8"}},
+        {{{"LANG", "de_DE.UTF-8"}, {"LC_MESSAGES", "ja_JP.UTF-8"}}, {"ja_JP.UTF-8"}},
+        {{{"LANG", "de_DE.UTF-8"}, {"LC_MESSAGES", "ja_JP.UTF-8"}, {"LC_ALL", "es_ES.UTF-8"}},
+         {"es_ES.UTF-8"}},
+        {{{"LANG", "de_DE.UTF-8"}, {"LC_ALL", ""}}, {"de_DE.UTF-8"}},
+        {{{"LANG", "C"}, {"LANGUAGE", "de"}}, {}},
+        {{{"LANG", "C.UTF-8"}, {"LANGUAGE", "de"}}, {}},
+        {{{"LC_ALL", "POSIX"}, {"LANG", "de_DE.UTF-8"}}, {}},
+        {{{"LANGUAGE", "de"}}, {}},
+        {{}, {}},
+    };
+    static const Variables* variables = nullptr;
+    for (const auto& c : cases) {
+        variables = &c.variables;
+        const auto preferences = carpet::texts::EnvironmentPreferences([](const char* name) {
+            const auto found = variables->find(name);
+            return found == variables->end() ? static_cast<const char*>(nullptr)
+                                             : found->second.c_str();
+        });
+        std::string named;
+        for (const auto& [name, value] : c.variables) {
+            named += name + "=" + value + " ";
+        }
+        EXPECT_EQ(preferences, c.preferences) << named;
+    }
+}
+
+// Each language's menus: a letter chooses one item there too, and one a keyboard of any
+// layout types.
+TEST(Languages, EachLanguagesMenusHaveAccessKeysOfTheirOwn) {
+    for (const std::string_view language : carpet::texts::Languages()) {
+        for (const auto menu : {carpet::texts::WindowMenu(), carpet::texts::PageMenu()}) {
+            std::set<char> keys;
+            for (const MenuItem& item : menu) {
+                if (item.command == Command::kLine) {
+                    continue;
+                }
+                const std::string_view caption = carpet::texts::Get(language, item.caption);
+                const char key = carpet::texts::AccessKey(caption);
+                EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(key)))
+                    << language << ": " << caption;
+                EXPECT_TRUE(keys.insert(key).second)
+                    << language << ": " << caption << ": '" << key << "' twice";
+            }
+        }
+        EXPECT_NE(carpet::texts::AccessKey(carpet::texts::Get(language, Text::kOkButton)), 0)
+            << language;
+    }
+}
+
+TEST(Languages, CountsTakeEachLanguagesPluralForm) {
+    const struct {
+        std::string_view language;
+        long count;
+        std::string_view form;
+    } cases[] = {
+        {"en", 1, "{count} square"},
+        {"en", 0, "{count} squares"},
+        {"de", 1, "{count} Quadrat"},
+        {"de", 0, "{count} Quadrate"},
+        {"de", 9, "{count} Quadrate"},
+        {"fr", 0, "{count} carr\u00e9"},
+        {"fr", 1, "{count} carr\u00e9"},
+        {"fr", 2, "{count} carr\u00e9s"},
+        {"pt_BR", 0, "{count} quadrado"},
+        {"pt_BR", 2, "{count} quadrados"},
+        {"ja", 1, "\u6b63\u65b9\u5f62 {count} \u500b"},
+        {"ja", 5, "\u6b63\u65b9\u5f62 {count} \u500b"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(carpet::texts::Get(c.language, Text::kSquares, c.count), c.form)
+            << c.language << " " << c.count;
+    }
+}
+
+// Menus name the modifier keys as the language's keyboards label them.
+TEST(Languages, ShortcutsShowTheLanguagesNamesOfTheModifiers) {
+    const struct {
+        std::string_view language;
+        std::string_view shortcut;
+        std::string_view shown;
+    } cases[] = {
+        {"en", "Ctrl+C", "Ctrl+C"},
+        {"en", "Ctrl+Shift+Z", "Ctrl+Shift+Z"},
+        {"de", "Ctrl+C", "Strg+C"},
+        {"de", "Ctrl+Shift+Z", "Strg+Umschalt+Z"},
+        {"de", "Alt+7", "Alt+7"},
+        {"fr", "Ctrl+Shift+Z", "Ctrl+Maj+Z"},
+        {"es", "Shift+F10", "May\u00fas+F10"},
+        {"de", "F1", "F1"},
+        {"de", "Hyper+C", "Hyper+C"},  // no shortcut: as it is
+    };
+    for (const auto& c : cases) {
+        const InLanguage language(c.language);
+        EXPECT_EQ(carpet::texts::ShownShortcut(c.shortcut), c.shown) << c.language;
+    }
+}
+
+// What a face shows once it has chosen: menus, messages and the recipe's line for people.
+TEST(Languages, ALanguageSetAtStartIsWhatEveryTextSays) {
+    const std::string english = carpet::recipe::Description(carpet::Pattern::FromMask(0x1FF));
+    {
+        const InLanguage german("de");
+        EXPECT_EQ(carpet::texts::Language(), "de");
+        EXPECT_EQ(carpet::texts::Get(Text::kCopyPictureItem), "Bild &kopieren");
+        EXPECT_EQ(
+            carpet::texts::Format(Text::kOpenFailedText, {{"file", "a.png"}, {"reason", "r"}}),
+            "Aus a.png wurde kein Teppich ge\u00f6ffnet:\nr");
+        const std::string line = carpet::recipe::Description(carpet::Pattern::FromMask(0x1FF));
+        EXPECT_NE(line.find("Teppich"), std::string::npos) << line;
+        EXPECT_NE(line.find("Quadrate)"), std::string::npos) << line;
+    }
+    EXPECT_EQ(carpet::recipe::Description(carpet::Pattern::FromMask(0x1FF)), english);
+    EXPECT_EQ(carpet::texts::Get(Text::kCopyPictureItem), "&Copy picture");
 }
 
 }  // namespace

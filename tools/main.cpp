@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "carpet/carpet.hpp"
 #include "carpet/press_state.hpp"
 #include "carpet/sized_picture.hpp"
+#include "carpet/texts.hpp"
 #include "output_file.hpp"
 #include "picture_writers.hpp"
 #include "progress_line.hpp"
@@ -38,7 +40,8 @@ int Fail(const std::string& message) {
 int Print(std::string_view text) {
     std::string reason;
     if (!render::WriteAll(STDOUT_FILENO, text, &reason)) {
-        return Fail("cannot write to standard output: " + reason);
+        return Fail(
+            carpet::texts::Format(carpet::texts::Text::kRenderStdoutFailed, {{"reason", reason}}));
     }
     return 0;
 }
@@ -133,10 +136,10 @@ int Run(const std::vector<std::string>& arguments) {
     render::Options options;
     std::string err;
     if (!render::ParseOptions(arguments, &options, &err)) {
-        return Fail(err + " (see carpet-render --help)");
+        return Fail(carpet::texts::Format(carpet::texts::Text::kRenderSeeHelp, {{"message", err}}));
     }
     if (options.help) {
-        return Print(render::kUsage);
+        return Print(render::Usage());
     }
     if (options.version) {
         return Print(render::VersionText());
@@ -145,9 +148,9 @@ int Run(const std::vector<std::string>& arguments) {
     // change the terminal's settings. Naming standard output writes it all the same.
     const bool to_standard_output = !options.output || *options.output == "-";
     if (!options.output && render::IsBinary(options.format) && ::isatty(STDOUT_FILENO) == 1) {
-        return Fail(std::string(options.format == render::Format::kPdf ? "a PDF" : "a PNG") +
-                    " picture is not written to a terminal; name a file with -o (-o - "
-                    "writes it there all the same)");
+        return Fail(carpet::texts::Format(
+            carpet::texts::Text::kRenderNotToTerminal,
+            {{"format", options.format == render::Format::kPdf ? "PDF" : "PNG"}}));
     }
 
     std::optional<carpet::NamedCarpet> fixed = options.carpet;
@@ -210,6 +213,9 @@ int main(int argc, char** argv) {
     // the end as to draw into.
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 128 << 20);
+    // Its help and messages in the language the environment names, as gettext's.
+    carpet::texts::SetLanguage(carpet::texts::ChooseLanguage(carpet::texts::EnvironmentPreferences(
+        [](const char* name) -> const char* { return std::getenv(name); })));
     // A closed pipe is a failed write like any other: one line and status 2, not a
     // silent death.
     std::signal(SIGPIPE, SIG_IGN);

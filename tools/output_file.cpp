@@ -10,11 +10,18 @@
 #include <cstring>
 #include <vector>
 
+#include "carpet/texts.hpp"
 #include "quoted.hpp"
 
 namespace render {
 
 namespace {
+
+using carpet::texts::Text;
+
+std::string CannotWrite(std::string_view file, std::string_view reason) {
+    return carpet::texts::Format(Text::kRenderCannotWrite, {{"file", file}, {"reason", reason}});
+}
 
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -198,7 +205,7 @@ bool WriteAll(int fd, std::string_view bytes, std::string* err) {
 }
 
 bool OutputFile::Fail(int error, std::string* err) {
-    *err = "cannot write " + shown_path_ + ": " + std::strerror(error);
+    *err = CannotWrite(shown_path_, std::strerror(error));
     return false;
 }
 
@@ -220,7 +227,7 @@ bool OutputFile::Open(const std::string& path, const struct stat* input, std::st
     const auto descriptor_is_input = [&](int fd) {
         struct stat target {};
         if (::fstat(fd, &target) == 0 && IsFileRead(target, input)) {
-            *err = "cannot write " + shown_path_ + ": it is the file the recipe is read from";
+            *err = CannotWrite(shown_path_, carpet::texts::Get(Text::kRenderIsRecipeFile));
             return true;
         }
         return false;
@@ -257,12 +264,12 @@ bool OutputFile::Open(const std::string& path, const struct stat* input, std::st
     }
     if (exists && S_ISSOCK(existing.st_mode)) {
         // Opening one fails with "No such device or address", which says nothing.
-        *err = "cannot write " + shown_path_ + ": it is a socket";
+        *err = CannotWrite(shown_path_, carpet::texts::Get(Text::kRenderIsSocket));
         return false;
     }
     if (exists && (!S_ISREG(existing.st_mode) || UnderSystemFolder(path))) {
         if (IsFileRead(existing, input)) {
-            *err = "cannot write " + shown_path_ + ": it is the file the recipe is read from";
+            *err = CannotWrite(shown_path_, carpet::texts::Get(Text::kRenderIsRecipeFile));
             return false;
         }
         // Devices, FIFOs and the like are written as they are, never replaced.
@@ -320,7 +327,7 @@ OutputFile::~OutputFile() {
 bool OutputFile::Write(std::string_view bytes, std::string* err) {
     std::string reason;
     if (!WriteAll(fd_, bytes, &reason)) {
-        *err = "cannot write " + shown_path_ + ": " + reason;
+        *err = CannotWrite(shown_path_, reason);
         return false;
     }
     return true;

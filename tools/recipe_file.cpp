@@ -6,12 +6,16 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "carpet/recipe_reader.hpp"
+#include "carpet/texts.hpp"
 #include "codec/png_codec.hpp"
 #include "quoted.hpp"
 
 namespace render {
+
+using carpet::texts::Text;
 
 namespace {
 
@@ -36,17 +40,21 @@ class Descriptor {
 bool ReadRecipeFile(const std::string& path, carpet::NamedCarpet* carpet, std::string* err) {
     // "-" is standard input, as "-o -" is standard output; ./- names a file called "-".
     const bool standard_input = path == "-";
-    const std::string cannot_read =
-        "cannot read " + (standard_input ? std::string("standard input") : Quoted(path)) + ": ";
+    const std::string shown =
+        standard_input ? std::string(carpet::texts::Get(Text::kRenderStandardInput)) : Quoted(path);
+    const auto cannot_read = [&shown](std::string_view reason) {
+        return carpet::texts::Format(Text::kRenderCannotRead,
+                                     {{"file", shown}, {"reason", reason}});
+    };
     const Descriptor file(standard_input ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
                                          : ::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat status {};
     if (file.get() < 0 || ::fstat(file.get(), &status) != 0) {
-        *err = cannot_read + std::strerror(errno);
+        *err = cannot_read(std::strerror(errno));
         return false;
     }
     if (S_ISDIR(status.st_mode)) {
-        *err = cannot_read + "it is a directory";
+        *err = cannot_read(carpet::texts::Get(Text::kRenderIsDirectory));
         return false;
     }
     const carpet::recipe::ByteSource source = [&file](char* buffer, std::size_t size,
@@ -64,7 +72,7 @@ bool ReadRecipeFile(const std::string& path, carpet::NamedCarpet* carpet, std::s
     };
     std::string reason;
     if (!carpet::recipe::ReadCarpet(source, {codec::InflateZlib}, carpet, &reason)) {
-        *err = cannot_read + reason;
+        *err = cannot_read(reason);
         return false;
     }
     return true;

@@ -12,62 +12,12 @@
 
 namespace render {
 
-// At most 79 columns a line, for an 80-column terminal.
-const char* const kUsage =
-    "Usage: carpet-render [--seed T[,T...] | --pattern BITS|LINK | --from FILE]\n"
-    "                     [--size S] [--depth N|auto] [--dpi DPI]\n"
-    "                     [-o FILE] [--format FORMAT] [-q]\n"
-    "Draws carpets without a window, as presses of the button do, and writes them.\n"
-    "\n"
-    "  --seed T[,T...]     tick counts (0 to 4294967295), one pass each, in order,\n"
-    "                      as successive presses; without it, one pass at the\n"
-    "                      current tick count; given more than once, the lists are\n"
-    "                      joined\n"
-    "  --pattern BITS|LINK\n"
-    "                      draw this carpet instead of a random one: nine 0/1\n"
-    "                      flags, row by row from the top, or a link to the web\n"
-    "                      page's carpet, or its fragment (pattern=BITS&tick=N,\n"
-    "                      with &size=S&depth=N for a poster)\n"
-    "  --from FILE         draw the carpet that the recipe of a PNG or SVG picture\n"
-    "                      names, at the size and depth it records, as\n"
-    "                      carpet-render or either window wrote it; '-' is\n"
-    "                      standard input\n"
-    "  --size S            a picture of its own, S x S pixels (3 to 65536), the\n"
-    "                      carpet's outermost square its edge; without it, the\n"
-    "                      drawing area as the window shows it\n"
-    "  --depth N|auto      how many levels deep (1 to 64); auto keeps the finest\n"
-    "                      squares 5 pixels wide, as the window's (7 levels at\n"
-    "                      4096, 8 at 16384, 9 at 65536); the default is auto\n"
-    "                      with --size, else 5\n"
-    "  --dpi DPI           a PDF page's pixels an inch (1 to 100000; 300)\n"
-    "  -o, --output FILE   where to write; '-' is standard output, the default\n"
-    "  --format FORMAT     png: the picture, pixel for pixel, as the window draws\n"
-    "                      svg: the same squares as an SVG picture\n"
-    "                      pdf: the same squares as vector paths on one page\n"
-    "                      rects: one square a line, 'X1 Y1 X2 Y2', in order\n"
-    "                      pattern: each pass's nine flags as one line of 0/1\n"
-    "                      (default: from the extension of FILE, .png, .svg or\n"
-    "                      .pdf; else rects)\n"
-    "  -q, --quiet         no progress line (shown on a terminal for a render\n"
-    "                      that takes more than a second)\n"
-    "  -h, --help          show this help and exit\n"
-    "  --version           show the version and exit\n"
-    "  --                  end of options\n"
-    "\n"
-    "--seed, --pattern and --from exclude one another; every option but --seed may\n"
-    "be given once. --size and --depth override what a recipe or link records.\n"
-    "Without -o, a PNG or PDF is not written to a terminal (-o - writes it).\n"
-    "SVG, PDF and rects list every square: above 50 million squares (10 million\n"
-    "for PDF) they are refused; PNG has no such limit.\n"
-    "Bad input or a failed write: one line on standard error and exit status 2.\n"
-    "\n"
-    "A poster, 16384 pixels square (1.39 m at 300 dpi), 8 levels deep:\n"
-    "  carpet-render --pattern 111101111 --size 16384 -o poster.png\n"
-    "  carpet-render --pattern 111101111 --size 16384 -o poster.pdf\n"
-    "\n"
-    "Home page: <" CARPET_HOMEPAGE_URL
-    ">\n"
-    "Report bugs to: <" CARPET_BUGS_URL ">\n";
+using carpet::texts::Text;
+
+std::string Usage() {
+    return carpet::texts::Format(carpet::texts::Text::kRenderHelp,
+                                 {{"home", CARPET_HOMEPAGE_URL}, {"bugs", CARPET_BUGS_URL}});
+}
 
 std::string VersionText() {
     return carpet::VersionText("carpet-render");
@@ -112,7 +62,7 @@ bool IsTickCount(const std::string& value, std::string* reason) {
     if (carpet::ParseTickCount(value, &tick)) {
         return true;
     }
-    *reason = "bad tick count " + QuotedValue(value) + ": expected a number from 0 to 4294967295";
+    *reason = carpet::texts::Format(Text::kRenderBadTick, {{"value", QuotedValue(value)}});
     return false;
 }
 
@@ -121,7 +71,8 @@ bool NamesCarpet(const std::string& value, std::string* reason) {
     if (carpet::ParseCarpetText(value, &carpet, reason)) {
         return true;
     }
-    *reason = "bad pattern " + QuotedValue(value) + ": " + *reason;
+    *reason = carpet::texts::Format(Text::kRenderBadPattern,
+                                    {{"value", QuotedValue(value)}, {"reason", *reason}});
     return false;
 }
 
@@ -130,7 +81,7 @@ bool IsPictureSize(const std::string& value, std::string* reason) {
     if (carpet::ParsePictureSize(value, &size)) {
         return true;
     }
-    *reason = "bad size " + QuotedValue(value) + ": expected a number of pixels from 3 to 65536";
+    *reason = carpet::texts::Format(Text::kRenderBadSize, {{"value", QuotedValue(value)}});
     return false;
 }
 
@@ -139,8 +90,7 @@ bool IsDepth(const std::string& value, std::string* reason) {
     if (value == "auto" || carpet::ParseDepth(value, &depth)) {
         return true;
     }
-    *reason =
-        "bad depth " + QuotedValue(value) + ": expected a number of levels from 1 to 64, or auto";
+    *reason = carpet::texts::Format(Text::kRenderBadDepth, {{"value", QuotedValue(value)}});
     return false;
 }
 
@@ -149,7 +99,7 @@ bool IsDpi(const std::string& value, std::string* reason) {
     if (ParseDpi(value, &dpi)) {
         return true;
     }
-    *reason = "bad resolution " + QuotedValue(value) + ": expected pixels an inch from 1 to 100000";
+    *reason = carpet::texts::Format(Text::kRenderBadDpi, {{"value", QuotedValue(value)}});
     return false;
 }
 
@@ -157,7 +107,7 @@ bool IsFileName(const std::string& value, std::string* reason) {
     if (!value.empty()) {
         return true;
     }
-    *reason = "the file name is empty";
+    *reason = carpet::texts::Get(Text::kRenderEmptyFileName);
     return false;
 }
 
@@ -177,8 +127,8 @@ CLI::Validator FormatName() {
             if (is_name && to_format(value).empty()) {
                 return std::string();
             }
-            return "unknown format " + QuotedValue(given) +
-                   ": expected png, svg, pdf, rects or pattern";
+            return carpet::texts::Format(Text::kRenderUnknownFormat,
+                                         {{"value", QuotedValue(given)}});
         },
         "FORMAT");
 }
@@ -200,16 +150,18 @@ bool CheckSpelling(const std::vector<std::string>& arguments, std::string* err) 
             list = std::string_view(argument).substr(7);
         }
         if (!list.empty() && list.find_first_not_of(',') == std::string_view::npos) {
-            *err = "option --seed: " + QuotedValue(list) + " is a list of no tick counts";
+            *err = carpet::texts::Format(Text::kRenderNoTicks, {{"value", QuotedValue(list)}});
             return false;
         }
         if (argument.rfind("-o=", 0) == 0) {
-            *err = "write -o FILE or --output=FILE, not " + QuotedValue(argument);
+            *err = carpet::texts::Format(Text::kRenderOutputSpelling,
+                                         {{"value", QuotedValue(argument)}});
             return false;
         }
         for (const std::string_view flag : {"--help=", "--version=", "-h=", "--quiet=", "-q="}) {
             if (argument.rfind(flag, 0) == 0) {
-                *err = "option " + std::string(flag.substr(0, flag.size() - 1)) + " takes no value";
+                *err = carpet::texts::Format(Text::kRenderFlagValue,
+                                             {{"option", flag.substr(0, flag.size() - 1)}});
                 return false;
             }
         }
@@ -221,12 +173,13 @@ bool CheckSpelling(const std::vector<std::string>& arguments, std::string* err) 
 std::string UnexpectedArgument(const std::vector<std::string>& extras) {
     const std::string first = extras.empty() ? std::string() : extras.front();
     if (first.size() > 1 && first[0] == '-' && first != "--") {
-        return "unknown option " + QuotedValue(first);
+        return carpet::texts::Format(Text::kRenderUnknownOption, {{"value", QuotedValue(first)}});
     }
     if (first == "--" && extras.size() > 1) {
-        return "unexpected argument " + QuotedValue(extras[1]);
+        return carpet::texts::Format(Text::kRenderUnexpectedArgument,
+                                     {{"value", QuotedValue(extras[1])}});
     }
-    return "unexpected argument " + QuotedValue(first);
+    return carpet::texts::Format(Text::kRenderUnexpectedArgument, {{"value", QuotedValue(first)}});
 }
 
 // An option given too often, or without its value ("--seed: 1 required TICK missing").
@@ -234,10 +187,11 @@ std::string CountMismatch(const std::vector<const CLI::Option*>& singles,
                           const std::string& message) {
     for (const CLI::Option* single : singles) {
         if (single->count() > 1) {
-            return "option " + single->get_name() + " is given more than once";
+            return carpet::texts::Format(Text::kRenderGivenTwice, {{"option", single->get_name()}});
         }
     }
-    return "option " + Escaped(message.substr(0, message.find(':'))) + " needs a value";
+    return carpet::texts::Format(Text::kRenderNeedsValue,
+                                 {{"option", Escaped(message.substr(0, message.find(':')))}});
 }
 
 }  // namespace
@@ -247,7 +201,7 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
         return false;
     }
     CLI::App app;
-    app.set_help_flag();  // the help text is kUsage, printed by the caller
+    app.set_help_flag();  // the help text is Usage(), printed by the caller
     app.allow_extras(false);
     Options parsed;
     app.add_flag("-h,--help", parsed.help);

@@ -45,7 +45,7 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
 bool ParseDpi(std::string_view text, std::int32_t* dpi);
 
 // What --help and --version print.
-extern const char* const kUsage;
+std::string Usage();
 std::string VersionText();
 
 }  // namespace render

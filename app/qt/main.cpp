@@ -5,6 +5,7 @@
 #include "command_line.hpp"
 #include "form1.hpp"
 #include "heap_arena.hpp"
+#include "language.hpp"
 
 namespace {
 
@@ -27,6 +28,8 @@ int Print(std::FILE* stream, const QString& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The help and the refusals in the environment's language, as the window.
+    ChooseEnvironmentLanguage();
     // Read before the toolkit starts, so that help, the version and a refusal need no
     // display; the toolkit then takes its own options.
     command_line::Request request = command_line::Request::kRun;
@@ -51,6 +54,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("carpet"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CARPET_VERSION));
+    UseEnvironmentLanguage(&application);
     // Desktops match the window with its desktop entry and icon by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(CARPET_APP_ID));
     TForm1 Form1;

@@ -328,6 +328,22 @@ EMSCRIPTEN_KEEPALIVE int carpet_paste(const char* picture, int picture_size, con
     return 1;
 }
 
+// The language for the browser's, one a line, best first ("de-DE\nen"): the first with a
+// catalogue, or English; the core's texts (the carpets' descriptions, the reasons a
+// picture is refused) are in it from now on.
+EMSCRIPTEN_KEEPALIVE const char* carpet_use_language(const char* data, int size) {
+    std::vector<std::string> preferences;
+    const std::string_view list = View(data, size);
+    for (std::size_t at = 0; at <= list.size();) {
+        const std::size_t end = std::min(list.find('\n', at), list.size());
+        preferences.emplace_back(list.substr(at, end - at));
+        at = end + 1;
+    }
+    const std::string_view language = carpet::texts::ChooseLanguage(preferences);
+    carpet::texts::SetLanguage(language);
+    return Hand(std::string(language));
+}
+
 EMSCRIPTEN_KEEPALIVE const char* carpet_error() {
     return error.c_str();
 }

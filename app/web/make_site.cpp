@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -125,6 +127,28 @@ std::string Html(Text text) {
     return Html(carpet::texts::Get(text));
 }
 
+// A JSON string, for the page's table of texts.
+std::string Json(std::string_view text) {
+    std::string json = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += c;
+        } else if (c == '\n') {
+            json += "\\n";
+        } else if (c == '<') {
+            json += "\\u003c";  // never "</script" inside the page
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            json += escaped;
+        } else {
+            json += c;
+        }
+    }
+    return json + "\"";
+}
+
 // The caption with its access key underlined, as the windows' menus show it.
 std::string CaptionHtml(std::string_view caption) {
     std::string html;
@@ -172,6 +196,64 @@ std::string KeysAttributes(std::string_view caption, const carpet::texts::MenuIt
            Html(aria) + "\"";
 }
 
+std::string_view TextId(Text text) {
+    return carpet::texts::Table()[static_cast<std::size_t>(text)].id;
+}
+
+// The page's texts in each language, by the ids its elements name (data-text: the
+// element's HTML; data-caption: a caption and its access key; data-text-attributes:
+// attributes' values), for the script to put in place of the English it is built with.
+std::string PageTexts() {
+    const Text html_texts[] = {
+        Text::kProgramTitle,       Text::kVersionLine,        Text::kProgramSummary,
+        Text::kLicenceLine,        Text::kAreaName,           Text::kAreaLabel,
+        Text::kOpenFailedTitle,    Text::kOpenFailedText,     Text::kCopyFailedTitle,
+        Text::kLinkNotCopiedTitle, Text::kPageDescription,    Text::kExportDialogTitle,
+        Text::kExportFailedTitle,  Text::kExportProgressText, Text::kAutoDepth,
+        Text::kCancelButton,       Text::kPngFilter,          Text::kSvgFilter};
+    std::string json = "{";
+    for (const std::string_view language : carpet::texts::Languages()) {
+        std::string tag(language);
+        std::replace(tag.begin(), tag.end(), '_', '-');
+        json += (json.size() > 1 ? ",\n" : "\n") + Json(language) + ": {\"lang\": " + Json(tag);
+        json += ", \"text\": {";
+        bool first = true;
+        for (const Text text : html_texts) {
+            const std::string value = carpet::texts::Fill(carpet::texts::Get(language, text),
+                                                          {{"version", CARPET_VERSION}});
+            json += (first ? "" : ", ") + Json(TextId(text)) + ": " + Json(value);
+            first = false;
+        }
+        json += "}, \"caption\": {";
+        first = true;
+        // Each caption with its access key, and a menu item's shortcut as shown there.
+        std::vector<std::pair<Text, std::optional<std::string_view>>> captions = {
+            {Text::kOkButton, std::nullopt},
+            {Text::kExportSizeLabel, std::nullopt},
+            {Text::kExportDepthLabel, std::nullopt},
+            {Text::kExportTypeLabel, std::nullopt}};
+        for (const carpet::texts::MenuItem& item : carpet::texts::PageMenu()) {
+            if (item.command != Command::kLine) {
+                captions.emplace_back(item.caption, item.shortcut);
+            }
+        }
+        carpet::texts::SetLanguage(language);
+        for (const auto& [text, shortcut] : captions) {
+            const std::string_view caption = carpet::texts::Get(text);
+            json += (first ? "" : ", ") + Json(TextId(text)) + ": [" + Json(CaptionHtml(caption)) +
+                    ", " + Json(std::string(1, carpet::texts::AccessKey(caption)));
+            if (shortcut) {
+                json += ", " + Json(carpet::texts::ShownShortcut(*shortcut));
+            }
+            json += "]";
+            first = false;
+        }
+        carpet::texts::SetLanguage("en");
+        json += "}}";
+    }
+    return json + "\n}";
+}
+
 // The page's menu, in the table's order: each item's element id is the script's name for it.
 std::string PageMenuHtml() {
     const std::pair<Command, const char*> ids[] = {
@@ -194,9 +276,10 @@ std::string PageMenuHtml() {
         html += "  <button id=\"" + std::string(id) +
                 "\" type=\"button\" role=\"menuitem\" tabindex=\"-1\"" +
                 KeysAttributes(caption, &item) +
-                (item.enabled == carpet::texts::EnabledWhen::kAlways ? "" : " disabled") + ">" +
-                "<span>" + CaptionHtml(caption) + "</span><kbd>" + Html(item.shortcut) +
-                "</kbd></button>\n";
+                (item.enabled == carpet::texts::EnabledWhen::kAlways ? "" : " disabled") +
+                " data-caption=\"" + std::string(TextId(item.caption)) + "\"><span>" +
+                CaptionHtml(caption) + "</span><kbd>" +
+                Html(carpet::texts::ShownShortcut(item.shortcut)) + "</kbd></button>\n";
     }
     return html;
 }
@@ -260,6 +343,32 @@ Values LayoutValues() {
     values["MAX_SIZE"] = std::to_string(carpet::kMaxPictureSize);
     values["FIRST_SIZE"] = "4096";
     values["MAX_DEPTH"] = std::to_string(carpet::kMaxDepth);
+    values["OK_ID"] = std::string(TextId(Text::kOkButton));
+    for (const auto& [name, text] : std::initializer_list<std::pair<const char*, Text>>{
+             {"NAME_ID", Text::kProgramTitle},
+             {"VERSION_ID", Text::kVersionLine},
+             {"SUMMARY_ID", Text::kProgramSummary},
+             {"LICENCE_ID", Text::kLicenceLine},
+             {"AREA_NAME_ID", Text::kAreaName},
+             {"AREA_LABEL_ID", Text::kAreaLabel},
+             {"OPEN_FAILED_TITLE_ID", Text::kOpenFailedTitle},
+             {"OPEN_FAILED_TEXT_ID", Text::kOpenFailedText},
+             {"COPY_FAILED_TITLE_ID", Text::kCopyFailedTitle},
+             {"LINK_FAILED_TITLE_ID", Text::kLinkNotCopiedTitle},
+             {"DESCRIPTION_ID", Text::kPageDescription},
+             {"EXPORT_TITLE_ID", Text::kExportDialogTitle},
+             {"EXPORT_FAILED_TITLE_ID", Text::kExportFailedTitle},
+             {"EXPORT_PROGRESS_ID", Text::kExportProgressText},
+             {"EXPORT_DEPTH_AUTO_ID", Text::kAutoDepth},
+             {"CANCEL_ID", Text::kCancelButton},
+             {"PNG_FILTER_ID", Text::kPngFilter},
+             {"SVG_FILTER_ID", Text::kSvgFilter},
+             {"EXPORT_SIZE_ID", Text::kExportSizeLabel},
+             {"EXPORT_DEPTH_ID", Text::kExportDepthLabel},
+             {"EXPORT_TYPE_ID", Text::kExportTypeLabel}}) {
+        values[name] = std::string(TextId(text));
+    }
+    values["TEXTS"] = PageTexts();
     return values;
 }
 

@@ -39,8 +39,49 @@
     }
 })();
 
+// The page's texts in the first of the browser's languages that the core has a
+// catalogue for, else English, in place of the English the page is built with.
+function useLanguage(core) {
+    const wanted = new TextEncoder().encode((navigator.languages || [navigator.language]).join("\n"));
+    const at = core._malloc(Math.max(1, wanted.length));
+    core.HEAPU8.set(wanted, at);
+    const language = core.UTF8ToString(core._carpet_use_language(at, wanted.length));
+    core._free(at);
+    const texts = JSON.parse(document.getElementById("Texts").textContent)[language];
+    if (!texts) {
+        return;
+    }
+    document.documentElement.lang = texts.lang;
+    for (const element of document.querySelectorAll("[data-text]")) {
+        element.textContent = texts.text[element.dataset.text];
+    }
+    for (const element of document.querySelectorAll("[data-text-attributes]")) {
+        for (const pair of element.dataset.textAttributes.split(" ")) {
+            const [attribute, id] = pair.split("=");
+            element.setAttribute(attribute, texts.text[id]);
+        }
+    }
+    for (const element of document.querySelectorAll("[data-caption]")) {
+        const [html, key, shortcut] = texts.caption[element.dataset.caption];
+        (element.querySelector("span") || element).innerHTML = html;
+        // A label's letter is its field's access key and a submit button's its own (Alt
+        // and the letter); a menu's or a box's button takes its letter alone.
+        const field = element.htmlFor ? document.getElementById(element.htmlFor) : element.type === "submit" ? element : null;
+        if (field) {
+            field.accessKey = key;
+        } else {
+            element.dataset.accessKey = key;
+        }
+        if (shortcut !== undefined) {
+            element.querySelector("kbd").textContent = shortcut;
+        }
+    }
+    document.body.dataset.language = language;
+}
+
 (async function () {
     const core = await CarpetModule();
+    useLanguage(core);
     const canvas = document.getElementById("PaintBox1");
     const button = document.getElementById("Button1");
     const menu = document.getElementById("PictureMenu");

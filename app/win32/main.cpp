@@ -7,6 +7,7 @@
 #include "form1_layout.hpp"
 #include "forms/application.hpp"
 #include "forms/text.hpp"
+#include "language.hpp"
 
 namespace {
 
@@ -19,6 +20,7 @@ int Fail(std::string_view title, const std::string& err) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    UseUserLanguage();
     std::string err;
     if (!forms::Application.Initialize(&err) || !forms::Application.CreateForm(Form1, &err)) {
         return Fail(carpet::texts::Get(carpet::texts::Text::kCannotStartTitle), err);

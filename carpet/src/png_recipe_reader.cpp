@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "carpet/png_chunks.hpp"
+#include "carpet/texts.hpp"
 
 namespace carpet::recipe {
 
@@ -12,12 +13,11 @@ namespace {
 
 using png_chunks::GetU32;
 
-constexpr std::string_view kTruncatedPng = "the PNG picture is truncated";
 // The longest keyword, 79 bytes, and its NUL.
 constexpr std::size_t kKeywordBytes = 80;
 
 std::string Damaged(std::string_view why) {
-    return "damaged PNG picture: " + std::string(why);
+    return texts::Format(texts::Text::kReaderDamagedPng, {{"why", why}});
 }
 
 // "a tEXt chunk", "an iTXt chunk".
@@ -185,7 +185,7 @@ class PngReader {
             return false;
         }
         if (head.size() < 8) {
-            *err = kTruncatedPng;
+            *err = texts::Get(texts::Text::kReaderTruncatedPng);
             return false;
         }
         chunk->length = GetU32(head, 0);
@@ -202,8 +202,8 @@ class PngReader {
                 found_->read_in_part = true;
                 return true;
             }
-            *err = "the PNG picture claims more than the " + std::to_string(kMaxWholeBytes >> 20) +
-                   " MiB a picture may take";
+            *err = texts::Format(texts::Text::kReaderPngTooLarge,
+                                 {{"size", std::to_string(kMaxWholeBytes >> 20)}});
             return false;
         }
         if ((index == 0) != (chunk->type == "IHDR")) {
@@ -274,7 +274,7 @@ class PngReader {
             return false;
         }
         if (skipped < chunk->unread || tail.size() < 4) {
-            *err = kTruncatedPng;
+            *err = texts::Get(texts::Text::kReaderTruncatedPng);
             return false;
         }
         if (GetU32(tail, 0) != crc) {
@@ -300,7 +300,7 @@ class PngReader {
             return false;
         }
         if (chunk->data.size() - had < n) {
-            *err = kTruncatedPng;
+            *err = texts::Get(texts::Text::kReaderTruncatedPng);
             return false;
         }
         chunk->unread -= n;

@@ -10,6 +10,7 @@
 #include "carpet/png_recipe_reader.hpp"
 #include "carpet/recipe_found.hpp"
 #include "carpet/svg_recipe_reader.hpp"
+#include "carpet/texts.hpp"
 
 namespace carpet::recipe {
 
@@ -23,12 +24,12 @@ bool ReadFound(const ByteSource& source, const ReadOptions& options, Found* foun
         return false;
     }
     if (start.empty()) {
-        *err = kNotAPicture;
+        *err = texts::Get(texts::Text::kReaderNotAPicture);
         return false;
     }
     if (png_chunks::kSignature.starts_with(start)) {
         if (start.size() < png_chunks::kSignature.size()) {
-            *err = "the PNG picture is truncated";
+            *err = texts::Get(texts::Text::kReaderTruncatedPng);
             return false;
         }
         return ReadPngRecipe(in, options, found, err);
@@ -60,19 +61,19 @@ struct RecipeValues {
 
 bool OneValueEach(const Entries& entries, RecipeValues* values, std::string* err) {
     if (!OneValue(entries, kPatternKey, &values->pattern)) {
-        *err = "the picture's recipe names two different patterns";
+        *err = texts::Get(texts::Text::kReaderTwoPatterns);
         return false;
     }
     if (!OneValue(entries, kTickCountKey, &values->tick_count)) {
-        *err = "the picture's recipe names two different tick counts";
+        *err = texts::Get(texts::Text::kReaderTwoTickCounts);
         return false;
     }
     if (!OneValue(entries, kSizeKey, &values->size)) {
-        *err = "the picture's recipe names two different sizes";
+        *err = texts::Get(texts::Text::kReaderTwoSizes);
         return false;
     }
     if (!OneValue(entries, kDepthKey, &values->depth)) {
-        *err = "the picture's recipe names two different depths";
+        *err = texts::Get(texts::Text::kReaderTwoDepths);
         return false;
     }
     return true;
@@ -83,14 +84,14 @@ bool SizeAndDepthOf(const RecipeValues& values, NamedCarpet* named, std::string*
     std::int32_t number = 0;
     if (values.size) {
         if (!ParsePictureSize(*values.size, &number)) {
-            *err = "the recipe's size is not a number of pixels from 3 to 65536";
+            *err = texts::Get(texts::Text::kReaderBadSize);
             return false;
         }
         named->size = number;
     }
     if (values.depth) {
         if (!ParseDepth(*values.depth, &number)) {
-            *err = "the recipe's depth is not a number of levels from 1 to 64";
+            *err = texts::Get(texts::Text::kReaderBadDepth);
             return false;
         }
         named->depth = number;
@@ -102,23 +103,23 @@ bool CarpetOf(const RecipeValues& values, const Found& found, NamedCarpet* carpe
               std::string* err) {
     if (!values.pattern) {
         *err = found.compressed_pattern_skipped
-                   ? "the picture's recipe is compressed, which this program does not read"
+                   ? std::string(texts::Get(texts::Text::kReaderCompressed))
                : found.read_in_part
-                   ? "the picture is larger than " + std::to_string(kMaxWholeBytes >> 20) +
-                         " MiB and holds no carpet recipe ahead of its image"
-                   : "the picture holds no carpet recipe";
+                   ? texts::Format(texts::Text::kReaderLargeWithoutRecipe,
+                                   {{"size", std::to_string(kMaxWholeBytes >> 20)}})
+                   : std::string(texts::Get(texts::Text::kReaderNoRecipe));
         return false;
     }
     const auto pattern = Pattern::FromBits(*values.pattern);
     if (!pattern) {
-        *err = "the recipe's pattern is not nine 0/1 flags";
+        *err = texts::Get(texts::Text::kReaderBadPattern);
         return false;
     }
     NamedCarpet named{*pattern, std::nullopt};
     if (values.tick_count) {
         std::uint32_t count = 0;
         if (!ParseTickCount(*values.tick_count, &count)) {
-            *err = "the recipe's tick count is not a number from 0 to 4294967295";
+            *err = texts::Get(texts::Text::kReaderBadTickCount);
             return false;
         }
         named.tick_count = count;
@@ -164,7 +165,8 @@ bool ReadPastedCarpet(std::string_view picture, std::string_view text, const Rea
     if (!text.empty()) {
         return ParseCarpetText(text, carpet, err);
     }
-    *err = picture.empty() ? "the clipboard holds no carpet" : picture_error;
+    *err = picture.empty() ? std::string(texts::Get(texts::Text::kReaderClipboardEmpty))
+                           : picture_error;
     return false;
 }
 

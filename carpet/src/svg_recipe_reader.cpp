@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "carpet/recipe_reader.hpp"
+#include "carpet/texts.hpp"
 
 namespace carpet::recipe {
 
@@ -115,7 +116,7 @@ struct Attributes {
 };
 
 bool Damaged(std::string_view why, std::string* err) {
-    *err = "damaged SVG picture: " + std::string(why);
+    *err = texts::Format(texts::Text::kReaderDamagedSvg, {{"why", why}});
     return false;
 }
 
@@ -232,8 +233,8 @@ class SvgReader {
     // closed.
     bool RecipeRead(std::string* err) const {
         if (!recipe_closed_) {
-            *err = "the SVG picture is larger than " + std::to_string(kMaxWholeBytes >> 20) +
-                   " MiB and its recipe does not come within them";
+            *err = texts::Format(texts::Text::kReaderSvgTooLarge,
+                                 {{"size", std::to_string(kMaxWholeBytes >> 20)}});
             return false;
         }
         return true;
@@ -241,11 +242,11 @@ class SvgReader {
 
     bool Finish(std::string* err) const {
         if (!seen_root_) {
-            *err = kNotAPicture;
+            *err = texts::Get(texts::Text::kReaderNotAPicture);
             return false;
         }
         if (state_ != State::kText || !open_.empty()) {
-            *err = "the SVG picture is truncated";
+            *err = texts::Get(texts::Text::kReaderTruncatedSvg);
             return false;
         }
         return true;
@@ -309,7 +310,7 @@ class SvgReader {
             for (std::size_t k = i; k < end; ++k) {
                 if (!IsXmlSpace(bytes[k])) {
                     if (!seen_root_) {
-                        *err = kNotAPicture;
+                        *err = texts::Get(texts::Text::kReaderNotAPicture);
                         return false;
                     }
                     return Damaged("text after the svg element", err);
@@ -410,7 +411,7 @@ class SvgReader {
         } else if (!kComment.starts_with(markup_) && !kCData.starts_with(markup_) &&
                    !kDoctype.starts_with(markup_)) {
             if (!seen_root_) {
-                *err = kNotAPicture;
+                *err = texts::Get(texts::Text::kReaderNotAPicture);
                 return false;
             }
             return Damaged("markup that is not XML", err);
@@ -495,14 +496,14 @@ class SvgReader {
     bool CheckName(std::string_view name, std::string* err) {
         if (name.empty() || name.find_first_of("\"'=<&") != std::string_view::npos) {
             if (!seen_root_) {
-                *err = kNotAPicture;
+                *err = texts::Get(texts::Text::kReaderNotAPicture);
                 return false;
             }
             return Damaged("a tag without a name", err);
         }
         if (!seen_root_) {
             if (LocalName(name) != "svg") {
-                *err = kNotAPicture;
+                *err = texts::Get(texts::Text::kReaderNotAPicture);
                 return false;
             }
             seen_root_ = true;

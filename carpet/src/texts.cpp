@@ -1,7 +1,10 @@
 #include "carpet/texts.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <string>
+#include <utility>
 
 #ifndef CARPET_COPYRIGHT
 #error "CARPET_COPYRIGHT is the copyright line (cmake/variables.cmake)"
@@ -110,10 +113,144 @@ constexpr Entry kTable[] = {
     {kPrintDocumentName, "print.document", "Carpet {pattern}"},
     {kPdfFilter, "dialog.pdf-filter", "PDF documents (*.pdf)"},
     {kPrinterRefused, "print.refused", "the printer did not take the page"},
+    {kDesktopGenericName, "desktop.generic-name", "Carpet Drawing"},
+    {kDesktopSummary, "desktop.summary",
+     "Draw a random self-similar carpet at each press of a button"},
+    {kDesktopKeywords, "desktop.keywords", "fractal;carpet;pattern;self-similar;"},
+    {kInstallerDescription, "installer.description", "Carpet installer"},
+    {kInstallerWelcome, "installer.welcome",
+     "This installs Carpet {version} for you alone, in your own Programs folder: no "
+     "administrator rights are needed, and no other program has to be closed.\n\nClick Next "
+     "to continue."},
+    {kInstallerLicenceHeader, "installer.licence-header", "Licence"},
+    {kInstallerLicenceSubtext, "installer.licence-subtext",
+     "Carpet is free software under the MIT licence."},
+    {kInstallerLicenceTop, "installer.licence-top",
+     "The licence under which Carpet is given to you:"},
+    {kInstallerLicenceBottom, "installer.licence-bottom", "Click Next to continue."},
+    {kInstallerRun, "installer.run", "Run Carpet"},
+    {kInstallerShowReadme, "installer.show-readme", "Show the README"},
+    // At most 79 columns a line, for an 80-column terminal.
+    {kRenderHelp, "render.help",
+     "Usage: carpet-render [--seed T[,T...] | --pattern BITS|LINK | --from FILE]\n"
+     "                     [--size S] [--depth N|auto] [--dpi DPI]\n"
+     "                     [-o FILE] [--format FORMAT] [-q]\n"
+     "Draws carpets without a window, as presses of the button do, and writes them.\n"
+     "\n"
+     "  --seed T[,T...]     tick counts (0 to 4294967295), one pass each, in order,\n"
+     "                      as successive presses; without it, one pass at the\n"
+     "                      current tick count; given more than once, the lists are\n"
+     "                      joined\n"
+     "  --pattern BITS|LINK\n"
+     "                      draw this carpet instead of a random one: nine 0/1\n"
+     "                      flags, row by row from the top, or a link to the web\n"
+     "                      page's carpet, or its fragment (pattern=BITS&tick=N,\n"
+     "                      with &size=S&depth=N for a poster)\n"
+     "  --from FILE         draw the carpet that the recipe of a PNG or SVG picture\n"
+     "                      names, at the size and depth it records, as\n"
+     "                      carpet-render or either window wrote it; '-' is\n"
+     "                      standard input\n"
+     "  --size S            a picture of its own, S x S pixels (3 to 65536), the\n"
+     "                      carpet's outermost square its edge; without it, the\n"
+     "                      drawing area as the window shows it\n"
+     "  --depth N|auto      how many levels deep (1 to 64); auto keeps the finest\n"
+     "                      squares 5 pixels wide, as the window's (7 levels at\n"
+     "                      4096, 8 at 16384, 9 at 65536); the default is auto\n"
+     "                      with --size, else 5\n"
+     "  --dpi DPI           a PDF page's pixels an inch (1 to 100000; 300)\n"
+     "  -o, --output FILE   where to write; '-' is standard output, the default\n"
+     "  --format FORMAT     png: the picture, pixel for pixel, as the window draws\n"
+     "                      svg: the same squares as an SVG picture\n"
+     "                      pdf: the same squares as vector paths on one page\n"
+     "                      rects: one square a line, 'X1 Y1 X2 Y2', in order\n"
+     "                      pattern: each pass's nine flags as one line of 0/1\n"
+     "                      (default: from the extension of FILE, .png, .svg or\n"
+     "                      .pdf; else rects)\n"
+     "  -q, --quiet         no progress line (shown on a terminal for a render\n"
+     "                      that takes more than a second)\n"
+     "  -h, --help          show this help and exit\n"
+     "  --version           show the version and exit\n"
+     "  --                  end of options\n"
+     "\n"
+     "--seed, --pattern and --from exclude one another; every option but --seed may\n"
+     "be given once. --size and --depth override what a recipe or link records.\n"
+     "Without -o, a PNG or PDF is not written to a terminal (-o - writes it).\n"
+     "SVG, PDF and rects list every square: above 50 million squares (10 million\n"
+     "for PDF) they are refused; PNG has no such limit.\n"
+     "Bad input or a failed write: one line on standard error and exit status 2.\n"
+     "\n"
+     "A poster, 16384 pixels square (1.39 m at 300 dpi), 8 levels deep:\n"
+     "  carpet-render --pattern 111101111 --size 16384 -o poster.png\n"
+     "  carpet-render --pattern 111101111 --size 16384 -o poster.pdf\n"
+     "\n"
+     "Home page: <{home}>\n"
+     "Report bugs to: <{bugs}>\n"},
+    {kRenderBadTick, "render.bad-tick",
+     "bad tick count {value}: expected a number from 0 to 4294967295"},
+    {kRenderBadPattern, "render.bad-pattern", "bad pattern {value}: {reason}"},
+    {kRenderBadSize, "render.bad-size",
+     "bad size {value}: expected a number of pixels from 3 to 65536"},
+    {kRenderBadDepth, "render.bad-depth",
+     "bad depth {value}: expected a number of levels from 1 to 64, or auto"},
+    {kRenderBadDpi, "render.bad-dpi",
+     "bad resolution {value}: expected pixels an inch from 1 to 100000"},
+    {kRenderEmptyFileName, "render.empty-file-name", "the file name is empty"},
+    {kRenderUnknownFormat, "render.unknown-format",
+     "unknown format {value}: expected png, svg, pdf, rects or pattern"},
+    {kRenderNoTicks, "render.no-ticks", "option --seed: {value} is a list of no tick counts"},
+    {kRenderOutputSpelling, "render.output-spelling",
+     "write -o FILE or --output=FILE, not {value}"},
+    {kRenderFlagValue, "render.flag-value", "option {option} takes no value"},
+    {kRenderUnknownOption, "render.unknown-option", "unknown option {value}"},
+    {kRenderUnexpectedArgument, "render.unexpected-argument", "unexpected argument {value}"},
+    {kRenderGivenTwice, "render.given-twice", "option {option} is given more than once"},
+    {kRenderNeedsValue, "render.needs-value", "option {option} needs a value"},
+    {kRenderStdoutFailed, "render.stdout-failed", "cannot write to standard output: {reason}"},
+    {kRenderSeeHelp, "render.see-help", "{message} (see carpet-render --help)"},
+    {kRenderCannotRead, "render.cannot-read", "cannot read {file}: {reason}"},
+    {kRenderStandardInput, "render.standard-input", "standard input"},
+    {kRenderCannotWrite, "render.cannot-write", "cannot write {file}: {reason}"},
+    {kRenderIsDirectory, "render.is-directory", "it is a directory"},
+    {kRenderIsSocket, "render.is-socket", "it is a socket"},
+    {kRenderIsRecipeFile, "render.is-recipe-file", "it is the file the recipe is read from"},
+    {kRenderNotToTerminal, "render.not-to-terminal",
+     "a {format} picture is not written to a terminal; name a file with -o (-o - writes it "
+     "there all the same)"},
+    {kKeyCtrl, "key.ctrl", "Ctrl"},
+    {kKeyShift, "key.shift", "Shift"},
+    {kKeyAlt, "key.alt", "Alt"},
+    {kReaderNotAPicture, "reader.not-a-picture", "neither a PNG nor an SVG picture"},
+    {kReaderNoRecipe, "reader.no-recipe", "the picture holds no carpet recipe"},
+    {kReaderCompressed, "reader.compressed",
+     "the picture's recipe is compressed, which this program does not read"},
+    {kReaderLargeWithoutRecipe, "reader.large-without-recipe",
+     "the picture is larger than {size} MiB and holds no carpet recipe ahead of its image"},
+    {kReaderTwoPatterns, "reader.two-patterns",
+     "the picture's recipe names two different patterns"},
+    {kReaderTwoTickCounts, "reader.two-tick-counts",
+     "the picture's recipe names two different tick counts"},
+    {kReaderTwoSizes, "reader.two-sizes", "the picture's recipe names two different sizes"},
+    {kReaderTwoDepths, "reader.two-depths", "the picture's recipe names two different depths"},
+    {kReaderBadSize, "reader.bad-size",
+     "the recipe's size is not a number of pixels from 3 to 65536"},
+    {kReaderBadDepth, "reader.bad-depth",
+     "the recipe's depth is not a number of levels from 1 to 64"},
+    {kReaderBadPattern, "reader.bad-pattern", "the recipe's pattern is not nine 0/1 flags"},
+    {kReaderBadTickCount, "reader.bad-tick-count",
+     "the recipe's tick count is not a number from 0 to 4294967295"},
+    {kReaderClipboardEmpty, "reader.clipboard-empty", "the clipboard holds no carpet"},
+    {kReaderTruncatedPng, "reader.truncated-png", "the PNG picture is truncated"},
+    {kReaderDamagedPng, "reader.damaged-png", "damaged PNG picture: {why}"},
+    {kReaderPngTooLarge, "reader.png-too-large",
+     "the PNG picture claims more than the {size} MiB a picture may take"},
+    {kReaderTruncatedSvg, "reader.truncated-svg", "the SVG picture is truncated"},
+    {kReaderDamagedSvg, "reader.damaged-svg", "damaged SVG picture: {why}"},
+    {kReaderSvgTooLarge, "reader.svg-too-large",
+     "the SVG picture is larger than {size} MiB and its recipe does not come within them"},
 };
 
 // Get indexes the table by Text: it must hold every one, in order, up to the last.
-constexpr Text kLastText = kPrinterRefused;
+constexpr Text kLastText = kReaderSvgTooLarge;
 
 constexpr bool InOrder() {
     for (std::size_t i = 0; i < std::size(kTable); ++i) {
@@ -124,6 +261,115 @@ constexpr bool InOrder() {
     return static_cast<std::size_t>(kLastText) + 1 == std::size(kTable);
 }
 static_assert(InOrder());
+
+// A catalogue's texts, in the table's order: the one form, or the singular and the plural.
+struct Translation {
+    std::string_view one;
+    std::string_view other = {};
+};
+
+// The rules of the catalogues' Plural-Forms: which form a count takes.
+enum class PluralRule {
+    kOneOther,      // n != 1
+    kZeroOneOther,  // n > 1
+    kNone,          // 0
+};
+
+struct Catalogue {
+    std::string_view language;
+    PluralRule plural;
+    std::span<const Translation> texts;
+};
+
+// kCatalogues, made from po/*.po at build time.
+#include "catalogues.inc"
+
+static_assert(kCatalogueTexts == std::size(kTable), "the catalogues are made from this table");
+
+constexpr auto kLanguages = [] {
+    std::array<std::string_view, std::size(kCatalogues) + 1> codes{"en"};
+    for (std::size_t i = 0; i < std::size(kCatalogues); ++i) {
+        codes[i + 1] = kCatalogues[i].language;
+    }
+    return codes;
+}();
+
+const Catalogue* current = nullptr;  // English
+
+const Catalogue* CatalogueOf(std::string_view language) {
+    for (const Catalogue& catalogue : kCatalogues) {
+        if (catalogue.language == language) {
+            return &catalogue;
+        }
+    }
+    return nullptr;
+}
+
+std::string_view FormFor(const Catalogue* catalogue, Text text, long count) {
+    const Entry& entry = kTable[static_cast<std::size_t>(text)];
+    if (catalogue == nullptr) {
+        return count == 1 || entry.english_plural.empty() ? entry.english : entry.english_plural;
+    }
+    const Translation& translation = catalogue->texts[static_cast<std::size_t>(text)];
+    const bool other = (catalogue->plural == PluralRule::kOneOther && count != 1) ||
+                       (catalogue->plural == PluralRule::kZeroOneOther && count > 1);
+    return other && !translation.other.empty() ? translation.other : translation.one;
+}
+
+// A language as its parts: "zh-Hans-CN" is zh, Hans, CN; "de_DE.UTF-8@euro" is de, DE.
+struct Locale {
+    std::string language;
+    std::string script;
+    std::string region;
+};
+
+Locale ParseLocale(std::string_view name) {
+    name = name.substr(0, name.find_first_of(".@"));
+    Locale locale;
+    std::size_t at = 0;
+    for (int part = 0; at <= name.size(); ++part) {
+        const std::size_t end = std::min(name.find_first_of("-_", at), name.size());
+        std::string piece(name.substr(at, end - at));
+        at = end + 1;
+        if (part == 0) {
+            for (char& c : piece) {
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+            locale.language = piece;
+        } else if (piece.size() == 4 && locale.script.empty() && locale.region.empty()) {
+            for (std::size_t i = 0; i < piece.size(); ++i) {
+                const unsigned char c = static_cast<unsigned char>(piece[i]);
+                piece[i] = static_cast<char>(i == 0 ? std::toupper(c) : std::tolower(c));
+            }
+            locale.script = piece;
+        } else if ((piece.size() == 2 || piece.size() == 3) && locale.region.empty()) {
+            for (char& c : piece) {
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            }
+            locale.region = piece;
+        }
+    }
+    return locale;
+}
+
+// Where a language is written otherwise in another region or script, the catalogue
+// stands for those that write it so: Simplified Chinese is China's and Singapore's,
+// Traditional Chinese (Hant; Taiwan, Hong Kong, Macao) is not it.
+bool CatalogueServes(const Catalogue& catalogue, const Locale& wanted) {
+    const Locale own = ParseLocale(catalogue.language);
+    if (own.language != wanted.language) {
+        return false;
+    }
+    if (own.region.empty() || own.region == wanted.region) {
+        return true;
+    }
+    if (own.language == "zh") {
+        return wanted.script == "Hans" || wanted.region == "SG" ||
+               (wanted.script.empty() && wanted.region.empty());
+    }
+    // A language named without a region takes its one catalogue: "pt" is pt_BR.
+    return wanted.script.empty() && wanted.region.empty();
+}
 
 constexpr MenuItem Line() {
     return {Command::kLine, kCopyPictureItem, {}, {}, EnabledWhen::kAlways};
@@ -179,12 +425,11 @@ std::span<const Entry> Table() {
 }
 
 std::string_view Get(Text text) {
-    return kTable[static_cast<std::size_t>(text)].english;
+    return FormFor(current, text, 1);
 }
 
 std::string_view Get(Text text, long count) {
-    const Entry& entry = kTable[static_cast<std::size_t>(text)];
-    return count == 1 || entry.english_plural.empty() ? entry.english : entry.english_plural;
+    return FormFor(current, text, count);
 }
 
 std::string Fill(std::string_view text, Values values) {
@@ -312,8 +557,103 @@ bool ParseShortcut(std::string_view shortcut, Chord* chord, std::string* err) {
     return true;
 }
 
+std::string ShownShortcut(std::string_view shortcut) {
+    Chord chord;
+    std::string unused;
+    if (!ParseShortcut(shortcut, &chord, &unused)) {
+        return std::string(shortcut);
+    }
+    std::string shown;
+    for (const auto& [held, name] :
+         {std::pair{chord.ctrl, kKeyCtrl}, std::pair{chord.shift, kKeyShift},
+          std::pair{chord.alt, kKeyAlt}}) {
+        if (held) {
+            shown += Get(name);
+            shown += '+';
+        }
+    }
+    return chord.key != 0 ? shown + chord.key : shown + "F" + std::to_string(chord.function_key);
+}
+
 std::string_view CopyrightLine() {
     return CARPET_COPYRIGHT;
+}
+
+std::span<const std::string_view> Languages() {
+    return kLanguages;
+}
+
+std::string_view ChooseLanguage(std::span<const std::string> preferences) {
+    for (const std::string& preference : preferences) {
+        const Locale wanted = ParseLocale(preference);
+        if (wanted.language == "en" || wanted.language == "c" || wanted.language == "posix") {
+            return "en";
+        }
+        // An exact catalogue before one that serves the language as a whole.
+        const Catalogue* served = nullptr;
+        for (const Catalogue& catalogue : kCatalogues) {
+            const Locale own = ParseLocale(catalogue.language);
+            if (own.language == wanted.language && own.region == wanted.region) {
+                return catalogue.language;
+            }
+            if (served == nullptr && CatalogueServes(catalogue, wanted)) {
+                served = &catalogue;
+            }
+        }
+        if (served != nullptr) {
+            return served->language;
+        }
+    }
+    return "en";
+}
+
+std::vector<std::string> EnvironmentPreferences(const char* (*get)(const char* name)) {
+    const auto value = [get](const char* name) {
+        const char* text = get(name);
+        return std::string_view(text == nullptr ? "" : text);
+    };
+    std::string_view locale;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        if (locale.empty()) {
+            locale = value(name);
+        }
+    }
+    const std::string_view base = locale.substr(0, locale.find('.'));
+    if (locale.empty() || base == "C" || base == "POSIX") {
+        return {};
+    }
+    std::vector<std::string> preferences;
+    const std::string_view list = value("LANGUAGE");
+    for (std::size_t at = 0; at < list.size();) {
+        const std::size_t end = std::min(list.find(':', at), list.size());
+        if (end > at) {
+            preferences.emplace_back(list.substr(at, end - at));
+        }
+        at = end + 1;
+    }
+    preferences.emplace_back(locale);
+    return preferences;
+}
+
+bool SetLanguage(std::string_view language) {
+    if (language == "en") {
+        current = nullptr;
+        return true;
+    }
+    const Catalogue* catalogue = CatalogueOf(language);
+    if (catalogue == nullptr) {
+        return false;
+    }
+    current = catalogue;
+    return true;
+}
+
+std::string_view Language() {
+    return current == nullptr ? "en" : current->language;
+}
+
+std::string_view Get(std::string_view language, Text text, long count) {
+    return FormFor(CatalogueOf(language), text, count);
 }
 
 }  // namespace carpet::texts

@@ -5,7 +5,8 @@
 # Windows text, the Start-menu shortcut and the Add/Remove Programs entry (with its size
 # and links) are there, and the uninstaller removes the program, the shortcut and the
 # entry and leaves no file behind. Then a user's install through its pages, pressing
-# Enter on each, ends in the Finish page's "Run Carpet", which opens the program.
+# Enter on each, ends in the Finish page's "Run Carpet", which opens the program. Started
+# under a German locale its pages are German, under one it has no catalogue for English.
 # Usage: packaging/windows/check-installer.sh INSTALLER.exe PROGRAM_TESTS.exe
 set -euo pipefail
 # Everything under one virtual display: Wine's desktop process starts with the prefix
@@ -104,4 +105,19 @@ done
 window_appears Form1 || fail "the Finish page's Run Carpet opened no program"
 [ -f "$folder/carpet.exe" ] || fail "the install through the pages installed nothing"
 wineserver -k
-echo "check-installer: $(basename "$installer") installs (silently and through its pages), runs and uninstalls cleanly"
+
+# In the user's display language, which Wine takes from LANG where the C library has the
+# locale (compiled here, LOCPATH, as the system may lack it): NSIS's German words its
+# title; Swedish, which the installer has no catalogue for, is English.
+locales="$scratch/locales"
+mkdir -p "$locales"
+for locale in de_DE sv_SE; do
+    localedef -i "$locale" -f UTF-8 "$locales/$locale.UTF-8"
+done
+for run in "de_DE:Installation von Carpet" "sv_SE:Carpet Setup"; do
+    LOCPATH="$locales" LANG="${run%%:*}.UTF-8" LC_ALL='' LANGUAGE='' wine "$installer" >/dev/null 2>&1 &
+    window_appears "${run#*:}" || fail "under ${run%%:*} the installer is not titled ${run#*:}"
+    wineserver -k
+    wait
+done
+echo "check-installer: $(basename "$installer") installs (silently and through its pages), runs and uninstalls cleanly, in the user's language"

@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <QUrl>
 
 #include <atomic>
@@ -57,6 +58,7 @@
 #include "export_dialog.hpp"
 #include "form1.hpp"
 #include "form1_layout.hpp"
+#include "language.hpp"
 #include "menu_contract.hpp"
 #include "odd_rectangles.hpp"
 #include "painter_canvas.hpp"
@@ -1350,13 +1352,132 @@ TEST_F(QtForm1Test, ContextMenuOffersEveryCommandAndGivesTheFocusBack) {
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
+// The window started in the language its environment names, as the program starts it.
+class QtLanguageTest : public QtForm1Test {
+  protected:
+    void SetUp() override {}
+    void TearDown() override {
+        if (qt_ != nullptr) {
+            QCoreApplication::removeTranslator(qt_);
+            delete qt_;
+        }
+        carpet::texts::SetLanguage("en");
+        for (const auto& [name, value] : saved_) {
+            value ? qputenv(name, *value) : qunsetenv(name);
+        }
+    }
+
+    void StartIn(const std::vector<std::pair<const char*, const char*>>& variables) {
+        for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+            saved_.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name))
+                                                                      : std::nullopt);
+            qunsetenv(name);
+        }
+        for (const auto& [name, value] : variables) {
+            qputenv(name, value);
+        }
+        qt_ = UseEnvironmentLanguage(QCoreApplication::instance());
+        OpenForm();
+    }
+
+    // The items of the menu that Shift+F10 opens, as set, "&" and all.
+    std::vector<std::string> MenuItems() {
+        std::vector<std::string> items;
+        WhenShown([&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr) {
+                return false;
+            }
+            for (const QAction* action : menu->actions()) {
+                items.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+            }
+            menu->close();
+            return true;
+        });
+        QTest::keyClick(form_->Button1, Qt::Key_F10, Qt::ShiftModifier);
+        WaitFor([&] { return !items.empty(); });
+        return items;
+    }
+
+    // The About box's title and its button's caption, the button Qt words itself.
+    std::pair<QString, QString> AboutBox() {
+        QString title, button;
+        WhenShown([&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible() || box->buttons().isEmpty()) {
+                return false;
+            }
+            title = box->windowTitle();
+            button = box->buttons().front()->text();
+            box->close();
+            return true;
+        });
+        Key(Qt::Key_F1);
+        WaitFor([&] { return !title.isEmpty(); });
+        return {title, button};
+    }
+
+    QTranslator* qt_ = nullptr;
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> saved_;
+};
+
+TEST_F(QtLanguageTest, StartedInGermanTheMenuAndTheBoxesAreGerman) {
+    StartIn({{"LANG", "de_DE.UTF-8"}});
+    EXPECT_EQ(form_->windowTitle(), "Form1");
+    EXPECT_EQ(form_->Button1->text(), "Button1");
+    const std::vector<std::string> german = {
+        "Bild &kopieren",          "Bild &speichern unter\u2026", "-",
+        "Bild \u00f6&ffnen\u2026", "Teppich &einf\u00fcgen",      "-",
+        "&Vorheriger Teppich",     "&N\u00e4chster Teppich",      "-",
+        "\u00dc&ber Carpet"};
+    EXPECT_EQ(MenuItems(), german);
+    const auto [title, button] = AboutBox();
+    EXPECT_EQ(title, QString::fromUtf8("\u00dcber Carpet"));
+    EXPECT_EQ(button, "OK");
+    EXPECT_EQ(form_->PaintBox1->accessibleName(), "Teppich");
+    EXPECT_EQ(form_->PaintBox1->accessibleDescription(),
+              "Noch kein Teppich: Dr\u00fccken Sie Button1, um einen zu zeichnen");
+    // Qt's own words in its boxes, from Qt's translations.
+    QMessageBox question(QMessageBox::Question, "", "", QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(question.button(QMessageBox::No)->text(), "&Nein");
+}
+
+TEST_F(QtLanguageTest, EachLanguageTheEnvironmentNamesFirstOrElseEnglish) {
+    const struct {
+        std::vector<std::pair<const char*, const char*>> variables;
+        std::string first_item;
+        std::string about_title;
+    } cases[] = {
+        {{{"LANGUAGE", "ja:de"}, {"LANG", "de_DE.UTF-8"}},
+         "\u753b\u50cf\u3092\u30b3\u30d4\u30fc(&C)",
+         "Carpet \u306b\u3064\u3044\u3066"},
+        {{{"LC_ALL", "fr_FR.UTF-8"}, {"LANG", "de_DE.UTF-8"}},
+         "&Copier l\u2019image",
+         "\u00c0 propos de Carpet"},
+        // No catalogue for Swedish: English, as the window was made.
+        {{{"LANG", "sv_SE.UTF-8"}}, "&Copy picture", "About Carpet"},
+        {{{"LANGUAGE", "de"}, {"LANG", "C.UTF-8"}}, "&Copy picture", "About Carpet"},
+    };
+    for (const auto& c : cases) {
+        StartIn(c.variables);
+        const auto items = MenuItems();
+        ASSERT_FALSE(items.empty());
+        EXPECT_EQ(items.front(), c.first_item) << c.about_title;
+        EXPECT_EQ(AboutBox().first.toStdString(), c.about_title);
+        TearDown();
+        saved_.clear();
+        qt_ = nullptr;
+    }
+}
+
 // The program itself, run as a user runs it from a terminal.
 // The environment of a terminal without a display.
 QProcessEnvironment WithoutADisplay() {
     QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANGUAGE"}) {
         bare.remove(name);
     }
+    bare.insert("LC_ALL", "C.UTF-8");  // the English these lines expect
     return bare;
 }
 
@@ -1416,6 +1537,35 @@ TEST(QtProgram, VersionPrintsTheLinesCarpetRenderPrints) {
     expected.replace(QStringLiteral("carpet-render "), QStringLiteral("carpet "));
     EXPECT_EQ(window.out.toStdString(), expected.toStdString());
     EXPECT_TRUE(window.out.contains(QStringLiteral("NO WARRANTY")));
+}
+
+TEST(QtProgram, HelpIsInTheEnvironmentsLanguage) {
+    const struct {
+        const char* lang;
+        QStringList says;
+    } runs[] = {
+        {"de_DE.UTF-8",
+         {"Aufruf:", "zuf\u00e4lligen\nselbst\u00e4hnlichen Teppich",
+          "Homepage: <" CARPET_HOMEPAGE_URL ">"}},
+        {"zh_CN.UTF-8", {"\u81ea\u76f8\u4f3c\u5730\u6bef"}},
+        {"sv_SE.UTF-8", {"Usage:", "random self-similar carpet"}},
+    };
+    for (const auto& run : runs) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "DISPLAY"}) {
+            environment.remove(name);
+        }
+        environment.insert("LANG", run.lang);
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(CARPET_PROGRAM_PATH, {"--help"});
+        ASSERT_TRUE(program.waitForFinished(30000));
+        const QString out = QString::fromUtf8(program.readAllStandardOutput());
+        for (const QString& part : run.says) {
+            EXPECT_TRUE(out.contains(part))
+                << run.lang << ": " << part.toStdString() << " missing in " << out.toStdString();
+        }
+    }
 }
 
 TEST(QtProgram, AnUnknownOptionIsRefusedWithoutOpeningTheWindow) {

@@ -46,9 +46,11 @@ CHOSEN_TICK = """
 })();"""
 
 
-def start_chromium(downloads):
+def start_chromium(downloads, language):
     options = webdriver.ChromeOptions()
     options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
+    # The browser's language, whatever the desktop's: navigator.languages.
+    options.add_argument("--lang=" + language)
     for flag in ("--headless=new", "--disable-gpu", "--no-first-run", "--disable-quic",
                  "--disable-background-networking", "--disable-component-update",
                  "--disable-sync", "--force-device-scale-factor=1", "--window-size=800,700",
@@ -61,6 +63,7 @@ def start_chromium(downloads):
     options.add_experimental_option("prefs", {
         "download.default_directory": downloads,
         "download.prompt_for_download": False,
+        "intl.accept_languages": language,
     })
     # Page events (a file chooser opening) reach the test through the performance log.
     options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
@@ -119,10 +122,12 @@ class Site:
 
 
 class PageCase(unittest.TestCase):
+    language = "en-US"
+
     @classmethod
     def setUpClass(cls):
         cls.downloads = tempfile.mkdtemp(prefix="carpet-web-test-")
-        cls.driver = start_chromium(cls.downloads)
+        cls.driver = start_chromium(cls.downloads, cls.language)
 
     @classmethod
     def tearDownClass(cls):
@@ -457,6 +462,102 @@ class NoScriptTest(PageCase):
                     self.driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": False})
                 self.load("file://" + page)
                 self.assertEqual(self.driver.find_elements(By.ID, "NoScript"), [], "said with JavaScript on")
+
+
+class GermanTest(PageCase):
+    language = "de-DE"
+
+    def test_started_in_german_the_menu_and_the_boxes_are_german(self):
+        self.assertEqual(self.script("return [navigator.languages[0], document.documentElement.lang, "
+                                     "document.body.dataset.language]"), ["de-DE", "de", "de"])
+        # The window's own names stay as they are.
+        self.assertEqual(self.driver.title, "Form1")
+        self.assertEqual(self.button.text, "Button1")
+        self.button.click()
+        ActionChains(self.driver).context_click(self.canvas).perform()
+        menu = self.driver.find_element(By.ID, "PictureMenu")
+        items = [item.text.replace("\n", " ") for item in menu.find_elements(By.TAG_NAME, "button")]
+        self.assertEqual(items, ["Bild kopieren Strg+C", "Bild speichern unter\u2026 Strg+S",
+                                 "Als SVG speichern", "Bild \u00f6ffnen\u2026 Strg+O",
+                                 "Vorheriger Teppich Strg+Z", "N\u00e4chster Teppich Strg+Y",
+                                 "Link kopieren", "\u00dcber Carpet F1"])
+        underlined = [item.find_element(By.TAG_NAME, "u").text for item in menu.find_elements(By.TAG_NAME, "button")]
+        self.assertEqual(underlined, ["k", "s", "G", "f", "V", "N", "L", "b"])
+        # A German letter chooses the German item: "b" for "Über Carpet".
+        self.keys("b")
+        about = self.driver.find_element(By.ID, "AboutBox")
+        self.assertTrue(about.is_displayed())
+        self.assertIn("Zeichnet einen zuf\u00e4lligen selbst\u00e4hnlichen Teppich.", about.text)
+        self.assertIn("Version " + VERSION, about.text)
+        self.assertIn("Freie Software unter der MIT-Lizenz.", about.text)
+        self.keys("o")
+        self.assertFalse(about.is_displayed())
+        # The core describes the carpet in German too.
+        label = self.canvas.get_attribute("aria-label")
+        self.assertTrue(label.startswith("Teppich: Ein selbst\u00e4hnlicher Teppich nach dem 3-x-3-Muster "), label)
+        self.assertIn(" Quadrate)", label)
+
+    def test_a_refused_file_is_explained_in_german(self):
+        path = os.path.join(self.downloads, "nichts.png")
+        with open(path, "wb") as file:
+            file.write(b"not a picture")
+        self.open_file(path)
+        box = self.driver.find_element(By.ID, "MessageBox")
+        wait_for(box.is_displayed, "the message")
+        self.assertEqual(self.driver.find_element(By.ID, "MessageTitle").text, "Kein Teppich ge\u00f6ffnet")
+        # The reader's reason too.
+        self.assertEqual(self.driver.find_element(By.ID, "MessageText").text,
+                         "Aus nichts.png wurde kein Teppich ge\u00f6ffnet:\nweder ein PNG- noch ein SVG-Bild")
+
+
+class UnknownLanguageTest(PageCase):
+    language = "sv-SE"
+
+    def test_a_language_without_a_catalogue_is_english(self):
+        self.assertEqual(self.script("return [navigator.languages[0], document.documentElement.lang, "
+                                     "document.body.dataset.language]"), ["sv-SE", "en", "en"])
+        ActionChains(self.driver).context_click(self.canvas).perform()
+        menu = self.driver.find_element(By.ID, "PictureMenu")
+        first = menu.find_elements(By.TAG_NAME, "button")[0].text.replace("\n", " ")
+        self.assertEqual(first, "Copy picture Ctrl+C")
+
+
+class TextsFitTest(unittest.TestCase):
+    """In every language the menu and the boxes hold their texts whole: nothing clipped."""
+
+    LANGUAGES = {"en-US": "en", "de-DE": "de", "fr-FR": "fr", "es-ES": "es", "pt-BR": "pt_BR",
+                 "ja-JP": "ja", "zh-CN": "zh_CN"}
+    # Each element's content against its box, and the box against the viewport.
+    CLIPPED = """
+        const clipped = [];
+        for (const element of document.querySelectorAll(arguments[0])) {
+            const box = element.getBoundingClientRect();
+            if (element.scrollWidth > element.clientWidth || element.scrollHeight > element.clientHeight ||
+                box.left < 0 || box.right > document.documentElement.clientWidth) {
+                clipped.push(element.textContent);
+            }
+        }
+        return clipped;"""
+
+    def test_each_languages_menu_and_about_box_hold_their_texts(self):
+        downloads = tempfile.mkdtemp(prefix="carpet-web-test-")
+        self.addCleanup(shutil.rmtree, downloads, ignore_errors=True)
+        for tag, language in self.LANGUAGES.items():
+            with self.subTest(tag):
+                driver = start_chromium(downloads, tag)
+                try:
+                    driver.get("file://" + os.path.join(SITE, "index.html"))
+                    wait_for(lambda: driver.execute_script("return document.body.dataset.ready") == "1",
+                             "the page to start")
+                    self.assertEqual(driver.execute_script("return document.body.dataset.language"), language)
+                    canvas = driver.find_element(By.ID, "PaintBox1")
+                    ActionChains(driver).context_click(canvas).perform()
+                    self.assertEqual(driver.execute_script(self.CLIPPED, "#PictureMenu, #PictureMenu button"), [])
+                    ActionChains(driver).send_keys(Keys.ESCAPE).send_keys(Keys.F1).perform()
+                    self.assertTrue(driver.find_element(By.ID, "AboutBox").is_displayed())
+                    self.assertEqual(driver.execute_script(self.CLIPPED, "#AboutBox, #AboutBox > *"), [])
+                finally:
+                    driver.quit()
 
 
 class HistoryTest(PageCase):

@@ -1,5 +1,7 @@
 #include "forms/menus.hpp"
 
+#include <utility>
+
 #include "forms/handles.hpp"
 #include "forms/system_library.hpp"
 
@@ -19,16 +21,35 @@ TShortCut ShortCutOf(WPARAM virtual_key) {
     return shortcut;
 }
 
+namespace {
+
+struct ModifierNames {
+    std::wstring ctrl = L"Ctrl";
+    std::wstring shift = L"Shift";
+    std::wstring alt = L"Alt";
+};
+
+ModifierNames& Modifiers() {
+    static ModifierNames names;
+    return names;
+}
+
+}  // namespace
+
+void SetModifierNames(std::wstring ctrl, std::wstring shift, std::wstring alt) {
+    Modifiers() = {std::move(ctrl), std::move(shift), std::move(alt)};
+}
+
 std::wstring ShortCutText(TShortCut shortcut) {
     std::wstring text;
     if ((shortcut & scCtrl) != 0) {
-        text += L"Ctrl+";
+        text += Modifiers().ctrl + L"+";
     }
     if ((shortcut & scShift) != 0) {
-        text += L"Shift+";
+        text += Modifiers().shift + L"+";
     }
     if ((shortcut & scAlt) != 0) {
-        text += L"Alt+";
+        text += Modifiers().alt + L"+";
     }
     const UINT key = shortcut & 0xFFFF;
     if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) {

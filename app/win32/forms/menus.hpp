@@ -20,6 +20,8 @@ inline constexpr TShortCut scAlt = 0x40000;
 TShortCut ShortCutOf(WPARAM virtual_key);
 // "Ctrl+C", as a menu shows it.
 std::wstring ShortCutText(TShortCut shortcut);
+// The modifiers' names in ShortCutText, in the program's language; English until set.
+void SetModifierNames(std::wstring ctrl, std::wstring shift, std::wstring alt);
 
 // The caption of a menu item that is a dividing line, not a command.
 inline constexpr const wchar_t* cLineCaption = L"-";

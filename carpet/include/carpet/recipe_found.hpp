@@ -8,8 +8,6 @@
 // What the recipe reader's PNG and SVG parts collect, under the same limits.
 namespace carpet::recipe {
 
-inline constexpr std::string_view kNotAPicture = "neither a PNG nor an SVG picture";
-
 struct Found {
     Entries entries;
     // A pattern passed over because it was compressed and there was no zlib to read it.

@@ -96,6 +96,68 @@ enum class Text {
     kPrintDocumentName,
     kPdfFilter,
     kPrinterRefused,
+    // The desktop entry and the metainfo.
+    kDesktopGenericName,
+    kDesktopSummary,
+    kDesktopKeywords,
+    // The Windows installer's own pages; the rest are the installer's language files.
+    kInstallerDescription,
+    kInstallerWelcome,
+    kInstallerLicenceHeader,
+    kInstallerLicenceSubtext,
+    kInstallerLicenceTop,
+    kInstallerLicenceBottom,
+    kInstallerRun,
+    kInstallerShowReadme,
+    // carpet-render's --help and the errors of its command line.
+    kRenderHelp,
+    kRenderBadTick,
+    kRenderBadPattern,
+    kRenderBadSize,
+    kRenderBadDepth,
+    kRenderBadDpi,
+    kRenderEmptyFileName,
+    kRenderUnknownFormat,
+    kRenderNoTicks,
+    kRenderOutputSpelling,
+    kRenderFlagValue,
+    kRenderUnknownOption,
+    kRenderUnexpectedArgument,
+    kRenderGivenTwice,
+    kRenderNeedsValue,
+    kRenderStdoutFailed,
+    kRenderSeeHelp,
+    kRenderCannotRead,
+    kRenderStandardInput,
+    kRenderCannotWrite,
+    kRenderIsDirectory,
+    kRenderIsSocket,
+    kRenderIsRecipeFile,
+    kRenderNotToTerminal,
+    // The modifier keys as menus name them beside an item ("Strg+C" in German).
+    kKeyCtrl,
+    kKeyShift,
+    kKeyAlt,
+    // Why a picture or the clipboard names no carpet.
+    kReaderNotAPicture,
+    kReaderNoRecipe,
+    kReaderCompressed,
+    kReaderLargeWithoutRecipe,
+    kReaderTwoPatterns,
+    kReaderTwoTickCounts,
+    kReaderTwoSizes,
+    kReaderTwoDepths,
+    kReaderBadSize,
+    kReaderBadDepth,
+    kReaderBadPattern,
+    kReaderBadTickCount,
+    kReaderClipboardEmpty,
+    kReaderTruncatedPng,
+    kReaderDamagedPng,
+    kReaderPngTooLarge,
+    kReaderTruncatedSvg,
+    kReaderDamagedSvg,
+    kReaderSvgTooLarge,
 };
 
 struct Entry {
@@ -177,7 +239,28 @@ struct Chord {
 };
 bool ParseShortcut(std::string_view shortcut, Chord* chord, std::string* err);
 
+// A shortcut as a menu shows it, with the modifiers' names in the language set:
+// "Ctrl+Shift+Z" is "Strg+Umschalt+Z" in German. One that does not parse stays as it is.
+std::string ShownShortcut(std::string_view shortcut);
+
 // The copyright line, which is a name and not translated.
 std::string_view CopyrightLine();
+
+// The languages with a catalogue, as codes "de", "pt_BR", English ("en") first.
+std::span<const std::string_view> Languages();
+// The language to show for a list of preferences, best first, as the environment
+// ("de_DE.UTF-8"), Windows ("de-DE") or a browser ("zh-Hans-CN") names them: the first
+// one with a catalogue, or English. English named before any other is English.
+std::string_view ChooseLanguage(std::span<const std::string> preferences);
+// The preferences a POSIX program takes from its environment, in gettext's order:
+// LANGUAGE's list, then the locale of LC_ALL, LC_MESSAGES or LANG, the first one set.
+// Under the "C" or "POSIX" locale there are none: the program speaks English.
+std::vector<std::string> EnvironmentPreferences(const char* (*get)(const char* name));
+// Get and Format answer in this language from now on: a code from Languages().
+// Called once, at start, before any text is read.
+bool SetLanguage(std::string_view language);
+std::string_view Language();
+// The text in a language, or English where the catalogue has none.
+std::string_view Get(std::string_view language, Text text, long count = 1);
 
 }  // namespace carpet::texts

@@ -1,0 +1,26 @@
+# The translations: one gettext catalogue a language in po/, checked by msgfmt and by
+# tools/po_table.py, which makes the core's table of them (and the desktop's and the
+# installer's texts). A new language is one more po/LANG.po.
+find_program(CARPET_PYTHON NAMES python3 REQUIRED)
+find_program(CARPET_MSGFMT msgfmt REQUIRED)
+set(CARPET_PO_DIR ${PROJECT_SOURCE_DIR}/po)
+set(CARPET_PO_TABLE ${PROJECT_SOURCE_DIR}/tools/po_table.py)
+set(CARPET_TEXTS_CPP ${PROJECT_SOURCE_DIR}/carpet/src/texts.cpp)
+file(GLOB CARPET_CATALOGUES CONFIGURE_DEPENDS ${CARPET_PO_DIR}/*.po)
+list(SORT CARPET_CATALOGUES)
+
+# The template and the catalogues after a change of the table: the new texts come in
+# untranslated, changed ones fuzzy, and the build fails until they are translated.
+find_program(CARPET_MSGMERGE msgmerge)
+if(CARPET_MSGMERGE)
+  set(merges)
+  foreach(catalogue IN LISTS CARPET_CATALOGUES)
+    list(APPEND merges COMMAND ${CARPET_MSGMERGE} --quiet --update --backup=none --previous
+         ${catalogue} ${CARPET_PO_DIR}/carpet.pot)
+  endforeach()
+  add_custom_target(update-po
+    COMMAND ${CARPET_PYTHON} ${CARPET_PO_TABLE} pot ${CARPET_TEXTS_CPP} ${CARPET_PO_DIR}/carpet.pot
+    ${merges}
+    COMMENT "Updating po/carpet.pot and merging it into the catalogues"
+    VERBATIM)
+endif()
