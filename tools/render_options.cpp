@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "carpet/recipe.hpp"
+#include "carpet/texts.hpp"
 #include "carpet/version_text.hpp"
 #include "quoted.hpp"
 

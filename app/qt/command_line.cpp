@@ -57,6 +57,12 @@ QString Quoted(const QString& argument) {
     return QLatin1Char('\'') + argument + QLatin1Char('\'');
 }
 
+// The refusal in the user's language, with the argument quoted.
+QString Refusal(carpet::texts::Text text, const char* name, const QString& argument) {
+    return QString::fromStdString(
+        carpet::texts::Format(text, {{name, Quoted(argument).toStdString()}}));
+}
+
 }  // namespace
 
 bool Parse(const QStringList& arguments, Request* request, QString* err) {
@@ -67,7 +73,7 @@ bool Parse(const QStringList& arguments, Request* request, QString* err) {
         const QString& argument = arguments[i];
         if (!argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("-") ||
             argument == QLatin1String("--")) {
-            *err = QStringLiteral("unexpected argument %1").arg(Quoted(argument));
+            *err = Refusal(carpet::texts::Text::kRenderUnexpectedArgument, "value", argument);
             return false;
         }
         QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
@@ -90,15 +96,15 @@ bool Parse(const QStringList& arguments, Request* request, QString* err) {
         }
         const QtOption* qt = QtOptionNamed(name);
         if (qt == nullptr) {
-            *err = QStringLiteral("unknown option %1").arg(Quoted(argument));
+            *err = Refusal(carpet::texts::Text::kRenderUnknownOption, "value", argument);
             return false;
         }
         if (qt->value == nullptr && has_value) {
-            *err = QStringLiteral("option %1 takes no value").arg(Quoted(argument));
+            *err = Refusal(carpet::texts::Text::kRenderFlagValue, "option", argument);
             return false;
         }
         if (qt->value != nullptr && !has_value && ++i == arguments.size()) {
-            *err = QStringLiteral("option %1 needs a value").arg(Quoted(argument));
+            *err = Refusal(carpet::texts::Text::kRenderNeedsValue, "option", argument);
             return false;
         }
     }

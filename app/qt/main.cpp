@@ -2,6 +2,7 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "carpet/texts.hpp"
 #include "command_line.hpp"
 #include "form1.hpp"
 #include "heap_arena.hpp"
@@ -35,8 +36,10 @@ int main(int argc, char** argv) {
     command_line::Request request = command_line::Request::kRun;
     QString error;
     if (!command_line::Parse(Arguments(argc, argv), &request, &error)) {
-        Print(stderr,
-              QStringLiteral("carpet: %1\nTry 'carpet --help' for more information.\n").arg(error));
+        Print(stderr, QStringLiteral("carpet: %1\n").arg(error) +
+                          QString::fromStdString(carpet::texts::Format(
+                              carpet::texts::Text::kTryHelp, {{"program", "carpet"}})) +
+                          QLatin1Char('\n'));
         return 1;
     }
     switch (request) {

@@ -99,7 +99,7 @@ constexpr Entry kTable[] = {
     {kExportTypeLabel, "export.type", "File &type:"},
     {kPngType, "export.type-png", "PNG"},
     {kSvgType, "export.type-svg", "SVG"},
-    {kCancelButton, "button.cancel", "Cancel"},
+    {kCancelButton, "dialog.cancel", "Cancel"},
     {kExportSizeRefused, "export.size-refused",
      "The size is a whole number of pixels from {min} to {max}."},
     {kExportProgressTitle, "export.progress-title", "Exporting picture"},
@@ -247,10 +247,11 @@ constexpr Entry kTable[] = {
     {kReaderDamagedSvg, "reader.damaged-svg", "damaged SVG picture: {why}"},
     {kReaderSvgTooLarge, "reader.svg-too-large",
      "the SVG picture is larger than {size} MiB and its recipe does not come within them"},
+    {kTryHelp, "help.try", "Try '{program} --help' for more information."},
 };
 
 // Get indexes the table by Text: it must hold every one, in order, up to the last.
-constexpr Text kLastText = kReaderSvgTooLarge;
+constexpr Text kLastText = kTryHelp;
 
 constexpr bool InOrder() {
     for (std::size_t i = 0; i < std::size(kTable); ++i) {

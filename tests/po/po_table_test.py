@@ -69,7 +69,7 @@ class CatalogueCheckTest(unittest.TestCase):
              '"(&C)"'),
             ("a line too wide for a terminal", "es.po", "mostrar esta ayuda y salir",
              "mostrar esta ayuda y salir de inmediato, sin hacer nada más en absoluto, de verdad",
-             "render.help: 10"),
+             "104 columns, over 79"),
             ("a plural rule the core does not know", "zh_CN.po", "nplurals=1; plural=0;",
              "nplurals=3; plural=(n%10==1 ? 0 : 1);", "Plural-Forms"),
             ("a catalogue named for another language", "de.po", '"Language: de\\n"', '"Language: da\\n"',

@@ -1426,7 +1426,8 @@ TEST_F(QtLanguageTest, StartedInGermanTheMenuAndTheBoxesAreGerman) {
     EXPECT_EQ(form_->windowTitle(), "Form1");
     EXPECT_EQ(form_->Button1->text(), "Button1");
     const std::vector<std::string> german = {
-        "Bild &kopieren",          "Bild &speichern unter\u2026", "-",
+        "Bild &kopieren",          "Bild &speichern unter\u2026", "Bild e&xportieren\u2026",
+        "&Drucken\u2026",          "-",
         "Bild \u00f6&ffnen\u2026", "Teppich &einf\u00fcgen",      "-",
         "&Vorheriger Teppich",     "&N\u00e4chster Teppich",      "-",
         "\u00dc&ber Carpet"};

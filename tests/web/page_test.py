@@ -478,11 +478,12 @@ class GermanTest(PageCase):
         menu = self.driver.find_element(By.ID, "PictureMenu")
         items = [item.text.replace("\n", " ") for item in menu.find_elements(By.TAG_NAME, "button")]
         self.assertEqual(items, ["Bild kopieren Strg+C", "Bild speichern unter\u2026 Strg+S",
-                                 "Als SVG speichern", "Bild \u00f6ffnen\u2026 Strg+O",
+                                 "Als SVG speichern", "Bild exportieren\u2026 Strg+E", "Drucken\u2026 Strg+P",
+                                 "Bild \u00f6ffnen\u2026 Strg+O",
                                  "Vorheriger Teppich Strg+Z", "N\u00e4chster Teppich Strg+Y",
                                  "Link kopieren", "\u00dcber Carpet F1"])
         underlined = [item.find_element(By.TAG_NAME, "u").text for item in menu.find_elements(By.TAG_NAME, "button")]
-        self.assertEqual(underlined, ["k", "s", "G", "f", "V", "N", "L", "b"])
+        self.assertEqual(underlined, ["k", "s", "G", "x", "D", "f", "V", "N", "L", "b"])
         # A German letter chooses the German item: "b" for "Über Carpet".
         self.keys("b")
         about = self.driver.find_element(By.ID, "AboutBox")
@@ -492,6 +493,20 @@ class GermanTest(PageCase):
         self.assertIn("Freie Software unter der MIT-Lizenz.", about.text)
         self.keys("o")
         self.assertFalse(about.is_displayed())
+        # The export dialog, its letters and its buttons in German.
+        self.ctrl("e")
+        box = self.driver.find_element(By.ID, "ExportBox")
+        self.assertTrue(box.is_displayed())
+        self.assertEqual(box.find_element(By.TAG_NAME, "h2").text, "Bild exportieren")
+        labels = [label.text for label in box.find_elements(By.TAG_NAME, "label")]
+        self.assertEqual(labels, ["Gr\u00f6\u00dfe in Pixeln:", "Tiefe:", "Dateityp:"])
+        self.assertEqual(self.driver.find_element(By.ID, "ExportCancel").text, "Abbrechen")
+        self.assertEqual(self.driver.find_element(By.CSS_SELECTOR, "#ExportDepth option").text, "Automatisch")
+        for letter, field in (("t", "ExportDepth"), ("d", "ExportType"), ("g", "ExportSize")):
+            self.keys(letter, modifiers=(Keys.ALT,))
+            self.assertEqual(self.script("return document.activeElement.id"), field, "Alt+" + letter)
+        self.keys(Keys.ESCAPE)
+        self.assertFalse(box.is_displayed())
         # The core describes the carpet in German too.
         label = self.canvas.get_attribute("aria-label")
         self.assertTrue(label.startswith("Teppich: Ein selbst\u00e4hnlicher Teppich nach dem 3-x-3-Muster "), label)

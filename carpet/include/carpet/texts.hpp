@@ -158,6 +158,8 @@ enum class Text {
     kReaderTruncatedSvg,
     kReaderDamagedSvg,
     kReaderSvgTooLarge,
+    // The Linux window's refusal of an option it does not take.
+    kTryHelp,
 };
 
 struct Entry {
