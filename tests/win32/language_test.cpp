@@ -73,6 +73,10 @@ TEST_F(LanguageTest, TheMenuAndTheAboutBoxSpeakIt) {
     // A box of another title would wait for an answer that never comes.
     ASSERT_EQ(carpet::texts::Language(), Expected());
     const Words& words = WordsOf(Expected());
+    // Nothing on the clipboard, whatever an earlier test left there: Paste is disabled.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
     Press();
     std::vector<std::string> items;
     std::atomic<bool> done{false};
