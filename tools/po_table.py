@@ -331,6 +331,11 @@ def make_pot(entries):
         names = PLACEHOLDER.findall(english)
         if names:
             out.append("#. Placeholders: " + ", ".join("{" + n + "}" for n in dict.fromkeys(names)))
+        if ident.startswith(CAPTION_PREFIXES):
+            out.append("#. A caption: \"&\" marks its access key, a letter no other item of its "
+                       "menu has")
+        if ident in TERMINAL_IDS:
+            out.append("#. For a terminal: at most 79 columns a line")
         out.append(f"msgctxt {po_quote(ident)}")
         out.append(f"msgid {po_quote(english)}")
         if plural is not None:

@@ -16,6 +16,8 @@ namespace {
 
 using enum Text;
 
+// The English, which tools/po_table.py reads to make the translations' template: each
+// entry is its Text, its id and its English (and plural) as string literals.
 constexpr Entry kTable[] = {
     {kCopyPictureItem, "menu.copy-picture", "&Copy picture"},
     {kSavePictureItem, "menu.save-picture", "&Save picture as\u2026"},
