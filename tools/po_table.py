@@ -50,7 +50,6 @@ TERMINAL_IDS = ("render.help", "help.window")
 # The texts the desktop entry and the metainfo take, and those of the installer.
 PLAIN_IDS = ("about.name", "desktop.generic-name", "desktop.summary", "desktop.keywords")
 NSIS_IDS = {
-    "installer.description": "CARPET_DESCRIPTION",
     "installer.welcome": "CARPET_WELCOME",
     "installer.licence-header": "CARPET_LICENCE_HEADER",
     "installer.licence-subtext": "CARPET_LICENCE_SUBTEXT",

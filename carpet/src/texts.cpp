@@ -86,7 +86,6 @@ constexpr Entry kTable[] = {
     {kDesktopSummary, "desktop.summary",
      "Draw a random self-similar carpet at each press of a button"},
     {kDesktopKeywords, "desktop.keywords", "fractal;carpet;pattern;self-similar;"},
-    {kInstallerDescription, "installer.description", "Carpet installer"},
     {kInstallerWelcome, "installer.welcome",
      "This installs Carpet {version} for you alone, in your own Programs folder: no "
      "administrator rights are needed, and no other program has to be closed.\n\nClick Next "

@@ -78,7 +78,6 @@ enum class Text {
     kDesktopSummary,
     kDesktopKeywords,
     // The Windows installer's own pages; the rest are the installer's language files.
-    kInstallerDescription,
     kInstallerWelcome,
     kInstallerLicenceHeader,
     kInstallerLicenceSubtext,
