@@ -1116,6 +1116,10 @@ TEST_F(QtLanguageTest, StartedInGermanTheMenuAndTheBoxesAreGerman) {
     // Qt's own words in its boxes, from Qt's translations.
     QMessageBox question(QMessageBox::Question, "", "", QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(question.button(QMessageBox::No)->text(), "&Nein");
+    // And the menu's shortcuts as German keyboards label them, as the other faces show them.
+    EXPECT_EQ(form_->CopyAction->shortcut().toString(QKeySequence::NativeText),
+              QString::fromStdString(carpet::texts::ShownShortcut("Ctrl+C")));
+    EXPECT_EQ(carpet::texts::ShownShortcut("Ctrl+C"), "Strg+C");
 }
 
 TEST_F(QtLanguageTest, EachLanguageTheEnvironmentNamesFirstOrElseEnglish) {
