@@ -21,11 +21,10 @@ std::string Usage() {
 
 std::string VersionText() {
     return carpet::recipe::Software("carpet-render") + "\n" +
-           std::string(carpet::texts::CopyrightLine()) +
-           "\n"
-           "License MIT: <https://opensource.org/licenses/MIT>.\n"
-           "This is free software: you are free to change and redistribute it.\n"
-           "There is NO WARRANTY, to the extent permitted by law.\n";
+           std::string(carpet::texts::CopyrightLine()) + "\n" +
+           carpet::texts::Format(Text::kRenderLicenceNotice,
+                                 {{"licence", "https://opensource.org/licenses/MIT"}}) +
+           "\n";
 }
 
 bool ParseDpi(std::string_view text, std::int32_t* dpi) {

@@ -184,6 +184,10 @@ constexpr Entry kTable[] = {
     {kRenderNotToTerminal, "render.not-to-terminal",
      "a {format} picture is not written to a terminal; name a file with -o (-o - writes it "
      "there all the same)"},
+    // --version's lines after the copyright, as GNU programs word them.
+    {kRenderLicenceNotice, "render.licence-notice",
+     "License MIT: <{licence}>.\nThis is free software: you are free to change and redistribute "
+     "it.\nThere is NO WARRANTY, to the extent permitted by law."},
     {kKeyCtrl, "key.ctrl", "Ctrl"},
     {kKeyShift, "key.shift", "Shift"},
     {kKeyAlt, "key.alt", "Alt"},

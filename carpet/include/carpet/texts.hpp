@@ -110,6 +110,7 @@ enum class Text {
     kRenderIsSocket,
     kRenderIsRecipeFile,
     kRenderNotToTerminal,
+    kRenderLicenceNotice,
     // The modifier keys as menus name them beside an item ("Strg+C" in German).
     kKeyCtrl,
     kKeyShift,
