@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -1144,6 +1145,42 @@ TEST_F(QtLanguageTest, EachLanguageTheEnvironmentNamesFirstOrElseEnglish) {
         ASSERT_FALSE(items.empty());
         EXPECT_EQ(items.front(), c.first_item) << c.about_title;
         EXPECT_EQ(AboutBox().first.toStdString(), c.about_title);
+        TearDown();
+        saved_.clear();
+        qt_ = nullptr;
+    }
+}
+
+// In every language the About box holds its texts whole.
+TEST_F(QtLanguageTest, EachLanguagesAboutBoxHoldsItsTexts) {
+    for (const std::string_view language : carpet::texts::Languages()) {
+        const std::string wanted(language);
+        StartIn({{"LANGUAGE", wanted.c_str()}, {"LANG", "de_DE.UTF-8"}});
+        ASSERT_EQ(carpet::texts::Language(), language);
+        std::vector<std::string> clipped;
+        bool seen = false;
+        WhenShown([&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible()) {
+                return false;
+            }
+            for (const QLabel* label : box->findChildren<QLabel*>()) {
+                const QSize needs = label->hasHeightForWidth()
+                                        ? QSize(label->minimumSizeHint().width(),
+                                                label->heightForWidth(label->width()))
+                                        : label->sizeHint();
+                if (label->isVisible() &&
+                    (needs.width() > label->width() || needs.height() > label->height())) {
+                    clipped.push_back(label->text().toStdString());
+                }
+            }
+            seen = true;
+            box->close();
+            return true;
+        });
+        Key(Qt::Key_F1);
+        ASSERT_TRUE(WaitFor([&] { return seen; })) << language;
+        EXPECT_EQ(clipped, std::vector<std::string>{}) << language;
         TearDown();
         saved_.clear();
         qt_ = nullptr;
