@@ -85,7 +85,7 @@ enum class Text {
     kInstallerLicenceBottom,
     kInstallerRun,
     kInstallerShowReadme,
-    // carpet-render's --help and the errors of its command line.
+    // carpet-render's --help, its --version's notice and its messages.
     kRenderHelp,
     kRenderBadTick,
     kRenderBadPattern,
@@ -231,8 +231,8 @@ std::string_view ChooseLanguage(std::span<const std::string> preferences);
 // LANGUAGE's list, then the locale of LC_ALL, LC_MESSAGES or LANG, the first one set.
 // Under the "C" or "POSIX" locale there are none: the program speaks English.
 std::vector<std::string> EnvironmentPreferences(const char* (*get)(const char* name));
-// Get and Format answer in this language from now on: a code from Languages().
-// Called once, at start, before any text is read.
+// Get and Format answer in this language from now on: a code from Languages(). A
+// program sets it at start, before any text is read; it is not for threads to change.
 bool SetLanguage(std::string_view language);
 std::string_view Language();
 // The text in a language, or English where the catalogue has none.
