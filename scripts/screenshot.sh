@@ -11,6 +11,8 @@
 # Usage: scripts/screenshot.sh [win32] [linux] [web]   (all three when none is named)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The README's pictures are of the English programs, whatever the desktop's language.
+export LC_ALL=C.UTF-8 LANGUAGE=
 
 # Waits for a window of this exact title and prints its X window id.
 find_window() {

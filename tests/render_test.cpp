@@ -431,26 +431,31 @@ TEST_F(RenderTest, HelpAndErrorsAreInTheEnvironmentsLanguage) {
     const struct {
         std::initializer_list<std::pair<const char*, const char*>> variables;
         std::string help_starts;
-        std::string error;  // of --size 2
+        std::string error;    // of --size 2
+        std::string licence;  // --version's line after the copyright
     } cases[] = {
         {{{"LANG", "de_DE.UTF-8"}},
          "Aufruf: carpet-render",
          "carpet-render: --size: ung\u00fcltige Gr\u00f6\u00dfe '2': erwartet wird eine "
-         "Pixelzahl von 3 bis 65536 (siehe carpet-render --help)\n"},
+         "Pixelzahl von 3 bis 65536 (siehe carpet-render --help)\n",
+         "Lizenz MIT: <https://opensource.org/licenses/MIT>."},
         {{{"LANGUAGE", "zh_CN:de"}, {"LANG", "de_DE.UTF-8"}},
          "\u7528\u6cd5\uff1acarpet-render",
          "carpet-render: --size: \u5c3a\u5bf8 '2' \u6709\u8bef\uff1a\u5e94\u4e3a 3 \u5230 "
          "65536 \u4e4b\u95f4\u7684\u50cf\u7d20\u6570\uff08\u53c2\u89c1 carpet-render "
-         "--help\uff09\n"},
+         "--help\uff09\n",
+         "\u8bb8\u53ef\u8bc1 MIT\uff1a<https://opensource.org/licenses/MIT>\u3002"},
         // No catalogue for Swedish, and none asked for under the C locale: English.
         {{{"LANG", "sv_SE.UTF-8"}},
          "Usage: carpet-render",
          "carpet-render: --size: bad size '2': expected a number of pixels from 3 to 65536 "
-         "(see carpet-render --help)\n"},
+         "(see carpet-render --help)\n",
+         "License MIT: <https://opensource.org/licenses/MIT>."},
         {{{"LANGUAGE", "de"}, {"LC_ALL", "C"}},
          "Usage: carpet-render",
          "carpet-render: --size: bad size '2': expected a number of pixels from 3 to 65536 "
-         "(see carpet-render --help)\n"},
+         "(see carpet-render --help)\n",
+         "License MIT: <https://opensource.org/licenses/MIT>."},
     };
     for (const auto& c : cases) {
         const Environment environment(c.variables);
@@ -460,6 +465,12 @@ TEST_F(RenderTest, HelpAndErrorsAreInTheEnvironmentsLanguage) {
         const Outcome refused = Render({"--size", "2"});
         EXPECT_EQ(refused.status, 2);
         EXPECT_EQ(refused.err, c.error);
+        std::istringstream version(Render({"--version"}).out);
+        std::string line;
+        for (int i = 0; i < 3; ++i) {
+            std::getline(version, line);
+        }
+        EXPECT_EQ(line, c.licence);
     }
 }
 

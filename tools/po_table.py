@@ -45,12 +45,11 @@ BRACKETED_KEYS = {"ja", "zh_CN"}
 CAPTION_PREFIXES = ("menu.", "button.")
 
 # The texts a terminal shows, at most 79 columns a line.
-TERMINAL_IDS = ("render.help", "help.window")
+TERMINAL_IDS = ("render.help", "help.window", "render.licence-notice")
 
 # The texts the desktop entry and the metainfo take, and those of the installer.
 PLAIN_IDS = ("about.name", "desktop.generic-name", "desktop.summary", "desktop.keywords")
 NSIS_IDS = {
-    "installer.description": "CARPET_DESCRIPTION",
     "installer.welcome": "CARPET_WELCOME",
     "installer.licence-header": "CARPET_LICENCE_HEADER",
     "installer.licence-subtext": "CARPET_LICENCE_SUBTEXT",
@@ -331,6 +330,11 @@ def make_pot(entries):
         names = PLACEHOLDER.findall(english)
         if names:
             out.append("#. Placeholders: " + ", ".join("{" + n + "}" for n in dict.fromkeys(names)))
+        if ident.startswith(CAPTION_PREFIXES):
+            out.append("#. A caption: \"&\" marks its access key, a letter no other item of its "
+                       "menu has")
+        if ident in TERMINAL_IDS:
+            out.append("#. For a terminal: at most 79 columns a line")
         out.append(f"msgctxt {po_quote(ident)}")
         out.append(f"msgid {po_quote(english)}")
         if plural is not None:

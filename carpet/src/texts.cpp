@@ -16,6 +16,8 @@ namespace {
 
 using enum Text;
 
+// The English, which tools/po_table.py reads to make the translations' template: each
+// entry is its Text, its id and its English (and plural) as string literals.
 constexpr Entry kTable[] = {
     {kCopyPictureItem, "menu.copy-picture", "&Copy picture"},
     {kSavePictureItem, "menu.save-picture", "&Save picture as\u2026"},
@@ -117,7 +119,6 @@ constexpr Entry kTable[] = {
     {kDesktopSummary, "desktop.summary",
      "Draw a random self-similar carpet at each press of a button"},
     {kDesktopKeywords, "desktop.keywords", "fractal;carpet;pattern;self-similar;"},
-    {kInstallerDescription, "installer.description", "Carpet installer"},
     {kInstallerWelcome, "installer.welcome",
      "This installs Carpet {version} for you alone, in your own Programs folder: no "
      "administrator rights are needed, and no other program has to be closed.\n\nClick Next "
@@ -216,6 +217,10 @@ constexpr Entry kTable[] = {
     {kRenderNotToTerminal, "render.not-to-terminal",
      "a {format} picture is not written to a terminal; name a file with -o (-o - writes it "
      "there all the same)"},
+    // --version's lines after the copyright, as GNU programs word them.
+    {kRenderLicenceNotice, "render.licence-notice",
+     "License MIT: <{licence}>.\nThis is free software: you are free to change and redistribute "
+     "it.\nThere is NO WARRANTY, to the extent permitted by law."},
     {kKeyCtrl, "key.ctrl", "Ctrl"},
     {kKeyShift, "key.shift", "Shift"},
     {kKeyAlt, "key.alt", "Alt"},

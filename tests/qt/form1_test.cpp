@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -1447,6 +1448,10 @@ TEST_F(QtLanguageTest, StartedInGermanTheMenuAndTheBoxesAreGerman) {
     // Qt's own words in its boxes, from Qt's translations.
     QMessageBox question(QMessageBox::Question, "", "", QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(question.button(QMessageBox::No)->text(), "&Nein");
+    // And the menu's shortcuts as German keyboards label them, as the other faces show them.
+    EXPECT_EQ(form_->CopyAction->shortcut().toString(QKeySequence::NativeText),
+              QString::fromStdString(carpet::texts::ShownShortcut("Ctrl+C")));
+    EXPECT_EQ(carpet::texts::ShownShortcut("Ctrl+C"), "Strg+C");
 }
 
 TEST_F(QtLanguageTest, EachLanguageTheEnvironmentNamesFirstOrElseEnglish) {
@@ -1471,6 +1476,42 @@ TEST_F(QtLanguageTest, EachLanguageTheEnvironmentNamesFirstOrElseEnglish) {
         ASSERT_FALSE(items.empty());
         EXPECT_EQ(items.front(), c.first_item) << c.about_title;
         EXPECT_EQ(AboutBox().first.toStdString(), c.about_title);
+        TearDown();
+        saved_.clear();
+        qt_ = nullptr;
+    }
+}
+
+// In every language the About box holds its texts whole.
+TEST_F(QtLanguageTest, EachLanguagesAboutBoxHoldsItsTexts) {
+    for (const std::string_view language : carpet::texts::Languages()) {
+        const std::string wanted(language);
+        StartIn({{"LANGUAGE", wanted.c_str()}, {"LANG", "de_DE.UTF-8"}});
+        ASSERT_EQ(carpet::texts::Language(), language);
+        std::vector<std::string> clipped;
+        bool seen = false;
+        WhenShown([&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible()) {
+                return false;
+            }
+            for (const QLabel* label : box->findChildren<QLabel*>()) {
+                const QSize needs = label->hasHeightForWidth()
+                                        ? QSize(label->minimumSizeHint().width(),
+                                                label->heightForWidth(label->width()))
+                                        : label->sizeHint();
+                if (label->isVisible() &&
+                    (needs.width() > label->width() || needs.height() > label->height())) {
+                    clipped.push_back(label->text().toStdString());
+                }
+            }
+            seen = true;
+            box->close();
+            return true;
+        });
+        Key(Qt::Key_F1);
+        ASSERT_TRUE(WaitFor([&] { return seen; })) << language;
+        EXPECT_EQ(clipped, std::vector<std::string>{}) << language;
         TearDown();
         saved_.clear();
         qt_ = nullptr;

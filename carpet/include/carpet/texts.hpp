@@ -101,7 +101,6 @@ enum class Text {
     kDesktopSummary,
     kDesktopKeywords,
     // The Windows installer's own pages; the rest are the installer's language files.
-    kInstallerDescription,
     kInstallerWelcome,
     kInstallerLicenceHeader,
     kInstallerLicenceSubtext,
@@ -109,7 +108,7 @@ enum class Text {
     kInstallerLicenceBottom,
     kInstallerRun,
     kInstallerShowReadme,
-    // carpet-render's --help and the errors of its command line.
+    // carpet-render's --help, its --version's notice and its messages.
     kRenderHelp,
     kRenderBadTick,
     kRenderBadPattern,
@@ -134,6 +133,7 @@ enum class Text {
     kRenderIsSocket,
     kRenderIsRecipeFile,
     kRenderNotToTerminal,
+    kRenderLicenceNotice,
     // The modifier keys as menus name them beside an item ("Strg+C" in German).
     kKeyCtrl,
     kKeyShift,
@@ -258,8 +258,8 @@ std::string_view ChooseLanguage(std::span<const std::string> preferences);
 // LANGUAGE's list, then the locale of LC_ALL, LC_MESSAGES or LANG, the first one set.
 // Under the "C" or "POSIX" locale there are none: the program speaks English.
 std::vector<std::string> EnvironmentPreferences(const char* (*get)(const char* name));
-// Get and Format answer in this language from now on: a code from Languages().
-// Called once, at start, before any text is read.
+// Get and Format answer in this language from now on: a code from Languages(). A
+// program sets it at start, before any text is read; it is not for threads to change.
 bool SetLanguage(std::string_view language);
 std::string_view Language();
 // The text in a language, or English where the catalogue has none.
