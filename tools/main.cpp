@@ -90,14 +90,14 @@ render::Frame FrameOf(const render::Options& options,
     return frame;
 }
 
-std::string FormatName(render::Format format) {
+const char* FormatName(render::Format format) {
     switch (format) {
         case render::Format::kSvg:
-            return "an SVG";
+            return "SVG";
         case render::Format::kPdf:
-            return "a PDF";
+            return "PDF";
         default:
-            return "a rects";
+            return "rects";
     }
 }
 
@@ -126,9 +126,10 @@ bool CheckSquareCount(render::Format format, const std::vector<render::Pass>& pa
     }
     char count[64];
     std::snprintf(count, sizeof count, "%.0f", estimate);
-    *err = "the picture would list about " + render::Grouped(count) + " squares, more than the " +
-           render::Grouped(std::to_string(*limit)) + " that " + FormatName(format) +
-           " file holds; write a PNG, or choose a smaller --depth";
+    *err = carpet::texts::Format(carpet::texts::Text::kRenderTooManySquares,
+                                 {{"count", render::Grouped(count)},
+                                  {"limit", render::Grouped(std::to_string(*limit))},
+                                  {"format", FormatName(format)}});
     return false;
 }
 

@@ -253,10 +253,13 @@ constexpr Entry kTable[] = {
     {kReaderSvgTooLarge, "reader.svg-too-large",
      "the SVG picture is larger than {size} MiB and its recipe does not come within them"},
     {kTryHelp, "help.try", "Try '{program} --help' for more information."},
+    {kRenderTooManySquares, "render.too-many-squares",
+     "the picture would list about {count} squares, more than the {limit} allowed in "
+     "{format}; write a PNG, or choose a smaller --depth"},
 };
 
 // Get indexes the table by Text: it must hold every one, in order, up to the last.
-constexpr Text kLastText = kTryHelp;
+constexpr Text kLastText = kRenderTooManySquares;
 
 constexpr bool InOrder() {
     for (std::size_t i = 0; i < std::size(kTable); ++i) {

@@ -160,6 +160,8 @@ enum class Text {
     kReaderSvgTooLarge,
     // The Linux window's refusal of an option it does not take.
     kTryHelp,
+    // carpet-render's refusal of a vector picture of too many squares.
+    kRenderTooManySquares,
 };
 
 struct Entry {
