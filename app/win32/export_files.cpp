@@ -21,6 +21,7 @@
 #include "forms/system_library.hpp"
 #include "forms/text.hpp"
 #include "picture_files.hpp"
+#include "wic_png.hpp"
 
 namespace {
 
@@ -31,10 +32,8 @@ constexpr std::int64_t kBandPixels = std::int64_t{8} << 20;
 // Written out when this much SVG text has gathered.
 constexpr std::size_t kSvgFlushBytes = std::size_t{1} << 20;
 
-using CreateInstance = decltype(::CoCreateInstance);
 using ComInitialize = decltype(::CoInitializeEx);
 using ComUninitialize = decltype(::CoUninitialize);
-forms::SystemFunction<CreateInstance> create_instance{L"ole32.dll", "CoCreateInstance"};
 forms::SystemFunction<ComInitialize> com_initialize{L"ole32.dll", "CoInitializeEx"};
 forms::SystemFunction<ComUninitialize> com_uninitialize{L"ole32.dll", "CoUninitialize"};
 
@@ -237,36 +236,6 @@ class PngFileStream final : public IStream {
     std::string error_;
 };
 
-// Releases a COM interface when it goes.
-template <class T>
-class ComPtr {
-  public:
-    ComPtr() = default;
-    ~ComPtr() {
-        if (pointer_ != nullptr) {
-            pointer_->Release();
-        }
-    }
-    ComPtr(const ComPtr&) = delete;
-    ComPtr& operator=(const ComPtr&) = delete;
-    T* operator->() const { return pointer_; }
-    T* get() const { return pointer_; }
-    T** out() { return &pointer_; }
-
-  private:
-    T* pointer_ = nullptr;
-};
-
-bool Failed(HRESULT result, const char* step, std::string* err) {
-    if (SUCCEEDED(result)) {
-        return false;
-    }
-    *err = carpet::texts::Format(
-        Text::kEncoderFailed,
-        {{"step", step}, {"reason", forms::SystemErrorText(static_cast<DWORD>(result))}});
-    return true;
-}
-
 // COM on the export's thread, for the system's encoder, for as long as it runs.
 class ThreadCom {
   public:
@@ -299,45 +268,15 @@ bool WritePng(StagedFile& file, const ExportJob& job, ExportProgress* progress, 
     if (!com.Start(err)) {
         return false;
     }
-    CreateInstance* co_create_instance = nullptr;
-    if (!create_instance.Load(&co_create_instance, err)) {
-        return false;
-    }
     const std::int32_t size = *job.carpet.size;
     const carpet::recipe::Entries recipe =
         carpet::recipe::Describe(job.carpet, carpet::recipe::Software(job.program));
     PngFileStream stream(file, recipe);
     const carpet::RasterCanvas palette_source;  // the window's colours, in the window's order
-    WICColor colours[3];
-    for (std::size_t i = 0; i < 3; ++i) {
-        colours[i] = 0xFF000000u | palette_source.Colours()[i];
-    }
     {
-        ComPtr<IWICImagingFactory> factory;
-        ComPtr<IWICBitmapEncoder> encoder;
-        ComPtr<IWICBitmapFrameEncode> frame;
-        ComPtr<IWICPalette> palette;
-        WICPixelFormatGUID format = GUID_WICPixelFormat2bppIndexed;
-        if (Failed(
-                co_create_instance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                   IID_IWICImagingFactory, reinterpret_cast<void**>(factory.out())),
-                "factory", err) ||
-            Failed(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.out()),
-                   "encoder", err) ||
-            Failed(encoder->Initialize(&stream, WICBitmapEncoderNoCache), "start", err) ||
-            Failed(encoder->CreateNewFrame(frame.out(), nullptr), "frame", err) ||
-            Failed(frame->Initialize(nullptr), "frame", err) ||
-            Failed(frame->SetSize(static_cast<UINT>(size), static_cast<UINT>(size)), "size", err) ||
-            Failed(frame->SetPixelFormat(&format), "pixel format", err)) {
-            return false;
-        }
-        if (format != GUID_WICPixelFormat2bppIndexed) {
-            *err = std::string(carpet::texts::Get(Text::kNoPaletteEncoder));
-            return false;
-        }
-        if (Failed(factory->CreatePalette(palette.out()), "palette", err) ||
-            Failed(palette->InitializeCustom(colours, 3), "palette", err) ||
-            Failed(frame->SetPalette(palette.get()), "palette", err)) {
+        PalettePngEncoder png;
+        if (!StartPalettePng(&stream, static_cast<UINT>(size), static_cast<UINT>(size),
+                             palette_source.Colours(), &png, err)) {
             return false;
         }
         const std::size_t stride = (static_cast<std::size_t>(size) + 3) / 4;
@@ -356,9 +295,10 @@ bool WritePng(StagedFile& file, const ExportJob& job, ExportProgress* progress, 
                     carpet::PackPaletteRow(band, y,
                                            rows.data() + static_cast<std::size_t>(y) * stride);
                 }
-                if (Failed(frame->WritePixels(static_cast<UINT>(count), static_cast<UINT>(stride),
-                                              static_cast<UINT>(stride * count), rows.data()),
-                           "pixels", err)) {
+                if (EncoderFailed(
+                        png.frame->WritePixels(static_cast<UINT>(count), static_cast<UINT>(stride),
+                                               static_cast<UINT>(stride * count), rows.data()),
+                        "pixels", err)) {
                     encoded = false;
                     return false;
                 }
@@ -374,7 +314,8 @@ bool WritePng(StagedFile& file, const ExportJob& job, ExportProgress* progress, 
             }
             return false;
         }
-        if (Failed(frame->Commit(), "frame", err) || Failed(encoder->Commit(), "end", err)) {
+        if (EncoderFailed(png.frame->Commit(), "frame", err) ||
+            EncoderFailed(png.encoder->Commit(), "end", err)) {
             if (!stream.Error().empty()) {
                 *err = stream.Error();
             }
@@ -461,10 +402,9 @@ std::wstring ExportFileName(const ExportJob& job) {
 }
 
 bool PrepareExport(std::string* err) {
-    CreateInstance* create = nullptr;
     ComInitialize* start = nullptr;
     ComUninitialize* end = nullptr;
-    return create_instance.Load(&create, err) && com_initialize.Load(&start, err) &&
+    return LoadPngEncoder(err) && com_initialize.Load(&start, err) &&
            com_uninitialize.Load(&end, err);
 }
 

@@ -14,50 +14,20 @@
 #include "carpet/texts.hpp"
 #include "forms/system_library.hpp"
 #include "forms/text.hpp"
+#include "wic_png.hpp"
 
 namespace {
 
 using carpet::texts::Text;
 
-// Releases a COM interface when it goes.
-template <class T>
-class ComPtr {
-  public:
-    ComPtr() = default;
-    ~ComPtr() {
-        if (pointer_ != nullptr) {
-            pointer_->Release();
-        }
-    }
-    ComPtr(const ComPtr&) = delete;
-    ComPtr& operator=(const ComPtr&) = delete;
-    T* operator->() const { return pointer_; }
-    T* get() const { return pointer_; }
-    T** out() { return &pointer_; }
-
-  private:
-    T* pointer_ = nullptr;
-};
-
-using CreateInstance = decltype(::CoCreateInstance);
 using CreateStream = decltype(::CreateStreamOnHGlobal);
 using StreamMemory = decltype(::GetHGlobalFromStream);
-
-bool Failed(HRESULT result, const char* step, std::string* err) {
-    if (SUCCEEDED(result)) {
-        return false;
-    }
-    *err = carpet::texts::Format(
-        Text::kEncoderFailed,
-        {{"step", step}, {"reason", forms::SystemErrorText(static_cast<DWORD>(result))}});
-    return true;
-}
 
 bool ReadStream(IStream* stream, StreamMemory* memory_of, std::string* bytes, std::string* err) {
     HGLOBAL memory = nullptr;
     STATSTG stat{};
-    if (Failed(memory_of(stream, &memory), "stream memory", err) ||
-        Failed(stream->Stat(&stat, STATFLAG_NONAME), "stream size", err)) {
+    if (EncoderFailed(memory_of(stream, &memory), "stream memory", err) ||
+        EncoderFailed(stream->Stat(&stat, STATFLAG_NONAME), "stream size", err)) {
         return false;
     }
     const forms::GlobalLockGuard lock(memory);
@@ -74,55 +44,28 @@ bool ReadStream(IStream* stream, StreamMemory* memory_of, std::string* bytes, st
 
 bool EncodePng(const carpet::RasterCanvas& area, const carpet::recipe::Entries& recipe,
                std::string* png, std::string* err) {
-    static forms::SystemFunction<CreateInstance> create_instance{L"ole32.dll", "CoCreateInstance"};
     static forms::SystemFunction<CreateStream> create_stream{L"ole32.dll", "CreateStreamOnHGlobal"};
     static forms::SystemFunction<StreamMemory> stream_memory{L"ole32.dll", "GetHGlobalFromStream"};
-    CreateInstance* co_create_instance = nullptr;
     CreateStream* create_stream_on_hglobal = nullptr;
     StreamMemory* get_hglobal_from_stream = nullptr;
-    if (!create_instance.Load(&co_create_instance, err) ||
-        !create_stream.Load(&create_stream_on_hglobal, err) ||
+    if (!create_stream.Load(&create_stream_on_hglobal, err) ||
         !stream_memory.Load(&get_hglobal_from_stream, err)) {
         return false;
     }
 
     const carpet::PaletteImage image = carpet::ToPaletteImage(area);
-    ComPtr<IWICImagingFactory> factory;
     ComPtr<IStream> stream;
-    ComPtr<IWICBitmapEncoder> encoder;
-    ComPtr<IWICBitmapFrameEncode> frame;
-    ComPtr<IWICPalette> palette;
-    WICColor colours[3];
-    for (std::size_t i = 0; i < 3; ++i) {
-        colours[i] = 0xFF000000u | image.colours[i];
-    }
-    WICPixelFormatGUID format = GUID_WICPixelFormat2bppIndexed;
+    PalettePngEncoder encoder;
     auto* rows = const_cast<BYTE*>(image.rows.data());
-    if (Failed(co_create_instance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                  IID_IWICImagingFactory, reinterpret_cast<void**>(factory.out())),
-               "factory", err) ||
-        Failed(create_stream_on_hglobal(nullptr, TRUE, stream.out()), "stream", err) ||
-        Failed(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.out()), "encoder",
-               err) ||
-        Failed(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache), "start", err) ||
-        Failed(encoder->CreateNewFrame(frame.out(), nullptr), "frame", err) ||
-        Failed(frame->Initialize(nullptr), "frame", err) ||
-        Failed(frame->SetSize(static_cast<UINT>(image.width), static_cast<UINT>(image.height)),
-               "size", err) ||
-        Failed(frame->SetPixelFormat(&format), "pixel format", err)) {
-        return false;
-    }
-    if (format != GUID_WICPixelFormat2bppIndexed) {
-        *err = std::string(carpet::texts::Get(Text::kNoPaletteEncoder));
-        return false;
-    }
-    if (Failed(factory->CreatePalette(palette.out()), "palette", err) ||
-        Failed(palette->InitializeCustom(colours, 3), "palette", err) ||
-        Failed(frame->SetPalette(palette.get()), "palette", err) ||
-        Failed(frame->WritePixels(static_cast<UINT>(image.height), static_cast<UINT>(image.stride),
-                                  static_cast<UINT>(image.rows.size()), rows),
-               "pixels", err) ||
-        Failed(frame->Commit(), "frame", err) || Failed(encoder->Commit(), "end", err)) {
+    if (EncoderFailed(create_stream_on_hglobal(nullptr, TRUE, stream.out()), "stream", err) ||
+        !StartPalettePng(stream.get(), static_cast<UINT>(image.width),
+                         static_cast<UINT>(image.height), image.colours, &encoder, err) ||
+        EncoderFailed(encoder.frame->WritePixels(static_cast<UINT>(image.height),
+                                                 static_cast<UINT>(image.stride),
+                                                 static_cast<UINT>(image.rows.size()), rows),
+                      "pixels", err) ||
+        EncoderFailed(encoder.frame->Commit(), "frame", err) ||
+        EncoderFailed(encoder.encoder->Commit(), "end", err)) {
         return false;
     }
     std::string encoded;
