@@ -35,6 +35,7 @@
 namespace {
 
 using carpet_test::CountDifferences;
+using win32_test::FilesIn;
 using win32_test::Narrow;
 using win32_test::Pump;
 using win32_test::PumpUntil;
@@ -133,23 +134,6 @@ void DriveExportDialog(const DialogKeys& keys) {
     Settle();
     ChooseItem(keys.type_item);
     TypeKeys({VK_RETURN});
-}
-
-std::vector<std::wstring> FilesIn(const std::wstring& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW entry;
-    const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE) {
-        return names;
-    }
-    do {
-        const std::wstring name = entry.cFileName;
-        if (name != L"." && name != L"..") {
-            names.push_back(name);
-        }
-    } while (FindNextFileW(search, &entry));
-    FindClose(search);
-    return names;
 }
 
 // The picture's recipe names the carpet shown, the size and the depth it was drawn at.

@@ -154,22 +154,7 @@ class PictureTest : public win32_test::FormTest {
         }
     }
 
-    std::vector<std::wstring> Files() const {
-        std::vector<std::wstring> names;
-        WIN32_FIND_DATAW entry;
-        const HANDLE search = FindFirstFileW((folder_ + L"\\*").c_str(), &entry);
-        if (search == INVALID_HANDLE_VALUE) {
-            return names;
-        }
-        do {
-            const std::wstring name = entry.cFileName;
-            if (name != L"." && name != L"..") {
-                names.push_back(name);
-            }
-        } while (FindNextFileW(search, &entry));
-        FindClose(search);
-        return names;
-    }
+    std::vector<std::wstring> Files() const { return win32_test::FilesIn(folder_); }
 
     // In the real file dialog with this title, opened by the key: the folder it starts
     // in kept, then the file name typed and OK, or Cancel; Yes when it asks whether to
