@@ -250,17 +250,35 @@ class ExportTest : public win32_test::FormTest {
     const std::wstring folder_ = temp_folder_.Path().wstring();
 };
 
-TEST(ExportSize, TakesWholeNumbersFromThreeTo65536) {
+TEST(ExportSize, TakesWholeNumbersFromThreeTo65536InThousandsGroups) {
     const struct {
         const wchar_t* text;
         std::optional<std::int32_t> size;
     } cases[] = {
-        {L"4096", 4096},          {L"3", 3},
-        {L"65536", 65536},        {L"65,536", 65536},
-        {L"00600", 600},          {L"2", std::nullopt},
-        {L"65537", std::nullopt}, {L"", std::nullopt},
-        {L",600", std::nullopt},  {L"6e2", std::nullopt},
-        {L"-5", std::nullopt},    {L"99999999999", std::nullopt},
+        {L"4096", 4096},
+        {L"3", 3},
+        {L"65536", 65536},
+        {L"65,536", 65536},
+        {L"00600", 600},
+        {L"2", std::nullopt},
+        {L"65537", std::nullopt},
+        {L"", std::nullopt},
+        {L",600", std::nullopt},
+        {L"6e2", std::nullopt},
+        {L"-5", std::nullopt},
+        {L"99999999999", std::nullopt},
+        // Separators only between groups of three digits, as thousands are written.
+        {L"4,096", 4096},
+        {L"65 536", 65536},
+        {L"4.096", 4096},
+        {L"4\u00a0096", 4096},
+        {L"4096.5", std::nullopt},
+        {L"40,96", std::nullopt},
+        {L"4,,096", std::nullopt},
+        {L"4,096,", std::nullopt},
+        {L"4, 096", std::nullopt},
+        {L"4,0960", std::nullopt},
+        {L"0004,096", std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ParsePictureSize(c.text), c.size) << Narrow(c.text);
