@@ -618,6 +618,84 @@ TEST_F(ExportTest, ALongExportShowsItsProgressAndStopsLeavingNoFile) {
     }
 }
 
+// While another box runs its own loop over the window (About, opened with F1), a long
+// export still shows how far it has come, Cancel still stops it, and its progress window
+// goes as soon as it ends, stopped or written whole, with the box still open.
+TEST_F(ExportTest, ALongExportGoesOnWhileAnotherBoxIsOpen) {
+    Press();
+    for (const bool cancel : {true, false}) {
+        const std::string what = cancel ? "cancelled" : "written";
+        const HWND main = Window();
+        std::atomic<bool> about_seen{false};
+        std::atomic<bool> moved{false};
+        std::atomic<bool> gone{false};
+        std::atomic<bool> about_stayed{false};
+        win32_test::MessageBoxReader failure(Tr(carpet::texts::Text::kExportFailedTitle));
+        win32_test::WhenShown progress(
+            Tr(carpet::texts::Text::kExportProgressTitle), [&, main, cancel](HWND window) {
+                // Out of the way of the box, which opens over the window.
+                RECT own;
+                GetWindowRect(main, &own);
+                SetWindowPos(window, nullptr, own.right + 8, own.top, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                SetForegroundWindow(main);
+                TypeKeys({VK_F1});
+                const std::wstring about_title = Tr(carpet::texts::Text::kAboutTitle);
+                HWND about = nullptr;
+                for (int i = 0; i < 250 && about == nullptr; ++i) {
+                    Sleep(20);
+                    about = win32_test::FindTopWindow(GetCurrentProcessId(), [&](HWND shown) {
+                        wchar_t text[128] = {};
+                        InternalGetWindowText(shown, text, 128);
+                        return about_title == text;
+                    });
+                }
+                about_seen = about != nullptr;
+                const HWND bar = FindWindowExW(window, nullptr, PROGRESS_CLASSW, nullptr);
+                const LRESULT before = SendMessageW(bar, PBM_GETPOS, 0, 0);
+                for (int i = 0; i < 250 && SendMessageW(bar, PBM_GETPOS, 0, 0) == before; ++i) {
+                    Sleep(20);
+                }
+                moved = SendMessageW(bar, PBM_GETPOS, 0, 0) > before;
+                if (cancel) {
+                    ClickMiddleOf(FindWindowExW(window, nullptr, L"Button", nullptr));
+                }
+                for (int i = 0; i < 1500 && IsWindow(window); ++i) {
+                    Sleep(20);
+                }
+                gone = !IsWindow(window);
+                about_stayed = about != nullptr && IsWindow(about);
+                if (about != nullptr) {
+                    SetForegroundWindow(about);
+                    Settle();
+                    TypeKeys({VK_RETURN});
+                }
+            });
+        const std::wstring path = folder_ + L"\\large.png";
+        const Run run = ExportThroughDialogs({.size = L"65536"}, path);
+        ASSERT_TRUE(run.save_seen) << what;
+        ASSERT_TRUE(PumpUntil([&] { return progress.Acted() && !form_->Exporting(); }, 60000))
+            << what;
+        EXPECT_TRUE(about_seen) << what << ": no About box";
+        EXPECT_TRUE(moved) << what << ": the bar stood still";
+        EXPECT_TRUE(gone) << what << ": the progress window stayed";
+        EXPECT_TRUE(about_stayed) << what << ": the About box went first";
+        EXPECT_FALSE(failure.Seen()) << what << ": " << Narrow(failure.Text());
+        PumpUntil([&] { return GetFocus() == form_->Button1.Handle(); });
+        EXPECT_EQ(GetFocus(), form_->Button1.Handle()) << what;
+        if (cancel) {
+            EXPECT_EQ(FilesIn(folder_), std::vector<std::wstring>{}) << what;
+        } else {
+            EXPECT_EQ(FilesIn(folder_), std::vector<std::wstring>{L"large.png"}) << what;
+            // A PNG 65536 pixels wide, whole to its end chunk.
+            const std::string png = win32_test::ReadFileBytes(path);
+            EXPECT_EQ(png.substr(16, 4), std::string("\0\1\0\0", 4)) << what;
+            EXPECT_EQ(png.substr(png.size() - 8, 4), "IEND") << what;
+            DeleteFileW(path.c_str());
+        }
+    }
+}
+
 // A printer of Wine's PostScript driver, with its own description of the paper, whose
 // port is a Unix file: what it prints goes to that file. The default printer, so that
 // the print dialog offers it first. Added afresh, as the port's path may have changed.
