@@ -266,7 +266,8 @@ void TForm1::ExportItemClick(forms::TObject*) {
         job.carpet.size = export_choice_.size;
         job.carpet.depth = export_choice_.depth.value_or(carpet::AutoDepth(export_choice_.size));
         job.type = export_choice_.type;
-        if (!AskSaveAs(Handle(), ExportFileName(job), job.type, &target, &err)) {
+        if (!AskSaveAs(Handle(), Text::kExportDialogTitle, ExportFileName(job), job.type, &target,
+                       &err)) {
             ShowError(Utf8(Text::kExportFailedTitle), err);
         } else if (target) {
             job.type = target->type;

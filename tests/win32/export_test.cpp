@@ -160,6 +160,12 @@ void ExpectRecipe(const std::string& picture, const carpet::NamedCarpet& shown, 
     }
 }
 
+// The system's save dialog, which has a file name field, among the windows of the
+// export's title.
+bool IsSaveDialog(HWND window) {
+    return GetDlgItem(window, 0x47c) != nullptr || GetDlgItem(window, 0x480) != nullptr;
+}
+
 class ExportTest : public win32_test::FormTest {
   protected:
     // Ctrl+E, the export dialog driven by keys, then the save dialog given path (kept
@@ -179,25 +185,28 @@ class ExportTest : public win32_test::FormTest {
                                          DriveExportDialog(keys);
                                      });
         std::wstring proposed;
-        win32_test::WhenShown save(L"Save picture as", [path, &proposed](HWND window) {
-            wchar_t name[MAX_PATH] = {};
-            if (GetDlgItemTextW(window, 0x47c, name, MAX_PATH) == 0) {
-                GetDlgItemTextW(window, 0x480, name, MAX_PATH);
-            }
-            proposed = name;
-            SetDlgItemTextW(window, 0x47c, path.c_str());
-            SetDlgItemTextW(window, 0x480, path.c_str());
-            PostMessageW(window, WM_COMMAND, IDOK, 0);
-            // Yes, where it asks whether to replace a file.
-            for (int i = 0; i < 50 && IsWindow(window); ++i) {
-                const HWND question = GetLastActivePopup(window);
-                if (question != window && GetDlgItem(question, IDYES) != nullptr) {
-                    PostMessageW(question, WM_COMMAND, IDYES, 0);
-                    return;
+        // The system's save dialog, under the export's title as the export dialog.
+        win32_test::WhenShown save(
+            Tr(carpet::texts::Text::kExportDialogTitle), IsSaveDialog,
+            [path, &proposed](HWND window) {
+                wchar_t name[MAX_PATH] = {};
+                if (GetDlgItemTextW(window, 0x47c, name, MAX_PATH) == 0) {
+                    GetDlgItemTextW(window, 0x480, name, MAX_PATH);
                 }
-                Sleep(20);
-            }
-        });
+                proposed = name;
+                SetDlgItemTextW(window, 0x47c, path.c_str());
+                SetDlgItemTextW(window, 0x480, path.c_str());
+                PostMessageW(window, WM_COMMAND, IDOK, 0);
+                // Yes, where it asks whether to replace a file.
+                for (int i = 0; i < 50 && IsWindow(window); ++i) {
+                    const HWND question = GetLastActivePopup(window);
+                    if (question != window && GetDlgItem(question, IDYES) != nullptr) {
+                        PostMessageW(question, WM_COMMAND, IDYES, 0);
+                        return;
+                    }
+                    Sleep(20);
+                }
+            });
         // Ctrl+E as a keyboard types it; the dialogs and the export run inside the pump.
         TypeKeys({VK_CONTROL, 'E'});
         PumpUntil([&] { return dialog.Acted(); });
@@ -408,12 +417,13 @@ TEST_F(ExportTest, ASizeOutOfRangeIsRefusedAndAskedAgain) {
             TypeKeys({VK_RETURN});
         });
         std::wstring proposed;
-        win32_test::WhenShown save(L"Save picture as", [&proposed](HWND window) {
-            wchar_t name[MAX_PATH] = {};
-            GetDlgItemTextW(window, 0x47c, name, MAX_PATH);
-            proposed = name;
-            PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
-        });
+        win32_test::WhenShown save(Tr(carpet::texts::Text::kExportDialogTitle), IsSaveDialog,
+                                   [&proposed](HWND window) {
+                                       wchar_t name[MAX_PATH] = {};
+                                       GetDlgItemTextW(window, 0x47c, name, MAX_PATH);
+                                       proposed = name;
+                                       PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+                                   });
         TypeKeys({VK_CONTROL, 'E'});
         PumpUntil([&] { return dialog.Acted(); });
         EXPECT_TRUE(dialog.Seen()) << Narrow(refused);
