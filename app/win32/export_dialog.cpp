@@ -34,19 +34,28 @@ constexpr int RowTop(int row) {
 
 std::optional<std::int32_t> ParsePictureSize(const std::wstring& text) {
     std::int64_t value = 0;
-    bool digits = false;
+    int group = 0;  // digits since the last separator
+    bool grouped = false;
     for (const wchar_t c : text) {
         if (c >= L'0' && c <= L'9') {
             value = value * 10 + (c - L'0');
-            digits = true;
+            ++group;
             if (value > carpet::kMaxPictureSize) {
                 return std::nullopt;
             }
-        } else if (!(digits && (c == L',' || c == L'.' || c == L' ' || c == 0xA0))) {
+        } else if (c == L',' || c == L'.' || c == L' ' || c == 0xA0) {
+            // A separator parts thousands: one to three digits before the first, three
+            // between two.
+            if (group == 0 || group > 3 || (grouped && group != 3)) {
+                return std::nullopt;
+            }
+            grouped = true;
+            group = 0;
+        } else {
             return std::nullopt;
         }
     }
-    if (!digits || value < carpet::kMinPictureSize) {
+    if (group == 0 || (grouped && group != 3) || value < carpet::kMinPictureSize) {
         return std::nullopt;
     }
     return static_cast<std::int32_t>(value);

@@ -18,8 +18,8 @@ struct ExportChoice {
     carpet::picture::FileType type = carpet::picture::FileType::kPng;
 };
 
-// The size as typed: digits, with thousands separated by commas, spaces or dots allowed;
-// nullopt for anything else or a size out of range.
+// The size as typed: digits, with thousands parted by a comma, space or dot ("65,536"),
+// three digits after each; nullopt for anything else or a size out of range.
 std::optional<std::int32_t> ParsePictureSize(const std::wstring& text);
 
 // Where the export dialog's controls go, wide enough for the texts of the language shown.

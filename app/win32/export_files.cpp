@@ -246,7 +246,8 @@ class ThreadCom {
         }
         const HRESULT result = start(nullptr, COINIT_MULTITHREADED);
         if (FAILED(result)) {
-            *err = "COM could not start: " + forms::SystemErrorText(static_cast<DWORD>(result));
+            *err = carpet::texts::Format(
+                Text::kComFailed, {{"reason", forms::SystemErrorText(static_cast<DWORD>(result))}});
             return false;
         }
         started_ = true;

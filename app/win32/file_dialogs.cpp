@@ -152,15 +152,16 @@ std::wstring DialogStartFolder() {
 bool AskSavePath(HWND owner, const carpet::Pattern& pattern, std::optional<SaveChoice>* choice,
                  std::string* err) {
     return AskSaveAs(
-        owner,
+        owner, Text::kSaveDialogTitle,
         forms::Widen(carpet::picture::ProposedFileName(pattern, carpet::picture::FileType::kPng)),
         carpet::picture::FileType::kPng, choice, err);
 }
 
-bool AskSaveAs(HWND owner, const std::wstring& proposed, carpet::picture::FileType type,
-               std::optional<SaveChoice>* choice, std::string* err) {
+bool AskSaveAs(HWND owner, Text title_text, const std::wstring& proposed,
+               carpet::picture::FileType type, std::optional<SaveChoice>* choice,
+               std::string* err) {
     choice->reset();
-    const std::wstring title = forms::Widen(carpet::texts::Get(Text::kSaveDialogTitle));
+    const std::wstring title = forms::Widen(carpet::texts::Get(title_text));
     const std::wstring filter = Filter(false);
     const std::wstring folder = DialogStartFolder();
     // A path in the name box is where the dialog starts, whatever it remembers.

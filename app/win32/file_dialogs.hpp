@@ -7,6 +7,7 @@
 
 #include "carpet/pattern.hpp"
 #include "carpet/picture.hpp"
+#include "carpet/texts.hpp"
 
 // The system's save and open dialogs for pictures. Both start in the folder used last in
 // this run, else the user's Pictures folder where it exists, else the profile folder:
@@ -23,9 +24,9 @@ struct SaveChoice {
 bool AskSavePath(HWND owner, const carpet::Pattern& pattern, std::optional<SaveChoice>* choice,
                  std::string* err);
 
-// The same with this name proposed and this type's filter chosen first.
-bool AskSaveAs(HWND owner, const std::wstring& proposed, carpet::picture::FileType type,
-               std::optional<SaveChoice>* choice, std::string* err);
+// The same under this title, with this name proposed and this type's filter chosen first.
+bool AskSaveAs(HWND owner, carpet::texts::Text title, const std::wstring& proposed,
+               carpet::picture::FileType type, std::optional<SaveChoice>* choice, std::string* err);
 
 // Asks for a PNG or SVG picture to open. Empty when cancelled.
 bool AskOpenPath(HWND owner, std::optional<std::wstring>* path, std::string* err);

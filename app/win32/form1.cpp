@@ -124,6 +124,8 @@ TForm1::TForm1()
     PreviousItem.OnClick = [this](forms::TObject* Sender) { PreviousItemClick(Sender); };
     NextItem.OnClick = [this](forms::TObject* Sender) { NextItemClick(Sender); };
     AboutItem.OnClick = [this](forms::TObject* Sender) { AboutItemClick(Sender); };
+    ExportTimer.Interval = 50;
+    ExportTimer.OnTimer = [this](forms::TObject* Sender) { ExportTimerTick(Sender); };
     for (forms::TMenuItem* item :
          {&CopyItem, &SaveItem, &ExportItem, &PrintItem, &Line1, &OpenItem, &PasteItem, &Line2,
           &PreviousItem, &NextItem, &Line3, &AboutItem}) {
@@ -175,8 +177,8 @@ void TForm1::UpdateItems() {
     CopyItem.Enabled = presses_.HasCarpet();
     SaveItem.Enabled = presses_.HasCarpet();
     // One export at a time; printing waits for it too, as both take the carpet's picture.
-    ExportItem.Enabled = presses_.HasCarpet() && export_progress_ == nullptr;
-    PrintItem.Enabled = presses_.HasCarpet() && export_progress_ == nullptr;
+    ExportItem.Enabled = presses_.HasCarpet() && export_ == nullptr;
+    PrintItem.Enabled = presses_.HasCarpet() && export_ == nullptr;
     PreviousItem.Enabled = presses_.CanGoBack();
     NextItem.Enabled = presses_.CanGoForward();
     AccessibleDescriptionChanged();
@@ -249,7 +251,7 @@ void TForm1::SaveItemClick(forms::TObject*) {
 
 void TForm1::ExportItemClick(forms::TObject*) {
     const carpet::NamedCarpet* shown = presses_.Shown();
-    if (shown == nullptr || export_progress_ != nullptr) {
+    if (shown == nullptr || export_ != nullptr) {
         return;
     }
     bool chosen = false;
@@ -264,7 +266,8 @@ void TForm1::ExportItemClick(forms::TObject*) {
         job.carpet.size = export_choice_.size;
         job.carpet.depth = export_choice_.depth.value_or(carpet::AutoDepth(export_choice_.size));
         job.type = export_choice_.type;
-        if (!AskSaveAs(Handle(), ExportFileName(job), job.type, &target, &err)) {
+        if (!AskSaveAs(Handle(), Text::kExportDialogTitle, ExportFileName(job), job.type, &target,
+                       &err)) {
             ShowError(Utf8(Text::kExportFailedTitle), err);
         } else if (target) {
             job.type = target->type;
@@ -278,62 +281,74 @@ void TForm1::ExportItemClick(forms::TObject*) {
 
 void TForm1::RunExport(const std::wstring& path, const ExportJob& job) {
     std::string err;
-    if (!PrepareExport(&err)) {
+    if (!PrepareExport(&err) || !ExportTimer.SetEnabled(true, &err)) {
         ShowError(Utf8(Text::kExportFailedTitle), err);
         return;
     }
-    ExportProgress progress;
-    std::atomic<bool> finished{false};
-    bool written = false;
-    bool cancelled = false;
-    export_progress_ = &progress;
-    UpdateItems();
-    const HWND window = Handle();
-    std::thread worker([&] {
-        written = ExportPicture(path, job, &progress, &cancelled, &err);
-        finished = true;
-        PostMessageW(window, WM_NULL, 0, 0);  // wakes the loop below
+    export_ = std::make_unique<RunningExport>();
+    RunningExport& running = *export_;
+    running.path = path;
+    running.start = GetTickCount64();
+    running.worker = std::thread([&running, job] {
+        running.written =
+            ExportPicture(running.path, job, &running.progress, &running.cancelled, &running.err);
+        running.finished = true;
     });
-    const ULONGLONG start = GetTickCount64();
-    std::unique_ptr<TProgressForm> shown;
-    const std::size_t slash = path.find_last_of(L"\\/");
-    const std::wstring file_name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-    while (!finished) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-        forms::Application.ProcessMessages();
-        if (!shown && !finished && GetTickCount64() - start >= 500) {
-            shown = std::make_unique<TProgressForm>(file_name);
-            shown->Owner = window;
-            shown->OnCancel = [&progress](forms::TObject*) { progress.cancel = true; };
-            std::string unused;
-            if (shown->CreateHandle(&unused)) {
-                shown->CentreOnOwner();
-                shown->Show(&unused);
-            }
-        }
-        if (shown) {
-            shown->SetProgress(progress.done, progress.total);
-        }
-    }
-    worker.join();
-    shown.reset();
-    export_progress_ = nullptr;
     UpdateItems();
-    if (close_after_export_) {
-        PostMessageW(window, WM_CLOSE, 0, 0);  // asked for meanwhile: it closes now
+}
+
+void TForm1::ExportTimerTick(forms::TObject*) {
+    if (export_ == nullptr) {
         return;
     }
-    if (!written && !cancelled) {
-        ShowError(Utf8(Text::kExportFailedTitle),
-                  carpet::texts::Format(Text::kSaveFailedText,
-                                        {{"file", forms::Narrow(path)}, {"reason", err}}));
+    RunningExport& running = *export_;
+    if (!running.finished) {
+        if (!running.shown && GetTickCount64() - running.start >= 500) {
+            const std::size_t slash = running.path.find_last_of(L"\\/");
+            running.shown = std::make_unique<TProgressForm>(
+                slash == std::wstring::npos ? running.path : running.path.substr(slash + 1));
+            running.shown->Owner = Handle();
+            running.shown->OnCancel = [&running](forms::TObject*) {
+                running.progress.cancel = true;
+            };
+            std::string unused;
+            if (running.shown->CreateHandle(&unused)) {
+                running.shown->CentreOnOwner();
+                running.shown->Show(&unused);
+            }
+        }
+        if (running.shown) {
+            running.shown->SetProgress(running.progress.done, running.progress.total);
+        }
+        return;
+    }
+    // Off before anything is shown: a message box's loop would run it again.
+    std::string unused;
+    ExportTimer.SetEnabled(false, &unused);
+    const std::unique_ptr<RunningExport> ended = std::move(export_);
+    ended->worker.join();
+    ended->shown.reset();
+    UpdateItems();
+    if (close_after_export_) {
+        PostMessageW(Handle(), WM_CLOSE, 0, 0);  // asked for meanwhile: it closes now
+        return;
+    }
+    if (!ended->written && !ended->cancelled) {
+        ShowError(
+            Utf8(Text::kExportFailedTitle),
+            carpet::texts::Format(Text::kSaveFailedText,
+                                  {{"file", forms::Narrow(ended->path)}, {"reason", ended->err}}));
+    }
+    // Back on the button, unless another box is open over the window.
+    if (IsWindowEnabled(Handle())) {
+        SetFocus(Button1.Handle());
     }
 }
 
 void TForm1::FormCloseQuery(forms::TObject*, bool& CanClose) {
     // Nothing to ask: the export stops, leaves no file, and the window closes after.
-    if (export_progress_ != nullptr) {
-        export_progress_->cancel = true;
+    if (export_ != nullptr) {
+        export_->progress.cancel = true;
         close_after_export_ = true;
         CanClose = false;
     }
@@ -341,7 +356,7 @@ void TForm1::FormCloseQuery(forms::TObject*, bool& CanClose) {
 
 void TForm1::PrintItemClick(forms::TObject*) {
     const carpet::NamedCarpet* shown = presses_.Shown();
-    if (shown == nullptr || export_progress_ != nullptr) {
+    if (shown == nullptr || export_ != nullptr) {
         return;
     }
     std::string err;

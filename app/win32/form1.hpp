@@ -1,7 +1,10 @@
 #pragma once
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "carpet/named_carpet.hpp"
 #include "carpet/pattern.hpp"
@@ -12,6 +15,7 @@
 #include "forms/controls.hpp"
 #include "forms/form.hpp"
 #include "forms/menus.hpp"
+#include "forms/timer.hpp"
 
 // The window class of the program's main window.
 inline constexpr const wchar_t* kForm1ClassName = L"TForm1";
@@ -62,7 +66,7 @@ class TForm1 : public forms::TForm {
     // What the export dialog shows first: the last choice of this run.
     const ExportChoice& LastExportChoice() const { return export_choice_; }
     // Whether an export is running now.
-    bool Exporting() const { return export_progress_ != nullptr; }
+    bool Exporting() const { return export_ != nullptr; }
 
   private:
     // Paints the carpet on screen again whenever the window is repainted, so the
@@ -74,9 +78,12 @@ class TForm1 : public forms::TForm {
     void ExportItemClick(forms::TObject* Sender);
     void PrintItemClick(forms::TObject* Sender);
     void FormCloseQuery(forms::TObject* Sender, bool& CanClose);
-    // Writes the picture on a thread of its own while the window goes on; after half a
-    // second, a progress bar with Cancel.
+    // Starts writing the picture on a thread of its own while the window goes on; after
+    // half a second, a progress bar with Cancel.
     void RunExport(const std::wstring& path, const ExportJob& job);
+    // The export's progress shown, and what it ends with, from a timer: any dialog's or
+    // message box's loop runs it too.
+    void ExportTimerTick(forms::TObject* Sender);
     void OpenItemClick(forms::TObject* Sender);
     void PasteItemClick(forms::TObject* Sender);
     void PreviousItemClick(forms::TObject* Sender);
@@ -93,8 +100,27 @@ class TForm1 : public forms::TForm {
 
     carpet::PressState presses_;
     ExportChoice export_choice_;
-    // The running export's, while one runs.
-    ExportProgress* export_progress_ = nullptr;
+    // The running export: what its thread shares with the window, and its progress
+    // window once shown. It stops the thread if it goes first.
+    struct RunningExport {
+        std::wstring path;
+        ExportProgress progress;
+        std::atomic<bool> finished{false};
+        bool written = false;
+        bool cancelled = false;
+        std::string err;
+        ULONGLONG start = 0;
+        std::unique_ptr<TProgressForm> shown;
+        std::thread worker;
+        ~RunningExport() {
+            progress.cancel = true;
+            if (worker.joinable()) {
+                worker.join();
+            }
+        }
+    };
+    std::unique_ptr<RunningExport> export_;
+    forms::TTimer ExportTimer;
     // The window was asked to close while an export ran: it closes once that has stopped.
     bool close_after_export_ = false;
 };

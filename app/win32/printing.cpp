@@ -5,6 +5,7 @@
 #include <commdlg.h>
 
 #include <algorithm>
+#include <string>
 
 #include "carpet/sized_picture.hpp"
 #include "carpet/texts.hpp"
@@ -90,7 +91,7 @@ bool PrintCarpet(HWND owner, const carpet::NamedCarpet& carpet, std::string* err
         printed = false;
     } else if (dialog.dwResultAction == PD_RESULT_PRINT) {
         if (dialog.hDC == nullptr) {
-            *err = "the printer gave no device context.";
+            *err = std::string(carpet::texts::Get(carpet::texts::Text::kNoPrinterDeviceContext));
             printed = false;
         } else {
             printed = PrintPage(dialog.hDC, carpet, err);

@@ -256,10 +256,12 @@ constexpr Entry kTable[] = {
     {kRenderTooManySquares, "render.too-many-squares",
      "the picture would list about {count} squares, more than the {limit} allowed in "
      "{format}; write a PNG, or choose a smaller --depth"},
+    {kComFailed, "system.com-failed", "COM could not start: {reason}"},
+    {kNoPrinterDeviceContext, "print.no-device-context", "the printer gave no device context"},
 };
 
 // Get indexes the table by Text: it must hold every one, in order, up to the last.
-constexpr Text kLastText = kRenderTooManySquares;
+constexpr Text kLastText = kNoPrinterDeviceContext;
 
 constexpr bool InOrder() {
     for (std::size_t i = 0; i < std::size(kTable); ++i) {

@@ -160,6 +160,12 @@ void ExpectRecipe(const std::string& picture, const carpet::NamedCarpet& shown, 
     }
 }
 
+// The system's save dialog, which has a file name field, among the windows of the
+// export's title.
+bool IsSaveDialog(HWND window) {
+    return GetDlgItem(window, 0x47c) != nullptr || GetDlgItem(window, 0x480) != nullptr;
+}
+
 class ExportTest : public win32_test::FormTest {
   protected:
     // Ctrl+E, the export dialog driven by keys, then the save dialog given path (kept
@@ -179,25 +185,28 @@ class ExportTest : public win32_test::FormTest {
                                          DriveExportDialog(keys);
                                      });
         std::wstring proposed;
-        win32_test::WhenShown save(L"Save picture as", [path, &proposed](HWND window) {
-            wchar_t name[MAX_PATH] = {};
-            if (GetDlgItemTextW(window, 0x47c, name, MAX_PATH) == 0) {
-                GetDlgItemTextW(window, 0x480, name, MAX_PATH);
-            }
-            proposed = name;
-            SetDlgItemTextW(window, 0x47c, path.c_str());
-            SetDlgItemTextW(window, 0x480, path.c_str());
-            PostMessageW(window, WM_COMMAND, IDOK, 0);
-            // Yes, where it asks whether to replace a file.
-            for (int i = 0; i < 50 && IsWindow(window); ++i) {
-                const HWND question = GetLastActivePopup(window);
-                if (question != window && GetDlgItem(question, IDYES) != nullptr) {
-                    PostMessageW(question, WM_COMMAND, IDYES, 0);
-                    return;
+        // The system's save dialog, under the export's title as the export dialog.
+        win32_test::WhenShown save(
+            Tr(carpet::texts::Text::kExportDialogTitle), IsSaveDialog,
+            [path, &proposed](HWND window) {
+                wchar_t name[MAX_PATH] = {};
+                if (GetDlgItemTextW(window, 0x47c, name, MAX_PATH) == 0) {
+                    GetDlgItemTextW(window, 0x480, name, MAX_PATH);
                 }
-                Sleep(20);
-            }
-        });
+                proposed = name;
+                SetDlgItemTextW(window, 0x47c, path.c_str());
+                SetDlgItemTextW(window, 0x480, path.c_str());
+                PostMessageW(window, WM_COMMAND, IDOK, 0);
+                // Yes, where it asks whether to replace a file.
+                for (int i = 0; i < 50 && IsWindow(window); ++i) {
+                    const HWND question = GetLastActivePopup(window);
+                    if (question != window && GetDlgItem(question, IDYES) != nullptr) {
+                        PostMessageW(question, WM_COMMAND, IDYES, 0);
+                        return;
+                    }
+                    Sleep(20);
+                }
+            });
         // Ctrl+E as a keyboard types it; the dialogs and the export run inside the pump.
         TypeKeys({VK_CONTROL, 'E'});
         PumpUntil([&] { return dialog.Acted(); });
@@ -250,17 +259,35 @@ class ExportTest : public win32_test::FormTest {
     const std::wstring folder_ = temp_folder_.Path().wstring();
 };
 
-TEST(ExportSize, TakesWholeNumbersFromThreeTo65536) {
+TEST(ExportSize, TakesWholeNumbersFromThreeTo65536InThousandsGroups) {
     const struct {
         const wchar_t* text;
         std::optional<std::int32_t> size;
     } cases[] = {
-        {L"4096", 4096},          {L"3", 3},
-        {L"65536", 65536},        {L"65,536", 65536},
-        {L"00600", 600},          {L"2", std::nullopt},
-        {L"65537", std::nullopt}, {L"", std::nullopt},
-        {L",600", std::nullopt},  {L"6e2", std::nullopt},
-        {L"-5", std::nullopt},    {L"99999999999", std::nullopt},
+        {L"4096", 4096},
+        {L"3", 3},
+        {L"65536", 65536},
+        {L"65,536", 65536},
+        {L"00600", 600},
+        {L"2", std::nullopt},
+        {L"65537", std::nullopt},
+        {L"", std::nullopt},
+        {L",600", std::nullopt},
+        {L"6e2", std::nullopt},
+        {L"-5", std::nullopt},
+        {L"99999999999", std::nullopt},
+        // Separators only between groups of three digits, as thousands are written.
+        {L"4,096", 4096},
+        {L"65 536", 65536},
+        {L"4.096", 4096},
+        {L"4\u00a0096", 4096},
+        {L"4096.5", std::nullopt},
+        {L"40,96", std::nullopt},
+        {L"4,,096", std::nullopt},
+        {L"4,096,", std::nullopt},
+        {L"4, 096", std::nullopt},
+        {L"4,0960", std::nullopt},
+        {L"0004,096", std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ParsePictureSize(c.text), c.size) << Narrow(c.text);
@@ -390,12 +417,13 @@ TEST_F(ExportTest, ASizeOutOfRangeIsRefusedAndAskedAgain) {
             TypeKeys({VK_RETURN});
         });
         std::wstring proposed;
-        win32_test::WhenShown save(L"Save picture as", [&proposed](HWND window) {
-            wchar_t name[MAX_PATH] = {};
-            GetDlgItemTextW(window, 0x47c, name, MAX_PATH);
-            proposed = name;
-            PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
-        });
+        win32_test::WhenShown save(Tr(carpet::texts::Text::kExportDialogTitle), IsSaveDialog,
+                                   [&proposed](HWND window) {
+                                       wchar_t name[MAX_PATH] = {};
+                                       GetDlgItemTextW(window, 0x47c, name, MAX_PATH);
+                                       proposed = name;
+                                       PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+                                   });
         TypeKeys({VK_CONTROL, 'E'});
         PumpUntil([&] { return dialog.Acted(); });
         EXPECT_TRUE(dialog.Seen()) << Narrow(refused);
@@ -597,6 +625,84 @@ TEST_F(ExportTest, ALongExportShowsItsProgressAndStopsLeavingNoFile) {
         EXPECT_FALSE(question.Seen()) << way.name << ": something was asked or told";
         EXPECT_FALSE(asked) << way.name;
         EXPECT_EQ(FilesIn(folder_), std::vector<std::wstring>{}) << way.name;
+    }
+}
+
+// While another box runs its own loop over the window (About, opened with F1), a long
+// export still shows how far it has come, Cancel still stops it, and its progress window
+// goes as soon as it ends, stopped or written whole, with the box still open.
+TEST_F(ExportTest, ALongExportGoesOnWhileAnotherBoxIsOpen) {
+    Press();
+    for (const bool cancel : {true, false}) {
+        const std::string what = cancel ? "cancelled" : "written";
+        const HWND main = Window();
+        std::atomic<bool> about_seen{false};
+        std::atomic<bool> moved{false};
+        std::atomic<bool> gone{false};
+        std::atomic<bool> about_stayed{false};
+        win32_test::MessageBoxReader failure(Tr(carpet::texts::Text::kExportFailedTitle));
+        win32_test::WhenShown progress(
+            Tr(carpet::texts::Text::kExportProgressTitle), [&, main, cancel](HWND window) {
+                // Out of the way of the box, which opens over the window.
+                RECT own;
+                GetWindowRect(main, &own);
+                SetWindowPos(window, nullptr, own.right + 8, own.top, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                SetForegroundWindow(main);
+                TypeKeys({VK_F1});
+                const std::wstring about_title = Tr(carpet::texts::Text::kAboutTitle);
+                HWND about = nullptr;
+                for (int i = 0; i < 250 && about == nullptr; ++i) {
+                    Sleep(20);
+                    about = win32_test::FindTopWindow(GetCurrentProcessId(), [&](HWND shown) {
+                        wchar_t text[128] = {};
+                        InternalGetWindowText(shown, text, 128);
+                        return about_title == text;
+                    });
+                }
+                about_seen = about != nullptr;
+                const HWND bar = FindWindowExW(window, nullptr, PROGRESS_CLASSW, nullptr);
+                const LRESULT before = SendMessageW(bar, PBM_GETPOS, 0, 0);
+                for (int i = 0; i < 250 && SendMessageW(bar, PBM_GETPOS, 0, 0) == before; ++i) {
+                    Sleep(20);
+                }
+                moved = SendMessageW(bar, PBM_GETPOS, 0, 0) > before;
+                if (cancel) {
+                    ClickMiddleOf(FindWindowExW(window, nullptr, L"Button", nullptr));
+                }
+                for (int i = 0; i < 1500 && IsWindow(window); ++i) {
+                    Sleep(20);
+                }
+                gone = !IsWindow(window);
+                about_stayed = about != nullptr && IsWindow(about);
+                if (about != nullptr) {
+                    SetForegroundWindow(about);
+                    Settle();
+                    TypeKeys({VK_RETURN});
+                }
+            });
+        const std::wstring path = folder_ + L"\\large.png";
+        const Run run = ExportThroughDialogs({.size = L"65536"}, path);
+        ASSERT_TRUE(run.save_seen) << what;
+        ASSERT_TRUE(PumpUntil([&] { return progress.Acted() && !form_->Exporting(); }, 60000))
+            << what;
+        EXPECT_TRUE(about_seen) << what << ": no About box";
+        EXPECT_TRUE(moved) << what << ": the bar stood still";
+        EXPECT_TRUE(gone) << what << ": the progress window stayed";
+        EXPECT_TRUE(about_stayed) << what << ": the About box went first";
+        EXPECT_FALSE(failure.Seen()) << what << ": " << Narrow(failure.Text());
+        PumpUntil([&] { return GetFocus() == form_->Button1.Handle(); });
+        EXPECT_EQ(GetFocus(), form_->Button1.Handle()) << what;
+        if (cancel) {
+            EXPECT_EQ(FilesIn(folder_), std::vector<std::wstring>{}) << what;
+        } else {
+            EXPECT_EQ(FilesIn(folder_), std::vector<std::wstring>{L"large.png"}) << what;
+            // A PNG 65536 pixels wide, whole to its end chunk.
+            const std::string png = win32_test::ReadFileBytes(path);
+            EXPECT_EQ(png.substr(16, 4), std::string("\0\1\0\0", 4)) << what;
+            EXPECT_EQ(png.substr(png.size() - 8, 4), "IEND") << what;
+            DeleteFileW(path.c_str());
+        }
     }
 }
 

@@ -139,26 +139,30 @@ inline std::string Narrow(const std::wstring& wide) {
 class WhenShown {
   public:
     WhenShown(std::wstring title, std::function<void(HWND)> act)
-        : thread_([this, title = std::move(title), act = std::move(act)] {
-              const ULONGLONG start = GetTickCount64();
-              while (!stop_ && GetTickCount64() - start < 20000) {
-                  // InternalGetWindowText sends no message: the test's thread may be
-                  // waiting for this one, and GetWindowText would wait for it in turn.
-                  const HWND found = FindTopWindow(GetCurrentProcessId(), [&](HWND window) {
-                      wchar_t text[128] = {};
-                      InternalGetWindowText(window, text, 128);
-                      return title == text;
-                  });
-                  // Acted on once it takes input, as a person would.
-                  if (found != nullptr && IsWindowEnabled(found) &&
-                      GetWindow(found, GW_CHILD) != nullptr) {
-                      act(found);
-                      seen_ = true;
-                      return;
+        : WhenShown(std::move(title), {}, std::move(act)) {}
+    // Only a window that matches too, where two of one title are shown in turn.
+    WhenShown(std::wstring title, std::function<bool(HWND)> matches, std::function<void(HWND)> act)
+        : thread_(
+              [this, title = std::move(title), matches = std::move(matches), act = std::move(act)] {
+                  const ULONGLONG start = GetTickCount64();
+                  while (!stop_ && GetTickCount64() - start < 20000) {
+                      // InternalGetWindowText sends no message: the test's thread may be
+                      // waiting for this one, and GetWindowText would wait for it in turn.
+                      const HWND found = FindTopWindow(GetCurrentProcessId(), [&](HWND window) {
+                          wchar_t text[128] = {};
+                          InternalGetWindowText(window, text, 128);
+                          return title == text && (!matches || matches(window));
+                      });
+                      // Acted on once it takes input, as a person would.
+                      if (found != nullptr && IsWindowEnabled(found) &&
+                          GetWindow(found, GW_CHILD) != nullptr) {
+                          act(found);
+                          seen_ = true;
+                          return;
+                      }
+                      Sleep(20);
                   }
-                  Sleep(20);
-              }
-          }) {}
+              }) {}
     ~WhenShown() { Stop(); }
     WhenShown(const WhenShown&) = delete;
     WhenShown& operator=(const WhenShown&) = delete;

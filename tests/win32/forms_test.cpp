@@ -1,5 +1,6 @@
 // The forms layer's one command table: each WM_COMMAND reaches the handler of its
-// source and id, and only that one; and a modal form of dialog controls, driven by keys.
+// source and id, and only that one; a modal form of dialog controls, driven by keys; and a
+// timer, which ticks in any message loop.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -16,6 +17,7 @@
 #include "forms/form.hpp"
 #include "forms/menus.hpp"
 #include "forms/text.hpp"
+#include "forms/timer.hpp"
 
 namespace {
 
@@ -226,6 +228,37 @@ TEST(DialogControls, AModalFormOfThemAnswersTheKeysAsADialogDoes) {
         EXPECT_EQ(form.UpDown.Position, std::stoi(c.text)) << c.what;
         EXPECT_EQ(form.Handle(), nullptr) << c.what << ": the window stayed";
     }
+}
+
+// A timer ticks inside a system message box's loop as in the program's own, and not
+// once it is stopped.
+TEST(Timer, TicksInAnyLoopUntilStopped) {
+    std::string err;
+    forms::TTimer timer;
+    timer.Interval = 20;
+    int ticks = 0;
+    timer.OnTimer = [&ticks](forms::TObject*) { ++ticks; };
+    ASSERT_TRUE(timer.SetEnabled(true, &err)) << err;
+    std::thread closer([] {
+        HWND box = nullptr;
+        for (int i = 0; i < 500 && box == nullptr; ++i) {
+            Sleep(10);
+            box = FindWindowW(nullptr, L"Timer test");
+        }
+        Sleep(400);
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+    MessageBoxW(nullptr, L"Waiting", L"Timer test", MB_OK);
+    closer.join();
+    EXPECT_GT(ticks, 0) << "in the message box's loop";
+    ASSERT_TRUE(timer.SetEnabled(false, &err)) << err;
+    const int stopped_at = ticks;
+    const ULONGLONG start = GetTickCount64();
+    while (GetTickCount64() - start < 200) {
+        forms::Application.ProcessMessages();
+        Sleep(10);
+    }
+    EXPECT_EQ(ticks, stopped_at) << "after it was stopped";
 }
 
 }  // namespace

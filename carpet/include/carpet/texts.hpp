@@ -162,6 +162,9 @@ enum class Text {
     kTryHelp,
     // carpet-render's refusal of a vector picture of too many squares.
     kRenderTooManySquares,
+    // Why the Windows program could not export or print.
+    kComFailed,
+    kNoPrinterDeviceContext,
 };
 
 struct Entry {
