@@ -40,7 +40,8 @@
 })();
 
 // The page's texts in the first of the browser's languages that the core has a
-// catalogue for, else English, in place of the English the page is built with.
+// catalogue for, else English, in place of the English the page is built with; that
+// language's code.
 function useLanguage(core) {
     const wanted = new TextEncoder().encode((navigator.languages || [navigator.language]).join("\n"));
     const at = core._malloc(Math.max(1, wanted.length));
@@ -49,7 +50,7 @@ function useLanguage(core) {
     core._free(at);
     const texts = JSON.parse(document.getElementById("Texts").textContent)[language];
     if (!texts) {
-        return;
+        return language;
     }
     document.documentElement.lang = texts.lang;
     for (const element of document.querySelectorAll("[data-text]")) {
@@ -77,11 +78,12 @@ function useLanguage(core) {
         }
     }
     document.body.dataset.language = language;
+    return language;
 }
 
 (async function () {
     const core = await CarpetModule();
-    useLanguage(core);
+    const language = useLanguage(core);
     const canvas = document.getElementById("PaintBox1");
     const button = document.getElementById("Button1");
     const menu = document.getElementById("PictureMenu");
@@ -396,6 +398,12 @@ function useLanguage(core) {
                     self.postMessage({ done: done, total: total });
                 },
             });
+            // Its reasons in the page's language.
+            const language = new TextEncoder().encode(event.data.language);
+            const languageAt = core._malloc(language.length + 1);
+            core.HEAPU8.set(language, languageAt);
+            core._carpet_use_language(languageAt, language.length);
+            core._free(languageAt);
             const named = new TextEncoder().encode(event.data.text);
             const at = core._malloc(named.length + 1);
             core.HEAPU8.set(named, at);
@@ -465,7 +473,7 @@ function useLanguage(core) {
             report("exportFailed", event.message || String(event));
         };
         progressBar.value = 0;
-        worker.postMessage({ text: named, svg: svg, type: type });
+        worker.postMessage({ text: named, svg: svg, type: type, language: language });
     }
 
     // Enter on any of its fields is OK, as in a system dialog, lists included.

@@ -524,6 +524,17 @@ class GermanTest(PageCase):
         self.assertEqual(self.driver.find_element(By.ID, "MessageText").text,
                          "Aus nichts.png wurde kein Teppich ge\u00f6ffnet:\nweder ein PNG- noch ein SVG-Bild")
 
+    def test_a_refused_export_is_explained_in_german_with_german_digit_groups(self):
+        self.load("file://" + os.path.join(SITE, "index.html") + "#pattern=111111111")
+        self.ctrl("e")
+        self.keys("65536")
+        self.driver.find_element(By.ID, "ExportType").send_keys(Keys.ARROW_DOWN)
+        self.driver.find_element(By.ID, "ExportOk").click()
+        wait_for(self.driver.find_element(By.ID, "MessageBox").is_displayed, "the message")
+        self.assertEqual(self.driver.find_element(By.ID, "MessageTitle").text, "Bild nicht exportiert")
+        self.assertTrue(self.driver.find_element(By.ID, "MessageText").text.startswith(
+            "Das Bild w\u00fcrde mehr als 5.000.000 Quadrate enthalten."))
+
 
 class UnknownLanguageTest(PageCase):
     language = "sv-SE"
@@ -1076,7 +1087,7 @@ class ExportTest(PageCase):
         message = self.driver.find_element(By.ID, "MessageBox")
         wait_for(message.is_displayed, "the message")
         self.assertIn("Picture not exported", message.text)
-        self.assertIn("5000000 squares", message.text)
+        self.assertIn("more than 5,000,000 squares", message.text)
         self.no_downloads_for(0.5, "a refused export")
 
 
