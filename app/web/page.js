@@ -40,7 +40,8 @@
 })();
 
 // The page's texts in the first of the browser's languages that the core has a
-// catalogue for, else English, in place of the English the page is built with.
+// catalogue for, else English, in place of the English the page is built with; that
+// language's code.
 function useLanguage(core) {
     const wanted = new TextEncoder().encode((navigator.languages || [navigator.language]).join("\n"));
     const at = core._malloc(Math.max(1, wanted.length));
@@ -49,7 +50,7 @@ function useLanguage(core) {
     core._free(at);
     const texts = JSON.parse(document.getElementById("Texts").textContent)[language];
     if (!texts) {
-        return;
+        return language;
     }
     document.documentElement.lang = texts.lang;
     for (const element of document.querySelectorAll("[data-text]")) {
@@ -77,11 +78,12 @@ function useLanguage(core) {
         }
     }
     document.body.dataset.language = language;
+    return language;
 }
 
 (async function () {
     const core = await CarpetModule();
-    useLanguage(core);
+    const language = useLanguage(core);
     const canvas = document.getElementById("PaintBox1");
     const button = document.getElementById("Button1");
     const menu = document.getElementById("PictureMenu");
@@ -182,7 +184,8 @@ function useLanguage(core) {
             }
         }
         items.copy.disabled = items.save.disabled = items.saveSvg.disabled = !hasPicture;
-        items.copyLink.disabled = items.exportPicture.disabled = items.print.disabled = !hasPicture;
+        items.copyLink.disabled = !hasPicture;
+        exportItemsFollow();
         items.previous.disabled = core._carpet_can_go_back() !== 1;
         items.next.disabled = core._carpet_can_go_forward() !== 1;
     }
@@ -277,6 +280,11 @@ function useLanguage(core) {
 
     let boxOpen = null;
 
+    // The boxes but the export's progress are modal, as the windows' dialogs are.
+    function modalOpen() {
+        return boxOpen !== null && boxOpen !== progressBox;
+    }
+
     function openBox(box) {
         closeMenu();
         if (boxOpen) {
@@ -287,11 +295,17 @@ function useLanguage(core) {
         (box.querySelector("input, button") || box).focus();
     }
 
+    // The export's progress comes back when a box over it closes, so that it can
+    // still be cancelled.
     function closeBox() {
         if (boxOpen) {
             boxOpen.hidden = true;
             boxOpen = null;
-            button.focus();
+            if (exporting && exporting.progress) {
+                openBox(progressBox);
+            } else {
+                button.focus();
+            }
         }
     }
 
@@ -327,7 +341,7 @@ function useLanguage(core) {
     // text names; a clipboard that holds none changes nothing.
     document.addEventListener("paste", async (event) => {
         const data = event.clipboardData;
-        if (!data || boxOpen) {
+        if (!data || modalOpen()) {
             return;
         }
         event.preventDefault();
@@ -385,7 +399,12 @@ function useLanguage(core) {
     const workerSource = URL.createObjectURL(new Blob([
         "var _scriptDir; var CarpetModule = " + CarpetModule.toString() + ";\n(" + exportInWorker.toString() + ")();",
     ], { type: "text/javascript" }));
-    let exporting = null;  // { worker, timer } while an export runs
+    let exporting = null;  // { worker, timer, progress } while an export runs
+
+    // Export and Print wait for a running export to end, as in the windows.
+    function exportItemsFollow() {
+        items.exportPicture.disabled = items.print.disabled = !core._carpet_has_picture() || exporting !== null;
+    }
 
     function exportInWorker() {
         self.onmessage = async (event) => {
@@ -396,6 +415,12 @@ function useLanguage(core) {
                     self.postMessage({ done: done, total: total });
                 },
             });
+            // Its reasons in the page's language.
+            const language = new TextEncoder().encode(event.data.language);
+            const languageAt = core._malloc(language.length + 1);
+            core.HEAPU8.set(language, languageAt);
+            core._carpet_use_language(languageAt, language.length);
+            core._free(languageAt);
             const named = new TextEncoder().encode(event.data.text);
             const at = core._malloc(named.length + 1);
             core.HEAPU8.set(named, at);
@@ -429,6 +454,7 @@ function useLanguage(core) {
                 boxOpen = null;
                 button.focus();
             }
+            exportItemsFollow();
         }
     }
 
@@ -438,12 +464,17 @@ function useLanguage(core) {
         const fileName = "carpet-" + bits + "-" + size + (svg ? ".svg" : ".png");
         const type = svg ? "image/svg+xml" : "image/png";
         const worker = new Worker(workerSource);
-        // A short export shows no progress at all.
+        // A short export shows no progress at all; one over another box shows when that
+        // box closes.
         const timer = setTimeout(() => {
             progressText.textContent = fill(progressText.dataset.template, { file: fileName });
-            openBox(progressBox);
+            exporting.progress = true;
+            if (!boxOpen) {
+                openBox(progressBox);
+            }
         }, 500);
-        exporting = { worker: worker, timer: timer };
+        exporting = { worker: worker, timer: timer, progress: false };
+        exportItemsFollow();
         document.body.dataset.exporting = fileName;
         worker.onmessage = (event) => {
             const message = event.data;
@@ -465,7 +496,7 @@ function useLanguage(core) {
             report("exportFailed", event.message || String(event));
         };
         progressBar.value = 0;
-        worker.postMessage({ text: named, svg: svg, type: type });
+        worker.postMessage({ text: named, svg: svg, type: type, language: language });
     }
 
     // Enter on any of its fields is OK, as in a system dialog, lists included.
@@ -508,7 +539,7 @@ function useLanguage(core) {
     window.addEventListener("beforeprint", preparePrint);
 
     async function printPage() {
-        if (!core._carpet_has_picture()) {
+        if (!core._carpet_has_picture() || exporting) {
             return;
         }
         preparePrint();
@@ -597,15 +628,14 @@ function useLanguage(core) {
         }
     });
 
-    // The keys that the windows' accelerators bind, each to the same action as its
-    // menu item; Command on a Mac for Ctrl.
-    function shortcut(event) {
+    // The keys of an event as the shortcuts name them; Command on a Mac for Ctrl.
+    function chord(event) {
         const key = event.key.length === 1 ? event.key.toUpperCase() : event.key;
-        const keys = (event.ctrlKey || event.metaKey ? "Ctrl+" : "") + (event.shiftKey ? "Shift+" : "") +
+        return (event.ctrlKey || event.metaKey ? "Ctrl+" : "") + (event.shiftKey ? "Shift+" : "") +
             (event.altKey ? "Alt+" : "") + key;
-        const item = shortcuts.get(keys);
-        return item ? actions.get(item) : null;
     }
+    // Those a box's text field edits with, which stay its own: Ctrl+Z undoes the typing.
+    const fieldKeys = new Set(["Ctrl+C", "Ctrl+Z", "Ctrl+Y", "Ctrl+Shift+Z"]);
 
     // An open menu's or box's button whose underlined letter this key is.
     function accessKeyTarget(event) {
@@ -620,7 +650,10 @@ function useLanguage(core) {
 
     document.addEventListener("keydown", (event) => {
         if (event.key === "Escape") {
-            closeMenu();
+            if (!menu.hidden) {
+                closeMenu();  // the menu alone, as a system's menu closes
+                return;
+            }
             if (boxOpen === progressBox) {
                 stopExport();
                 delete document.body.dataset.exporting;
@@ -639,8 +672,8 @@ function useLanguage(core) {
             return;
         }
         // The menu key and Shift+F10, wherever the browser would not make them a
-        // context-menu event itself.
-        if (event.key === "ContextMenu" || (event.shiftKey && event.key === "F10")) {
+        // context-menu event itself; behind a modal box, not at all.
+        if ((event.key === "ContextMenu" || (event.shiftKey && event.key === "F10")) && !modalOpen()) {
             event.preventDefault();
             openMenuAtCanvas();
             return;
@@ -651,10 +684,15 @@ function useLanguage(core) {
             target.click();
             return;
         }
-        const action = shortcut(event);
-        if (action) {
+        // The keys that the windows' accelerators bind, each to the same action as its
+        // menu item, while it is enabled; behind a modal box, none.
+        const keys = chord(event);
+        const item = shortcuts.get(keys);
+        if (item && !(modalOpen() && event.target instanceof HTMLInputElement && fieldKeys.has(keys))) {
             event.preventDefault();  // not the browser's own save, open or help
-            action();
+            if (!modalOpen() && !item.disabled) {
+                actions.get(item)();
+            }
         }
     });
 

@@ -223,6 +223,22 @@ class PageCase(unittest.TestCase):
         self.assertIn(self.pattern(), description)
         return said
 
+    def chooser_opened(self):
+        for entry in self.driver.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            if message["method"] == "Page.fileChooserOpened":
+                return message["params"]
+        return None
+
+    def record_prints(self):
+        """The browser's print dialog, which headless Chromium cannot show, recorded from
+        now on with the width of the picture it would print."""
+        self.script("""
+            window.print = () => {
+                const picture = document.getElementById('PrintPicture');
+                document.body.dataset.printed = picture.complete ? picture.naturalWidth : 0;
+            };""")
+
     def empty_downloads(self):
         for name in os.listdir(self.downloads):
             os.remove(os.path.join(self.downloads, name))
@@ -524,6 +540,17 @@ class GermanTest(PageCase):
         self.assertEqual(self.driver.find_element(By.ID, "MessageText").text,
                          "Aus nichts.png wurde kein Teppich ge\u00f6ffnet:\nweder ein PNG- noch ein SVG-Bild")
 
+    def test_a_refused_export_is_explained_in_german_with_german_digit_groups(self):
+        self.load("file://" + os.path.join(SITE, "index.html") + "#pattern=111111111")
+        self.ctrl("e")
+        self.keys("65536")
+        self.driver.find_element(By.ID, "ExportType").send_keys(Keys.ARROW_DOWN)
+        self.driver.find_element(By.ID, "ExportOk").click()
+        wait_for(self.driver.find_element(By.ID, "MessageBox").is_displayed, "the message")
+        self.assertEqual(self.driver.find_element(By.ID, "MessageTitle").text, "Bild nicht exportiert")
+        self.assertTrue(self.driver.find_element(By.ID, "MessageText").text.startswith(
+            "Das Bild w\u00fcrde mehr als 5.000.000 Quadrate enthalten."))
+
 
 class UnknownLanguageTest(PageCase):
     language = "sv-SE"
@@ -719,13 +746,6 @@ class PicturesTest(PageCase):
                             "#pattern=%s&tick=" % bits in self.driver.current_url)
             self.ctrl("z")
             self.assertEqual(self.pattern(), patterns_of_presses([7])[0], "the opened carpet is in history")
-
-    def chooser_opened(self):
-        for entry in self.driver.get_log("performance"):
-            message = json.loads(entry["message"])["message"]
-            if message["method"] == "Page.fileChooserOpened":
-                return message["params"]
-        return None
 
     def test_ctrl_o_and_the_menu_open_the_system_chooser(self):
         path = os.path.join(FIXTURES, "saved-by-windows.png")
@@ -1076,8 +1096,125 @@ class ExportTest(PageCase):
         message = self.driver.find_element(By.ID, "MessageBox")
         wait_for(message.is_displayed, "the message")
         self.assertIn("Picture not exported", message.text)
-        self.assertIn("5000000 squares", message.text)
+        self.assertIn("more than 5,000,000 squares", message.text)
         self.no_downloads_for(0.5, "a refused export")
+
+    def test_the_progress_stays_until_the_export_ends_whatever_opens_meanwhile(self):
+        """The page keeps answering during an export, and a box opened meanwhile gives
+        way to the progress again when it closes, as does a picture opened: Escape or
+        Cancel can still end the export."""
+        self.empty_downloads()
+        folder = tempfile.mkdtemp(prefix="carpet-web-export-")
+        try:
+            refused = os.path.join(folder, "notes.svg")
+            with open(refused, "w") as file:
+                file.write("just some words")
+            message_ok = lambda: self.driver.find_element(By.CSS_SELECTOR, "#MessageBox button").click()
+            # About opened before the progress shows stays until it is closed.
+            self.button.click()
+            self.ctrl("e")
+            self.keys("65536", Keys.ENTER)
+            self.keys(Keys.F1)
+            about = self.driver.find_element(By.ID, "AboutBox")
+            progress = self.driver.find_element(By.ID, "ProgressBox")
+            time.sleep(1)  # past the moment the progress shows: no condition to wait on
+            self.assertTrue(about.is_displayed(), "About when the progress would show")
+            self.keys(Keys.ESCAPE)
+            self.assertFalse(about.is_displayed())
+            self.assertTrue(progress.is_displayed(), "the progress after About")
+            for what, show, box, close in (("About by F1", lambda: self.keys(Keys.F1), "AboutBox",
+                                            lambda: self.keys(Keys.ESCAPE)),
+                                           ("a refused file", lambda: self.open_file(refused), "MessageBox",
+                                            message_ok)):
+                show()
+                shown = self.driver.find_element(By.ID, box)
+                wait_for(shown.is_displayed, what)
+                close()
+                self.assertFalse(shown.is_displayed(), what)
+                self.assertTrue(progress.is_displayed(), "the progress after " + what)
+                self.assertEqual(self.focused(), "ProgressCancel", what)
+            picture = os.path.join(FIXTURES, "saved-by-linux.png")
+            with Image.open(picture) as opened:
+                bits = opened.text["Carpet Pattern"]
+            self.open_file(picture)
+            wait_for(lambda: self.pattern() == bits, "the opened picture")
+            self.assertTrue(progress.is_displayed(), "the progress after a picture opened")
+            self.keys(Keys.ESCAPE)
+            self.assertFalse(progress.is_displayed())
+            self.assertIsNone(self.script("return document.body.dataset.exporting"))
+            self.no_downloads_for(2, "an export cancelled after other boxes")
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def test_export_and_print_wait_for_the_running_export(self):
+        self.empty_downloads()
+        self.record_prints()
+        progress = self.start_large_export()
+        # The menu by Shift+F10: the box lies over the canvas's middle.
+        self.keys(Keys.F10, modifiers=(Keys.SHIFT,))
+        self.assertTrue(self.driver.find_element(By.ID, "PictureMenu").is_displayed())
+        self.assertEqual([self.enabled(item) for item in ("ExportItem", "PrintItem", "SaveItem")],
+                         [False, False, True], "the menu during an export")
+        # Escape closes the menu alone; the export goes on.
+        self.keys(Keys.ESCAPE)
+        self.assertFalse(self.driver.find_element(By.ID, "PictureMenu").is_displayed())
+        self.assertTrue(progress.is_displayed(), "the progress after the menu closed")
+        self.ctrl("e")
+        self.ctrl("p")
+        time.sleep(0.3)  # no dialog and no print may come: no condition to wait on
+        self.assertFalse(self.export_box_shown(), "Ctrl+E during an export")
+        self.assertIsNone(self.script("return document.body.dataset.printed"), "Ctrl+P during an export")
+        self.assertTrue(progress.is_displayed())
+        self.driver.find_element(By.ID, "ProgressCancel").click()
+        self.assertEqual([self.enabled(item) for item in ("ExportItem", "PrintItem")], [True, True],
+                         "the menu after the export")
+        self.ctrl("p")
+        wait_for(lambda: self.script("return document.body.dataset.printed"), "a print after the export")
+        self.ctrl("e")
+        self.assertTrue(self.export_box_shown(), "Ctrl+E after the export")
+        self.keys(Keys.ESCAPE)
+        self.no_downloads_for(1, "a cancelled export")
+
+    def test_shortcuts_do_nothing_behind_an_open_box(self):
+        """The dialog and the boxes are modal, as the windows' are: the page's shortcuts
+        neither act behind them nor reach the browser; Escape closes them."""
+        self.empty_downloads()
+        self.record_prints()
+        self.driver.execute_cdp_cmd("Page.enable", {})
+        self.driver.execute_cdp_cmd("Page.setInterceptFileChooserDialog", {"enabled": True})
+        try:
+            self.press_at(5)
+            self.press_at(6)
+            bits = self.pattern()
+            size = self.driver.find_element(By.ID, "ExportSize")
+            for name, show in (("ExportBox", lambda: (self.ctrl("e"), self.keys("777"))),
+                               ("AboutBox", lambda: self.keys(Keys.F1))):
+                box = self.driver.find_element(By.ID, name)
+                show()
+                self.assertTrue(box.is_displayed(), name)
+                self.driver.get_log("performance")
+                for key in ("e", "s", "p", "o", "y", "z", "c", Keys.F1):
+                    if key == Keys.F1:
+                        self.keys(key)
+                    else:
+                        self.ctrl(key)
+                    self.assertTrue(box.is_displayed(), name)
+                    self.assertEqual([self.driver.find_element(By.ID, other).is_displayed()
+                                      for other in ("ExportBox", "AboutBox", "MessageBox") if other != name],
+                                     [False, False], name)
+                time.sleep(0.3)  # nothing may come: no condition to wait on
+                self.assertEqual(self.pattern(), bits, name)
+                self.assertIsNone(self.script("return document.body.dataset.printed"), name)
+                self.assertIsNone(self.script("return document.body.dataset.copied"), name)
+                self.assertIsNone(self.chooser_opened(), name)
+                self.assertEqual(os.listdir(self.downloads), [], name)
+                if name == "ExportBox":
+                    # Ctrl+Z stays the field's own undo.
+                    self.assertEqual(size.get_attribute("value"), "4096")
+                self.keys(Keys.ESCAPE)
+                self.assertFalse(box.is_displayed(), name)
+        finally:
+            self.driver.execute_cdp_cmd("Page.setInterceptFileChooserDialog", {"enabled": False})
 
 
 class PrintTest(PageCase):
@@ -1120,13 +1257,8 @@ class PrintTest(PageCase):
         self.assertIsNone(ink.getbbox(), when + ": more on the paper")
 
     def test_ctrl_p_and_the_menu_print_the_carpet_drawn_for_the_paper(self):
-        # The browser's print dialog, which headless Chromium cannot show, is recorded
-        # with the picture it would print, and the page printed as the dialog prints it.
-        self.script("""
-            window.print = () => {
-                const picture = document.getElementById('PrintPicture');
-                document.body.dataset.printed = picture.complete ? picture.naturalWidth : 0;
-            };""")
+        # The page printed as the recorded dialog prints it.
+        self.record_prints()
         self.assertFalse(self.enabled("PrintItem"))
         self.ctrl("p")
         time.sleep(0.3)  # no print may start: no condition to wait on
