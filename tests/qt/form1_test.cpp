@@ -1518,6 +1518,71 @@ TEST_F(QtLanguageTest, EachLanguagesAboutBoxHoldsItsTexts) {
     }
 }
 
+// The export dialog's depth takes the word for Auto typed in any case, the language's
+// and English; the dialog shows it as it words it, and the export's depth is auto.
+TEST_F(QtLanguageTest, TheDepthTakesTheWordAutoInAnyCase) {
+    const struct {
+        const char* language;
+        std::vector<QString> words;
+    } cases[] = {
+        {"en", {"auto", "AUTO", "aUtO", "Auto"}},
+        {"de", {"automatisch", "AUTOMATISCH", "Automatisch", "auto"}},
+        {"fr", {"automatique", "AUTO"}},
+    };
+    for (const auto& c : cases) {
+        StartIn({{"LANGUAGE", c.language}, {"LANG", "de_DE.UTF-8"}});
+        ASSERT_EQ(carpet::texts::Language(), c.language);
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        const QString shown = Tr(carpet::texts::Text::kAutoDepth);
+        std::vector<std::string> refused;
+        std::optional<std::optional<std::int32_t>> chosen;
+        WhenShown([&] {
+            auto* dialog = dynamic_cast<ExportDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible() ||
+                QApplication::activeWindow() != dialog ||
+                QApplication::focusWidget() != dialog->Size) {
+                return false;
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            // Typed over what the field holds, then Tab, which takes it, and back; or Enter.
+            const auto type = [dialog](const QString& text, Qt::Key then) {
+                QTest::keyClick(dialog->Depth, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(dialog->Depth, text);
+                QTest::keyClick(dialog->Depth, then);
+                if (then == Qt::Key_Tab) {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+                }
+            };
+            for (const QString& word : c.words) {
+                type(QStringLiteral("5"), Qt::Key_Tab);
+                type(word, Qt::Key_Tab);
+                if (dialog->Depth->text() != shown || dialog->ChosenDepth()) {
+                    refused.push_back(word.toStdString());
+                }
+            }
+            type(QStringLiteral("5"), Qt::Key_Tab);
+            type(c.words.front(), Qt::Key_Return);
+            chosen = dialog->ChosenDepth();
+            return true;
+        });
+        WhenShown([&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!chosen || dialog == nullptr || !dialog->isVisible()) {
+                return false;
+            }
+            dialog->reject();
+            return true;
+        });
+        Key(Qt::Key_E, Qt::ControlModifier);
+        ASSERT_TRUE(WaitFor([&] { return chosen.has_value(); })) << c.language;
+        EXPECT_EQ(refused, std::vector<std::string>{}) << c.language;
+        EXPECT_EQ(*chosen, std::nullopt) << c.language << ": Enter";
+        TearDown();
+        saved_.clear();
+        qt_ = nullptr;
+    }
+}
+
 // The program itself, run as a user runs it from a terminal.
 // The environment of a terminal without a display.
 QProcessEnvironment WithoutADisplay() {
