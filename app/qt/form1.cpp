@@ -226,9 +226,9 @@ void TForm1::GoForward() {
 void TForm1::CarpetChanged() {
     CopyAction->setEnabled(presses_.HasCarpet());
     SaveAction->setEnabled(presses_.HasCarpet());
-    // One export at a time.
+    // One export at a time, and no printing beside it.
     ExportAction->setEnabled(presses_.HasCarpet() && !export_);
-    PrintAction->setEnabled(presses_.HasCarpet());
+    PrintAction->setEnabled(presses_.HasCarpet() && !export_);
     PreviousAction->setEnabled(presses_.CanGoBack());
     NextAction->setEnabled(presses_.CanGoForward());
     const QString description =
@@ -594,6 +594,7 @@ void TForm1::ExportPicture() {
 void TForm1::StartExport(const picture_export::Request& request) {
     export_ = std::make_unique<RunningExport>();
     ExportAction->setEnabled(false);
+    PrintAction->setEnabled(false);
     picture_export::Progress* const progress = &export_->progress;
     export_->thread = std::thread([this, request, progress] {
         QString err;
@@ -673,7 +674,7 @@ QPrinter& TForm1::Printer() {
 }
 
 void TForm1::PrintPicture() {
-    if (!presses_.HasCarpet()) {
+    if (!presses_.HasCarpet() || export_) {
         return;
     }
     QPrintDialog dialog(&Printer(), this);

@@ -1850,6 +1850,24 @@ class QtExportTest : public QtSaveTest {
         return QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
     }
 
+    // Whether Ctrl+key in the window opens a dialog; one that opens is closed again.
+    bool CtrlOpensDialog(Qt::Key key) {
+        auto opened = std::make_shared<bool>(false);
+        auto over = std::make_shared<bool>(false);
+        WhenShown([opened, over] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal != nullptr && modal->isVisible()) {
+                *opened = true;
+                modal->close();
+            }
+            return *opened || *over;
+        });
+        Key(key, Qt::ControlModifier);
+        QTest::qWait(100);
+        *over = true;
+        return *opened;
+    }
+
     QTemporaryDir rendered_;
     std::shared_ptr<bool> given_up_ = std::make_shared<bool>(false);
 };
@@ -1964,7 +1982,7 @@ TEST_F(QtExportTest, CancellingTheDialogsExportsNothing) {
 
 // A large export shows its progress and can be cancelled, or stopped by closing the
 // window, which asks nothing: either way no file is left, nor a temporary one. The window
-// paints and answers meanwhile.
+// paints and answers meanwhile, but neither exports nor prints again until it ends.
 TEST_F(QtExportTest, ALargeExportShowsProgressAndStopsLeavingNoFile) {
     const struct {
         const char* stop;
@@ -1984,6 +2002,11 @@ TEST_F(QtExportTest, ALargeExportShowsProgressAndStopsLeavingNoFile) {
         QTest::mouseClick(form_->Button1, Qt::LeftButton);
         const carpet::Pattern pressed = form_->Pattern();
         ExpectArea(&pressed, way.stop);
+        // Neither another export nor printing is offered meanwhile, nor do their keys act.
+        EXPECT_FALSE(form_->ExportAction->isEnabled()) << way.stop;
+        EXPECT_FALSE(form_->PrintAction->isEnabled()) << way.stop;
+        EXPECT_FALSE(CtrlOpensDialog(Qt::Key_E)) << way.stop << ": Ctrl+E";
+        EXPECT_FALSE(CtrlOpensDialog(Qt::Key_P)) << way.stop << ": Ctrl+P";
         ASSERT_TRUE(WaitFor([this] { return form_->ExportProgress()->value() > 0; }))
             << way.stop << ": no progress told";
         EXPECT_TRUE(form_->ExportRunning()) << way.stop;
