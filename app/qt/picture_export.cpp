@@ -217,10 +217,6 @@ QString ProposedFileName(const Request& request) {
 
 bool Write(const Request& request, Progress* progress, QString* err) {
     carpet::NamedCarpet carpet = request.carpet;
-    if (!carpet.size) {
-        *err = QStringLiteral("no size");
-        return false;
-    }
     if (!carpet.depth) {
         carpet.depth = carpet::AutoDepth(*carpet.size);
     }
