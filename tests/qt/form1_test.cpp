@@ -37,8 +37,10 @@
 #include <QUrl>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -2023,45 +2025,135 @@ TEST_F(QtExportTest, ALargeExportShowsProgressAndStopsLeavingNoFile) {
     }
 }
 
-// A file that cannot be written is reported with the reason, and nothing is left.
-TEST_F(QtExportTest, AFailedExportIsReportedAndLeavesNothing) {
+// A file that cannot be written (cut short by the file-size limit, as by a full disk) is
+// reported under the export's title with the system's reason, and nothing is left.
+TEST_F(QtExportTest, AFailedExportIsReportedWithItsReasonAndLeavesNothing) {
+    using picture_export::Type;
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
     const TinyFileLimit limit;
-    QString title, text;
-    WhenBoxShown(&title, &text);
-    const QString path = folder_.filePath("poster.png");
-    Proposed proposed;
-    ExportThrough({640, std::nullopt, picture_export::Type::kPng}, path, &proposed);
-    ASSERT_TRUE(WaitFor([&] { return !text.isEmpty(); }));
-    EXPECT_EQ(title, Tr(carpet::texts::Text::kSaveFailedTitle));
-    EXPECT_TRUE(text.startsWith(Text(carpet::texts::Format(
-        carpet::texts::Text::kSaveFailedText, {{"file", path.toStdString()}, {"reason", ""}}))))
-        << text.toStdString();
-    EXPECT_GT(text.size(),
-              Text(carpet::texts::Format(carpet::texts::Text::kSaveFailedText,
-                                         {{"file", path.toStdString()}, {"reason", ""}}))
-                  .size())
-        << "no reason given";
-    EXPECT_FALSE(form_->ExportRunning());
-    EXPECT_EQ(Files(), QStringList{});
+    for (const Choice& choice :
+         {Choice{640, std::nullopt, Type::kPng}, Choice{200, std::nullopt, Type::kSvg},
+          Choice{120, 4, Type::kPdf}}) {
+        const QString suffix = picture_export::SuffixOf(choice.type);
+        QString title, text;
+        WhenBoxShown(&title, &text);
+        const QString path = folder_.filePath("poster." + suffix);
+        Proposed proposed;
+        ExportThrough(choice, path, &proposed);
+        ASSERT_TRUE(WaitFor([&] { return !text.isEmpty(); })) << suffix.toStdString();
+        EXPECT_EQ(title, Tr(carpet::texts::Text::kExportFailedTitle)) << suffix.toStdString();
+        EXPECT_EQ(text, Text(carpet::texts::Format(
+                            carpet::texts::Text::kSaveFailedText,
+                            {{"file", path.toStdString()}, {"reason", std::strerror(EFBIG)}})))
+            << suffix.toStdString();
+        EXPECT_FALSE(form_->ExportRunning()) << suffix.toStdString();
+        EXPECT_EQ(Files(), QStringList{}) << suffix.toStdString();
+    }
 }
 
-// A vector file that would list more squares than it holds here is refused before the
-// save dialog, with the count; nothing is written.
-TEST_F(QtExportTest, AVectorFileWithTooManySquaresIsRefusedFirst) {
+// A vector file that would list more squares than it holds here is refused with the
+// count: before the save dialog when chosen in the export dialog, after it when typed as
+// the name's suffix. Nothing is written.
+TEST_F(QtExportTest, AVectorFileWithTooManySquaresIsRefused) {
+    using picture_export::Type;
     // All nine on: eight to the power of the depth at the finest level.
     QApplication::clipboard()->setText("111111111");
     ASSERT_TRUE(WaitFor([this] { return form_->PasteAction->isEnabled(); }));
     Key(Qt::Key_V, Qt::ControlModifier);
     ASSERT_TRUE(form_->Presses().HasCarpet());
-    QString title, text;
-    WhenBoxShown(&title, &text);
-    Proposed proposed;
-    ExportThrough({65536, 9, picture_export::Type::kPdf}, folder_.filePath("big.pdf"), &proposed);
-    ASSERT_TRUE(WaitFor([&] { return !text.isEmpty(); }));
-    EXPECT_TRUE(text.contains("10,000,000")) << text.toStdString();
-    EXPECT_TRUE(proposed.name.isEmpty()) << "the save dialog was shown";
-    EXPECT_EQ(Files(), QStringList{});
+    const struct {
+        Choice choice;
+        const char* name;
+        const char* limit;
+        bool after_the_save_dialog;
+    } cases[] = {
+        {{65536, 9, Type::kPdf}, "big.pdf", "10,000,000", false},
+        {{65536, 10, Type::kPng}, "big.svg", "50,000,000", true},
+        {{65536, 9, Type::kSvg}, "big.PDF", "10,000,000", true},
+    };
+    for (const auto& c : cases) {
+        QString title, text;
+        WhenBoxShown(&title, &text);
+        Proposed proposed;
+        ExportThrough(c.choice, folder_.filePath(c.name), &proposed);
+        ASSERT_TRUE(WaitFor([&] { return !text.isEmpty(); })) << c.name;
+        EXPECT_EQ(title, Tr(carpet::texts::Text::kExportDialogTitle)) << c.name;
+        EXPECT_TRUE(text.contains(c.limit)) << c.name << ": " << text.toStdString();
+        EXPECT_EQ(!proposed.name.isEmpty(), c.after_the_save_dialog) << c.name;
+        EXPECT_FALSE(form_->ExportRunning()) << c.name;
+        EXPECT_EQ(Files(), QStringList{}) << c.name;
+        // A save dialog waited for in vain is not taken for the next case's.
+        *given_up_ = true;
+        given_up_ = std::make_shared<bool>(false);
+    }
+}
+
+// The suffix typed in the save dialog decides the type, in any case, over the one chosen
+// in the export dialog; a name without one of ours gets the chosen one's.
+TEST_F(QtExportTest, TheSuffixTypedDecidesTheType) {
+    using picture_export::Type;
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    const struct {
+        Type chosen;
+        const char* typed;
+        const char* written;
+        QByteArray starts;
+    } cases[] = {
+        {Type::kPng, "wrong.svg", "wrong.svg", "<?xml"},
+        {Type::kSvg, "wrong.pdf", "wrong.pdf", "%PDF-"},
+        {Type::kPdf, "wrong.PNG", "wrong.PNG", "\x89PNG\r\n"},
+        {Type::kSvg, "plain", "plain.svg", "<?xml"},
+        {Type::kPdf, "poster.jpg", "poster.jpg", "%PDF-"},
+    };
+    for (const auto& c : cases) {
+        const QString path = folder_.filePath(c.written);
+        Proposed proposed;
+        ExportThrough({100, 2, c.chosen}, folder_.filePath(c.typed), &proposed);
+        ASSERT_TRUE(WaitFor([&] { return !form_->ExportRunning() && QFileInfo::exists(path); }))
+            << c.typed;
+        EXPECT_TRUE(proposed.name.endsWith("." + picture_export::SuffixOf(c.chosen))) << c.typed;
+        EXPECT_TRUE(ReadAll(path).startsWith(c.starts)) << c.typed;
+        EXPECT_EQ(Files(), QStringList{c.written}) << c.typed;
+        QFile::remove(path);
+    }
+}
+
+// Exporting over a file asks first, under the export's title: No goes back to the save
+// dialog and keeps the file, Yes replaces it.
+TEST_F(QtExportTest, ExportingOverAFileAsksFirstUnderTheExportsTitle) {
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    const QString path = folder_.filePath("old.png");
+    ASSERT_TRUE(WriteAll(path, "old"));
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        QString title, question;
+        bool done = false;
+        WhenShown([&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (box != nullptr && box->isVisible()) {
+                title = box->windowTitle();
+                question = box->text();
+                box->button(answer)->click();
+                done = answer == QMessageBox::Yes;
+            } else if (dialog != nullptr && dialog->isVisible() && !question.isEmpty()) {
+                dialog->reject();  // shown again after No
+                done = true;
+            }
+            return done;
+        });
+        Proposed proposed;
+        ExportThrough({64, std::nullopt, picture_export::Type::kPng}, path, &proposed);
+        ASSERT_TRUE(WaitFor([&] { return done && !form_->ExportRunning(); }));
+        EXPECT_EQ(title, Tr(carpet::texts::Text::kExportDialogTitle));
+        EXPECT_TRUE(question.contains("old.png")) << question.toStdString();
+        if (answer == QMessageBox::No) {
+            EXPECT_EQ(ReadAll(path), "old");
+        } else {
+            EXPECT_TRUE(ReadAll(path).startsWith("\x89PNG\r\n"));
+        }
+        EXPECT_EQ(Files(), QStringList{"old.png"});
+    }
 }
 
 // Ctrl+P and the print dialog's Print, onto a PDF printer: the page rasterised by poppler
