@@ -29,6 +29,43 @@ Chosen& LastChosen() {
     return chosen;
 }
 
+// The depth, whose lowest value is "Auto": the word is taken as typed in any case, in
+// the language shown or in English.
+class DepthBox final : public QSpinBox {
+  public:
+    explicit DepthBox(QWidget* parent) : QSpinBox(parent) {}
+
+  protected:
+    QValidator::State validate(QString& input, int& pos) const override {
+        const QString typed = input.trimmed();
+        if (IsAuto(typed)) {
+            return QValidator::Acceptable;
+        }
+        for (const QString& word : Words()) {
+            if (!typed.isEmpty() && word.startsWith(typed, Qt::CaseInsensitive)) {
+                return QValidator::Intermediate;  // on its way to the word
+            }
+        }
+        return QSpinBox::validate(input, pos);
+    }
+    int valueFromText(const QString& text) const override {
+        return IsAuto(text.trimmed()) ? minimum() : QSpinBox::valueFromText(text);
+    }
+
+  private:
+    QStringList Words() const {
+        const std::string_view english = carpet::texts::Get("en", Text::kAutoDepth);
+        return {specialValueText(),
+                QString::fromUtf8(english.data(), static_cast<qsizetype>(english.size()))};
+    }
+    bool IsAuto(const QString& typed) const {
+        const QStringList words = Words();
+        return std::any_of(words.begin(), words.end(), [&typed](const QString& word) {
+            return word.compare(typed, Qt::CaseInsensitive) == 0;
+        });
+    }
+};
+
 constexpr picture_export::Type kTypes[] = {picture_export::Type::kPng, picture_export::Type::kSvg,
                                            picture_export::Type::kPdf};
 
@@ -37,7 +74,7 @@ constexpr picture_export::Type kTypes[] = {picture_export::Type::kPng, picture_e
 ExportDialog::ExportDialog(QWidget* parent)
     : QDialog(parent),
       Size(new QSpinBox(this)),
-      Depth(new QSpinBox(this)),
+      Depth(new DepthBox(this)),
       Type(new QComboBox(this)),
       Buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)) {
     setWindowTitle(Tr(Text::kExportDialogTitle));

@@ -108,6 +108,19 @@ FileType TypeOf(const QString& path, const QString& chosen_filter) {
     return chosen_filter == FilterOf(FileType::kSvg) ? FileType::kSvg : FileType::kPng;
 }
 
+// An exported picture's type: its name's own suffix where it is one of ours, else the
+// type chosen.
+picture_export::Type ExportTypeOf(const QString& path, picture_export::Type chosen) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    for (const picture_export::Type type :
+         {picture_export::Type::kPng, picture_export::Type::kSvg, picture_export::Type::kPdf}) {
+        if (suffix == picture_export::SuffixOf(type)) {
+            return type;
+        }
+    }
+    return chosen;
+}
+
 // One local file, and nothing else, may be dropped.
 QString DroppedFile(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls() || data->urls().size() != 1 ||
@@ -226,9 +239,9 @@ void TForm1::GoForward() {
 void TForm1::CarpetChanged() {
     CopyAction->setEnabled(presses_.HasCarpet());
     SaveAction->setEnabled(presses_.HasCarpet());
-    // One export at a time.
+    // One export at a time, and no printing beside it.
     ExportAction->setEnabled(presses_.HasCarpet() && !export_);
-    PrintAction->setEnabled(presses_.HasCarpet());
+    PrintAction->setEnabled(presses_.HasCarpet() && !export_);
     PreviousAction->setEnabled(presses_.CanGoBack());
     NextAction->setEnabled(presses_.CanGoForward());
     const QString description =
@@ -315,12 +328,13 @@ void TForm1::CopyPicture() {
     QApplication::clipboard()->setMimeData(mime);
 }
 
-bool TForm1::ReplaceAllowed(const QString& path) {
+bool TForm1::ReplaceAllowed(const QString& path, Text title) {
     if (replace_box_ == nullptr) {
-        replace_box_ = new QMessageBox(QMessageBox::Warning, Tr(Text::kSaveDialogTitle), QString(),
+        replace_box_ = new QMessageBox(QMessageBox::Warning, QString(), QString(),
                                        QMessageBox::Yes | QMessageBox::No, this);
         replace_box_->setDefaultButton(QMessageBox::No);
     }
+    replace_box_->setWindowTitle(Tr(title));
     replace_box_->setText(
         Tr(Text::kReplaceQuestion, {{"file", QFileInfo(path).fileName().toStdString()}}));
     return replace_box_->exec() == QMessageBox::Yes;
@@ -355,7 +369,7 @@ void TForm1::SavePicture() {
     QString path;
     while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         path = dialog.selectedFiles().constFirst();
-        if (!QFileInfo::exists(path) || ReplaceAllowed(path)) {
+        if (!QFileInfo::exists(path) || ReplaceAllowed(path, Text::kSaveDialogTitle)) {
             break;
         }
         path.clear();
@@ -553,19 +567,23 @@ void TForm1::ExportPicture() {
     request.carpet.size = choice.ChosenSize();
     request.carpet.depth = choice.ChosenDepth().value_or(carpet::AutoDepth(choice.ChosenSize()));
     request.type = choice.ChosenType();
-    // A vector file lists every square: one that would list too many is refused first.
-    if (const auto most = picture_export::SquareLimit(request.type)) {
-        const std::uint64_t count = carpet::SquareCount(
-            request.carpet.pattern, *request.carpet.size, *request.carpet.depth, *most + 1);
-        if (count > *most) {
-            QMessageBox::warning(
-                this, Tr(Text::kExportDialogTitle),
-                Tr(Text::kTooManySquares,
-                   {{"limit", QLocale().toString(static_cast<qulonglong>(*most)).toStdString()}}));
-            ForgetSentX11Requests();
-            Button1->setFocus();
-            return;
+    // A vector file lists every square: one that would list too many is refused.
+    const auto refused = [this](const picture_export::Request& asked) {
+        const auto most = picture_export::SquareLimit(asked.type);
+        if (!most || carpet::SquareCount(asked.carpet.pattern, *asked.carpet.size,
+                                         *asked.carpet.depth, *most + 1) <= *most) {
+            return false;
         }
+        QMessageBox::warning(
+            this, Tr(Text::kExportDialogTitle),
+            Tr(Text::kTooManySquares,
+               {{"limit", QLocale().toString(static_cast<qulonglong>(*most)).toStdString()}}));
+        ForgetSentX11Requests();
+        Button1->setFocus();
+        return true;
+    };
+    if (refused(request)) {
+        return;  // before the save dialog
     }
     const Text filter = request.type == picture_export::Type::kSvg   ? Text::kSvgFilter
                         : request.type == picture_export::Type::kPdf ? Text::kPdfFilter
@@ -576,9 +594,15 @@ void TForm1::ExportPicture() {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(picture_export::SuffixOf(request.type));
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    const picture_export::Type chosen_type = request.type;
     while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         const QString path = dialog.selectedFiles().constFirst();
-        if (!QFileInfo::exists(path) || ReplaceAllowed(path)) {
+        // The suffix typed decides, as in Save picture as.
+        request.type = ExportTypeOf(path, chosen_type);
+        if (request.type != chosen_type && refused(request)) {
+            return;
+        }
+        if (!QFileInfo::exists(path) || ReplaceAllowed(path, Text::kExportDialogTitle)) {
             request.path = path;
             break;
         }
@@ -594,6 +618,7 @@ void TForm1::ExportPicture() {
 void TForm1::StartExport(const picture_export::Request& request) {
     export_ = std::make_unique<RunningExport>();
     ExportAction->setEnabled(false);
+    PrintAction->setEnabled(false);
     picture_export::Progress* const progress = &export_->progress;
     export_->thread = std::thread([this, request, progress] {
         QString err;
@@ -657,7 +682,7 @@ void TForm1::ExportFinished(bool written, const QString& path, const QString& er
     CarpetChanged();
     if (!written && !cancelled) {
         QMessageBox::warning(
-            this, Tr(Text::kSaveFailedTitle),
+            this, Tr(Text::kExportFailedTitle),
             Tr(Text::kSaveFailedText, {{"file", QDir::toNativeSeparators(path).toStdString()},
                                        {"reason", err.toStdString()}}));
         ForgetSentX11Requests();
@@ -673,7 +698,7 @@ QPrinter& TForm1::Printer() {
 }
 
 void TForm1::PrintPicture() {
-    if (!presses_.HasCarpet()) {
+    if (!presses_.HasCarpet() || export_) {
         return;
     }
     QPrintDialog dialog(&Printer(), this);

@@ -18,6 +18,7 @@
 #include "carpet/pattern.hpp"
 #include "carpet/picture.hpp"
 #include "carpet/press_state.hpp"
+#include "carpet/texts.hpp"
 #include "paint_box.hpp"
 #include "picture_export.hpp"
 #include "picture_opener.hpp"
@@ -93,8 +94,9 @@ class TForm1 final : public QWidget {
     // pictures, else home; never the working folder.
     QString DialogFolder() const;
     void CopyPicture();
-    // Asks whether the file at path may be replaced.
-    bool ReplaceAllowed(const QString& path);
+    // Asks whether the file at path may be replaced, under the title of the dialog that
+    // chose it.
+    bool ReplaceAllowed(const QString& path, carpet::texts::Text title);
     void SavePicture();
     void ChoosePicture();
     // Reads the picture off this thread, then shows its carpet or says why in a message

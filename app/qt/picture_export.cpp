@@ -9,6 +9,7 @@
 #include "carpet/recipe.hpp"
 #include "carpet/sized_picture.hpp"
 #include "carpet/svg_picture.hpp"
+#include "carpet/texts.hpp"
 #include "codec/png_codec.hpp"
 #include "form1_layout.hpp"
 #include "pdf_picture.hpp"
@@ -34,10 +35,21 @@ class Output {
             err->clear();
             return false;
         }
-        if (file_.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-            static_cast<qint64>(bytes.size())) {
-            *err = file_.errorString().toStdString();
-            return false;
+        // A write cut short (a full disk) sets no error: the rest is written again, and
+        // that write fails with the system's reason.
+        while (!bytes.empty()) {
+            const qint64 written = file_.write(bytes.data(), static_cast<qint64>(bytes.size()));
+            if (written < 0) {
+                *err = file_.errorString().toStdString();
+                return false;
+            }
+            if (written == 0) {
+                *err = carpet::texts::Format(
+                    carpet::texts::Text::kShortWrite,
+                    {{"written", "0"}, {"size", std::to_string(bytes.size())}});
+                return false;
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(written));
         }
         return true;
     }
@@ -217,10 +229,6 @@ QString ProposedFileName(const Request& request) {
 
 bool Write(const Request& request, Progress* progress, QString* err) {
     carpet::NamedCarpet carpet = request.carpet;
-    if (!carpet.size) {
-        *err = QStringLiteral("no size");
-        return false;
-    }
     if (!carpet.depth) {
         carpet.depth = carpet::AutoDepth(*carpet.size);
     }

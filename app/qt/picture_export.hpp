@@ -15,7 +15,9 @@ namespace picture_export {
 enum class Type { kPng, kSvg, kPdf };
 
 struct Request {
-    carpet::NamedCarpet carpet;  // its size and depth are the picture's
+    // Its size and depth are the picture's: the size always set (the export dialog's),
+    // the depth auto when none.
+    carpet::NamedCarpet carpet;
     Type type = Type::kPng;
     QString path;
 };

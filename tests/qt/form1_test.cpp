@@ -37,8 +37,10 @@
 #include <QUrl>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -1518,6 +1520,71 @@ TEST_F(QtLanguageTest, EachLanguagesAboutBoxHoldsItsTexts) {
     }
 }
 
+// The export dialog's depth takes the word for Auto typed in any case, the language's
+// and English; the dialog shows it as it words it, and the export's depth is auto.
+TEST_F(QtLanguageTest, TheDepthTakesTheWordAutoInAnyCase) {
+    const struct {
+        const char* language;
+        std::vector<QString> words;
+    } cases[] = {
+        {"en", {"auto", "AUTO", "aUtO", "Auto"}},
+        {"de", {"automatisch", "AUTOMATISCH", "Automatisch", "auto"}},
+        {"fr", {"automatique", "AUTO"}},
+    };
+    for (const auto& c : cases) {
+        StartIn({{"LANGUAGE", c.language}, {"LANG", "de_DE.UTF-8"}});
+        ASSERT_EQ(carpet::texts::Language(), c.language);
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        const QString shown = Tr(carpet::texts::Text::kAutoDepth);
+        std::vector<std::string> refused;
+        std::optional<std::optional<std::int32_t>> chosen;
+        WhenShown([&] {
+            auto* dialog = dynamic_cast<ExportDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible() ||
+                QApplication::activeWindow() != dialog ||
+                QApplication::focusWidget() != dialog->Size) {
+                return false;
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            // Typed over what the field holds, then Tab, which takes it, and back; or Enter.
+            const auto type = [dialog](const QString& text, Qt::Key then) {
+                QTest::keyClick(dialog->Depth, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(dialog->Depth, text);
+                QTest::keyClick(dialog->Depth, then);
+                if (then == Qt::Key_Tab) {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+                }
+            };
+            for (const QString& word : c.words) {
+                type(QStringLiteral("5"), Qt::Key_Tab);
+                type(word, Qt::Key_Tab);
+                if (dialog->Depth->text() != shown || dialog->ChosenDepth()) {
+                    refused.push_back(word.toStdString());
+                }
+            }
+            type(QStringLiteral("5"), Qt::Key_Tab);
+            type(c.words.front(), Qt::Key_Return);
+            chosen = dialog->ChosenDepth();
+            return true;
+        });
+        WhenShown([&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!chosen || dialog == nullptr || !dialog->isVisible()) {
+                return false;
+            }
+            dialog->reject();
+            return true;
+        });
+        Key(Qt::Key_E, Qt::ControlModifier);
+        ASSERT_TRUE(WaitFor([&] { return chosen.has_value(); })) << c.language;
+        EXPECT_EQ(refused, std::vector<std::string>{}) << c.language;
+        EXPECT_EQ(*chosen, std::nullopt) << c.language << ": Enter";
+        TearDown();
+        saved_.clear();
+        qt_ = nullptr;
+    }
+}
+
 // The program itself, run as a user runs it from a terminal.
 // The environment of a terminal without a display.
 QProcessEnvironment WithoutADisplay() {
@@ -1785,6 +1852,24 @@ class QtExportTest : public QtSaveTest {
         return QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
     }
 
+    // Whether Ctrl+key in the window opens a dialog; one that opens is closed again.
+    bool CtrlOpensDialog(Qt::Key key) {
+        auto opened = std::make_shared<bool>(false);
+        auto over = std::make_shared<bool>(false);
+        WhenShown([opened, over] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal != nullptr && modal->isVisible()) {
+                *opened = true;
+                modal->close();
+            }
+            return *opened || *over;
+        });
+        Key(key, Qt::ControlModifier);
+        QTest::qWait(100);
+        *over = true;
+        return *opened;
+    }
+
     QTemporaryDir rendered_;
     std::shared_ptr<bool> given_up_ = std::make_shared<bool>(false);
 };
@@ -1899,7 +1984,7 @@ TEST_F(QtExportTest, CancellingTheDialogsExportsNothing) {
 
 // A large export shows its progress and can be cancelled, or stopped by closing the
 // window, which asks nothing: either way no file is left, nor a temporary one. The window
-// paints and answers meanwhile.
+// paints and answers meanwhile, but neither exports nor prints again until it ends.
 TEST_F(QtExportTest, ALargeExportShowsProgressAndStopsLeavingNoFile) {
     const struct {
         const char* stop;
@@ -1919,6 +2004,11 @@ TEST_F(QtExportTest, ALargeExportShowsProgressAndStopsLeavingNoFile) {
         QTest::mouseClick(form_->Button1, Qt::LeftButton);
         const carpet::Pattern pressed = form_->Pattern();
         ExpectArea(&pressed, way.stop);
+        // Neither another export nor printing is offered meanwhile, nor do their keys act.
+        EXPECT_FALSE(form_->ExportAction->isEnabled()) << way.stop;
+        EXPECT_FALSE(form_->PrintAction->isEnabled()) << way.stop;
+        EXPECT_FALSE(CtrlOpensDialog(Qt::Key_E)) << way.stop << ": Ctrl+E";
+        EXPECT_FALSE(CtrlOpensDialog(Qt::Key_P)) << way.stop << ": Ctrl+P";
         ASSERT_TRUE(WaitFor([this] { return form_->ExportProgress()->value() > 0; }))
             << way.stop << ": no progress told";
         EXPECT_TRUE(form_->ExportRunning()) << way.stop;
@@ -1935,45 +2025,135 @@ TEST_F(QtExportTest, ALargeExportShowsProgressAndStopsLeavingNoFile) {
     }
 }
 
-// A file that cannot be written is reported with the reason, and nothing is left.
-TEST_F(QtExportTest, AFailedExportIsReportedAndLeavesNothing) {
+// A file that cannot be written (cut short by the file-size limit, as by a full disk) is
+// reported under the export's title with the system's reason, and nothing is left.
+TEST_F(QtExportTest, AFailedExportIsReportedWithItsReasonAndLeavesNothing) {
+    using picture_export::Type;
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
     const TinyFileLimit limit;
-    QString title, text;
-    WhenBoxShown(&title, &text);
-    const QString path = folder_.filePath("poster.png");
-    Proposed proposed;
-    ExportThrough({640, std::nullopt, picture_export::Type::kPng}, path, &proposed);
-    ASSERT_TRUE(WaitFor([&] { return !text.isEmpty(); }));
-    EXPECT_EQ(title, Tr(carpet::texts::Text::kSaveFailedTitle));
-    EXPECT_TRUE(text.startsWith(Text(carpet::texts::Format(
-        carpet::texts::Text::kSaveFailedText, {{"file", path.toStdString()}, {"reason", ""}}))))
-        << text.toStdString();
-    EXPECT_GT(text.size(),
-              Text(carpet::texts::Format(carpet::texts::Text::kSaveFailedText,
-                                         {{"file", path.toStdString()}, {"reason", ""}}))
-                  .size())
-        << "no reason given";
-    EXPECT_FALSE(form_->ExportRunning());
-    EXPECT_EQ(Files(), QStringList{});
+    for (const Choice& choice :
+         {Choice{640, std::nullopt, Type::kPng}, Choice{200, std::nullopt, Type::kSvg},
+          Choice{120, 4, Type::kPdf}}) {
+        const QString suffix = picture_export::SuffixOf(choice.type);
+        QString title, text;
+        WhenBoxShown(&title, &text);
+        const QString path = folder_.filePath("poster." + suffix);
+        Proposed proposed;
+        ExportThrough(choice, path, &proposed);
+        ASSERT_TRUE(WaitFor([&] { return !text.isEmpty(); })) << suffix.toStdString();
+        EXPECT_EQ(title, Tr(carpet::texts::Text::kExportFailedTitle)) << suffix.toStdString();
+        EXPECT_EQ(text, Text(carpet::texts::Format(
+                            carpet::texts::Text::kSaveFailedText,
+                            {{"file", path.toStdString()}, {"reason", std::strerror(EFBIG)}})))
+            << suffix.toStdString();
+        EXPECT_FALSE(form_->ExportRunning()) << suffix.toStdString();
+        EXPECT_EQ(Files(), QStringList{}) << suffix.toStdString();
+    }
 }
 
-// A vector file that would list more squares than it holds here is refused before the
-// save dialog, with the count; nothing is written.
-TEST_F(QtExportTest, AVectorFileWithTooManySquaresIsRefusedFirst) {
+// A vector file that would list more squares than it holds here is refused with the
+// count: before the save dialog when chosen in the export dialog, after it when typed as
+// the name's suffix. Nothing is written.
+TEST_F(QtExportTest, AVectorFileWithTooManySquaresIsRefused) {
+    using picture_export::Type;
     // All nine on: eight to the power of the depth at the finest level.
     QApplication::clipboard()->setText("111111111");
     ASSERT_TRUE(WaitFor([this] { return form_->PasteAction->isEnabled(); }));
     Key(Qt::Key_V, Qt::ControlModifier);
     ASSERT_TRUE(form_->Presses().HasCarpet());
-    QString title, text;
-    WhenBoxShown(&title, &text);
-    Proposed proposed;
-    ExportThrough({65536, 9, picture_export::Type::kPdf}, folder_.filePath("big.pdf"), &proposed);
-    ASSERT_TRUE(WaitFor([&] { return !text.isEmpty(); }));
-    EXPECT_TRUE(text.contains("10,000,000")) << text.toStdString();
-    EXPECT_TRUE(proposed.name.isEmpty()) << "the save dialog was shown";
-    EXPECT_EQ(Files(), QStringList{});
+    const struct {
+        Choice choice;
+        const char* name;
+        const char* limit;
+        bool after_the_save_dialog;
+    } cases[] = {
+        {{65536, 9, Type::kPdf}, "big.pdf", "10,000,000", false},
+        {{65536, 10, Type::kPng}, "big.svg", "50,000,000", true},
+        {{65536, 9, Type::kSvg}, "big.PDF", "10,000,000", true},
+    };
+    for (const auto& c : cases) {
+        QString title, text;
+        WhenBoxShown(&title, &text);
+        Proposed proposed;
+        ExportThrough(c.choice, folder_.filePath(c.name), &proposed);
+        ASSERT_TRUE(WaitFor([&] { return !text.isEmpty(); })) << c.name;
+        EXPECT_EQ(title, Tr(carpet::texts::Text::kExportDialogTitle)) << c.name;
+        EXPECT_TRUE(text.contains(c.limit)) << c.name << ": " << text.toStdString();
+        EXPECT_EQ(!proposed.name.isEmpty(), c.after_the_save_dialog) << c.name;
+        EXPECT_FALSE(form_->ExportRunning()) << c.name;
+        EXPECT_EQ(Files(), QStringList{}) << c.name;
+        // A save dialog waited for in vain is not taken for the next case's.
+        *given_up_ = true;
+        given_up_ = std::make_shared<bool>(false);
+    }
+}
+
+// The suffix typed in the save dialog decides the type, in any case, over the one chosen
+// in the export dialog; a name without one of ours gets the chosen one's.
+TEST_F(QtExportTest, TheSuffixTypedDecidesTheType) {
+    using picture_export::Type;
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    const struct {
+        Type chosen;
+        const char* typed;
+        const char* written;
+        QByteArray starts;
+    } cases[] = {
+        {Type::kPng, "wrong.svg", "wrong.svg", "<?xml"},
+        {Type::kSvg, "wrong.pdf", "wrong.pdf", "%PDF-"},
+        {Type::kPdf, "wrong.PNG", "wrong.PNG", "\x89PNG\r\n"},
+        {Type::kSvg, "plain", "plain.svg", "<?xml"},
+        {Type::kPdf, "poster.jpg", "poster.jpg", "%PDF-"},
+    };
+    for (const auto& c : cases) {
+        const QString path = folder_.filePath(c.written);
+        Proposed proposed;
+        ExportThrough({100, 2, c.chosen}, folder_.filePath(c.typed), &proposed);
+        ASSERT_TRUE(WaitFor([&] { return !form_->ExportRunning() && QFileInfo::exists(path); }))
+            << c.typed;
+        EXPECT_TRUE(proposed.name.endsWith("." + picture_export::SuffixOf(c.chosen))) << c.typed;
+        EXPECT_TRUE(ReadAll(path).startsWith(c.starts)) << c.typed;
+        EXPECT_EQ(Files(), QStringList{c.written}) << c.typed;
+        QFile::remove(path);
+    }
+}
+
+// Exporting over a file asks first, under the export's title: No goes back to the save
+// dialog and keeps the file, Yes replaces it.
+TEST_F(QtExportTest, ExportingOverAFileAsksFirstUnderTheExportsTitle) {
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    const QString path = folder_.filePath("old.png");
+    ASSERT_TRUE(WriteAll(path, "old"));
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        QString title, question;
+        bool done = false;
+        WhenShown([&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (box != nullptr && box->isVisible()) {
+                title = box->windowTitle();
+                question = box->text();
+                box->button(answer)->click();
+                done = answer == QMessageBox::Yes;
+            } else if (dialog != nullptr && dialog->isVisible() && !question.isEmpty()) {
+                dialog->reject();  // shown again after No
+                done = true;
+            }
+            return done;
+        });
+        Proposed proposed;
+        ExportThrough({64, std::nullopt, picture_export::Type::kPng}, path, &proposed);
+        ASSERT_TRUE(WaitFor([&] { return done && !form_->ExportRunning(); }));
+        EXPECT_EQ(title, Tr(carpet::texts::Text::kExportDialogTitle));
+        EXPECT_TRUE(question.contains("old.png")) << question.toStdString();
+        if (answer == QMessageBox::No) {
+            EXPECT_EQ(ReadAll(path), "old");
+        } else {
+            EXPECT_TRUE(ReadAll(path).startsWith("\x89PNG\r\n"));
+        }
+        EXPECT_EQ(Files(), QStringList{"old.png"});
+    }
 }
 
 // Ctrl+P and the print dialog's Print, onto a PDF printer: the page rasterised by poppler
