@@ -13,6 +13,7 @@
 #include "codec/png_codec.hpp"
 #include "form1_layout.hpp"
 #include "pdf_picture.hpp"
+#include "picture_files.hpp"
 
 namespace picture_export {
 
@@ -35,23 +36,7 @@ class Output {
             err->clear();
             return false;
         }
-        // A write cut short (a full disk) sets no error: the rest is written again, and
-        // that write fails with the system's reason.
-        while (!bytes.empty()) {
-            const qint64 written = file_.write(bytes.data(), static_cast<qint64>(bytes.size()));
-            if (written < 0) {
-                *err = file_.errorString().toStdString();
-                return false;
-            }
-            if (written == 0) {
-                *err = carpet::texts::Format(
-                    carpet::texts::Text::kShortWrite,
-                    {{"written", "0"}, {"size", std::to_string(bytes.size())}});
-                return false;
-            }
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        }
-        return true;
+        return picture_files::WriteAll(file_, bytes, err);
     }
 
   private:

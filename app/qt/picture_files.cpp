@@ -13,6 +13,7 @@
 
 #include "carpet/picture.hpp"
 #include "carpet/recipe_reader.hpp"
+#include "carpet/texts.hpp"
 #include "codec/png_codec.hpp"
 
 namespace picture_files {
@@ -40,6 +41,24 @@ bool EncodePng(const carpet::RasterCanvas& area, const carpet::recipe::Entries& 
     return true;
 }
 
+bool WriteAll(QIODevice& file, std::string_view bytes, std::string* err) {
+    while (!bytes.empty()) {
+        const qint64 written = file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        if (written < 0) {
+            *err = file.errorString().toStdString();
+            return false;
+        }
+        if (written == 0) {
+            *err =
+                carpet::texts::Format(carpet::texts::Text::kShortWrite,
+                                      {{"written", "0"}, {"size", std::to_string(bytes.size())}});
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
 bool WriteWhole(const QString& path, const QByteArray& bytes, QString* err) {
     // QSaveFile writes beside the link's target and renames over it, as every program
     // treats a link.
@@ -50,8 +69,10 @@ bool WriteWhole(const QString& path, const QByteArray& bytes, QString* err) {
         *err = file.errorString();
         return false;
     }
-    if (file.write(bytes) != bytes.size()) {
-        *err = file.errorString();
+    if (std::string reason;
+        !WriteAll(file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                  &reason)) {
+        *err = QString::fromStdString(reason);
         file.cancelWriting();
         return false;
     }

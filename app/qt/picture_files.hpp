@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QImage>
 #include <QString>
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "carpet/named_carpet.hpp"
 #include "carpet/raster_canvas.hpp"
@@ -24,6 +27,10 @@ QImage ToImage(const carpet::RasterCanvas& area);
 // The PNG every program writes: the 2-bit palette image with the recipe's text chunks.
 bool EncodePng(const carpet::RasterCanvas& area, const carpet::recipe::Entries& recipe,
                QByteArray* png, QString* err);
+
+// All of bytes to an unbuffered file. A write cut short (a full disk) sets no error in
+// Qt: the rest is written again, and that write fails with the system's reason.
+bool WriteAll(QIODevice& file, std::string_view bytes, std::string* err);
 
 // bytes to path whole or not at all: a temporary file beside it, renamed into place.
 // A symbolic link is followed: its target is replaced, the link stays.

@@ -742,16 +742,17 @@ TEST_F(QtSaveTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
     SaveThrough([&](QFileDialog& dialog) { SaveAs(dialog, path); });
     ASSERT_TRUE(WaitFor([&] { return !report.isEmpty(); }));
     EXPECT_EQ(title, Tr(carpet::texts::Text::kSaveFailedTitle));
-    EXPECT_TRUE(report.startsWith(Text(carpet::texts::Format(
-        carpet::texts::Text::kSaveFailedText, {{"file", path.toStdString()}, {"reason", ""}}))))
-        << report.toStdString();
+    // The system's own reason, not Qt's "Unknown error" for a write cut short.
+    EXPECT_EQ(report, Text(carpet::texts::Format(
+                          carpet::texts::Text::kSaveFailedText,
+                          {{"file", path.toStdString()}, {"reason", std::strerror(EFBIG)}})));
     EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.png"});
 
     // Over an old file, as either type: it stays whole, and the reason is given.
     for (const FileType type : {FileType::kPng, FileType::kSvg}) {
         QString error;
         EXPECT_FALSE(form_->WritePicture(old_path, type, &error));
-        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(EFBIG)));
         EXPECT_EQ(ReadAll(old_path), "old");
     }
 }
