@@ -279,24 +279,44 @@ TEST_F(PictureTest, ACopyDescribesTheCarpetOnScreenAfterAHistoryMove) {
               0);
 }
 
+// Another program holding the clipboard open, on a thread of its own, until Release.
+class ClipboardHolder {
+  public:
+    ClipboardHolder()
+        : thread_([this] {
+              if (OpenClipboard(nullptr)) {
+                  held_ = true;
+                  while (!release_) {
+                      Sleep(5);
+                  }
+                  CloseClipboard();
+              }
+          }) {}
+    ~ClipboardHolder() { Release(); }
+    ClipboardHolder(const ClipboardHolder&) = delete;
+    ClipboardHolder& operator=(const ClipboardHolder&) = delete;
+
+    bool Held() const { return held_; }
+    void Release() {
+        release_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+
+  private:
+    std::atomic<bool> held_{false};
+    std::atomic<bool> release_{false};
+    std::thread thread_;
+};
+
 TEST_F(PictureTest, ACopyWhileAnotherProgramHoldsTheClipboardSaysSo) {
     Press();
-    std::atomic<bool> held{false};
-    std::atomic<bool> release{false};
-    std::thread holder([&] {
-        if (OpenClipboard(nullptr)) {
-            held = true;
-            while (!release) {
-                Sleep(5);
-            }
-            CloseClipboard();
-        }
-    });
-    ASSERT_TRUE(PumpUntil([&] { return held.load(); }));
+    ClipboardHolder holder;
+    ASSERT_TRUE(PumpUntil([&] { return holder.Held(); }));
     win32_test::MessageBoxReader box(Tr(carpet::texts::Text::kCopyFailedTitle));
     Chord({VK_CONTROL}, 'C');
-    release = true;
-    holder.join();
+    holder.Release();
     ASSERT_TRUE(box.Seen()) << "the failed copy was not reported";
     EXPECT_NE(box.Text().find(L"in use"), std::wstring::npos) << Narrow(box.Text());
     EXPECT_EQ(GetFocus(), form_->Button1.Handle());
@@ -310,22 +330,11 @@ TEST_F(PictureTest, APasteThatCannotReadTheClipboardSaysWhy) {
     PutText(Window(), L"111101111");
     form_->PopupMenu1.Update();
     ASSERT_TRUE(form_->PasteItem.Enabled);
-    std::atomic<bool> held{false};
-    std::atomic<bool> release{false};
-    std::thread holder([&] {
-        if (OpenClipboard(nullptr)) {
-            held = true;
-            while (!release) {
-                Sleep(5);
-            }
-            CloseClipboard();
-        }
-    });
-    ASSERT_TRUE(PumpUntil([&] { return held.load(); }));
+    ClipboardHolder holder;
+    ASSERT_TRUE(PumpUntil([&] { return holder.Held(); }));
     win32_test::MessageBoxReader box(Tr(carpet::texts::Text::kPasteFailedTitle));
     form_->RunCommand(forms::CommandSource::kMenu, kPasteCarpetCommand);
-    release = true;
-    holder.join();
+    holder.Release();
     ASSERT_TRUE(box.Seen()) << "the failed paste was not reported";
     EXPECT_NE(box.Text().find(L"in use"), std::wstring::npos) << Narrow(box.Text());
     EXPECT_EQ(*form_->Presses().Shown(), pressed);
