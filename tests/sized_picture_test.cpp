@@ -107,6 +107,21 @@ TEST(SizedPictureTest, BandsOfAnyHeightMakeTheWholePicture) {
     }
 }
 
+// A band paints each class of alike rows once and copies it: every pattern's rows, alike
+// or not, come out as the whole picture's.
+TEST(SizedPictureTest, BandsMakeEveryPatternsWholePicture) {
+    for (const int size : {100, 250, 331}) {
+        for (int number = 0; number < 512; ++number) {
+            const Pattern pattern = PatternNumber(number);
+            const auto whole = Sized(pattern, size, 7);
+            for (const int rows : {13, 1000}) {
+                ASSERT_EQ(InBands(pattern, size, 7, rows), whole)
+                    << pattern.ToBits() << ", size " << size << ", bands of " << rows;
+            }
+        }
+    }
+}
+
 TEST(SizedPictureTest, ABandThatTakeRefusesEndsTheDrawing) {
     int bands = 0;
     const bool whole = carpet::DrawPictureInBands(

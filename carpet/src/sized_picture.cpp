@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "carpet/carpet.hpp"
@@ -112,8 +115,16 @@ class BandPainter {
 
     // The picture's rows first_row to end_row - 1, onto the band.
     void Paint(std::int32_t depth, std::int32_t first_row, std::int32_t end_row) {
-        first_ = first_row;
+        offset_ = first_ = first_row;
         end_ = end_row;
+        Square(depth, 0, 0, 0);
+    }
+    // The picture's row alone, onto the band whose first row is band_first. A square
+    // drawn whole may paint the band's other rows too, with their own pixels.
+    void PaintRow(std::int32_t depth, std::int32_t band_first, std::int32_t row) {
+        offset_ = band_first;
+        first_ = row;
+        end_ = row + 1;
         Square(depth, 0, 0, 0);
     }
 
@@ -129,7 +140,7 @@ class BandPainter {
         }
         if (levels == 1 || right - left <= 2 || bottom - top <= 2 ||
             level + 1 == corners_.Levels()) {
-            band_.Rectangle(left, top - first_, right, bottom - first_);
+            band_.Rectangle(left, top - offset_, right, bottom - offset_);
             return;
         }
         if (levels == 2 || level + 2 == corners_.Levels()) {
@@ -295,7 +306,7 @@ class BandPainter {
     }
 
     std::uint8_t* Row(std::int32_t y) const {
-        return pixels_ + static_cast<std::size_t>(y - first_) * static_cast<std::size_t>(width_);
+        return pixels_ + static_cast<std::size_t>(y - offset_) * static_cast<std::size_t>(width_);
     }
 
     static constexpr std::size_t kMostCopied = 64;
@@ -308,9 +319,51 @@ class BandPainter {
     std::vector<bool> rows_made_;
     std::uint8_t* pixels_;
     std::int32_t width_;
+    std::int32_t offset_ = 0;  // the picture's row that is the band's first
     std::int32_t first_ = 0;
     std::int32_t end_ = 0;
 };
+
+// What decides a row's pixels, as the band painter meets it, level by level: which cells
+// of the row of cells it crosses are on, and whether it is an outline's row, until a level paints
+// it without dividing further. The squares' columns are the same for every row, so rows of one
+// class are the same pixels.
+void RowClass(const Pattern& pattern, const Corners& corners, std::int32_t depth, std::int32_t y,
+              std::string* key) {
+    key->clear();
+    std::size_t index = 0;
+    std::int32_t levels = depth;
+    for (std::size_t level = 0;; ++level, --levels) {
+        const std::int32_t top = corners.At(level, index);
+        const std::int32_t bottom = corners.At(level, index + 1);
+        const bool outline = y == top || y == bottom - 1;
+        if (levels == 1 || bottom - top <= 2 || level + 1 == corners.Levels()) {
+            key->push_back(outline ? 'O' : 'o');
+            return;
+        }
+        // Below: the cells' row, for the squares of this level that are not divided, and
+        // for those whose cells are divided no further.
+        std::size_t row = 0;
+        while (row < 2 && y >= corners.At(level + 1, 3 * index + row + 1)) {
+            ++row;
+        }
+        const std::int32_t cell_top = corners.At(level + 1, 3 * index + row);
+        const std::int32_t cell_bottom = corners.At(level + 1, 3 * index + row + 1);
+        const bool cell_outline = y == cell_top || y == cell_bottom - 1;
+        // The cells' row is told by which of its cells are on: two rows of the same on
+        // and off cells paint alike.
+        int cells = 0;
+        for (int column = 0; column < Pattern::kSide; ++column) {
+            cells = 2 * cells + (pattern(static_cast<int>(row) + 1, column + 1) ? 1 : 0);
+        }
+        key->push_back(
+            static_cast<char>('A' + 16 * (outline ? 1 : 0) + 8 * (cell_outline ? 1 : 0) + cells));
+        if (outline || levels == 2 || level + 2 == corners.Levels()) {
+            return;
+        }
+        index = 3 * index + row;
+    }
+}
 
 }  // namespace
 
@@ -346,9 +399,30 @@ bool DrawPictureInBands(const Pattern& pattern, std::int32_t size, std::int32_t 
     RasterCanvas band(kButtonFace, size, std::max(1, std::min(rows_per_band, size)));
     const Corners corners(size, depth);
     BandPainter painter(pattern, corners, band);
+    // Most rows are another row's pixels again: each class of rows is painted once a
+    // band, and copied to the rest of it.
+    std::map<std::string, std::int32_t> painted;                // a class's row in the band
+    std::vector<std::pair<std::int32_t, std::int32_t>> copies;  // to, from
+    std::string key;
+    const auto width = static_cast<std::size_t>(size);
     for (std::int32_t first = 0; first < size; first += band.Height()) {
         const std::int32_t rows = std::min(band.Height(), size - first);
-        painter.Paint(depth, first, first + rows);
+        painted.clear();
+        copies.clear();
+        for (std::int32_t y = first; y < first + rows; ++y) {
+            RowClass(pattern, corners, depth, y, &key);
+            const auto [at, added] = painted.try_emplace(key, y - first);
+            if (added) {
+                painter.PaintRow(depth, first, y);
+            } else {
+                copies.emplace_back(y - first, at->second);
+            }
+        }
+        std::uint8_t* pixels = band.MutableIndices();
+        for (const auto& [to, from] : copies) {
+            std::memcpy(pixels + static_cast<std::size_t>(to) * width,
+                        pixels + static_cast<std::size_t>(from) * width, width);
+        }
         if (!take(band, first, rows)) {
             return false;
         }
