@@ -238,8 +238,7 @@ class ExportTest : public win32_test::FormTest {
         std::atomic<bool> acted{false};
         std::thread actor([&] {
             for (int i = 0; i < 1000 && !acted; ++i) {
-                const HWND popup = FindWindowW(L"#32768", nullptr);
-                if (popup != nullptr && IsWindowVisible(popup)) {
+                if (const HWND popup = win32_test::ShownMenu(); popup != nullptr) {
                     act(reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0)));
                     acted = true;
                 }
@@ -249,10 +248,7 @@ class ExportTest : public win32_test::FormTest {
         TypeKeys({VK_APPS});
         PumpUntil([&] { return acted.load(); });
         actor.join();
-        PumpUntil([] {
-            const HWND popup = FindWindowW(L"#32768", nullptr);
-            return popup == nullptr || !IsWindowVisible(popup);
-        });
+        PumpUntil([] { return win32_test::ShownMenu() == nullptr; });
     }
 
     carpet_test::TempFolder temp_folder_{"carpet-export-test"};
@@ -304,25 +300,17 @@ TEST_F(ExportTest, TheMenuOffersExportAndPrintOnceACarpetIsShown) {
         if (carpet_shown) {
             Press();
         }
-        std::vector<std::pair<std::wstring, bool>> items;  // text, grayed
+        std::vector<std::string> items;
         MenuThroughKeys([&items](HMENU menu) {
-            for (int item = 0; item < GetMenuItemCount(menu); ++item) {
-                wchar_t text[64] = {};
-                MENUITEMINFOW info{};
-                info.cbSize = sizeof info;
-                info.fMask = MIIM_STATE | MIIM_STRING;
-                info.dwTypeData = text;
-                info.cch = 64;
-                GetMenuItemInfoW(menu, static_cast<UINT>(item), TRUE, &info);
-                items.emplace_back(text, (info.fState & MFS_GRAYED) != 0);
-            }
+            items = win32_test::MenuItems(menu);
             TypeKeys({VK_ESCAPE});
         });
+        const std::string grayed = carpet_shown ? "" : " (disabled)";
         ASSERT_GE(items.size(), 4u);
-        EXPECT_TRUE(items[1].first.starts_with(Tr(carpet::texts::Text::kSavePictureItem)))
-            << Narrow(items[1].first);
-        EXPECT_EQ(items[2], std::pair(export_text, !carpet_shown));
-        EXPECT_EQ(items[3], std::pair(print_text, !carpet_shown));
+        EXPECT_TRUE(items[1].starts_with(Narrow(Tr(carpet::texts::Text::kSavePictureItem))))
+            << items[1];
+        EXPECT_EQ(items[2], Narrow(export_text) + grayed);
+        EXPECT_EQ(items[3], Narrow(print_text) + grayed);
         EXPECT_EQ(form_->ExportItem.Enabled, carpet_shown);
         EXPECT_EQ(form_->PrintItem.Enabled, carpet_shown);
         if (carpet_shown) {

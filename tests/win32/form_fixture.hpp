@@ -26,6 +26,33 @@
 
 namespace win32_test {
 
+// The popup menu on screen, if one shows.
+inline HWND ShownMenu() {
+    const HWND popup = FindWindowW(L"#32768", nullptr);
+    return popup != nullptr && IsWindowVisible(popup) ? popup : nullptr;
+}
+
+// A menu's items as the menu contract writes them: each item's own string, "&" and all
+// (the system underlines the letter after it), " (disabled)" after a grayed one, "-"
+// for a line.
+inline std::vector<std::string> MenuItems(HMENU menu) {
+    std::vector<std::string> items;
+    for (int item = 0; item < GetMenuItemCount(menu); ++item) {
+        wchar_t text[128] = {};
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_STRING;
+        info.dwTypeData = text;
+        info.cch = 128;
+        GetMenuItemInfoW(menu, static_cast<UINT>(item), TRUE, &info);
+        const bool grayed = (info.fState & MFS_GRAYED) != 0;
+        items.push_back((info.fType & MFT_SEPARATOR) != 0
+                            ? "-"
+                            : forms::Narrow(text) + (grayed ? " (disabled)" : ""));
+    }
+    return items;
+}
+
 // The names a folder holds, as the file system lists them.
 inline std::vector<std::wstring> FilesIn(const std::wstring& folder) {
     std::vector<std::wstring> names;

@@ -106,22 +106,9 @@ TEST_F(LanguageTest, TheMenuAndTheAboutBoxSpeakIt) {
     std::atomic<bool> done{false};
     std::thread reader([&] {
         for (int i = 0; i < 500 && !done; ++i) {
-            const HWND popup = FindWindowW(L"#32768", nullptr);
-            if (popup != nullptr && IsWindowVisible(popup)) {
-                const auto menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
-                for (int item = 0; item < GetMenuItemCount(menu); ++item) {
-                    wchar_t text[128] = {};
-                    MENUITEMINFOW info{};
-                    info.cbSize = sizeof info;
-                    info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_STRING;
-                    info.dwTypeData = text;
-                    info.cch = 128;
-                    GetMenuItemInfoW(menu, static_cast<UINT>(item), TRUE, &info);
-                    const bool grayed = (info.fState & MFS_GRAYED) != 0;
-                    items.push_back((info.fType & MFT_SEPARATOR) != 0
-                                        ? "-"
-                                        : forms::Narrow(text) + (grayed ? " (disabled)" : ""));
-                }
+            if (const HWND popup = win32_test::ShownMenu(); popup != nullptr) {
+                items = win32_test::MenuItems(
+                    reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0)));
                 PostMessageW(form_->Handle(), WM_CANCELMODE, 0, 0);
                 return;
             }

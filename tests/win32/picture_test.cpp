@@ -138,12 +138,6 @@ std::string RecipePattern(const std::string& picture) {
     return at == std::string::npos ? std::string() : picture.substr(at + key.size(), 9);
 }
 
-// The popup menu on screen, if one shows.
-HWND ShownMenu() {
-    const HWND popup = FindWindowW(L"#32768", nullptr);
-    return popup != nullptr && IsWindowVisible(popup) ? popup : nullptr;
-}
-
 class PictureTest : public win32_test::FormTest {
   protected:
     void SetUp() override {
@@ -409,24 +403,9 @@ TEST_F(PictureTest, ContextMenuOffersCopyAndSaveAndGivesTheFocusBack) {
         std::atomic<bool> done{false};
         std::thread closer([&] {
             for (int i = 0; i < 500 && !done; ++i) {
-                if (const HWND popup = ShownMenu(); popup != nullptr) {
-                    const auto handle =
-                        reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
-                    // The item's own string, "&" and all: the system underlines the
-                    // letter after it.
-                    for (int item = 0; item < GetMenuItemCount(handle); ++item) {
-                        wchar_t text[64] = {};
-                        MENUITEMINFOW info{};
-                        info.cbSize = sizeof info;
-                        info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_STRING;
-                        info.dwTypeData = text;
-                        info.cch = 64;
-                        GetMenuItemInfoW(handle, static_cast<UINT>(item), TRUE, &info);
-                        const bool grayed = (info.fState & MFS_GRAYED) != 0;
-                        items.push_back((info.fType & MFT_SEPARATOR) != 0
-                                            ? "-"
-                                            : Narrow(text) + (grayed ? " (disabled)" : ""));
-                    }
+                if (const HWND popup = win32_test::ShownMenu(); popup != nullptr) {
+                    items = win32_test::MenuItems(
+                        reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0)));
                     PostMessageW(form_->Handle(), WM_CANCELMODE, 0, 0);
                     return;
                 }
@@ -467,7 +446,7 @@ TEST_F(PictureTest, TheMenuKeyAndShiftF10OpenTheMenuAtTheirRelease) {
         // Chooses in the first menu, and closes any other.
         std::thread chooser([&] {
             for (int i = 0; i < 1000 && !done; ++i) {
-                if (ShownMenu() != nullptr) {
+                if (win32_test::ShownMenu() != nullptr) {
                     if (++menus == 1) {
                         opened_after_release = released.load();
                         win32_test::TypeKeys({VK_UP});
@@ -475,7 +454,7 @@ TEST_F(PictureTest, TheMenuKeyAndShiftF10OpenTheMenuAtTheirRelease) {
                     } else {
                         win32_test::TypeKeys({VK_ESCAPE});
                     }
-                    for (int j = 0; j < 500 && ShownMenu() != nullptr; ++j) {
+                    for (int j = 0; j < 500 && win32_test::ShownMenu() != nullptr; ++j) {
                         Sleep(10);
                     }
                 }
@@ -497,7 +476,7 @@ TEST_F(PictureTest, TheMenuKeyAndShiftF10OpenTheMenuAtTheirRelease) {
         EXPECT_TRUE(opened_after_release) << way.name << ": the menu opened at the press";
         EXPECT_TRUE(about.Seen()) << way.name << ": the keys typed in the menu did not choose";
         EXPECT_EQ(*form_->Presses().Shown(), pressed) << way.name << ": Enter pressed the button";
-        EXPECT_EQ(ShownMenu(), nullptr) << way.name << ": the menu stayed open";
+        EXPECT_EQ(win32_test::ShownMenu(), nullptr) << way.name << ": the menu stayed open";
         EXPECT_EQ(GetFocus(), form_->Button1.Handle()) << way.name;
     }
 }
