@@ -8,15 +8,11 @@
 
 #include "carpet/sized_picture.hpp"
 #include "carpet/texts.hpp"
+#include "shown_text.hpp"
 
 namespace {
 
 using carpet::texts::Text;
-
-QString Tr(Text text) {
-    const std::string_view utf8 = carpet::texts::Get(text);
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
 
 // What the last export of the run chose.
 struct Chosen {

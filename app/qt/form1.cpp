@@ -35,6 +35,7 @@
 #include "form1_layout.hpp"
 #include "picture_files.hpp"
 #include "picture_opener.hpp"
+#include "shown_text.hpp"
 #include "x11_clipboard.hpp"
 #include "x11_requests.hpp"
 
@@ -50,14 +51,6 @@ void Place(QWidget& widget, const form1::Bounds& bounds) {
 
 QString Utf8(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
-QString Tr(Text text) {
-    return Utf8(carpet::texts::Get(text));
-}
-
-QString Tr(Text text, carpet::texts::Values values) {
-    return Utf8(carpet::texts::Format(text, values));
 }
 
 QAction* NewAction(Command command, QObject* parent) {

@@ -6,14 +6,11 @@
 #include "carpet/sized_picture.hpp"
 #include "carpet/texts.hpp"
 #include "forms/text.hpp"
+#include "shown_text.hpp"
 
 namespace {
 
 using carpet::texts::Text;
-
-std::wstring Tr(Text text) {
-    return forms::Widen(carpet::texts::Get(text));
-}
 
 // Where the controls sit, in pixels of the client area.
 constexpr int kLabelLeft = 12;

@@ -9,6 +9,7 @@
 #include "carpet/texts.hpp"
 #include "forms/system_library.hpp"
 #include "forms/text.hpp"
+#include "shown_text.hpp"
 
 namespace {
 
@@ -58,10 +59,10 @@ std::wstring Filter(bool one_for_both) {
         filter += L'\0';
     };
     if (one_for_both) {
-        add(forms::Widen(carpet::texts::Get(Text::kPictureFilter)), L"*.png;*.svg");
+        add(Tr(Text::kPictureFilter), L"*.png;*.svg");
     }
-    add(forms::Widen(carpet::texts::Get(Text::kPngFilter)), L"*.png");
-    add(forms::Widen(carpet::texts::Get(Text::kSvgFilter)), L"*.svg");
+    add(Tr(Text::kPngFilter), L"*.png");
+    add(Tr(Text::kSvgFilter), L"*.svg");
     return filter;
 }
 
@@ -161,7 +162,7 @@ bool AskSaveAs(HWND owner, Text title_text, const std::wstring& proposed,
                carpet::picture::FileType type, std::optional<SaveChoice>* choice,
                std::string* err) {
     choice->reset();
-    const std::wstring title = forms::Widen(carpet::texts::Get(title_text));
+    const std::wstring title = Tr(title_text);
     const std::wstring filter = Filter(false);
     const std::wstring folder = DialogStartFolder();
     // A path in the name box is where the dialog starts, whatever it remembers.
@@ -193,7 +194,7 @@ bool AskSaveAs(HWND owner, Text title_text, const std::wstring& proposed,
 
 bool AskOpenPath(HWND owner, std::optional<std::wstring>* path, std::string* err) {
     path->reset();
-    const std::wstring title = forms::Widen(carpet::texts::Get(Text::kOpenDialogTitle));
+    const std::wstring title = Tr(Text::kOpenDialogTitle);
     const std::wstring filter = Filter(true);
     const std::wstring folder = DialogStartFolder();
     std::wstring name(MAX_PATH * 4, L'\0');

@@ -22,6 +22,7 @@
 #include "gdi_canvas.hpp"
 #include "picture_files.hpp"
 #include "printing.hpp"
+#include "shown_text.hpp"
 
 #ifndef CARPET_VERSION
 #error "CARPET_VERSION names the program's version"
@@ -40,14 +41,6 @@ using forms::Widen;
 
 std::string_view Utf8(Text text) {
     return carpet::texts::Get(text);
-}
-
-std::wstring Tr(Text text) {
-    return Widen(carpet::texts::Get(text));
-}
-
-std::wstring Tr(Text text, carpet::texts::Values values) {
-    return Widen(carpet::texts::Format(text, values));
 }
 
 forms::TShortCut ShortCutOf(std::string_view text) {

@@ -5,6 +5,7 @@
 #include "carpet/texts.hpp"
 #include "forms/menus.hpp"
 #include "forms/text.hpp"
+#include "shown_text.hpp"
 
 std::vector<std::string> UserLanguages() {
     std::vector<std::string> languages;
@@ -34,7 +35,5 @@ std::vector<std::string> UserLanguages() {
 void UseUserLanguage() {
     carpet::texts::SetLanguage(carpet::texts::ChooseLanguage(UserLanguages()));
     using carpet::texts::Text;
-    forms::SetModifierNames(forms::Widen(carpet::texts::Get(Text::kKeyCtrl)),
-                            forms::Widen(carpet::texts::Get(Text::kKeyShift)),
-                            forms::Widen(carpet::texts::Get(Text::kKeyAlt)));
+    forms::SetModifierNames(Tr(Text::kKeyCtrl), Tr(Text::kKeyShift), Tr(Text::kKeyAlt));
 }

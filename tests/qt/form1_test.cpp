@@ -67,6 +67,7 @@
 #include "painter_canvas.hpp"
 #include "picture_export.hpp"
 #include "picture_files.hpp"
+#include "shown_text.hpp"
 
 namespace {
 
@@ -105,10 +106,6 @@ QByteArray ReadAll(const QString& path) {
 
 QString Text(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
-QString Tr(carpet::texts::Text text) {
-    return Text(carpet::texts::Get(text));
 }
 
 // Waits for a condition, up to ten seconds.

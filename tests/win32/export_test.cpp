@@ -30,6 +30,7 @@
 #include "picture_files.hpp"
 #include "png_pixels.hpp"
 #include "printing.hpp"
+#include "shown_text.hpp"
 #include "temp_folder.hpp"
 
 namespace {
@@ -40,10 +41,6 @@ using win32_test::Narrow;
 using win32_test::Pump;
 using win32_test::PumpUntil;
 using win32_test::TypeKeys;
-
-std::wstring Tr(carpet::texts::Text text) {
-    return forms::Widen(carpet::texts::Get(text));
-}
 
 // The pattern of the pictures carpet-render drew to compare with.
 constexpr const char* kReferencePattern = "101011110";

@@ -27,6 +27,7 @@
 #include "menu_contract.hpp"
 #include "picture_files.hpp"
 #include "png_pixels.hpp"
+#include "shown_text.hpp"
 #include "temp_folder.hpp"
 
 namespace {
@@ -37,10 +38,6 @@ using win32_test::Narrow;
 using win32_test::Pump;
 using win32_test::PumpUntil;
 using win32_test::ReadFileBytes;
-
-std::wstring Tr(carpet::texts::Text text) {
-    return forms::Widen(carpet::texts::Get(text));
-}
 
 // What the clipboard holds in a format, as bytes; empty when it holds nothing there.
 std::string ClipboardBytes(UINT format, HWND owner) {
