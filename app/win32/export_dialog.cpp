@@ -58,6 +58,19 @@ std::optional<std::int32_t> ParsePictureSize(const std::wstring& text) {
     return static_cast<std::int32_t>(value);
 }
 
+namespace {
+
+// OK's and Cancel's width, the same for both, wide enough for either caption.
+int ButtonWidth() {
+    int width = kButtonWidth;
+    for (const Text caption : {Text::kOkButton, Text::kCancelButton}) {
+        width = std::max(width, forms::CaptionWidth(Tr(caption)) + 16);
+    }
+    return width;
+}
+
+}  // namespace
+
 ExportLayout MeasureExportLayout() {
     // Today's sizes at least, wider where a language's texts need it.
     int label_width = kLabelWidth;
@@ -71,10 +84,7 @@ ExportLayout MeasureExportLayout() {
     for (const Text item : {Text::kAutoDepth, Text::kPngType, Text::kSvgType}) {
         field_width = std::max(field_width, forms::CaptionWidth(Tr(item)) + 32);
     }
-    int button_width = kButtonWidth;
-    for (const Text caption : {Text::kOkButton, Text::kCancelButton}) {
-        button_width = std::max(button_width, forms::CaptionWidth(Tr(caption)) + 16);
-    }
+    const int button_width = ButtonWidth();
     const int client_width =
         std::max(field_left + field_width + 12, kLabelLeft + 2 * button_width + 8 + 12);
     return {label_width, field_left, field_width, button_width, client_width};
@@ -166,28 +176,26 @@ bool AskExport(HWND owner, ExportChoice* choice, bool* chosen, std::string* err)
 
 namespace {
 
-// The progress window's line, as wide as its text needs, and at least as today.
-int ProgressLineWidth(const std::wstring& line) {
-    return std::max(296, forms::CaptionWidth(line) + 4);
-}
-
-std::wstring ProgressLine(const std::wstring& file_name) {
-    return forms::Widen(
-        carpet::texts::Format(Text::kExportProgressText, {{"file", forms::Narrow(file_name)}}));
+// The progress window's line, as wide as its text needs (296 pixels at least), and its
+// button.
+TProgressForm::Layout ProgressLayoutFor(const std::wstring& file_name) {
+    std::wstring line = Tr(Text::kExportProgressText, {{"file", forms::Narrow(file_name)}});
+    const int line_width = std::max(296, forms::CaptionWidth(line) + 4);
+    return {std::move(line), line_width, ButtonWidth()};
 }
 
 }  // namespace
 
 TProgressForm::TProgressForm(const std::wstring& file_name)
-    : TProgressForm(ProgressLine(file_name), ProgressLineWidth(ProgressLine(file_name))) {}
+    : TProgressForm(ProgressLayoutFor(file_name)) {}
 
-TProgressForm::TProgressForm(std::wstring line, int line_width)
+TProgressForm::TProgressForm(Layout layout)
     : TForm(kProgressFormClassName, Tr(Text::kExportProgressTitle), CW_USEDEFAULT, CW_USEDEFAULT,
-            line_width + 24, 110),
-      FileLabel(*this, 12, 12, line_width, 20, std::move(line)),
-      ProgressBar1(*this, 12, 38, line_width, 20),
-      CancelButton1(*this, line_width + 12 - MeasureExportLayout().button_width, 72,
-                    MeasureExportLayout().button_width, kButtonHeight, Tr(Text::kCancelButton)) {
+            layout.line_width + 24, 110),
+      FileLabel(*this, 12, 12, layout.line_width, 20, std::move(layout.line)),
+      ProgressBar1(*this, 12, 38, layout.line_width, 20),
+      CancelButton1(*this, layout.line_width + 12 - layout.button_width, 72, layout.button_width,
+                    kButtonHeight, Tr(Text::kCancelButton)) {
     BorderStyle = forms::TBorderStyle::bsDialog;
     CancelButton = &CancelButton1;
     CancelButton1.OnClick = [this](forms::TObject*) {

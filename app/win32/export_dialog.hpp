@@ -76,8 +76,15 @@ class TProgressForm final : public forms::TForm {
     forms::TNotifyEvent OnCancel;
     void SetProgress(std::uint64_t done, std::uint64_t total);
 
+    // Its line and how wide it and the button are, in the language shown.
+    struct Layout {
+        std::wstring line;
+        int line_width;
+        int button_width;
+    };
+
   private:
-    TProgressForm(std::wstring line, int line_width);
+    explicit TProgressForm(Layout layout);
 };
 
 inline constexpr const wchar_t* kProgressFormClassName = L"TProgressForm";
