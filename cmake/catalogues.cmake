@@ -1,10 +1,10 @@
 # The translations: one gettext catalogue a language in po/, checked by msgfmt and by
-# tools/po_table.py, which makes the core's table of them (and the desktop's and the
+# po/po_table.py, which makes the core's table of them (and the desktop's and the
 # installer's texts). A new language is one more po/LANG.po.
 find_program(CARPET_PYTHON NAMES python3 REQUIRED)
 find_program(CARPET_MSGFMT msgfmt REQUIRED)
 set(CARPET_PO_DIR ${PROJECT_SOURCE_DIR}/po)
-set(CARPET_PO_TABLE ${PROJECT_SOURCE_DIR}/tools/po_table.py)
+set(CARPET_PO_TABLE ${PROJECT_SOURCE_DIR}/po/po_table.py)
 set(CARPET_TEXTS_CPP ${PROJECT_SOURCE_DIR}/carpet/src/texts.cpp)
 file(GLOB CARPET_CATALOGUES CONFIGURE_DEPENDS ${CARPET_PO_DIR}/*.po)
 list(SORT CARPET_CATALOGUES)

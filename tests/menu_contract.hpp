@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "carpet/menu_model.hpp"
 #include "carpet/texts.hpp"
 
 // The windows' menu as a user reads it, made from the texts' table alone, so that the Qt
@@ -16,8 +17,8 @@ struct MenuState {
     bool clipboard_names_carpet = false;
 };
 
-inline bool Enabled(carpet::texts::EnabledWhen when, const MenuState& state) {
-    using carpet::texts::EnabledWhen;
+inline bool Enabled(carpet::menu::EnabledWhen when, const MenuState& state) {
+    using carpet::menu::EnabledWhen;
     switch (when) {
         case EnabledWhen::kAlways:
             return true;
@@ -37,15 +38,15 @@ inline bool Enabled(carpet::texts::EnabledWhen when, const MenuState& state) {
 // chosen; "-" for a line.
 inline std::vector<std::string> ExpectedWindowMenu(const MenuState& state) {
     std::vector<std::string> items;
-    for (const carpet::texts::MenuItem& item : carpet::texts::WindowMenu()) {
-        if (item.command == carpet::texts::Command::kLine) {
+    for (const carpet::menu::MenuItem& item : carpet::menu::WindowMenu()) {
+        if (item.command == carpet::menu::Command::kLine) {
             items.emplace_back("-");
             continue;
         }
         std::string text(carpet::texts::Get(item.caption));
         if (!item.shortcut.empty()) {
             text += '\t';
-            text += carpet::texts::ShownShortcut(item.shortcut);
+            text += carpet::menu::ShownShortcut(item.shortcut);
         }
         if (!Enabled(item.enabled, state)) {
             text += " (disabled)";

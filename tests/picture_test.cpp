@@ -122,7 +122,7 @@ TEST(Recipe, DescribesThePatternItsTickCountTheProgramAndTheSquares) {
           {"Software", "test 1.0"},
           {"Description",
            "A self-similar carpet of the 3 x 3 pattern "
-           "111111111 (row by row from the top; 7381 squares)"}}},
+           "111111111 (row by row from the top; 7,381 squares)"}}},
         {0x000,
          0u,
          {{"Carpet Pattern", "000000000"},

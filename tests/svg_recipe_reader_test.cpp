@@ -172,7 +172,8 @@ std::string Squares() {
 // read when the recipe's metadata has closed within it. Made as they are read.
 TEST(SvgRecipeReader, ReadsALargePictureUpToItsRecipe) {
     const std::string not_yet =
-        "the SVG picture is larger than 16 MiB and its recipe does not come within them";
+        "the SVG picture is larger than 16 MiB and its recipe does not come "
+        "within the first 16 MiB";
     const struct {
         const char* name;
         std::string head;

@@ -1,4 +1,5 @@
 #include "carpet/texts.hpp"
+#include "carpet/menu_model.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,13 @@
 
 namespace {
 
-using carpet::texts::Command;
-using carpet::texts::MenuItem;
+using carpet::menu::Command;
+using carpet::menu::MenuItem;
 using carpet::texts::Text;
 
 std::string Of(std::span<const MenuItem> menu, const MenuItem& item) {
     return std::string(carpet::texts::Get(item.caption)) + " in the " +
-           (menu.data() == carpet::texts::WindowMenu().data() ? "windows'" : "page's") + " menu";
+           (menu.data() == carpet::menu::WindowMenu().data() ? "windows'" : "page's") + " menu";
 }
 
 TEST(Texts, EachHasAStableIdOfItsOwn) {
@@ -117,7 +118,7 @@ TEST(Texts, AccessKeysAreMarkedWithAnAmpersand) {
 
 // Within one menu a letter chooses one item, and a key runs one command.
 TEST(Texts, EachMenusAccessKeysAndShortcutsAreItsItemsOwn) {
-    for (const auto menu : {carpet::texts::WindowMenu(), carpet::texts::PageMenu()}) {
+    for (const auto menu : {carpet::menu::WindowMenu(), carpet::menu::PageMenu()}) {
         std::set<char> keys;
         std::set<std::string_view> shortcuts;
         for (const MenuItem& item : menu) {
@@ -132,9 +133,9 @@ TEST(Texts, EachMenusAccessKeysAndShortcutsAreItsItemsOwn) {
                 if (shortcut.empty()) {
                     continue;
                 }
-                carpet::texts::Chord chord;
+                carpet::menu::Chord chord;
                 std::string err;
-                EXPECT_TRUE(carpet::texts::ParseShortcut(shortcut, &chord, &err)) << err;
+                EXPECT_TRUE(carpet::menu::ParseShortcut(shortcut, &chord, &err)) << err;
                 EXPECT_TRUE(shortcuts.insert(shortcut).second) << shortcut << " twice";
             }
         }
@@ -143,8 +144,8 @@ TEST(Texts, EachMenusAccessKeysAndShortcutsAreItsItemsOwn) {
 
 // A command the page and the windows both offer reads and answers the same in both.
 TEST(Texts, TheWindowsAndThePageNameACommandTheSame) {
-    for (const MenuItem& page : carpet::texts::PageMenu()) {
-        for (const MenuItem& window : carpet::texts::WindowMenu()) {
+    for (const MenuItem& page : carpet::menu::PageMenu()) {
+        for (const MenuItem& window : carpet::menu::WindowMenu()) {
             if (page.command == window.command && page.command != Command::kLine) {
                 EXPECT_EQ(page.caption, window.caption);
                 EXPECT_EQ(page.shortcut, window.shortcut);
@@ -153,14 +154,14 @@ TEST(Texts, TheWindowsAndThePageNameACommandTheSame) {
             }
         }
     }
-    EXPECT_EQ(carpet::texts::WindowItem(Command::kNextCarpet).other_shortcut, "Ctrl+Shift+Z");
+    EXPECT_EQ(carpet::menu::WindowItem(Command::kNextCarpet).other_shortcut, "Ctrl+Shift+Z");
 }
 
 TEST(Texts, ShortcutsParseIntoTheirParts) {
     const struct {
         std::string_view text;
         bool valid;
-        carpet::texts::Chord chord;
+        carpet::menu::Chord chord;
     } cases[] = {
         {"Ctrl+C", true, {true, false, false, 'C', 0}},
         {"Ctrl+Shift+Z", true, {true, true, false, 'Z', 0}},
@@ -178,9 +179,9 @@ TEST(Texts, ShortcutsParseIntoTheirParts) {
         {"", false, {}},
     };
     for (const auto& c : cases) {
-        carpet::texts::Chord chord;
+        carpet::menu::Chord chord;
         std::string err;
-        ASSERT_EQ(carpet::texts::ParseShortcut(c.text, &chord, &err), c.valid) << c.text;
+        ASSERT_EQ(carpet::menu::ParseShortcut(c.text, &chord, &err), c.valid) << c.text;
         if (!c.valid) {
             EXPECT_NE(err.find(c.text), std::string::npos) << err;
             continue;
@@ -298,7 +299,7 @@ TEST(Languages, TheEnvironmentNamesThemInGettextsOrder) {
 // layout types.
 TEST(Languages, EachLanguagesMenusHaveAccessKeysOfTheirOwn) {
     for (const std::string_view language : carpet::texts::Languages()) {
-        for (const auto menu : {carpet::texts::WindowMenu(), carpet::texts::PageMenu()}) {
+        for (const auto menu : {carpet::menu::WindowMenu(), carpet::menu::PageMenu()}) {
             std::set<char> keys;
             for (const MenuItem& item : menu) {
                 if (item.command == Command::kLine) {
@@ -361,7 +362,7 @@ TEST(Languages, ShortcutsShowTheLanguagesNamesOfTheModifiers) {
     };
     for (const auto& c : cases) {
         const InLanguage language(c.language);
-        EXPECT_EQ(carpet::texts::ShownShortcut(c.shortcut), c.shown) << c.language;
+        EXPECT_EQ(carpet::menu::ShownShortcut(c.shortcut), c.shown) << c.language;
     }
 }
 

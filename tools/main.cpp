@@ -127,8 +127,8 @@ bool CheckSquareCount(render::Format format, const std::vector<render::Pass>& pa
     char count[64];
     std::snprintf(count, sizeof count, "%.0f", estimate);
     *err = carpet::texts::Format(carpet::texts::Text::kRenderTooManySquares,
-                                 {{"count", render::Grouped(count)},
-                                  {"limit", render::Grouped(std::to_string(*limit))},
+                                 {{"count", carpet::texts::GroupDigits(count)},
+                                  {"limit", carpet::texts::FormatCount(*limit)},
                                   {"format", FormatName(format)}});
     return false;
 }
@@ -185,8 +185,9 @@ int Run(const std::vector<std::string>& arguments) {
     const bool watched = !options.quiet && ::isatty(STDERR_FILENO) == 1 &&
                          !(to_standard_output && ::isatty(STDOUT_FILENO) == 1);
     if (watched && options.format != render::Format::kPattern) {
-        line.emplace(STDERR_FILENO,
-                     options.format == render::Format::kPng && frame.size ? "rows" : "squares");
+        line.emplace(STDERR_FILENO, options.format == render::Format::kPng && frame.size
+                                        ? render::ProgressLine::Unit::kRows
+                                        : render::ProgressLine::Unit::kSquares);
     }
     const render::Progress progress =
         line ? render::Progress(

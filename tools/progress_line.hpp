@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <string>
 
 namespace render {
 
@@ -11,8 +10,10 @@ namespace render {
 // times a second, and a last time when the render ends.
 class ProgressLine {
   public:
-    // fd: the terminal; unit: what is counted, "rows" or "squares".
-    ProgressLine(int fd, std::string unit);
+    // What is counted: a picture's rows or a vector picture's squares.
+    enum class Unit { kRows, kSquares };
+    // fd: the terminal.
+    ProgressLine(int fd, Unit unit);
     ~ProgressLine();
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
@@ -24,7 +25,7 @@ class ProgressLine {
     void Write(std::uint64_t done, std::uint64_t total);
 
     int fd_;
-    std::string unit_;
+    Unit unit_;
     Clock::time_point started_ = Clock::now();
     Clock::time_point last_shown_{};
     bool shown_ = false;

@@ -125,15 +125,4 @@ std::string Escaped(std::string_view text) {
     return escaped;
 }
 
-std::string Grouped(std::string_view digits) {
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) {
-            out += ',';
-        }
-        out += digits[i];
-    }
-    return out;
-}
-
 }  // namespace render

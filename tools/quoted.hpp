@@ -19,7 +19,4 @@ std::string QuotedValue(std::string_view argument);
 // escapes them; quotes and backslashes stay, so escaped text passes unchanged.
 std::string Escaped(std::string_view text);
 
-// A number's decimal digits with commas between groups of three: "48,427,561".
-std::string Grouped(std::string_view digits);
-
 }  // namespace render

@@ -28,6 +28,7 @@
 #include "announcer.hpp"
 #include "carpet/carpet.hpp"
 #include "carpet/icon.hpp"
+#include "carpet/menu_model.hpp"
 #include "carpet/sized_picture.hpp"
 #include "carpet/svg_picture.hpp"
 #include "carpet/texts.hpp"
@@ -41,8 +42,8 @@
 
 namespace {
 
+using carpet::menu::Command;
 using carpet::picture::FileType;
-using carpet::texts::Command;
 using carpet::texts::Text;
 
 void Place(QWidget& widget, const form1::Bounds& bounds) {
@@ -54,7 +55,7 @@ QString Utf8(std::string_view utf8) {
 }
 
 QAction* NewAction(Command command, QObject* parent) {
-    const carpet::texts::MenuItem& item = carpet::texts::WindowItem(command);
+    const carpet::menu::MenuItem& item = carpet::menu::WindowItem(command);
     auto* action = new QAction(Tr(item.caption), parent);
     QList<QKeySequence> keys;
     for (const std::string_view key : {item.shortcut, item.other_shortcut}) {
@@ -508,7 +509,7 @@ void TForm1::ShowPictureMenu(const QPoint& global_position, bool from_keyboard) 
                                                     {Command::kAbout, AboutAction}};
     QMenu menu(this);
     // In the table's order, so that both windows' menus read the same.
-    for (const carpet::texts::MenuItem& item : carpet::texts::WindowMenu()) {
+    for (const carpet::menu::MenuItem& item : carpet::menu::WindowMenu()) {
         if (item.command == Command::kLine) {
             menu.addSeparator();
         }
@@ -569,8 +570,7 @@ void TForm1::ExportPicture() {
         }
         QMessageBox::warning(
             this, Tr(Text::kExportDialogTitle),
-            Tr(Text::kTooManySquares,
-               {{"limit", QLocale().toString(static_cast<qulonglong>(*most)).toStdString()}}));
+            Tr(Text::kTooManySquares, {{"limit", carpet::texts::FormatCount(*most)}}));
         ForgetSentX11Requests();
         Button1->setFocus();
         return true;

@@ -79,23 +79,6 @@ constexpr std::int64_t kBandPixels = std::int64_t{2} << 20;
 // An SVG lists every square; one of more than this many would not fit a browser's memory.
 constexpr std::uint64_t kMaxExportedSquares = 5'000'000;
 
-// A count as the language set writes it, "5,000,000" in English, "5.000.000" in German:
-// the browser knows each language's digit grouping.
-EM_JS(int, WriteGrouped, (double count, const char* language, char* out, int size), {
-    const grouped = new TextEncoder().encode(
-        new Intl.NumberFormat(UTF8ToString(language).replace("_", "-")).format(count));
-    HEAPU8.set(grouped.subarray(0, size), out);
-    return Math.min(grouped.length, size);
-});
-
-std::string Grouped(std::uint64_t count) {
-    char out[64];
-    const int length =
-        WriteGrouped(static_cast<double>(count), std::string(carpet::texts::Language()).c_str(),
-                     out, sizeof out);
-    return {out, static_cast<std::size_t>(length)};
-}
-
 class ExportedSvg final : public carpet::Canvas {
   public:
     ExportedSvg(std::string header, double total) : out_(std::move(header)), total_(total) {}
@@ -144,7 +127,7 @@ bool ExportSvg(const carpet::NamedCarpet& carpet, const carpet::recipe::Entries&
         carpet::SquareCount(carpet.pattern, size, *carpet.depth, kMaxExportedSquares + 1);
     if (squares > kMaxExportedSquares) {
         error = carpet::texts::Format(carpet::texts::Text::kTooManySquares,
-                                      {{"limit", Grouped(kMaxExportedSquares)}});
+                                      {{"limit", carpet::texts::FormatCount(kMaxExportedSquares)}});
         return false;
     }
     ExportedSvg svg(carpet::svg::Header(size, size, carpet::kButtonFace, recipe),

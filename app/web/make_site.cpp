@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "carpet/icon.hpp"
+#include "carpet/menu_model.hpp"
 #include "carpet/palette_image.hpp"
 #include "carpet/png_chunks.hpp"
 #include "carpet/raster_canvas.hpp"
@@ -116,7 +117,7 @@ std::string IconName(int size) {
     return "icon-" + std::to_string(size) + ".png";
 }
 
-using carpet::texts::Command;
+using carpet::menu::Command;
 using carpet::texts::Text;
 
 std::string Html(std::string_view text) {
@@ -165,7 +166,7 @@ std::string CaptionHtml(std::string_view caption) {
 }
 
 // The attributes that tell the page's script an item's keys.
-std::string KeysAttributes(std::string_view caption, const carpet::texts::MenuItem* item) {
+std::string KeysAttributes(std::string_view caption, const carpet::menu::MenuItem* item) {
     std::string attributes;
     if (const char key = carpet::texts::AccessKey(caption); key != 0) {
         attributes += " data-access-key=\"" + Html(std::string(1, key)) + "\"";
@@ -180,9 +181,9 @@ std::string KeysAttributes(std::string_view caption, const carpet::texts::MenuIt
     // ARIA names the keys as the DOM's KeyboardEvent does.
     std::string aria;
     for (const std::string_view shortcut : {item->shortcut, item->other_shortcut}) {
-        carpet::texts::Chord chord;
+        carpet::menu::Chord chord;
         std::string unused;
-        if (shortcut.empty() || !carpet::texts::ParseShortcut(shortcut, &chord, &unused)) {
+        if (shortcut.empty() || !carpet::menu::ParseShortcut(shortcut, &chord, &unused)) {
             continue;
         }
         aria += aria.empty() ? "" : " ";
@@ -232,7 +233,7 @@ std::string PageTexts() {
             {Text::kExportSizeLabel, std::nullopt},
             {Text::kExportDepthLabel, std::nullopt},
             {Text::kExportTypeLabel, std::nullopt}};
-        for (const carpet::texts::MenuItem& item : carpet::texts::PageMenu()) {
+        for (const carpet::menu::MenuItem& item : carpet::menu::PageMenu()) {
             if (item.command != Command::kLine) {
                 captions.emplace_back(item.caption, item.shortcut);
             }
@@ -243,7 +244,7 @@ std::string PageTexts() {
             json += (first ? "" : ", ") + Json(TextId(text)) + ": [" + Json(CaptionHtml(caption)) +
                     ", " + Json(std::string(1, carpet::texts::AccessKey(caption)));
             if (shortcut) {
-                json += ", " + Json(carpet::texts::ShownShortcut(*shortcut));
+                json += ", " + Json(carpet::menu::ShownShortcut(*shortcut));
             }
             json += "]";
             first = false;
@@ -263,7 +264,7 @@ std::string PageMenuHtml() {
         {Command::kCopyLink, "CopyLinkItem"},       {Command::kAbout, "AboutItem"},
         {Command::kExportPicture, "ExportItem"},    {Command::kPrint, "PrintItem"}};
     std::string html;
-    for (const carpet::texts::MenuItem& item : carpet::texts::PageMenu()) {
+    for (const carpet::menu::MenuItem& item : carpet::menu::PageMenu()) {
         if (item.command == Command::kLine) {
             html += "  <hr>\n";
             continue;
@@ -276,10 +277,10 @@ std::string PageMenuHtml() {
         html += "  <button id=\"" + std::string(id) +
                 "\" type=\"button\" role=\"menuitem\" tabindex=\"-1\"" +
                 KeysAttributes(caption, &item) +
-                (item.enabled == carpet::texts::EnabledWhen::kAlways ? "" : " disabled") +
+                (item.enabled == carpet::menu::EnabledWhen::kAlways ? "" : " disabled") +
                 " data-caption=\"" + std::string(TextId(item.caption)) + "\"><span>" +
                 CaptionHtml(caption) + "</span><kbd>" +
-                Html(carpet::texts::ShownShortcut(item.shortcut)) + "</kbd></button>\n";
+                Html(carpet::menu::ShownShortcut(item.shortcut)) + "</kbd></button>\n";
     }
     return html;
 }

@@ -374,7 +374,8 @@ bool WriteSvg(StagedFile& file, const ExportJob& job, ExportProgress* progress, 
     const std::uint64_t squares =
         carpet::SquareCount(job.carpet.pattern, size, *job.carpet.depth, kMaxSvgSquares + 1);
     if (squares > kMaxSvgSquares) {
-        *err = carpet::texts::Format(Text::kTooManySquares, {{"limit", "50,000,000"}});
+        *err = carpet::texts::Format(Text::kTooManySquares,
+                                     {{"limit", carpet::texts::FormatCount(kMaxSvgSquares)}});
         return false;
     }
     progress->total = squares;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "carpet/menu_model.hpp"
 #include "carpet/picture.hpp"
 #include "carpet/sized_picture.hpp"
 #include "carpet/svg_picture.hpp"
@@ -35,7 +36,7 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-using carpet::texts::Command;
+using carpet::menu::Command;
 using carpet::texts::Text;
 using forms::Widen;
 
@@ -44,9 +45,9 @@ std::string_view Utf8(Text text) {
 }
 
 forms::TShortCut ShortCutOf(std::string_view text) {
-    carpet::texts::Chord chord;
+    carpet::menu::Chord chord;
     std::string unused;
-    if (text.empty() || !carpet::texts::ParseShortcut(text, &chord, &unused)) {
+    if (text.empty() || !carpet::menu::ParseShortcut(text, &chord, &unused)) {
         return 0;
     }
     forms::TShortCut shortcut = chord.key != 0
@@ -59,12 +60,12 @@ forms::TShortCut ShortCutOf(std::string_view text) {
 
 // The table's caption and shortcut of a command, under the id its WM_COMMAND carries.
 forms::TMenuItem MenuItemOf(int id, Command command) {
-    const carpet::texts::MenuItem& item = carpet::texts::WindowItem(command);
+    const carpet::menu::MenuItem& item = carpet::menu::WindowItem(command);
     return forms::TMenuItem(id, Tr(item.caption), ShortCutOf(item.shortcut));
 }
 
 std::vector<forms::TShortCut> OtherShortCutsOf(Command command) {
-    const std::string_view other = carpet::texts::WindowItem(command).other_shortcut;
+    const std::string_view other = carpet::menu::WindowItem(command).other_shortcut;
     return other.empty() ? std::vector<forms::TShortCut>{}
                          : std::vector<forms::TShortCut>{ShortCutOf(other)};
 }

@@ -1,6 +1,7 @@
 #include "carpet/named_carpet.hpp"
 
 #include "carpet/sized_picture.hpp"
+#include "carpet/texts.hpp"
 
 namespace carpet {
 
@@ -61,36 +62,36 @@ bool ParseFragment(std::string_view fragment, NamedCarpet* carpet, std::string* 
             equals == std::string_view::npos ? std::string_view() : field.substr(equals + 1);
         if (key == "pattern") {
             if (pattern) {
-                *err = "the link names its pattern twice";
+                *err = texts::Get(texts::Text::kLinkPatternTwice);
                 return false;
             }
             pattern = Pattern::FromBits(value);
             if (!pattern) {
-                *err = "the link's pattern is not nine 0/1 flags";
+                *err = texts::Get(texts::Text::kLinkBadPattern);
                 return false;
             }
         } else if (key == "tick") {
             std::uint32_t value_read = 0;
             if (tick || !ParseTickCount(value, &value_read)) {
-                *err = "the link's tick count is not one number from 0 to 4294967295";
+                *err = texts::Get(texts::Text::kLinkBadTickCount);
                 return false;
             }
             tick = value_read;
         } else if (key == "size") {
             if (!ParseField(value, ParsePictureSize, &size)) {
-                *err = "the link's size is not one number from 3 to 65536";
+                *err = texts::Get(texts::Text::kLinkBadSize);
                 return false;
             }
         } else if (key == "depth") {
             if (!ParseField(value, ParseDepth, &depth)) {
-                *err = "the link's depth is not one number from 1 to 64";
+                *err = texts::Get(texts::Text::kLinkBadDepth);
                 return false;
             }
         }
         // Other fields are for other readers.
     }
     if (!pattern) {
-        *err = "the link names no pattern";
+        *err = texts::Get(texts::Text::kLinkNoPattern);
         return false;
     }
     *carpet = NamedCarpet{*pattern, tick, size, depth};
@@ -132,7 +133,7 @@ bool ParseCarpetText(std::string_view text, NamedCarpet* carpet, std::string* er
     if (hash != std::string_view::npos) {
         // A link is one word: text around a '#' is not an address.
         if (text.substr(0, hash).find_first_of(kSpace) != std::string_view::npos) {
-            *err = "the text is neither nine 0/1 flags nor a link to a carpet";
+            *err = texts::Get(texts::Text::kNotCarpetText);
             return false;
         }
         return ParseFragment(text.substr(hash + 1), carpet, err);
@@ -140,7 +141,7 @@ bool ParseCarpetText(std::string_view text, NamedCarpet* carpet, std::string* er
     if (text.substr(0, 8) == "pattern=") {
         return ParseFragment(text, carpet, err);
     }
-    *err = "the text is neither nine 0/1 flags nor a link to a carpet";
+    *err = texts::Get(texts::Text::kNotCarpetText);
     return false;
 }
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "carpet/texts.hpp"
+
 namespace carpet::png_chunks {
 
 namespace {
@@ -111,19 +113,19 @@ std::string PaletteHead(std::uint32_t width, std::uint32_t height,
 bool InsertText(std::string_view png, const recipe::Entries& entries, std::string* out,
                 std::string* err) {
     if (png.substr(0, kSignature.size()) != kSignature) {
-        *err = "not a PNG file";
+        *err = texts::Get(texts::Text::kNotPngFile);
         return false;
     }
     // Walk the chunks to the first IDAT; every length is checked against what is left.
     std::size_t at = kSignature.size();
     while (true) {
         if (png.size() - at < 12) {
-            *err = "the PNG file has no image data";
+            *err = texts::Get(texts::Text::kPngWithoutImageData);
             return false;
         }
         const std::uint32_t length = GetU32(png, at);
         if (length > png.size() - at - 12) {
-            *err = "a PNG chunk runs past the end of the file";
+            *err = texts::Get(texts::Text::kPngChunkPastEnd);
             return false;
         }
         if (png.substr(at + 4, 4) == "IDAT") {

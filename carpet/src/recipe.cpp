@@ -13,8 +13,9 @@ namespace {
 // which would take as long to work out as to draw them.
 std::string SizedDescription(const Pattern& pattern, std::optional<std::int32_t> size,
                              std::int32_t depth) {
-    const std::string levels = texts::Fill(texts::Get(texts::Text::kLevelsDeep, depth),
-                                           {{"count", std::to_string(depth)}});
+    const std::string levels =
+        texts::Fill(texts::Get(texts::Text::kLevelsDeep, depth),
+                    {{"count", texts::FormatCount(static_cast<std::uint64_t>(depth))}});
     if (size) {
         return texts::Format(
             texts::Text::kPosterDescription,
@@ -32,10 +33,12 @@ std::string Software(std::string_view program) {
 
 std::string Description(const Pattern& pattern) {
     const long squares = RectangleCount(pattern.CountOn());
-    return texts::Format(texts::Text::kCarpetDescription,
-                         {{"pattern", pattern.ToBits()},
-                          {"squares", texts::Fill(texts::Get(texts::Text::kSquares, squares),
-                                                  {{"count", std::to_string(squares)}})}});
+    return texts::Format(
+        texts::Text::kCarpetDescription,
+        {{"pattern", pattern.ToBits()},
+         {"squares",
+          texts::Fill(texts::Get(texts::Text::kSquares, squares),
+                      {{"count", texts::FormatCount(static_cast<std::uint64_t>(squares))}})}});
 }
 
 Entries Describe(const Pattern& pattern, std::optional<std::uint32_t> tick_count,

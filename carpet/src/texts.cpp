@@ -36,6 +36,8 @@ constexpr Entry kTable[] = {
      "A self-similar carpet of the 3 x 3 pattern {pattern} (row by row from the top; "
      "{squares})"},
     {kSquares, "carpet.squares", "{count} square", "{count} squares"},
+    // "48,427,561": the language's mark between groups of three digits of a count.
+    {kDigitGroupSeparator, "number.group-separator", ","},
     {kPosterDescription, "carpet.poster-description",
      "A self-similar carpet, {depth}, {size} x {size} pixels, of the 3 x 3 pattern {pattern} "
      "(row by row from the top)"},
@@ -76,6 +78,9 @@ constexpr Entry kTable[] = {
      "The system's PNG encoder cannot write a 2-bit palette image."},
     {kRecipeNotAdded, "png.recipe-not-added",
      "The recipe could not be added to the picture: {reason}"},
+    {kNotPngFile, "png.not-png", "not a PNG file"},
+    {kPngWithoutImageData, "png.no-image-data", "the PNG file has no image data"},
+    {kPngChunkPastEnd, "png.chunk-past-end", "a PNG chunk runs past the end of the file"},
     {kNoBitmapMemory, "bitmap.no-memory", "No memory for the bitmap: {reason}"},
     {kBitmapNotLocked, "bitmap.not-locked", "The bitmap's memory could not be locked: {reason}"},
     {kShortWrite, "save-failed.short", "Only {written} of {size} bytes could be written."},
@@ -217,6 +222,11 @@ constexpr Entry kTable[] = {
     {kRenderNotToTerminal, "render.not-to-terminal",
      "a {format} picture is not written to a terminal; name a file with -o (-o - writes it "
      "there all the same)"},
+    {kRenderProgressRows, "render.progress-rows", "{percent}% of rows done, {count} row a second",
+     "{percent}% of rows done, {count} rows a second"},
+    {kRenderProgressSquares, "render.progress-squares",
+     "{percent}% of squares done, {count} square a second",
+     "{percent}% of squares done, {count} squares a second"},
     // --version's lines after the copyright, as GNU programs word them.
     {kRenderLicenceNotice, "render.licence-notice",
      "License MIT: <{licence}>.\nThis is free software: you are free to change and redistribute "
@@ -251,7 +261,17 @@ constexpr Entry kTable[] = {
     {kReaderTruncatedSvg, "reader.truncated-svg", "the SVG picture is truncated"},
     {kReaderDamagedSvg, "reader.damaged-svg", "damaged SVG picture: {why}"},
     {kReaderSvgTooLarge, "reader.svg-too-large",
-     "the SVG picture is larger than {size} MiB and its recipe does not come within them"},
+     "the SVG picture is larger than {size} MiB and its recipe does not come within the first "
+     "{size} MiB"},
+    {kNotCarpetText, "link.not-carpet-text",
+     "the text is neither nine 0/1 flags nor a link to a carpet"},
+    {kLinkNoPattern, "link.no-pattern", "the link names no pattern"},
+    {kLinkPatternTwice, "link.pattern-twice", "the link names its pattern twice"},
+    {kLinkBadPattern, "link.bad-pattern", "the link's pattern is not nine 0/1 flags"},
+    {kLinkBadTickCount, "link.bad-tick-count",
+     "the link's tick count is not one number from 0 to 4294967295"},
+    {kLinkBadSize, "link.bad-size", "the link's size is not one number from 3 to 65536"},
+    {kLinkBadDepth, "link.bad-depth", "the link's depth is not one number from 1 to 64"},
     {kTryHelp, "help.try", "Try '{program} --help' for more information."},
     {kRenderTooManySquares, "render.too-many-squares",
      "the picture would list about {count} squares, more than the {limit} allowed in "
@@ -382,49 +402,6 @@ bool CatalogueServes(const Catalogue& catalogue, const Locale& wanted) {
     return wanted.script.empty() && wanted.region.empty();
 }
 
-constexpr MenuItem Line() {
-    return {Command::kLine, kCopyPictureItem, {}, {}, EnabledWhen::kAlways};
-}
-
-constexpr MenuItem kWindowMenu[] = {
-    {Command::kCopyPicture, kCopyPictureItem, "Ctrl+C", {}, EnabledWhen::kCarpetShown},
-    {Command::kSavePicture, kSavePictureItem, "Ctrl+S", {}, EnabledWhen::kCarpetShown},
-    {Command::kExportPicture, kExportPictureItem, "Ctrl+E", {}, EnabledWhen::kCarpetShown},
-    {Command::kPrint, kPrintItem, "Ctrl+P", {}, EnabledWhen::kCarpetShown},
-    Line(),
-    {Command::kOpenPicture, kOpenPictureItem, "Ctrl+O", {}, EnabledWhen::kAlways},
-    {Command::kPasteCarpet, kPasteCarpetItem, "Ctrl+V", {}, EnabledWhen::kClipboardNamesCarpet},
-    Line(),
-    {Command::kPreviousCarpet, kPreviousCarpetItem, "Ctrl+Z", {}, EnabledWhen::kCanGoBack},
-    {Command::kNextCarpet, kNextCarpetItem, "Ctrl+Y", "Ctrl+Shift+Z", EnabledWhen::kCanGoForward},
-    Line(),
-    {Command::kAbout, kAboutItem, "F1", {}, EnabledWhen::kAlways},
-};
-
-// The page cannot read the clipboard unasked, so it pastes nothing; it saves SVG and
-// copies its own address instead.
-constexpr MenuItem kPageMenu[] = {
-    {Command::kCopyPicture, kCopyPictureItem, "Ctrl+C", {}, EnabledWhen::kCarpetShown},
-    {Command::kSavePicture, kSavePictureItem, "Ctrl+S", {}, EnabledWhen::kCarpetShown},
-    {Command::kSaveSvg, kSaveSvgItem, {}, {}, EnabledWhen::kCarpetShown},
-    {Command::kExportPicture, kExportPictureItem, "Ctrl+E", {}, EnabledWhen::kCarpetShown},
-    {Command::kPrint, kPrintItem, "Ctrl+P", {}, EnabledWhen::kCarpetShown},
-    {Command::kOpenPicture, kOpenPictureItem, "Ctrl+O", {}, EnabledWhen::kAlways},
-    Line(),
-    {Command::kPreviousCarpet, kPreviousCarpetItem, "Ctrl+Z", {}, EnabledWhen::kCanGoBack},
-    {Command::kNextCarpet, kNextCarpetItem, "Ctrl+Y", "Ctrl+Shift+Z", EnabledWhen::kCanGoForward},
-    {Command::kCopyLink, kCopyLinkItem, {}, {}, EnabledWhen::kCarpetShown},
-    Line(),
-    {Command::kAbout, kAboutItem, "F1", {}, EnabledWhen::kAlways},
-};
-
-std::string Quoted(std::string_view text) {
-    std::string quoted(1, '"');
-    quoted.append(text);
-    quoted += '"';
-    return quoted;
-}
-
 bool IsNameCharacter(char c) {
     return (c >= 'a' && c <= 'z') || c == '-' || c == '_';
 }
@@ -477,6 +454,30 @@ std::string Format(Text text, Values values) {
     return Fill(Get(text), values);
 }
 
+std::string FormatCount(std::uint64_t count) {
+    return GroupDigits(Language(), std::to_string(count));
+}
+
+std::string FormatCount(std::string_view language, std::uint64_t count) {
+    return GroupDigits(language, std::to_string(count));
+}
+
+std::string GroupDigits(std::string_view digits) {
+    return GroupDigits(Language(), digits);
+}
+
+std::string GroupDigits(std::string_view language, std::string_view digits) {
+    const std::string_view separator = Get(language, kDigitGroupSeparator);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            out += separator;
+        }
+        out += digits[i];
+    }
+    return out;
+}
+
 std::vector<std::string_view> Placeholders(std::string_view text) {
     std::vector<std::string_view> names;
     for (std::size_t open = text.find('{'); open != std::string_view::npos;
@@ -513,77 +514,6 @@ char AccessKey(std::string_view caption) {
         }
     }
     return 0;
-}
-
-std::span<const MenuItem> WindowMenu() {
-    return kWindowMenu;
-}
-
-std::span<const MenuItem> PageMenu() {
-    return kPageMenu;
-}
-
-const MenuItem& WindowItem(Command command) {
-    for (const MenuItem& item : kWindowMenu) {
-        if (item.command == command) {
-            return item;
-        }
-    }
-    return kWindowMenu[0];
-}
-
-bool ParseShortcut(std::string_view shortcut, Chord* chord, std::string* err) {
-    Chord parsed;
-    std::string_view rest = shortcut;
-    for (std::size_t plus = rest.find('+'); plus != std::string_view::npos && plus > 0;
-         plus = rest.find('+')) {
-        const std::string_view modifier = rest.substr(0, plus);
-        bool* flag = modifier == "Ctrl"    ? &parsed.ctrl
-                     : modifier == "Shift" ? &parsed.shift
-                     : modifier == "Alt"   ? &parsed.alt
-                                           : nullptr;
-        if (flag == nullptr || *flag) {
-            *err = Quoted(shortcut);
-            *err += ": ";
-            *err += Quoted(modifier);
-            *err += " is not a modifier once";
-            return false;
-        }
-        *flag = true;
-        rest.remove_prefix(plus + 1);
-    }
-    if (rest.size() == 1 &&
-        ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= '0' && rest[0] <= '9'))) {
-        parsed.key = rest[0];
-    } else if (rest.size() >= 2 && rest.size() <= 3 && rest[0] == 'F' && rest[1] >= '1' &&
-               rest[1] <= '9' && (rest.size() == 2 || (rest[2] >= '0' && rest[2] <= '9'))) {
-        parsed.function_key = std::stoi(std::string(rest.substr(1)));
-    }
-    if (parsed.key == 0 && (parsed.function_key < 1 || parsed.function_key > 24)) {
-        *err = Quoted(shortcut);
-        *err += " names no key";
-        return false;
-    }
-    *chord = parsed;
-    return true;
-}
-
-std::string ShownShortcut(std::string_view shortcut) {
-    Chord chord;
-    std::string unused;
-    if (!ParseShortcut(shortcut, &chord, &unused)) {
-        return std::string(shortcut);
-    }
-    std::string shown;
-    for (const auto& [held, name] :
-         {std::pair{chord.ctrl, kKeyCtrl}, std::pair{chord.shift, kKeyShift},
-          std::pair{chord.alt, kKeyAlt}}) {
-        if (held) {
-            shown += Get(name);
-            shown += '+';
-        }
-    }
-    return chord.key != 0 ? shown + chord.key : shown + "F" + std::to_string(chord.function_key);
 }
 
 std::string_view CopyrightLine() {

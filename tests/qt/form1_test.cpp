@@ -51,6 +51,7 @@
 
 #include "carpet/carpet.hpp"
 #include "carpet/icon.hpp"
+#include "carpet/menu_model.hpp"
 #include "carpet/picture.hpp"
 #include "carpet/raster_canvas.hpp"
 #include "carpet/recipe.hpp"
@@ -1444,14 +1445,14 @@ TEST_F(QtLanguageTest, StartedInGermanTheMenuAndTheBoxesAreGerman) {
     EXPECT_EQ(button, "OK");
     EXPECT_EQ(form_->PaintBox1->accessibleName(), "Teppich");
     EXPECT_EQ(form_->PaintBox1->accessibleDescription(),
-              "Noch kein Teppich: Dr\u00fccken Sie Button1, um einen zu zeichnen");
+              "Noch kein Teppich: Klicken Sie auf Button1, um einen zu zeichnen");
     // Qt's own words in its boxes, from Qt's translations.
     QMessageBox question(QMessageBox::Question, "", "", QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(question.button(QMessageBox::No)->text(), "&Nein");
     // And the menu's shortcuts as German keyboards label them, as the other faces show them.
     EXPECT_EQ(form_->CopyAction->shortcut().toString(QKeySequence::NativeText),
-              QString::fromStdString(carpet::texts::ShownShortcut("Ctrl+C")));
-    EXPECT_EQ(carpet::texts::ShownShortcut("Ctrl+C"), "Strg+C");
+              QString::fromStdString(carpet::menu::ShownShortcut("Ctrl+C")));
+    EXPECT_EQ(carpet::menu::ShownShortcut("Ctrl+C"), "Strg+C");
 }
 
 TEST_F(QtLanguageTest, EachLanguageTheEnvironmentNamesFirstOrElseEnglish) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -7,11 +8,10 @@
 #include <utility>
 #include <vector>
 
-// Every text the windows and the page show, and every shortcut of their menus, in one
-// table, so that a language can replace them all at once. Each text has a stable id, the
-// key a translation catalogue files it under. Placeholders are named in braces, "{file}",
-// and filled by Format. In a menu item's or button's caption "&" marks its access key,
-// the letter shown underlined; "&&" is an "&" itself.
+// Every text the windows and the page show in one table, so that a language can replace them all at
+// once. Each text has a stable id, the key a translation catalogue files it under. Placeholders are
+// named in braces, "{file}", and filled by Format. In a menu item's or button's caption "&" marks
+// its access key, the letter shown underlined; "&&" is an "&" itself.
 namespace carpet::texts {
 
 enum class Text {
@@ -33,6 +33,8 @@ enum class Text {
     kAreaLabel,
     kCarpetDescription,
     kSquares,
+    // A count's separator between groups of three digits.
+    kDigitGroupSeparator,
     // A picture's recipe, for a poster or a carpet of another depth.
     kPosterDescription,
     kDeepCarpetDescription,
@@ -68,6 +70,9 @@ enum class Text {
     kEncodedNotReadBack,
     kNoPaletteEncoder,
     kRecipeNotAdded,
+    kNotPngFile,
+    kPngWithoutImageData,
+    kPngChunkPastEnd,
     kNoBitmapMemory,
     kBitmapNotLocked,
     kShortWrite,
@@ -133,6 +138,9 @@ enum class Text {
     kRenderIsSocket,
     kRenderIsRecipeFile,
     kRenderNotToTerminal,
+    // Its progress line on a terminal.
+    kRenderProgressRows,
+    kRenderProgressSquares,
     kRenderLicenceNotice,
     // The modifier keys as menus name them beside an item ("Strg+C" in German).
     kKeyCtrl,
@@ -158,6 +166,14 @@ enum class Text {
     kReaderTruncatedSvg,
     kReaderDamagedSvg,
     kReaderSvgTooLarge,
+    // Why a text or a link names no carpet.
+    kNotCarpetText,
+    kLinkNoPattern,
+    kLinkPatternTwice,
+    kLinkBadPattern,
+    kLinkBadTickCount,
+    kLinkBadSize,
+    kLinkBadDepth,
     // The Linux window's refusal of an option it does not take.
     kTryHelp,
     // carpet-render's refusal of a vector picture of too many squares.
@@ -188,67 +204,20 @@ using Values = std::initializer_list<std::pair<std::string_view, std::string_vie
 std::string Fill(std::string_view text, Values values);
 std::string Format(Text text, Values values);
 
+// A count as the language set writes it, its digits grouped in threes: "48,427,561" in
+// English, "48.427.561" in German. Every count a user reads is written by it.
+std::string FormatCount(std::uint64_t count);
+std::string FormatCount(std::string_view language, std::uint64_t count);
+// The same for a count too large for an integer, given as its decimal digits.
+std::string GroupDigits(std::string_view digits);
+std::string GroupDigits(std::string_view language, std::string_view digits);
+
 // The names in braces that a text holds, in order.
 std::vector<std::string_view> Placeholders(std::string_view text);
 // The caption as a title reads it: without its access key's mark.
 std::string WithoutAccessKey(std::string_view caption);
 // The access key's letter, in lower case; 0 where the caption has none.
 char AccessKey(std::string_view caption);
-
-// What a menu item does: the same command in every face that offers it.
-enum class Command {
-    kLine,  // a dividing line
-    kCopyPicture,
-    kSavePicture,
-    kSaveSvg,
-    kOpenPicture,
-    kPasteCarpet,
-    kPreviousCarpet,
-    kNextCarpet,
-    kCopyLink,
-    kAbout,
-    kExportPicture,
-    kPrint,
-};
-
-// When an item can be chosen.
-enum class EnabledWhen {
-    kAlways,
-    kCarpetShown,
-    kCanGoBack,
-    kCanGoForward,
-    kClipboardNamesCarpet,
-};
-
-struct MenuItem {
-    Command command;
-    Text caption;
-    // As the menu shows it ("Ctrl+C", "F1"); empty for none.
-    std::string_view shortcut;
-    // A second key for the same command, which the menu does not show.
-    std::string_view other_shortcut;
-    EnabledWhen enabled;
-};
-
-// The windows' menu and the page's, in the order they show, lines included.
-std::span<const MenuItem> WindowMenu();
-std::span<const MenuItem> PageMenu();
-// The windows' item for a command they offer.
-const MenuItem& WindowItem(Command command);
-
-// A shortcut's parts: modifiers and the key, an upper-case letter or digit, or F1 to F24.
-struct Chord {
-    bool ctrl = false;
-    bool shift = false;
-    bool alt = false;
-    char key = 0;
-    int function_key = 0;
-};
-bool ParseShortcut(std::string_view shortcut, Chord* chord, std::string* err);
-
-// A shortcut as a menu shows it, with the modifiers' names in the language set:
-// "Ctrl+Shift+Z" is "Strg+Umschalt+Z" in German. One that does not parse stays as it is.
-std::string ShownShortcut(std::string_view shortcut);
 
 // The copyright line, which is a name and not translated.
 std::string_view CopyrightLine();

@@ -66,23 +66,67 @@ class Failure(Exception):
 
 # --- The English table -------------------------------------------------------------
 
-C_ESCAPES = {"n": "\n", "t": "\t", '"': '"', "\\": "\\", "'": "'"}
+# The one-letter escapes of C++ string literals; gettext's PO strings take the same but
+# for the quote and the question mark. Both take octal (up to three digits) and
+# hexadecimal bytes; C++ also takes universal character names (u and U).
+SIMPLE_ESCAPES = {"n": 10, "t": 9, "r": 13, "a": 7, "b": 8, "f": 12, "v": 11,
+                  '"': 34, "\\": 92, "'": 39, "?": 63}
+OCTAL = "01234567"
+HEX = "0123456789abcdefABCDEF"
 
 
-def c_string(body):
-    out, i = [], 0
+def unescape(body, where, names=False, simple=SIMPLE_ESCAPES):
+    """A string literal's body as text: its escapes made the bytes or characters they
+    stand for, and the bytes read as UTF-8."""
+    out, i = bytearray(), 0
     while i < len(body):
         c = body[i]
         if c != "\\":
-            out.append(c)
+            out += c.encode("utf-8")
             i += 1
-        elif body[i + 1] == "u":
-            out.append(chr(int(body[i + 2:i + 6], 16)))
-            i += 6
+            continue
+        if i + 1 >= len(body):
+            raise Failure(f"{where}: a string ends in a backslash: {body!r}")
+        kind = body[i + 1]
+        if kind in OCTAL:
+            end = i + 1
+            while end < min(i + 4, len(body)) and body[end] in OCTAL:
+                end += 1
+            value = int(body[i + 1:end], 8)
+            if value > 0xFF:
+                raise Failure(f"{where}: an octal escape names no byte in {body!r}")
+        elif kind == "x":
+            end = i + 2
+            while end < len(body) and body[end] in HEX:
+                end += 1
+            if end == i + 2 or int(body[i + 2:end], 16) > 0xFF:
+                raise Failure(f"{where}: \\x names no byte in {body!r}")
+            value = int(body[i + 2:end], 16)
+        elif names and kind in "uU":
+            end = i + 2 + (4 if kind == "u" else 8)
+            digits = body[i + 2:end]
+            if len(digits) != end - i - 2 or any(d not in HEX for d in digits):
+                raise Failure(f"{where}: \\{kind} without its hexadecimal digits in {body!r}")
+            code = int(digits, 16)
+            if code > 0x10FFFF or 0xD800 <= code <= 0xDFFF:
+                raise Failure(f"{where}: \\{kind}{digits} is no character")
+            out += chr(code).encode("utf-8")
+            i = end
+            continue
+        elif kind in simple:
+            end, value = i + 2, simple[kind]
         else:
-            out.append(C_ESCAPES[body[i + 1]])
-            i += 2
-    return "".join(out)
+            raise Failure(f"{where}: unknown escape \\{kind} in {body!r}")
+        out.append(value)
+        i = end
+    try:
+        return out.decode("utf-8")
+    except UnicodeDecodeError as error:
+        raise Failure(f"{where}: a string that is not UTF-8 ({error}): {body!r}") from None
+
+
+def c_string(body, where="texts.cpp"):
+    return unescape(body, where, names=True)
 
 
 TOKEN = re.compile(r'\s+|//[^\n]*|"((?:[^"\\]|\\.)*)"|([A-Za-z_][A-Za-z0-9_]*)|(.)', re.S)
@@ -101,9 +145,9 @@ def read_table(path):
     for m in TOKEN.finditer(body):
         if m.group(1) is not None:
             if tokens and tokens[-1][0] == "str":  # adjacent literals are one
-                tokens[-1] = ("str", tokens[-1][1] + c_string(m.group(1)))
+                tokens[-1] = ("str", tokens[-1][1] + c_string(m.group(1), path))
             else:
-                tokens.append(("str", c_string(m.group(1))))
+                tokens.append(("str", c_string(m.group(1), path)))
         elif m.group(2):
             tokens.append(("name", m.group(2)))
         elif m.group(3):
@@ -124,8 +168,11 @@ def read_table(path):
 
 # --- Catalogues ----------------------------------------------------------------------
 
+PO_WRITTEN = {chr(v): "\\" + k for k, v in SIMPLE_ESCAPES.items() if k not in "'?n"}
+
+
 def po_quote(text):
-    escaped = text.replace("\\", "\\\\").replace('"', '\\"').replace("\t", "\\t")
+    escaped = "".join(PO_WRITTEN.get(c, c) for c in text)
     lines = escaped.split("\n")
     parts = [line + "\\n" for line in lines[:-1]] + ([lines[-1]] if lines[-1] else [])
     if len(parts) == 1:
@@ -133,23 +180,13 @@ def po_quote(text):
     return '""\n' + "\n".join(f'"{part}"' for part in parts)
 
 
-PO_ESCAPES = {"n": "\n", "t": "\t", '"': '"', "\\": "\\"}
+PO_ESCAPES = {k: v for k, v in SIMPLE_ESCAPES.items() if k not in "'?"}
 
 
 def po_unquote(literal, where):
     if len(literal) < 2 or literal[0] != '"' or literal[-1] != '"':
         raise Failure(f"{where}: not a quoted string: {literal}")
-    body, out, i = literal[1:-1], [], 0
-    while i < len(body):
-        if body[i] == "\\":
-            if i + 1 >= len(body) or body[i + 1] not in PO_ESCAPES:
-                raise Failure(f"{where}: unknown escape in {literal}")
-            out.append(PO_ESCAPES[body[i + 1]])
-            i += 2
-        else:
-            out.append(body[i])
-            i += 1
-    return "".join(out)
+    return unescape(literal[1:-1], where, simple=PO_ESCAPES)
 
 
 class Message:
@@ -311,7 +348,7 @@ def read_catalogue(path, entries):
 def make_pot(entries):
     out = [
         "# The texts of Carpet, by their ids (msgctxt), for translation.",
-        "# Made from carpet/src/texts.cpp by tools/po_table.py: do not edit.",
+        "# Made from carpet/src/texts.cpp by po/po_table.py: do not edit.",
         "# {name} is a placeholder, kept as it is; in a menu item or button \"&\" marks",
         "# the access key (\"(&C)\" at the end in Japanese and Chinese).",
         "#",
@@ -364,7 +401,7 @@ def cxx_string(text):
 
 
 def make_table(entries, catalogues):
-    out = ["// Made from po/*.po by tools/po_table.py: do not edit.",
+    out = ["// Made from po/*.po by po/po_table.py: do not edit.",
            f"constexpr std::size_t kCatalogueTexts = {len(entries)};"]
     names = []
     for language, rule, texts in catalogues:
@@ -429,11 +466,11 @@ def main(argv):
             write(os.path.join(folder, language + ".po"), "\n".join(out))
         write(os.path.join(folder, "LINGUAS"), "\n".join(c[0] for c in catalogues) + "\n")
     elif command == "nsis":
-        out = ["; Made from po/*.po by tools/po_table.py: do not edit."]
+        out = ["; Made from po/*.po by po/po_table.py: do not edit."]
         languages = [("en", "English", [[e[1]] for e in entries])]
         for language, _, texts in catalogues:
             if language not in NSIS_LANGUAGES:
-                raise Failure(f"{language}: add its NSIS language to tools/po_table.py")
+                raise Failure(f"{language}: add its NSIS language to po/po_table.py")
             languages.append((language, NSIS_LANGUAGES[language], texts))
         for _, nsis, _ in languages:
             out.append(f'!insertmacro MUI_LANGUAGE "{nsis}"')
