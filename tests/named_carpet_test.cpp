@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "carpet/texts.hpp"
+
 namespace {
 
 using carpet::NamedCarpet;
@@ -61,6 +63,42 @@ TEST(NamedCarpet, TextsThatDoNot) {
         EXPECT_EQ(err, c.reason) << c.text;
         EXPECT_EQ(carpet, (NamedCarpet{Pattern::FromMask(0x1FF), 9u})) << "changed by " << c.text;
     }
+}
+
+// Every reason is the language's: a German user reads no English one.
+TEST(NamedCarpet, ReasonsAreInTheLanguageSet) {
+    using carpet::texts::Text;
+    const struct {
+        const char* text;
+        Text reason;
+    } cases[] = {
+        {"12", Text::kNotCarpetText},
+        {"#tick=5", Text::kLinkNoPattern},
+        {"#pattern=010111010&pattern=010111010", Text::kLinkPatternTwice},
+        {"#pattern=01011101x", Text::kLinkBadPattern},
+        {"#pattern=010111010&tick=x", Text::kLinkBadTickCount},
+        {"#pattern=010111010&size=2", Text::kLinkBadSize},
+        {"#pattern=010111010&depth=65", Text::kLinkBadDepth},
+    };
+    for (const std::string_view language : carpet::texts::Languages()) {
+        ASSERT_TRUE(carpet::texts::SetLanguage(language));
+        for (const auto& c : cases) {
+            NamedCarpet carpet;
+            std::string err;
+            EXPECT_FALSE(carpet::ParseCarpetText(c.text, &carpet, &err)) << c.text;
+            EXPECT_EQ(err, carpet::texts::Get(language, c.reason)) << language << " " << c.text;
+            if (language != "en") {
+                EXPECT_NE(err, carpet::texts::Get("en", c.reason)) << language << " " << c.text;
+            }
+        }
+    }
+    carpet::texts::SetLanguage("en");
+    NamedCarpet carpet;
+    std::string err;
+    ASSERT_TRUE(carpet::texts::SetLanguage("de"));
+    EXPECT_FALSE(carpet::ParseCarpetText("12", &carpet, &err));
+    carpet::texts::SetLanguage("en");
+    EXPECT_EQ(err, "der Text ist weder neun Ziffern 0/1 noch ein Link auf einen Teppich");
 }
 
 TEST(NamedCarpet, LinkFragmentReadsBack) {

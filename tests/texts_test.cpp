@@ -1,5 +1,4 @@
 #include "carpet/texts.hpp"
-#include "carpet/menu_model.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "carpet/menu_model.hpp"
 #include "carpet/pattern.hpp"
 #include "carpet/recipe.hpp"
 
@@ -340,6 +340,68 @@ TEST(Languages, CountsTakeEachLanguagesPluralForm) {
     for (const auto& c : cases) {
         EXPECT_EQ(carpet::texts::Get(c.language, Text::kSquares, c.count), c.form)
             << c.language << " " << c.count;
+    }
+}
+
+TEST(Languages, CountsAreGroupedAsEachLanguageGroupsThem) {
+    const struct {
+        std::string_view language;
+        std::uint64_t count;
+        std::string_view written;
+    } cases[] = {
+        {"en", 48'427'561, "48,427,561"},
+        {"de", 48'427'561, "48.427.561"},
+        {"es", 48'427'561, "48.427.561"},
+        {"pt_BR", 48'427'561, "48.427.561"},
+        {"fr", 48'427'561, "48\u202f427\u202f561"},
+        {"ja", 48'427'561, "48,427,561"},
+        {"zh_CN", 48'427'561, "48,427,561"},
+        {"de", 0, "0"},
+        {"de", 999, "999"},
+        {"de", 1000, "1.000"},
+        {"de", 100'000, "100.000"},
+        {"en", 18'446'744'073'709'551'615u, "18,446,744,073,709,551,615"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(carpet::texts::FormatCount(c.language, c.count), c.written) << c.language;
+        const InLanguage language(c.language);
+        EXPECT_EQ(carpet::texts::FormatCount(c.count), c.written) << c.language;
+    }
+    // An estimate too large for an integer is grouped the same.
+    const InLanguage german("de");
+    EXPECT_EQ(carpet::texts::GroupDigits("1234567890123456789012"),
+              "1.234.567.890.123.456.789.012");
+    const std::string line = carpet::recipe::Description(carpet::Pattern::FromMask(0x1FF));
+    EXPECT_NE(line.find("7.381 Quadrate"), std::string::npos) << line;
+}
+
+// Wordings once mended, which must not come back: German presses are clicks ("Druck"
+// reads as printing), flags are digits, not switches.
+TEST(Languages, MendedWordingsStayMended) {
+    const struct {
+        std::string_view language;
+        std::string_view wording;
+    } cases[] = {
+        {"de", "Druck "},
+        {"de", "Druck,"},
+        {"de", "Drücke"},
+        {"de", "Schalter"},
+        {"de", "nimmt keinen Wert"},
+        {"de", "über 50\nMillionen"},
+        {"fr", "de la recette"},
+        {"es", "de la receta"},
+        {"es", "se da "},
+        {"es", "se esperaban"},
+        {"fr", "sont attendus"},
+    };
+    for (const auto& c : cases) {
+        for (const auto& entry : carpet::texts::Table()) {
+            for (const long count : {1L, 2L}) {
+                const std::string_view text = carpet::texts::Get(c.language, entry.text, count);
+                EXPECT_EQ(text.find(c.wording), std::string_view::npos)
+                    << c.language << " " << entry.id << ": " << text;
+            }
+        }
     }
 }
 
