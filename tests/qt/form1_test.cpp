@@ -484,7 +484,9 @@ TEST_F(QtForm1Test, DrawingAreaTellsAssistiveTechnologyWhatItShows) {
     // " square" also matches the plural: the empty pattern has one square.
     EXPECT_TRUE(
         area->text(QAccessible::Description)
-            .contains(QString::number(carpet::RectangleCount(first.CountOn())) + " square"));
+            .contains(QString::fromStdString(carpet::texts::FormatCount(
+                          static_cast<std::uint64_t>(carpet::RectangleCount(first.CountOn())))) +
+                      " square"));
     // A carpet that differs from the first, then back to the first.
     do {
         QTest::qWait(3);

@@ -331,7 +331,9 @@ TEST_F(Form1Test, ScreenReadersHearTheCarpetOnScreen) {
         << win32_test::Narrow(description);
     const int on = form_->Pattern().CountOn();
     // " square" also matches the plural: the empty pattern has one square.
-    EXPECT_NE(description.find(std::to_wstring(carpet::RectangleCount(on)) + L" square"),
+    EXPECT_NE(description.find(forms::Widen(carpet::texts::FormatCount(
+                                   static_cast<std::uint64_t>(carpet::RectangleCount(on)))) +
+                               L" square"),
               std::wstring::npos)
         << win32_test::Narrow(description);
     // The window itself keeps its caption.
