@@ -49,9 +49,9 @@ bool WriteAll(QIODevice& file, std::string_view bytes, std::string* err) {
             return false;
         }
         if (written == 0) {
-            *err =
-                carpet::texts::Format(carpet::texts::Text::kShortWrite,
-                                      {{"written", "0"}, {"size", std::to_string(bytes.size())}});
+            *err = carpet::texts::Format(
+                carpet::texts::Text::kShortWrite,
+                {{"written", "0"}, {"size", carpet::texts::FormatCount(bytes.size())}});
             return false;
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));

@@ -151,9 +151,8 @@ void TExportForm::OkButtonClick(forms::TObject*) {
         return;
     }
     const std::string text = carpet::texts::Format(
-        Text::kExportSizeRefused,
-        {{"min", std::to_string(carpet::kMinPictureSize)}, {"max", "65,536"}});
-    static_assert(carpet::kMaxPictureSize == 65536, "the text names the largest size");
+        Text::kExportSizeRefused, {{"min", carpet::texts::FormatCount(carpet::kMinPictureSize)},
+                                   {"max", carpet::texts::FormatCount(carpet::kMaxPictureSize)}});
     MessageBoxW(Handle(), forms::Widen(text).c_str(), Tr(Text::kExportDialogTitle).c_str(),
                 MB_OK | MB_ICONWARNING);
     SizeEdit.SetFocus();

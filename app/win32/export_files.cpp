@@ -82,8 +82,9 @@ class StagedFile {
                 return false;
             }
             if (written == 0) {
-                *err = carpet::texts::Format(Text::kShortWrite,
-                                             {{"written", "0"}, {"size", std::to_string(size)}});
+                *err = carpet::texts::Format(
+                    Text::kShortWrite,
+                    {{"written", "0"}, {"size", carpet::texts::FormatCount(size)}});
                 return false;
             }
             bytes.remove_prefix(written);

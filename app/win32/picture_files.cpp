@@ -185,8 +185,9 @@ bool WriteFileWhole(const std::wstring& path, std::string_view bytes, std::strin
             *err = forms::SystemErrorText(GetLastError());
         } else if (written != size) {
             // The system may report no error for this: the disk filled up, say.
-            *err = carpet::texts::Format(Text::kShortWrite, {{"written", std::to_string(written)},
-                                                             {"size", std::to_string(size)}});
+            *err = carpet::texts::Format(Text::kShortWrite,
+                                         {{"written", carpet::texts::FormatCount(written)},
+                                          {"size", carpet::texts::FormatCount(size)}});
         } else if (!FlushFileBuffers(file.Get())) {
             *err = forms::SystemErrorText(GetLastError());
         } else {
