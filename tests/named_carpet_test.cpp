@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "carpet/recipe_reader.hpp"
 #include "carpet/texts.hpp"
 
 namespace {
@@ -99,6 +100,20 @@ TEST(NamedCarpet, ReasonsAreInTheLanguageSet) {
     EXPECT_FALSE(carpet::ParseCarpetText("12", &carpet, &err));
     carpet::texts::SetLanguage("en");
     EXPECT_EQ(err, "der Text ist weder neun Ziffern 0/1 noch ein Link auf einen Teppich");
+}
+
+// The clipboard's reasons speak one language, whether it holds nothing or a text that
+// names no carpet.
+TEST(NamedCarpet, ThePastedTextsReasonIsInTheEmptyClipboardsLanguage) {
+    ASSERT_TRUE(carpet::texts::SetLanguage("de"));
+    NamedCarpet carpet;
+    std::string empty;
+    std::string text;
+    EXPECT_FALSE(carpet::recipe::ReadPastedCarpet("", "", {}, &carpet, &empty));
+    EXPECT_FALSE(carpet::recipe::ReadPastedCarpet("", "hello", {}, &carpet, &text));
+    carpet::texts::SetLanguage("en");
+    EXPECT_EQ(empty, carpet::texts::Get("de", carpet::texts::Text::kReaderClipboardEmpty));
+    EXPECT_EQ(text, carpet::texts::Get("de", carpet::texts::Text::kNotCarpetText));
 }
 
 TEST(NamedCarpet, LinkFragmentReadsBack) {
