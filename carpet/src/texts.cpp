@@ -16,7 +16,7 @@ namespace {
 
 using enum Text;
 
-// The English, which tools/po_table.py reads to make the translations' template: each
+// The English, which po/po_table.py reads to make the translations' template: each
 // entry is its Text, its id and its English (and plural) as string literals.
 constexpr Entry kTable[] = {
     {kCopyPictureItem, "menu.copy-picture", "&Copy picture"},
