@@ -45,4 +45,17 @@ version=$("$root/bin/carpet-render" --version | sed -n 1p)
 "$root/bin/carpet-render" --pattern 111101111 -o "$scratch/carpet.png"
 "$root/bin/carpet-render" --from "$scratch/carpet.png" --format pattern | grep -qx 111101111
 test -x "$root/bin/carpet"
+for completion in bash-completion/completions/carpet-render bash-completion/completions/carpet \
+    zsh/vendor-completions/_carpet-render zsh/vendor-completions/_carpet \
+    fish/vendor_completions.d/carpet-render.fish fish/vendor_completions.d/carpet.fish; do
+    test -s "$root/share/$completion" || { echo "check-deb: no $completion" >&2; exit 1; }
+done
+# The package's autopkgtests, against the programs installed in the scratch root.
+tests=$(dirname "$0")/../../debian/tests
+mapfile -t names < <(sed -n 's/^Tests: //p' "$tests/control" | tr ' ' '\n')
+for name in "${names[@]}"; do
+    mkdir "$scratch/test-$name"
+    PATH="$root/bin:$PATH" AUTOPKGTEST_TMP="$scratch/test-$name" "$tests/$name" >/dev/null ||
+        { echo "check-deb: the autopkgtest $name failed" >&2; exit 1; }
+done
 echo "check-deb: $(basename "$deb") is clean, installs and runs"
