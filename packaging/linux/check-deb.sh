@@ -38,6 +38,14 @@ for size in 16 32 48 64 128 256; do
 done
 test -s "$root/share/icons/hicolor/scalable/apps/$app_id.svg"
 zcat "$root/share/man/man1/carpet-render.1.gz" | grep -q '^\.SH OPTIONS'
+# The manual pages in the catalogues' languages.
+for catalogue in "$(dirname "$0")"/../../po/man/*.po; do
+    language=$(basename "$catalogue" .po)
+    for page in carpet carpet-render; do
+        zcat "$root/share/man/$language/man1/$page.1.gz" | grep -q '^\.TH' ||
+            { echo "check-deb: no $language manual page for $page" >&2; exit 1; }
+    done
+done
 
 version=$("$root/bin/carpet-render" --version | sed -n 1p)
 [ "$version" = "carpet-render $(dpkg-deb -f "$deb" Version)" ] ||
