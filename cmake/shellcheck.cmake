@@ -16,5 +16,8 @@ foreach(entry IN LISTS carpet_top_entries)
     list(APPEND carpet_scripts ${path})
   endif()
 endforeach()
+# The bash completions are sourced, not run, and have no .sh of their own.
+file(GLOB carpet_completions CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/completion/*.bash)
+list(APPEND carpet_scripts ${carpet_completions})
 list(SORT carpet_scripts)
 add_test(NAME shellcheck COMMAND ${CARPET_SHELLCHECK} --external-sources ${carpet_scripts})

@@ -7,10 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh native win32 web package
 
-cmake --preset release >/dev/null
-cmake --build --preset release
-rm -rf build/release/packages
-cpack --preset release
+# The .deb as Debian's tools build it, from debian/ (its source package checked too).
+changes=$(packaging/linux/build-deb.sh | tail -n 1)
 
 cmake --preset win32-release >/dev/null
 cmake --build --preset win32-release
@@ -25,7 +23,7 @@ cmake --preset web >/dev/null
 cmake --build --preset web
 
 version=$(sed -n 's/^project(carpet VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-deb=$(ls build/release/packages/carpet_"$version"_*.deb)
+deb=$(ls "$(dirname "$changes")"/carpet_"$version"_*.deb)
 installer=build/win32-release/packages/carpet-$version-win32.exe
 zip=build/win32-release/packages/carpet-$version-win32.zip
 

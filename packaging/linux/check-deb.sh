@@ -38,6 +38,14 @@ for size in 16 32 48 64 128 256; do
 done
 test -s "$root/share/icons/hicolor/scalable/apps/$app_id.svg"
 zcat "$root/share/man/man1/carpet-render.1.gz" | grep -q '^\.SH OPTIONS'
+# The manual pages in the catalogues' languages.
+for catalogue in "$(dirname "$0")"/../../po/man/*.po; do
+    language=$(basename "$catalogue" .po)
+    for page in carpet carpet-render; do
+        zcat "$root/share/man/$language/man1/$page.1.gz" | grep -q '^\.TH' ||
+            { echo "check-deb: no $language manual page for $page" >&2; exit 1; }
+    done
+done
 
 version=$("$root/bin/carpet-render" --version | sed -n 1p)
 [ "$version" = "carpet-render $(dpkg-deb -f "$deb" Version)" ] ||
@@ -45,4 +53,17 @@ version=$("$root/bin/carpet-render" --version | sed -n 1p)
 "$root/bin/carpet-render" --pattern 111101111 -o "$scratch/carpet.png"
 "$root/bin/carpet-render" --from "$scratch/carpet.png" --format pattern | grep -qx 111101111
 test -x "$root/bin/carpet"
+for completion in bash-completion/completions/carpet-render bash-completion/completions/carpet \
+    zsh/vendor-completions/_carpet-render zsh/vendor-completions/_carpet \
+    fish/vendor_completions.d/carpet-render.fish fish/vendor_completions.d/carpet.fish; do
+    test -s "$root/share/$completion" || { echo "check-deb: no $completion" >&2; exit 1; }
+done
+# The package's autopkgtests, against the programs installed in the scratch root.
+tests=$(dirname "$0")/../../debian/tests
+mapfile -t names < <(sed -n 's/^Tests: //p' "$tests/control" | tr ' ' '\n')
+for name in "${names[@]}"; do
+    mkdir "$scratch/test-$name"
+    PATH="$root/bin:$PATH" AUTOPKGTEST_TMP="$scratch/test-$name" "$tests/$name" >/dev/null ||
+        { echo "check-deb: the autopkgtest $name failed" >&2; exit 1; }
+done
 echo "check-deb: $(basename "$deb") is clean, installs and runs"

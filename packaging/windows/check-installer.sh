@@ -33,6 +33,13 @@ shortcut="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Carpet
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Carpet'
 snapshot() { (cd "$WINEPREFIX/drive_c" && find . -path ./windows -prune -o -type f -print | sort); }
 snapshot >"$scratch/before"
+# The user's registry as text: its keys, and every line that names the program.
+registry() {
+    wine regedit /E "$scratch/registry.reg" HKEY_CURRENT_USER
+    wineserver -w
+    iconv -f UTF-16 -t UTF-8 "$scratch/registry.reg" | tr -d '\r'
+}
+registry >"$scratch/registry-before"
 
 # Prints the value of one entry of the uninstall key, or nothing.
 entry() {
@@ -71,6 +78,22 @@ on_disk=$(du -sk "$folder" | cut -f1)
 if [ "$size" -le 0 ] || [ "$size" -gt $((on_disk + 8)) ] || [ $((size * 2)) -lt "$on_disk" ]; then
     fail "the uninstall entry's EstimatedSize is $size kB for $on_disk kB installed"
 fi
+# Carpet is offered for PNG and SVG pictures ("Open with"), and is the default for neither.
+classes='HKCU\Software\Classes'
+for type in .png .svg; do
+    wine reg query "$classes\\Applications\\carpet.exe\\SupportedTypes" /v "$type" >/dev/null 2>&1 ||
+        fail "carpet.exe does not list $type among its types"
+    wine reg query "$classes\\$type\\OpenWithProgids" /v Carpet.Picture >/dev/null 2>&1 ||
+        fail "$type does not offer Carpet"
+    # reg shows a default that no one set as "(value not set)".
+    default=$(wine reg query "$classes\\$type" /ve 2>/dev/null | tr -d '\r' |
+        sed -n 's/.*REG_SZ *//p' | grep -v -x '(value not set)' || true)
+    [ -z "$default" ] || fail "the install made $default the default for $type"
+done
+for key in "$classes\\Applications\\carpet.exe" "$classes\\Carpet.Picture"; do
+    wine reg query "$key\\shell\\open\\command" /ve 2>/dev/null | tr -d '\r' |
+        grep -q 'Programs\\Carpet\\carpet.exe" "%1"$' || fail "$key opens no file with carpet.exe"
+done
 # A silent install starts nothing.
 ! xdotool search --onlyvisible --name '^Form1$' >/dev/null 2>&1 ||
     fail "the silent install started the program"
@@ -89,6 +112,16 @@ if wine reg query "$key" >/dev/null 2>&1; then
     fail "the uninstall entry is still there"
 fi
 snapshot >"$scratch/after"
+# Nothing of the program stays in the registry: no key but the system's own folders that
+# Windows always has, and no value naming it.
+registry >"$scratch/registry-after"
+keys_left=$(comm -13 <(grep '^\[' "$scratch/registry-before" | sort) <(grep '^\[' "$scratch/registry-after" | sort) |
+    grep -v -x -e '\[HKEY_CURRENT_USER\\Software\\Classes\]' \
+        -e '\[HKEY_CURRENT_USER\\Software\\Classes\\Applications\]' \
+        -e '\[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\]' || true)
+[ -z "$keys_left" ] || fail "registry keys left behind: $keys_left"
+values_left=$(comm -13 <(grep -i carpet "$scratch/registry-before" | sort) <(grep -i carpet "$scratch/registry-after" | sort) || true)
+[ -z "$values_left" ] || fail "registry values left behind: $values_left"
 left=$(comm -13 "$scratch/before" "$scratch/after" | grep -v -e '^./users/[^/]*/Temp/' -e '/AppData/Local/Temp/' || true)
 [ -z "$left" ] || fail "files left behind: $left"
 
