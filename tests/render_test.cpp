@@ -1048,6 +1048,18 @@ const BadFile kBadFiles[] = {
     {"TextFileWithTheMarker",
      [](const std::string&) { return "notes: <metadata>" + Entry("101101101") + "</metadata>\n"; },
      "neither a PNG nor an SVG"},
+    // A name from the file is quoted with its control characters escaped, so that none
+    // reaches the terminal: CSI as U+009B, and as a byte that is no UTF-8.
+    {"SvgAttributeNamedWithCsi",
+     [](const std::string&) {
+         return Svg("<metadata><carpet:entry a\xc2\x9b[2J=\"1\" a\xc2\x9b[2J=\"2\"/></metadata>");
+     },
+     "the attribute \"a\\xc2\\x9b[2J\" given twice"},
+    {"SvgAttributeNamedWithAByteOfNoUtf8",
+     [](const std::string&) {
+         return Svg("<metadata><carpet:entry a\x9b[2J=\"1\" a\x9b[2J=\"2\"/></metadata>");
+     },
+     "the attribute \"a\\x9b[2J\" given twice"},
     {"SvgEntity",
      [](const std::string&) {
          return "<!DOCTYPE svg [<!ENTITY p \"101101101\">]>" +
@@ -1072,6 +1084,14 @@ TEST_P(RenderBadFile, IsRefusedWithStatus2AndNothingWritten) {
     EXPECT_NE(run.err.find("cannot read '" + bad.string() + "': "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    // No C1 control, as a character or as a byte.
+    EXPECT_EQ(std::count_if(run.err.begin(), run.err.end(),
+                            [](char c) {
+                                const auto byte = static_cast<unsigned char>(c);
+                                return byte >= 0x80 && byte <= 0x9F;
+                            }),
+              0)
+        << run.err;
     EXPECT_EQ(Entries(), std::vector<std::string>{"bad.png"});
     // Whatever the file claims, reading it takes less than 16 MiB more.
     EXPECT_LT(run.peak_kib, baseline.peak_kib + 16 * 1024) << "KiB against " << baseline.peak_kib;
