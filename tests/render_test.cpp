@@ -1432,6 +1432,40 @@ TEST_F(RenderTest, PdfIsCheckedByQpdfAndRasterisesToThePngsPixels) {
     }
 }
 
+// At every size and every resolution --dpi takes, the page rasterises to the PNG's
+// pixels and to its size: not a pixel more where the side in points, written with a few
+// decimals, comes out a hair over, and no drift where a pixel is far less than a point.
+TEST_F(RenderTest, PdfRasterisesToThePngAtEverySizeAndResolution) {
+    const char* const sizes[] = {"3", "27", "87", "2000"};
+    const char* const dpis[] = {"1", "150", "300", "1200", "2000", "100000"};
+    const fs::path pdf_path = dir_ / "picture.pdf";
+    const fs::path png_path = dir_ / "picture.png";
+    for (const char* size : sizes) {
+        ASSERT_EQ(
+            Render({"--pattern", "101111011", "--size", size, "-o", png_path.string()}).status, 0);
+        const Decoded png = DecodePng(png_path);
+        for (const char* dpi : dpis) {
+            const Outcome pdf = Render(
+                {"--pattern", "101111011", "--size", size, "--dpi", dpi, "-o", pdf_path.string()});
+            ASSERT_EQ(pdf.status, 0) << pdf.err;
+            ASSERT_EQ(RunTool(std::string("pdftoppm -singlefile -png -r ") + dpi +
+                              " -aa no -aaVector no '" + pdf_path.string() + "' '" +
+                              (dir_ / "page").string() + "'"),
+                      0);
+            const Decoded page = DecodePng(dir_ / "page.png");
+            EXPECT_EQ(page.width, png.width) << size << " pixels at " << dpi << " dpi";
+            EXPECT_EQ(page.height, png.height) << size << " pixels at " << dpi << " dpi";
+            if (page.pixels.size() == png.pixels.size()) {
+                std::size_t wrong = 0;
+                for (std::size_t i = 0; i < png.pixels.size(); ++i) {
+                    wrong += page.pixels[i] != png.pixels[i];
+                }
+                EXPECT_EQ(wrong, 0u) << size << " pixels at " << dpi << " dpi";
+            }
+        }
+    }
+}
+
 TEST_F(RenderTest, VectorFormatsRefuseTooManySquaresBeforeWriting) {
     const struct {
         const char* format;
