@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -39,8 +40,8 @@ volatile std::sig_atomic_t signal_on_temporary = 0;
 
 }  // namespace
 
-// The test program's own fsync and mkostemp stand in for the C library's, for the
-// output file that is linked into it.
+// The test program's own fsync and openat stand in for the C library's, for the output
+// file that is linked into it.
 extern "C" int fsync(int fd) {
     if (sync_record.recording) {
         struct stat status {};
@@ -54,9 +55,17 @@ extern "C" int fsync(int fd) {
     return static_cast<int>(::syscall(SYS_fsync, fd));
 }
 
-extern "C" int mkostemp(char* name, int flags) {
-    const int fd = ::mkostemps(name, 0, flags);
-    if (fd >= 0 && signal_on_temporary != 0) {
+// The temporary file is the one made new, with O_EXCL.
+extern "C" int openat(int folder, const char* name, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0) {
+        va_list rest;
+        va_start(rest, flags);
+        mode = static_cast<mode_t>(va_arg(rest, int));
+        va_end(rest);
+    }
+    const int fd = static_cast<int>(::syscall(SYS_openat, folder, name, flags, mode));
+    if (fd >= 0 && (flags & O_EXCL) != 0 && signal_on_temporary != 0) {
         ::raise(signal_on_temporary);
     }
     return fd;

@@ -869,6 +869,42 @@ TEST_F(RenderTest, SignalsRemoveTheTemporaryFileUnlessIgnored) {
     }
 }
 
+// The folder renamed while the picture is written: the picture is put in place in the
+// folder where it is now, or a signal removes the temporary file from there; nothing is
+// left behind either way.
+TEST_F(RenderTest, AFolderRenamedDuringTheWriteGetsThePictureAndNoTemporaryFile) {
+    for (const int signal_number : {0, SIGTERM}) {
+        const fs::path before = dir_ / "s";
+        const fs::path after = dir_ / "s2";
+        fs::create_directory(before);
+        const pid_t pid =
+            Start({"--pattern", "111101111", "--size", "65536", "-o", (before / "o.png").string()},
+                  dir_ / ".stdout");
+        ASSERT_TRUE(AwaitTemporary(before, pid)) << "no temporary file appeared";
+        // Held still while the folder moves, so that the move falls within the write.
+        ::kill(pid, SIGSTOP);
+        siginfo_t state{};
+        ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(pid), &state, WSTOPPED | WEXITED | WNOWAIT), 0);
+        ASSERT_EQ(state.si_code, CLD_STOPPED) << "the run ended before it was held";
+        fs::rename(before, after);
+        if (signal_number != 0) {
+            ::kill(pid, signal_number);
+        }
+        ::kill(pid, SIGCONT);
+        const Outcome run = Wait(pid, dir_ / ".stdout");
+        if (signal_number == 0) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(Entries(after), std::vector<std::string>{"o.png"});
+            EXPECT_EQ(ReadFile(after / "o.png").substr(0, 4), "\x89PNG");
+        } else {
+            EXPECT_EQ(run.status, 128 + signal_number);
+            EXPECT_TRUE(Entries(after).empty()) << Entries(after).front();
+        }
+        EXPECT_EQ(Entries(), std::vector<std::string>{"s2"});
+        fs::remove_all(after);
+    }
+}
+
 // Each pass is written as it is drawn: many passes take no more memory than a few.
 TEST_F(RenderTest, MemoryDoesNotGrowWithThePasses) {
     const auto seed_list = [](int passes) {
