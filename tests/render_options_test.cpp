@@ -263,9 +263,10 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{"SizeTwice", {"--size", "9", "--size", "10"}, "--size is given more than once"},
         OptionsCase{"DepthZero", {"--depth", "0"}, "bad depth '0': expected a number of levels"},
         OptionsCase{"DepthTooDeep", {"--depth", "65"}, "bad depth '65'"},
-        OptionsCase{"DepthWord", {"--depth", "Auto"}, "bad depth 'Auto'"},
+        OptionsCase{"DepthWord", {"--depth", "automatic"}, "bad depth 'automatic'"},
         OptionsCase{"DpiZero", {"--dpi", "0"}, "bad resolution '0'"},
         OptionsCase{"DpiTooFine", {"--dpi", "100001"}, "bad resolution '100001'"},
+        OptionsCase{"DpiTooFineBehindZeros", {"--dpi", "000000100001"}, "bad resolution"},
         OptionsCase{"QuietWithValue", {"--quiet=1"}, "--quiet takes no value"},
         OptionsCase{"LinkSizeTooLarge",
                     {"--pattern", "pattern=111111111&size=70000"},
@@ -435,6 +436,20 @@ TEST(PosterOptionsTest, SizeDepthDpiAndPdfAreTaken) {
          600,
          Format::kRects},
         {{"--depth", "007", "-q"}, std::nullopt, 7, true, 300, Format::kRects},
+        // Numbers as the tick counts are taken, leading zeros and all; auto in any case, as
+        // the windows take it.
+        {{"--size", "0000000405", "--depth", "AUTO", "--dpi", "0000300"},
+         405,
+         std::nullopt,
+         true,
+         300,
+         Format::kRects},
+        {{"--depth", "Auto", "--dpi", "00000000000000000000072"},
+         std::nullopt,
+         std::nullopt,
+         true,
+         72,
+         Format::kRects},
     };
     for (const auto& c : cases) {
         render::Options options;
