@@ -1230,6 +1230,31 @@ TEST_F(RenderTest, FromKeepsTheRecipesTickCount) {
     }
 }
 
+// A number the recipe gives twice, written two ways, is one number, as the options and
+// links read it: "0243" is 243.
+TEST_F(RenderTest, FromTakesANumberWrittenTwoWaysAsOne) {
+    const auto entry = [](const std::string& key, const std::string& value) {
+        return "<carpet:entry xmlns:carpet=\"urn:carpet:recipe\" key=\"" + key + "\" value=\"" +
+               value + "\"/>";
+    };
+    const fs::path recipe = dir_ / "twice.svg";
+    WriteFile(recipe,
+              Svg("<metadata>" + entry("Carpet Pattern", "101101101") +
+                  entry("Carpet Tick Count", "7") + entry("Carpet Tick Count", "007") +
+                  entry("Carpet Size", "243") + entry("Carpet Size", "0243") +
+                  entry("Carpet Depth", "3") + entry("Carpet Depth", "00003") + "</metadata>"));
+    const fs::path drawn = dir_ / "drawn.png";
+    const Outcome run = Render({"--from", recipe.string(), "-o", drawn.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(DecodePng(drawn).width, 243);
+    const std::string bytes = ReadFile(drawn);
+    for (const auto& [key, value] :
+         {std::pair{"Carpet Tick Count", "7"}, std::pair{"Carpet Size", "243"},
+          std::pair{"Carpet Depth", "3"}}) {
+        EXPECT_NE(bytes.find(std::string("tEXt") + key + '\0' + value), std::string::npos) << key;
+    }
+}
+
 // The file is read once from the front: a pipe, a FIFO, /dev/stdin or "-" (standard
 // input) does as a file does.
 TEST_F(RenderTest, FromReadsPipesFifosAndStandardInput) {
