@@ -1429,6 +1429,37 @@ TEST_P(RenderPoster, PngIsThePictureOfItsSizeWithItsRecipe) {
     EXPECT_LT(size_entry, bytes.find("IDAT")) << "the recipe comes ahead of the image data";
 }
 
+// A poster's line for people names how many squares it draws, as the window's carpet's
+// does, and so does a carpet of another depth; past a million it says "more than".
+TEST_F(RenderTest, APostersDescriptionCountsItsSquares) {
+    const auto pattern = [](const char* bits) { return *carpet::Pattern::FromBits(bits); };
+    const auto squares = [](std::uint64_t count) { return std::to_string(count) + " squares)"; };
+    const struct {
+        std::vector<std::string> options;
+        std::string ends;
+    } cases[] = {
+        {{"--pattern", "111101111", "--size", "27"},
+         squares(carpet::SquareCount(pattern("111101111"), 27, carpet::AutoDepth(27), UINT64_MAX))},
+        {{"--pattern", "101010101", "--size", "4096", "--depth", "3"}, squares(1 + 5 + 25)},
+        {{"--pattern", "010111010", "--depth", "7"},
+         squares(carpet::SquareCount(pattern("010111010"), 7, carpet::kSquareLow,
+                                     carpet::kSquareLow, carpet::kSquareHigh, carpet::kSquareHigh,
+                                     UINT64_MAX))},
+        {{"--pattern", "111111111", "--size", "4096", "--depth", "9"},
+         "more than 1000000 squares)"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {"-o", (dir_ / "poster.png").string()});
+        ASSERT_EQ(Render(arguments).status, 0);
+        const std::string bytes = ReadFile(dir_ / "poster.png");
+        const std::size_t line = bytes.find(TextChunk("Description", ""));
+        ASSERT_NE(line, std::string::npos);
+        EXPECT_NE(bytes.find("; " + c.ends, line), std::string::npos)
+            << bytes.substr(line, 160) << " should end with " << c.ends;
+    }
+}
+
 TEST_P(RenderPoster, VectorFormatsListTheSameSquares) {
     const PosterCase& c = GetParam();
     std::vector<std::string> arguments = c.options;

@@ -36,11 +36,13 @@ constexpr Entry kTable[] = {
      "A self-similar carpet of the 3 x 3 pattern {pattern} (row by row from the top; "
      "{squares})"},
     {kSquares, "carpet.squares", "{count} square", "{count} squares"},
+    {kMoreSquares, "carpet.more-squares", "more than {count} square", "more than {count} squares"},
     {kPosterDescription, "carpet.poster-description",
      "A self-similar carpet, {depth}, {size} x {size} pixels, of the 3 x 3 pattern {pattern} "
-     "(row by row from the top)"},
+     "(row by row from the top; {squares})"},
     {kDeepCarpetDescription, "carpet.deep-description",
-     "A self-similar carpet, {depth}, of the 3 x 3 pattern {pattern} (row by row from the top)"},
+     "A self-similar carpet, {depth}, of the 3 x 3 pattern {pattern} (row by row from the top; "
+     "{squares})"},
     {kLevelsDeep, "carpet.levels-deep", "{count} level deep", "{count} levels deep"},
     {kAboutTitle, "about.title", "About Carpet"},
     {kProgramTitle, "about.name", "Carpet"},

@@ -33,6 +33,8 @@ enum class Text {
     kAreaLabel,
     kCarpetDescription,
     kSquares,
+    // A square count past what a recipe's line counts.
+    kMoreSquares,
     // A picture's recipe, for a poster or a carpet of another depth.
     kPosterDescription,
     kDeepCarpetDescription,
