@@ -175,6 +175,7 @@ constexpr Entry kTable[] = {
      "  --version           show the version and exit\n"
      "  --                  end of options\n"
      "\n"
+     "Numbers may have leading zeros; auto and FORMAT may be in any case.\n"
      "--seed, --pattern and --from exclude one another; every option but --seed may\n"
      "be given once. --size and --depth override what a recipe or link records.\n"
      "Without -o, a PNG or PDF is not written to a terminal (-o - writes it).\n"
