@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -39,8 +40,8 @@ volatile std::sig_atomic_t signal_on_temporary = 0;
 
 }  // namespace
 
-// The test program's own fsync and mkostemp stand in for the C library's, for the
-// output file that is linked into it.
+// The test program's own fsync and openat stand in for the C library's, for the output
+// file that is linked into it.
 extern "C" int fsync(int fd) {
     if (sync_record.recording) {
         struct stat status {};
@@ -54,9 +55,17 @@ extern "C" int fsync(int fd) {
     return static_cast<int>(::syscall(SYS_fsync, fd));
 }
 
-extern "C" int mkostemp(char* name, int flags) {
-    const int fd = ::mkostemps(name, 0, flags);
-    if (fd >= 0 && signal_on_temporary != 0) {
+// The temporary file is the one made new, with O_EXCL.
+extern "C" int openat(int folder, const char* name, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0) {
+        va_list rest;
+        va_start(rest, flags);
+        mode = static_cast<mode_t>(va_arg(rest, int));
+        va_end(rest);
+    }
+    const int fd = static_cast<int>(::syscall(SYS_openat, folder, name, flags, mode));
+    if (fd >= 0 && (flags & O_EXCL) != 0 && signal_on_temporary != 0) {
         ::raise(signal_on_temporary);
     }
     return fd;
@@ -254,9 +263,10 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{"SizeTwice", {"--size", "9", "--size", "10"}, "--size is given more than once"},
         OptionsCase{"DepthZero", {"--depth", "0"}, "bad depth '0': expected a number of levels"},
         OptionsCase{"DepthTooDeep", {"--depth", "65"}, "bad depth '65'"},
-        OptionsCase{"DepthWord", {"--depth", "Auto"}, "bad depth 'Auto'"},
+        OptionsCase{"DepthWord", {"--depth", "automatic"}, "bad depth 'automatic'"},
         OptionsCase{"DpiZero", {"--dpi", "0"}, "bad resolution '0'"},
         OptionsCase{"DpiTooFine", {"--dpi", "100001"}, "bad resolution '100001'"},
+        OptionsCase{"DpiTooFineBehindZeros", {"--dpi", "000000100001"}, "bad resolution"},
         OptionsCase{"QuietWithValue", {"--quiet=1"}, "--quiet takes no value"},
         OptionsCase{"LinkSizeTooLarge",
                     {"--pattern", "pattern=111111111&size=70000"},
@@ -426,6 +436,20 @@ TEST(PosterOptionsTest, SizeDepthDpiAndPdfAreTaken) {
          600,
          Format::kRects},
         {{"--depth", "007", "-q"}, std::nullopt, 7, true, 300, Format::kRects},
+        // Numbers as the tick counts are taken, leading zeros and all; auto in any case, as
+        // the windows take it.
+        {{"--size", "0000000405", "--depth", "AUTO", "--dpi", "0000300"},
+         405,
+         std::nullopt,
+         true,
+         300,
+         Format::kRects},
+        {{"--depth", "Auto", "--dpi", "00000000000000000000072"},
+         std::nullopt,
+         std::nullopt,
+         true,
+         72,
+         Format::kRects},
     };
     for (const auto& c : cases) {
         render::Options options;

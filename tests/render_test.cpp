@@ -869,6 +869,42 @@ TEST_F(RenderTest, SignalsRemoveTheTemporaryFileUnlessIgnored) {
     }
 }
 
+// The folder renamed while the picture is written: the picture is put in place in the
+// folder where it is now, or a signal removes the temporary file from there; nothing is
+// left behind either way.
+TEST_F(RenderTest, AFolderRenamedDuringTheWriteGetsThePictureAndNoTemporaryFile) {
+    for (const int signal_number : {0, SIGTERM}) {
+        const fs::path before = dir_ / "s";
+        const fs::path after = dir_ / "s2";
+        fs::create_directory(before);
+        const pid_t pid =
+            Start({"--pattern", "111101111", "--size", "65536", "-o", (before / "o.png").string()},
+                  dir_ / ".stdout");
+        ASSERT_TRUE(AwaitTemporary(before, pid)) << "no temporary file appeared";
+        // Held still while the folder moves, so that the move falls within the write.
+        ::kill(pid, SIGSTOP);
+        siginfo_t state{};
+        ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(pid), &state, WSTOPPED | WEXITED | WNOWAIT), 0);
+        ASSERT_EQ(state.si_code, CLD_STOPPED) << "the run ended before it was held";
+        fs::rename(before, after);
+        if (signal_number != 0) {
+            ::kill(pid, signal_number);
+        }
+        ::kill(pid, SIGCONT);
+        const Outcome run = Wait(pid, dir_ / ".stdout");
+        if (signal_number == 0) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(Entries(after), std::vector<std::string>{"o.png"});
+            EXPECT_EQ(ReadFile(after / "o.png").substr(0, 4), "\x89PNG");
+        } else {
+            EXPECT_EQ(run.status, 128 + signal_number);
+            EXPECT_TRUE(Entries(after).empty()) << Entries(after).front();
+        }
+        EXPECT_EQ(Entries(), std::vector<std::string>{"s2"});
+        fs::remove_all(after);
+    }
+}
+
 // Each pass is written as it is drawn: many passes take no more memory than a few.
 TEST_F(RenderTest, MemoryDoesNotGrowWithThePasses) {
     const auto seed_list = [](int passes) {
@@ -1048,6 +1084,18 @@ const BadFile kBadFiles[] = {
     {"TextFileWithTheMarker",
      [](const std::string&) { return "notes: <metadata>" + Entry("101101101") + "</metadata>\n"; },
      "neither a PNG nor an SVG"},
+    // A name from the file is quoted with its control characters escaped, so that none
+    // reaches the terminal: CSI as U+009B, and as a byte that is no UTF-8.
+    {"SvgAttributeNamedWithCsi",
+     [](const std::string&) {
+         return Svg("<metadata><carpet:entry a\xc2\x9b[2J=\"1\" a\xc2\x9b[2J=\"2\"/></metadata>");
+     },
+     "the attribute \"a\\xc2\\x9b[2J\" given twice"},
+    {"SvgAttributeNamedWithAByteOfNoUtf8",
+     [](const std::string&) {
+         return Svg("<metadata><carpet:entry a\x9b[2J=\"1\" a\x9b[2J=\"2\"/></metadata>");
+     },
+     "the attribute \"a\\x9b[2J\" given twice"},
     {"SvgEntity",
      [](const std::string&) {
          return "<!DOCTYPE svg [<!ENTITY p \"101101101\">]>" +
@@ -1072,6 +1120,14 @@ TEST_P(RenderBadFile, IsRefusedWithStatus2AndNothingWritten) {
     EXPECT_NE(run.err.find("cannot read '" + bad.string() + "': "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    // No C1 control, as a character or as a byte.
+    EXPECT_EQ(std::count_if(run.err.begin(), run.err.end(),
+                            [](char c) {
+                                const auto byte = static_cast<unsigned char>(c);
+                                return byte >= 0x80 && byte <= 0x9F;
+                            }),
+              0)
+        << run.err;
     EXPECT_EQ(Entries(), std::vector<std::string>{"bad.png"});
     // Whatever the file claims, reading it takes less than 16 MiB more.
     EXPECT_LT(run.peak_kib, baseline.peak_kib + 16 * 1024) << "KiB against " << baseline.peak_kib;
@@ -1171,6 +1227,31 @@ TEST_F(RenderTest, FromKeepsTheRecipesTickCount) {
         if (std::string(extension) == ".png") {
             EXPECT_EQ(ReadFile(first), ReadFile(second));
         }
+    }
+}
+
+// A number the recipe gives twice, written two ways, is one number, as the options and
+// links read it: "0243" is 243.
+TEST_F(RenderTest, FromTakesANumberWrittenTwoWaysAsOne) {
+    const auto entry = [](const std::string& key, const std::string& value) {
+        return "<carpet:entry xmlns:carpet=\"urn:carpet:recipe\" key=\"" + key + "\" value=\"" +
+               value + "\"/>";
+    };
+    const fs::path recipe = dir_ / "twice.svg";
+    WriteFile(recipe,
+              Svg("<metadata>" + entry("Carpet Pattern", "101101101") +
+                  entry("Carpet Tick Count", "7") + entry("Carpet Tick Count", "007") +
+                  entry("Carpet Size", "243") + entry("Carpet Size", "0243") +
+                  entry("Carpet Depth", "3") + entry("Carpet Depth", "00003") + "</metadata>"));
+    const fs::path drawn = dir_ / "drawn.png";
+    const Outcome run = Render({"--from", recipe.string(), "-o", drawn.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(DecodePng(drawn).width, 243);
+    const std::string bytes = ReadFile(drawn);
+    for (const auto& [key, value] :
+         {std::pair{"Carpet Tick Count", "7"}, std::pair{"Carpet Size", "243"},
+          std::pair{"Carpet Depth", "3"}}) {
+        EXPECT_NE(bytes.find(std::string("tEXt") + key + '\0' + value), std::string::npos) << key;
     }
 }
 
@@ -1348,6 +1429,37 @@ TEST_P(RenderPoster, PngIsThePictureOfItsSizeWithItsRecipe) {
     EXPECT_LT(size_entry, bytes.find("IDAT")) << "the recipe comes ahead of the image data";
 }
 
+// A poster's line for people names how many squares it draws, as the window's carpet's
+// does, and so does a carpet of another depth; past a million it says "more than".
+TEST_F(RenderTest, APostersDescriptionCountsItsSquares) {
+    const auto pattern = [](const char* bits) { return *carpet::Pattern::FromBits(bits); };
+    const auto squares = [](std::uint64_t count) { return std::to_string(count) + " squares)"; };
+    const struct {
+        std::vector<std::string> options;
+        std::string ends;
+    } cases[] = {
+        {{"--pattern", "111101111", "--size", "27"},
+         squares(carpet::SquareCount(pattern("111101111"), 27, carpet::AutoDepth(27), UINT64_MAX))},
+        {{"--pattern", "101010101", "--size", "4096", "--depth", "3"}, squares(1 + 5 + 25)},
+        {{"--pattern", "010111010", "--depth", "7"},
+         squares(carpet::SquareCount(pattern("010111010"), 7, carpet::kSquareLow,
+                                     carpet::kSquareLow, carpet::kSquareHigh, carpet::kSquareHigh,
+                                     UINT64_MAX))},
+        {{"--pattern", "111111111", "--size", "4096", "--depth", "9"},
+         "more than 1000000 squares)"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {"-o", (dir_ / "poster.png").string()});
+        ASSERT_EQ(Render(arguments).status, 0);
+        const std::string bytes = ReadFile(dir_ / "poster.png");
+        const std::size_t line = bytes.find(TextChunk("Description", ""));
+        ASSERT_NE(line, std::string::npos);
+        EXPECT_NE(bytes.find("; " + c.ends, line), std::string::npos)
+            << bytes.substr(line, 160) << " should end with " << c.ends;
+    }
+}
+
 TEST_P(RenderPoster, VectorFormatsListTheSameSquares) {
     const PosterCase& c = GetParam();
     std::vector<std::string> arguments = c.options;
@@ -1409,6 +1521,40 @@ TEST_F(RenderTest, PdfIsCheckedByQpdfAndRasterisesToThePngsPixels) {
         EXPECT_TRUE(page.pixels == png.pixels) << c.options[1];
         const std::string bytes = ReadFile(dir_ / "picture.pdf");
         EXPECT_NE(bytes.find("Carpet Pattern: "), std::string::npos) << "the recipe's keywords";
+    }
+}
+
+// At every size and every resolution --dpi takes, the page rasterises to the PNG's
+// pixels and to its size: not a pixel more where the side in points, written with a few
+// decimals, comes out a hair over, and no drift where a pixel is far less than a point.
+TEST_F(RenderTest, PdfRasterisesToThePngAtEverySizeAndResolution) {
+    const char* const sizes[] = {"3", "27", "87", "2000"};
+    const char* const dpis[] = {"1", "150", "300", "1200", "2000", "100000"};
+    const fs::path pdf_path = dir_ / "picture.pdf";
+    const fs::path png_path = dir_ / "picture.png";
+    for (const char* size : sizes) {
+        ASSERT_EQ(
+            Render({"--pattern", "101111011", "--size", size, "-o", png_path.string()}).status, 0);
+        const Decoded png = DecodePng(png_path);
+        for (const char* dpi : dpis) {
+            const Outcome pdf = Render(
+                {"--pattern", "101111011", "--size", size, "--dpi", dpi, "-o", pdf_path.string()});
+            ASSERT_EQ(pdf.status, 0) << pdf.err;
+            ASSERT_EQ(RunTool(std::string("pdftoppm -singlefile -png -r ") + dpi +
+                              " -aa no -aaVector no '" + pdf_path.string() + "' '" +
+                              (dir_ / "page").string() + "'"),
+                      0);
+            const Decoded page = DecodePng(dir_ / "page.png");
+            EXPECT_EQ(page.width, png.width) << size << " pixels at " << dpi << " dpi";
+            EXPECT_EQ(page.height, png.height) << size << " pixels at " << dpi << " dpi";
+            if (page.pixels.size() == png.pixels.size()) {
+                std::size_t wrong = 0;
+                for (std::size_t i = 0; i < png.pixels.size(); ++i) {
+                    wrong += page.pixels[i] != png.pixels[i];
+                }
+                EXPECT_EQ(wrong, 0u) << size << " pixels at " << dpi << " dpi";
+            }
+        }
     }
 }
 

@@ -29,8 +29,11 @@ namespace {
 
 constexpr int kFailureStatus = 2;
 
+// Every reason goes through here, with what it quotes from a file or an argument: its
+// control characters are escaped once more, so that none reaches the terminal however a
+// reason was put together (escaped text passes unchanged).
 int Fail(const std::string& message) {
-    const std::string line = "carpet-render: " + message + "\n";
+    const std::string line = "carpet-render: " + render::Escaped(message) + "\n";
     // Nothing is left to report to if this write fails too.
     [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
     return kFailureStatus;

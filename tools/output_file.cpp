@@ -1,6 +1,7 @@
 #include "output_file.hpp"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,14 +26,16 @@ std::string CannotWrite(std::string_view file, std::string_view reason) {
 
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// The temporary file that a signal must remove: a fixed buffer, since the handler may
-// only call async-signal-safe functions.
-char pending_temporary[PATH_MAX + 1];
+// The temporary file that a signal must remove, by its name in the folder the descriptor
+// holds, wherever the folder has moved since: a fixed buffer, since the handler may only
+// call async-signal-safe functions.
+char pending_temporary[NAME_MAX + 1];
+volatile std::sig_atomic_t pending_folder = -1;
 volatile std::sig_atomic_t has_pending_temporary = 0;
 
 extern "C" void RemoveTemporaryAndDie(int signal_number) {
     if (has_pending_temporary != 0) {
-        ::unlink(pending_temporary);
+        ::unlinkat(pending_folder, pending_temporary, 0);
     }
     struct sigaction by_default {};
     by_default.sa_handler = SIG_DFL;
@@ -85,9 +88,10 @@ void InstallCleanupHandlers() {
 }
 
 // Called with the cleanup signals held.
-void SetPendingTemporary(const std::string& path) {
+void SetPendingTemporary(int folder, const std::string& name) {
     has_pending_temporary = 0;
-    std::memcpy(pending_temporary, path.c_str(), path.size() + 1);
+    pending_folder = folder;
+    std::memcpy(pending_temporary, name.c_str(), name.size() + 1);
     has_pending_temporary = 1;
     InstallCleanupHandlers();
 }
@@ -173,18 +177,49 @@ bool UnderSystemFolder(const std::string& path) {
     return path.rfind("/dev/", 0) == 0 || path.rfind("/proc/", 0) == 0;
 }
 
-// Flushes the folder's entries, so that a rename in it survives a power cut. A folder
-// that cannot be opened for reading, and a file system that cannot flush folders, are
-// let be: the file itself is on the disk already.
-bool SyncFolder(const std::string& folder, int* error) {
+// The folder a file is written into, held open so that the temporary file is made,
+// renamed and removed in it wherever it moves meanwhile; opened for reading, so that it
+// can be flushed, or else for its path alone. -1 with errno when it cannot be opened.
+int OpenFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+    if (fd >= 0 || errno != EACCES) {
+        return fd;
+    }
+    return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Makes ".carpet-XXXXXX", a short name of its own, so that every name the folder allows
+// still works; -1 with errno when none can be made.
+int MakeTemporary(int folder, std::string* name) {
+    constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[6];
+        if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+            return -1;
+        }
+        *name = ".carpet-";
+        for (const unsigned char byte : random) {
+            *name += kLetters[byte % (sizeof kLetters - 1)];
+        }
+        const int fd =
+            ::openat(folder, name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Flushes the folder's entries, so that a rename in it survives a power cut. A folder
+// open for its path alone, and a file system that cannot flush folders, are let be: the
+// file itself is on the disk already.
+bool SyncFolder(int folder, int* error) {
+    if (::fsync(folder) == 0 || errno == EINVAL || errno == EBADF) {
         return true;
     }
-    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
     *error = errno;
-    ::close(fd);
-    return synced;
+    return false;
 }
 
 }  // namespace
@@ -284,24 +319,26 @@ bool OutputFile::Open(const std::string& path, const struct stat* input, std::st
     }
 
     int error = 0;
-    if (!FollowLinks(path, &final_path_, &error)) {
+    std::string final_path;
+    if (!FollowLinks(path, &final_path, &error)) {
         return Fail(error, err);
     }
-    // A short name of its own, so that every name the folder allows still works.
-    std::string temporary = Folder(final_path_) + "/.carpet-XXXXXX";
-    if (temporary.size() > PATH_MAX) {
-        return Fail(ENAMETOOLONG, err);
+    final_name_ = BaseName(final_path);
+    folder_fd_ = OpenFolder(Folder(final_path));
+    if (folder_fd_ < 0) {
+        return Fail(errno, err);
     }
     {
         const CleanupSignalsHeld held;
-        fd_ = ::mkostemp(temporary.data(), O_CLOEXEC);
+        std::string temporary;
+        fd_ = MakeTemporary(folder_fd_, &temporary);
         if (fd_ < 0) {
             return Fail(errno, err);
         }
         owns_fd_ = true;
         regular_ = true;
-        temporary_path_ = temporary;
-        SetPendingTemporary(temporary_path_);
+        temporary_name_ = temporary;
+        SetPendingTemporary(folder_fd_, temporary_name_);
     }
 
     mode_t mode = 0;
@@ -322,6 +359,9 @@ bool OutputFile::Open(const std::string& path, const struct stat* input, std::st
 
 OutputFile::~OutputFile() {
     Discard();
+    if (folder_fd_ >= 0) {
+        ::close(folder_fd_);
+    }
 }
 
 bool OutputFile::Write(std::string_view bytes, std::string* err) {
@@ -355,16 +395,16 @@ bool OutputFile::Commit(std::string* err) {
     }
     {
         const CleanupSignalsHeld held;
-        if (::rename(temporary_path_.c_str(), final_path_.c_str()) != 0) {
+        if (::renameat(folder_fd_, temporary_name_.c_str(), folder_fd_, final_name_.c_str()) != 0) {
             const int error = errno;
             Discard();
             return Fail(error, err);
         }
         ClearPendingTemporary();
-        temporary_path_.clear();
+        temporary_name_.clear();
     }
     int error = 0;
-    if (!SyncFolder(Folder(final_path_), &error)) {
+    if (!SyncFolder(folder_fd_, &error)) {
         return Fail(error, err);
     }
     return true;
@@ -376,11 +416,11 @@ void OutputFile::Discard() noexcept {
     }
     owns_fd_ = false;
     fd_ = -1;
-    if (!temporary_path_.empty()) {
+    if (!temporary_name_.empty()) {
         const CleanupSignalsHeld held;
-        ::unlink(temporary_path_.c_str());
+        ::unlinkat(folder_fd_, temporary_name_.c_str(), 0);
         ClearPendingTemporary();
-        temporary_path_.clear();
+        temporary_name_.clear();
     }
 }
 

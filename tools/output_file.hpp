@@ -14,8 +14,9 @@ namespace render {
 //   truncating the file behind it;
 // - a regular file, or a name that does not exist yet, is written through a temporary
 //   file in the same folder and renamed into place when all is written, then the folder
-//   is flushed, so the name holds the whole new file or what it held before, across a
-//   power cut too; a file it replaces keeps its mode;
+//   is flushed (all through the folder's descriptor, so a folder renamed or moved meanwhile
+//   gets the file and keeps no temporary one), so the name holds the whole new file or what it held
+//   before, across a power cut too; a file it replaces keeps its mode;
 // - a symbolic link is followed, and the file it points to is replaced that way;
 // - a device such as /dev/null, a FIFO, or any other path under /dev or /proc, is
 //   opened and written directly; a socket or a folder is refused.
@@ -44,8 +45,10 @@ class OutputFile {
     void Discard() noexcept;
 
     std::string shown_path_;  // for messages: quoted, control characters escaped
-    std::string final_path_;  // where a temporary file is renamed to
-    std::string temporary_path_;
+    // The temporary file and the name it is renamed to, in the folder held open.
+    int folder_fd_ = -1;
+    std::string temporary_name_;
+    std::string final_name_;
     int fd_ = -1;
     bool owns_fd_ = false;
     bool regular_ = false;

@@ -25,11 +25,18 @@ std::string VersionText() {
 }
 
 bool ParseDpi(std::string_view text, std::int32_t* dpi) {
-    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != text.npos) {
+    if (text.empty() || text.find_first_not_of("0123456789") != text.npos) {
         return false;
     }
-    const int value = std::stoi(std::string(text));
-    if (value < 1 || value > 100000) {
+    // Digit by digit, as the tick counts and sizes are read: leading zeros do not count.
+    std::int32_t value = 0;
+    for (const char digit : text) {
+        value = value * 10 + (digit - '0');
+        if (value > kMostDpi) {
+            return false;
+        }
+    }
+    if (value < 1) {
         return false;
     }
     *dpi = value;
@@ -37,6 +44,15 @@ bool ParseDpi(std::string_view text, std::int32_t* dpi) {
 }
 
 namespace {
+
+// "auto" as the windows take it, in any case.
+bool IsAuto(std::string_view text) {
+    constexpr std::string_view kAuto = "auto";
+    return text.size() == kAuto.size() &&
+           std::equal(kAuto.begin(), kAuto.end(), text.begin(), [](char wanted, char c) {
+               return wanted == (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+           });
+}
 
 bool EndsWith(std::string_view text, std::string_view suffix) {
     if (text.size() < suffix.size()) {
@@ -88,7 +104,7 @@ bool IsPictureSize(const std::string& value, std::string* reason) {
 
 bool IsDepth(const std::string& value, std::string* reason) {
     std::int32_t depth = 0;
-    if (value == "auto" || carpet::ParseDepth(value, &depth)) {
+    if (IsAuto(value) || carpet::ParseDepth(value, &depth)) {
         return true;
     }
     *reason = carpet::texts::Format(Text::kRenderBadDepth, {{"value", QuotedValue(value)}});
@@ -232,7 +248,7 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
     };
     const auto take_depth = [&parsed](const std::string& text) {
         parsed.depth_given = true;
-        if (text != "auto") {
+        if (!IsAuto(text)) {
             carpet::ParseDepth(text, &parsed.depth.emplace());
         }
     };

@@ -41,7 +41,8 @@ struct Options {
 // otherwise well-formed.
 bool ParseOptions(const std::vector<std::string>& arguments, Options* options, std::string* err);
 
-// A PDF's resolution, 1 to 100,000 pixels an inch.
+// A PDF's resolution, 1 to 100,000 pixels an inch, in decimal; leading zeros do not count.
+inline constexpr std::int32_t kMostDpi = 100000;
 bool ParseDpi(std::string_view text, std::int32_t* dpi);
 
 // What --help and --version print.

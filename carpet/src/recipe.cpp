@@ -1,6 +1,7 @@
 #include "carpet/recipe.hpp"
 
 #include "carpet/carpet.hpp"
+#include "carpet/sized_picture.hpp"
 #include "carpet/texts.hpp"
 
 namespace carpet {
@@ -9,20 +10,34 @@ namespace recipe {
 
 namespace {
 
-// A poster's or a deeper carpet's line: its depth and size, without the count of squares,
-// which would take as long to work out as to draw them.
+// Squares a poster's or a deeper carpet's line counts, each as it is drawn, a few hundredths
+// of a second at most; past them it says "more than" so many.
+constexpr std::uint64_t kMostSquaresCounted = 1'000'000;
+
+// A poster's or a deeper carpet's line: its depth and size, and how many squares it draws.
 std::string SizedDescription(const Pattern& pattern, std::optional<std::int32_t> size,
                              std::int32_t depth) {
     const std::string levels =
         texts::Fill(texts::Get(texts::Text::kLevelsDeep, depth),
                     {{"count", texts::FormatCount(static_cast<std::uint64_t>(depth))}});
+    const std::uint64_t count =
+        size ? SquareCount(pattern, *size, depth, kMostSquaresCounted + 1)
+             : SquareCount(pattern, depth, kSquareLow, kSquareLow, kSquareHigh, kSquareHigh,
+                           kMostSquaresCounted + 1);
+    const bool counted = count <= kMostSquaresCounted;
+    const std::uint64_t shown = counted ? count : kMostSquaresCounted;
+    const std::string squares = texts::Fill(
+        texts::Get(counted ? texts::Text::kSquares : texts::Text::kMoreSquares,
+                   static_cast<long>(shown)),
+        {{"count", texts::FormatCount(shown)}});
     if (size) {
-        return texts::Format(
-            texts::Text::kPosterDescription,
-            {{"depth", levels}, {"size", std::to_string(*size)}, {"pattern", pattern.ToBits()}});
+        return texts::Format(texts::Text::kPosterDescription, {{"depth", levels},
+                                                               {"size", std::to_string(*size)},
+                                                               {"pattern", pattern.ToBits()},
+                                                               {"squares", squares}});
     }
     return texts::Format(texts::Text::kDeepCarpetDescription,
-                         {{"depth", levels}, {"pattern", pattern.ToBits()}});
+                         {{"depth", levels}, {"pattern", pattern.ToBits()}, {"squares", squares}});
 }
 
 }  // namespace

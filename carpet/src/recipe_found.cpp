@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
+#include "carpet/named_carpet.hpp"
 #include "carpet/recipe_reader.hpp"
 
 namespace carpet::recipe {
@@ -17,6 +19,28 @@ constexpr std::array<std::string_view, 6> kRecipeKeys = {
 
 bool IsRecipeKey(std::string_view key) {
     return std::find(kRecipeKeys.begin(), kRecipeKeys.end(), key) != kRecipeKeys.end();
+}
+
+bool SameValue(std::string_view key, std::string_view first, std::string_view second) {
+    if (first == second) {
+        return true;
+    }
+    // Numbers are the same number however they are written: "243" and "0243".
+    if (key == kTickCountKey) {
+        std::uint32_t a = 0, b = 0;
+        return ParseTickCount(first, &a) && ParseTickCount(second, &b) && a == b;
+    }
+    const auto same_number = [&](bool (*parse)(std::string_view, std::int32_t*)) {
+        std::int32_t a = 0, b = 0;
+        return parse(first, &a) && parse(second, &b) && a == b;
+    };
+    if (key == kSizeKey) {
+        return same_number(ParsePictureSize);
+    }
+    if (key == kDepthKey) {
+        return same_number(ParseDepth);
+    }
+    return false;
 }
 
 bool AddEntry(std::string key, std::string value, Found* found, std::string* err) {

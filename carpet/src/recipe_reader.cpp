@@ -43,7 +43,7 @@ bool OneValue(const Entries& entries, std::string_view key, std::optional<std::s
         if (name != key) {
             continue;
         }
-        if (*value && **value != text) {
+        if (*value && !SameValue(key, **value, text)) {
             return false;
         }
         *value = text;

@@ -38,11 +38,13 @@ constexpr Entry kTable[] = {
     {kSquares, "carpet.squares", "{count} square", "{count} squares"},
     // "48,427,561": the language's mark between groups of three digits of a count.
     {kDigitGroupSeparator, "number.group-separator", ","},
+    {kMoreSquares, "carpet.more-squares", "more than {count} square", "more than {count} squares"},
     {kPosterDescription, "carpet.poster-description",
      "A self-similar carpet, {depth}, {size} x {size} pixels, of the 3 x 3 pattern {pattern} "
-     "(row by row from the top)"},
+     "(row by row from the top; {squares})"},
     {kDeepCarpetDescription, "carpet.deep-description",
-     "A self-similar carpet, {depth}, of the 3 x 3 pattern {pattern} (row by row from the top)"},
+     "A self-similar carpet, {depth}, of the 3 x 3 pattern {pattern} (row by row from the top; "
+     "{squares})"},
     {kLevelsDeep, "carpet.levels-deep", "{count} level deep", "{count} levels deep"},
     {kAboutTitle, "about.title", "About Carpet"},
     {kProgramTitle, "about.name", "Carpet"},
@@ -178,6 +180,7 @@ constexpr Entry kTable[] = {
      "  --version           show the version and exit\n"
      "  --                  end of options\n"
      "\n"
+     "Numbers may have leading zeros; auto and FORMAT may be in any case.\n"
      "--seed, --pattern and --from exclude one another; every option but --seed may\n"
      "be given once. --size and --depth override what a recipe or link records.\n"
      "Without -o, a PNG or PDF is not written to a terminal (-o - writes it).\n"

@@ -19,6 +19,10 @@ struct Found {
 // Whether the reader keeps an entry of this key; other text is passed over.
 bool IsRecipeKey(std::string_view key);
 
+// Whether two values of key say the same: the same text, or for a number (a tick count, a
+// size, a depth) the same number.
+bool SameValue(std::string_view key, std::string_view first, std::string_view second);
+
 // Adds an entry; false, with the reason, beyond kMaxEntries or kMaxValueBytes.
 bool AddEntry(std::string key, std::string value, Found* found, std::string* err);
 

@@ -35,6 +35,8 @@ enum class Text {
     kSquares,
     // A count's separator between groups of three digits.
     kDigitGroupSeparator,
+    // A square count past what a recipe's line counts.
+    kMoreSquares,
     // A picture's recipe, for a poster or a carpet of another depth.
     kPosterDescription,
     kDeepCarpetDescription,
