@@ -21,6 +21,7 @@
 #include "forms/system_library.hpp"
 #include "forms/text.hpp"
 #include "picture_files.hpp"
+#include "staged_file.hpp"
 #include "wic_png.hpp"
 
 namespace {
@@ -36,81 +37,6 @@ using ComInitialize = decltype(::CoInitializeEx);
 using ComUninitialize = decltype(::CoUninitialize);
 forms::SystemFunction<ComInitialize> com_initialize{L"ole32.dll", "CoInitializeEx"};
 forms::SystemFunction<ComUninitialize> com_uninitialize{L"ole32.dll", "CoUninitialize"};
-
-// A file written under a temporary name in its folder, moved over the target when whole,
-// removed otherwise.
-class StagedFile {
-  public:
-    StagedFile() = default;
-    ~StagedFile() {
-        file_.Reset();
-        if (!temporary_.empty()) {
-            DeleteFileW(temporary_.c_str());
-        }
-    }
-    StagedFile(const StagedFile&) = delete;
-    StagedFile& operator=(const StagedFile&) = delete;
-
-    bool Open(const std::wstring& path, std::string* err) {
-        if (!ResolveLinks(path, &target_, err)) {
-            return false;
-        }
-        const std::size_t slash = target_.find_last_of(L"\\/");
-        const std::wstring folder =
-            slash == std::wstring::npos ? L"." : target_.substr(0, slash + 1);
-        wchar_t temporary[MAX_PATH + 1] = {};
-        if (GetTempFileNameW(folder.c_str(), L"crp", 0, temporary) == 0) {
-            *err = forms::SystemErrorText(GetLastError());
-            return false;
-        }
-        temporary_ = temporary;
-        file_.Reset(CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file_) {
-            *err = forms::SystemErrorText(GetLastError());
-            return false;
-        }
-        return true;
-    }
-
-    bool Write(std::string_view bytes, std::string* err) {
-        while (!bytes.empty()) {
-            const auto size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 24));
-            DWORD written = 0;
-            if (!WriteFile(file_.Get(), bytes.data(), size, &written, nullptr)) {
-                *err = forms::SystemErrorText(GetLastError());
-                return false;
-            }
-            if (written == 0) {
-                *err = carpet::texts::Format(Text::kShortWrite,
-                                             {{"written", "0"}, {"size", std::to_string(size)}});
-                return false;
-            }
-            bytes.remove_prefix(written);
-        }
-        return true;
-    }
-
-    bool Commit(std::string* err) {
-        if (!FlushFileBuffers(file_.Get())) {
-            *err = forms::SystemErrorText(GetLastError());
-            return false;
-        }
-        file_.Reset();
-        if (!MoveFileExW(temporary_.c_str(), target_.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            *err = forms::SystemErrorText(GetLastError());
-            return false;
-        }
-        temporary_.clear();
-        return true;
-    }
-
-  private:
-    std::wstring target_;
-    std::wstring temporary_;
-    forms::UniqueFile file_;
-};
 
 // The encoder's output on its way to the file, with the recipe's text chunks put in
 // just ahead of the first image data chunk. Written to alone, front to back.
