@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "carpet/canvas.hpp"
-#include "carpet/palette_image.hpp"
 #include "carpet/png_chunks.hpp"
 #include "carpet/raster_canvas.hpp"
 #include "carpet/recipe.hpp"
@@ -190,6 +189,21 @@ class ThreadCom {
     bool started_ = false;
 };
 
+// Row y of a band, one bit a pixel (1 for white), the leftmost in the high bit, the row
+// padded to whole bytes: a poster shows no background, so black and white are all it has.
+void PackTwoColourRow(const carpet::RasterCanvas& band, int y, std::uint8_t* out) {
+    const auto width = static_cast<std::size_t>(band.Width());
+    const std::uint8_t* pixel = band.Indices().data() + static_cast<std::size_t>(y) * width;
+    for (std::size_t x = 0; x < width; x += 8) {
+        const std::size_t count = std::min<std::size_t>(8, width - x);
+        unsigned byte = 0;
+        for (std::size_t bit = 0; bit < count; ++bit) {
+            byte = byte << 1 | (pixel[x + bit] == carpet::kWhiteIndex ? 1u : 0u);
+        }
+        *out++ = static_cast<std::uint8_t>(byte << (8 - count));
+    }
+}
+
 bool WritePng(StagedFile& file, const ExportJob& job, ExportProgress* progress, std::string* err) {
     ThreadCom com;
     if (!com.Start(err)) {
@@ -199,14 +213,14 @@ bool WritePng(StagedFile& file, const ExportJob& job, ExportProgress* progress, 
     const carpet::recipe::Entries recipe =
         carpet::recipe::Describe(job.carpet, carpet::recipe::Software(job.program));
     PngFileStream stream(file, recipe);
-    const carpet::RasterCanvas palette_source;  // the window's colours, in the window's order
+    static constexpr carpet::Pixel kColours[] = {carpet::kBlack, carpet::kWhite};
     {
         PalettePngEncoder png;
-        if (!StartPalettePng(&stream, static_cast<UINT>(size), static_cast<UINT>(size),
-                             palette_source.Colours(), &png, err)) {
+        if (!StartPalettePng(&stream, static_cast<UINT>(size), static_cast<UINT>(size), kColours,
+                             &png, err)) {
             return false;
         }
-        const std::size_t stride = (static_cast<std::size_t>(size) + 3) / 4;
+        const std::size_t stride = (static_cast<std::size_t>(size) + 7) / 8;
         const auto rows_per_band =
             static_cast<std::int32_t>(std::clamp<std::int64_t>(kBandPixels / size, 1, size));
         std::vector<std::uint8_t> rows(stride * static_cast<std::size_t>(rows_per_band));
@@ -219,8 +233,7 @@ bool WritePng(StagedFile& file, const ExportJob& job, ExportProgress* progress, 
                     return false;
                 }
                 for (std::int32_t y = 0; y < count; ++y) {
-                    carpet::PackPaletteRow(band, y,
-                                           rows.data() + static_cast<std::size_t>(y) * stride);
+                    PackTwoColourRow(band, y, rows.data() + static_cast<std::size_t>(y) * stride);
                 }
                 if (EncoderFailed(
                         png.frame->WritePixels(static_cast<UINT>(count), static_cast<UINT>(stride),
