@@ -192,15 +192,26 @@ class ThreadCom {
 // Row y of a band, one bit a pixel (1 for white), the leftmost in the high bit, the row
 // padded to whole bytes: a poster shows no background, so black and white are all it has.
 void PackTwoColourRow(const carpet::RasterCanvas& band, int y, std::uint8_t* out) {
+    static_assert(carpet::kWhiteIndex == 2 && carpet::kBlackIndex == 1,
+                  "white alone has the index's bit 1 set");
     const auto width = static_cast<std::size_t>(band.Width());
     const std::uint8_t* pixel = band.Indices().data() + static_cast<std::size_t>(y) * width;
-    for (std::size_t x = 0; x < width; x += 8) {
-        const std::size_t count = std::min<std::size_t>(8, width - x);
+    std::size_t x = 0;
+    // Eight pixels at a time: each index's bit 1, gathered by one multiplication (the
+    // products fall on distinct bits, so nothing carries) into the top byte, the first
+    // pixel highest.
+    for (; x + 8 <= width; x += 8) {
+        std::uint64_t indices = 0;
+        std::memcpy(&indices, pixel + x, 8);
+        const std::uint64_t bits = (__builtin_bswap64(indices) >> 1) & 0x0101010101010101u;
+        *out++ = static_cast<std::uint8_t>((bits * 0x0102040810204080u) >> 56);
+    }
+    if (x < width) {
         unsigned byte = 0;
-        for (std::size_t bit = 0; bit < count; ++bit) {
-            byte = byte << 1 | (pixel[x + bit] == carpet::kWhiteIndex ? 1u : 0u);
+        for (std::size_t at = x; at < width; ++at) {
+            byte = byte << 1 | (pixel[at] == carpet::kWhiteIndex ? 1u : 0u);
         }
-        *out++ = static_cast<std::uint8_t>(byte << (8 - count));
+        *out = static_cast<std::uint8_t>(byte << (8 - (width - x)));
     }
 }
 
