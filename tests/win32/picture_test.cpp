@@ -309,7 +309,9 @@ TEST_F(PictureTest, ACopyWhileAnotherProgramHoldsTheClipboardSaysSo) {
     Chord({VK_CONTROL}, 'C');
     holder.Release();
     ASSERT_TRUE(box.Seen()) << "the failed copy was not reported";
-    EXPECT_NE(box.Text().find(L"in use"), std::wstring::npos) << Narrow(box.Text());
+    // The table's words, in the language shown.
+    EXPECT_NE(box.Text().find(Tr(carpet::texts::Text::kClipboardBusy)), std::wstring::npos)
+        << Narrow(box.Text());
     EXPECT_EQ(GetFocus(), form_->Button1.Handle());
 }
 
@@ -327,7 +329,9 @@ TEST_F(PictureTest, APasteThatCannotReadTheClipboardSaysWhy) {
     form_->RunCommand(forms::CommandSource::kMenu, kPasteCarpetCommand);
     holder.Release();
     ASSERT_TRUE(box.Seen()) << "the failed paste was not reported";
-    EXPECT_NE(box.Text().find(L"in use"), std::wstring::npos) << Narrow(box.Text());
+    // The table's words, in the language shown.
+    EXPECT_NE(box.Text().find(Tr(carpet::texts::Text::kClipboardBusy)), std::wstring::npos)
+        << Narrow(box.Text());
     EXPECT_EQ(*form_->Presses().Shown(), pressed);
     EXPECT_EQ(GetFocus(), form_->Button1.Handle());
 }
