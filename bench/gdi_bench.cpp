@@ -1,5 +1,6 @@
 // The densest pass (all nine cells on, 7381 rectangles) through a window's DC, as a
-// press draws it, against the same pass into the raster canvas, in one process.
+// press draws it, against the same pass into the raster canvas, in one process; then
+// the time and size of a PNG poster as the export writes it.
 #include <windows.h>
 
 #include <algorithm>
@@ -7,10 +8,13 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "carpet/carpet.hpp"
 #include "carpet/raster_canvas.hpp"
+#include "carpet/sized_picture.hpp"
+#include "export_files.hpp"
 #include "form1.hpp"
 #include "forms/application.hpp"
 #include "gdi_canvas.hpp"
@@ -32,6 +36,41 @@ Timing Time(int runs, const std::function<void()>& pass) {
     }
     std::sort(ms.begin(), ms.end());
     return {ms.front(), ms[ms.size() / 2]};
+}
+
+// Exports a PNG poster of the pattern at size into the temporary folder, once, as the
+// program does on a thread of its own; prints its time and size.
+bool BenchPoster(const char* bits, std::int32_t size) {
+    ExportJob job;
+    job.carpet.pattern = *carpet::Pattern::FromBits(bits);
+    job.carpet.size = size;
+    job.carpet.depth = carpet::AutoDepth(size);
+    job.program = "gdi_bench";
+    wchar_t folder[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, folder);
+    const std::wstring path = std::wstring(folder) + ExportFileName(job);
+    ExportProgress progress;
+    bool written = false;
+    std::string err;
+    double ms = 0;
+    std::thread([&] {
+        const auto start = std::chrono::steady_clock::now();
+        bool cancelled = false;
+        written = ExportPicture(path, job, &progress, &cancelled, &err);
+        ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                 .count();
+    }).join();
+    WIN32_FILE_ATTRIBUTE_DATA file{};
+    GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &file);
+    DeleteFileW(path.c_str());
+    if (!written) {
+        std::fprintf(stderr, "gdi_bench: %s\n", err.c_str());
+        return false;
+    }
+    const double bytes = static_cast<double>(file.nFileSizeLow) +
+                         static_cast<double>(file.nFileSizeHigh) * 4294967296.0;
+    std::printf("  %s at %d px  %9.0f ms  %8.2f MB\n", bits, size, ms, bytes / 1e6);
+    return true;
 }
 
 }  // namespace
@@ -61,5 +100,19 @@ int main() {
     std::printf("  raster canvas  %8.3f ms  %8.3f ms\n", model.fastest_ms, model.median_ms);
     std::printf("  window DC / raster canvas: %.1f (fastest), %.1f (median)\n",
                 window.fastest_ms / model.fastest_ms, window.median_ms / model.median_ms);
+
+    std::printf("PNG poster export, once each:\n");
+    std::string err;
+    if (!PrepareExport(&err)) {
+        std::fprintf(stderr, "gdi_bench: %s\n", err.c_str());
+        return 1;
+    }
+    for (const std::int32_t size : {16384, 65536}) {
+        for (const char* bits : {"111111111", "111101111"}) {
+            if (!BenchPoster(bits, size)) {
+                return 1;
+            }
+        }
+    }
     return 0;
 }

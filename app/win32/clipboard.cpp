@@ -177,7 +177,7 @@ bool ReadCarpet(HWND owner, carpet::NamedCarpet* carpet, std::string* err) {
     {
         const OpenClipboardGuard open(owner);
         if (!open.IsOpen()) {
-            *err = "the clipboard is in use by another program";
+            *err = std::string(carpet::texts::Get(carpet::texts::Text::kClipboardBusy));
             return false;
         }
         if (UINT png_format = 0; PngFormat(&png_format, &unread)) {

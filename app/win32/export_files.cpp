@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "carpet/canvas.hpp"
-#include "carpet/palette_image.hpp"
 #include "carpet/png_chunks.hpp"
 #include "carpet/raster_canvas.hpp"
 #include "carpet/recipe.hpp"
@@ -21,6 +20,7 @@
 #include "forms/system_library.hpp"
 #include "forms/text.hpp"
 #include "picture_files.hpp"
+#include "staged_file.hpp"
 #include "wic_png.hpp"
 
 namespace {
@@ -36,82 +36,6 @@ using ComInitialize = decltype(::CoInitializeEx);
 using ComUninitialize = decltype(::CoUninitialize);
 forms::SystemFunction<ComInitialize> com_initialize{L"ole32.dll", "CoInitializeEx"};
 forms::SystemFunction<ComUninitialize> com_uninitialize{L"ole32.dll", "CoUninitialize"};
-
-// A file written under a temporary name in its folder, moved over the target when whole,
-// removed otherwise.
-class StagedFile {
-  public:
-    StagedFile() = default;
-    ~StagedFile() {
-        file_.Reset();
-        if (!temporary_.empty()) {
-            DeleteFileW(temporary_.c_str());
-        }
-    }
-    StagedFile(const StagedFile&) = delete;
-    StagedFile& operator=(const StagedFile&) = delete;
-
-    bool Open(const std::wstring& path, std::string* err) {
-        if (!ResolveLinks(path, &target_, err)) {
-            return false;
-        }
-        const std::size_t slash = target_.find_last_of(L"\\/");
-        const std::wstring folder =
-            slash == std::wstring::npos ? L"." : target_.substr(0, slash + 1);
-        wchar_t temporary[MAX_PATH + 1] = {};
-        if (GetTempFileNameW(folder.c_str(), L"crp", 0, temporary) == 0) {
-            *err = forms::SystemErrorText(GetLastError());
-            return false;
-        }
-        temporary_ = temporary;
-        file_.Reset(CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file_) {
-            *err = forms::SystemErrorText(GetLastError());
-            return false;
-        }
-        return true;
-    }
-
-    bool Write(std::string_view bytes, std::string* err) {
-        while (!bytes.empty()) {
-            const auto size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 24));
-            DWORD written = 0;
-            if (!WriteFile(file_.Get(), bytes.data(), size, &written, nullptr)) {
-                *err = forms::SystemErrorText(GetLastError());
-                return false;
-            }
-            if (written == 0) {
-                *err = carpet::texts::Format(
-                    Text::kShortWrite,
-                    {{"written", "0"}, {"size", carpet::texts::FormatCount(size)}});
-                return false;
-            }
-            bytes.remove_prefix(written);
-        }
-        return true;
-    }
-
-    bool Commit(std::string* err) {
-        if (!FlushFileBuffers(file_.Get())) {
-            *err = forms::SystemErrorText(GetLastError());
-            return false;
-        }
-        file_.Reset();
-        if (!MoveFileExW(temporary_.c_str(), target_.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            *err = forms::SystemErrorText(GetLastError());
-            return false;
-        }
-        temporary_.clear();
-        return true;
-    }
-
-  private:
-    std::wstring target_;
-    std::wstring temporary_;
-    forms::UniqueFile file_;
-};
 
 // The encoder's output on its way to the file, with the recipe's text chunks put in
 // just ahead of the first image data chunk. Written to alone, front to back.
@@ -265,6 +189,32 @@ class ThreadCom {
     bool started_ = false;
 };
 
+// Row y of a band, one bit a pixel (1 for white), the leftmost in the high bit, the row
+// padded to whole bytes: a poster shows no background, so black and white are all it has.
+void PackTwoColourRow(const carpet::RasterCanvas& band, int y, std::uint8_t* out) {
+    static_assert(carpet::kWhiteIndex == 2 && carpet::kBlackIndex == 1,
+                  "white alone has the index's bit 1 set");
+    const auto width = static_cast<std::size_t>(band.Width());
+    const std::uint8_t* pixel = band.Indices().data() + static_cast<std::size_t>(y) * width;
+    std::size_t x = 0;
+    // Eight pixels at a time: each index's bit 1, gathered by one multiplication (the
+    // products fall on distinct bits, so nothing carries) into the top byte, the first
+    // pixel highest.
+    for (; x + 8 <= width; x += 8) {
+        std::uint64_t indices = 0;
+        std::memcpy(&indices, pixel + x, 8);
+        const std::uint64_t bits = (__builtin_bswap64(indices) >> 1) & 0x0101010101010101u;
+        *out++ = static_cast<std::uint8_t>((bits * 0x0102040810204080u) >> 56);
+    }
+    if (x < width) {
+        unsigned byte = 0;
+        for (std::size_t at = x; at < width; ++at) {
+            byte = byte << 1 | (pixel[at] == carpet::kWhiteIndex ? 1u : 0u);
+        }
+        *out = static_cast<std::uint8_t>(byte << (8 - (width - x)));
+    }
+}
+
 bool WritePng(StagedFile& file, const ExportJob& job, ExportProgress* progress, std::string* err) {
     ThreadCom com;
     if (!com.Start(err)) {
@@ -274,14 +224,14 @@ bool WritePng(StagedFile& file, const ExportJob& job, ExportProgress* progress, 
     const carpet::recipe::Entries recipe =
         carpet::recipe::Describe(job.carpet, carpet::recipe::Software(job.program));
     PngFileStream stream(file, recipe);
-    const carpet::RasterCanvas palette_source;  // the window's colours, in the window's order
+    static constexpr carpet::Pixel kColours[] = {carpet::kBlack, carpet::kWhite};
     {
         PalettePngEncoder png;
-        if (!StartPalettePng(&stream, static_cast<UINT>(size), static_cast<UINT>(size),
-                             palette_source.Colours(), &png, err)) {
+        if (!StartPalettePng(&stream, static_cast<UINT>(size), static_cast<UINT>(size), kColours,
+                             &png, err)) {
             return false;
         }
-        const std::size_t stride = (static_cast<std::size_t>(size) + 3) / 4;
+        const std::size_t stride = (static_cast<std::size_t>(size) + 7) / 8;
         const auto rows_per_band =
             static_cast<std::int32_t>(std::clamp<std::int64_t>(kBandPixels / size, 1, size));
         std::vector<std::uint8_t> rows(stride * static_cast<std::size_t>(rows_per_band));
@@ -294,8 +244,7 @@ bool WritePng(StagedFile& file, const ExportJob& job, ExportProgress* progress, 
                     return false;
                 }
                 for (std::int32_t y = 0; y < count; ++y) {
-                    carpet::PackPaletteRow(band, y,
-                                           rows.data() + static_cast<std::size_t>(y) * stride);
+                    PackTwoColourRow(band, y, rows.data() + static_cast<std::size_t>(y) * stride);
                 }
                 if (EncoderFailed(
                         png.frame->WritePixels(static_cast<UINT>(count), static_cast<UINT>(stride),

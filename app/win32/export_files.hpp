@@ -8,9 +8,9 @@
 #include "carpet/picture.hpp"
 
 // The carpet as a picture of its own size written to a file, PNG or SVG, in bounded
-// memory: a PNG band by band through the system's encoder, with the recipe's text ahead
-// of the image data; an SVG square by square, the recipe at the front. Runs on a thread
-// of its own while the window goes on; written whole or not at all.
+// memory: a PNG band by band through the system's encoder, black and white one bit a
+// pixel, with the recipe's text ahead of the image data; an SVG square by square, the recipe at the
+// front. Runs on a thread of its own while the window goes on; written whole or not at all.
 
 // More squares than this make an SVG too large to be of use, as carpet-render judges.
 inline constexpr std::uint64_t kMaxSvgSquares = 50'000'000;

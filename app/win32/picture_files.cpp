@@ -14,6 +14,7 @@
 #include "carpet/texts.hpp"
 #include "forms/system_library.hpp"
 #include "forms/text.hpp"
+#include "staged_file.hpp"
 #include "wic_png.hpp"
 
 namespace {
@@ -162,48 +163,24 @@ bool WriteFileWhole(const std::wstring& path, std::string_view bytes, std::strin
     if (write == nullptr) {
         write = WriteWhole;
     }
-    std::wstring target;
-    if (!ResolveLinks(path, &target, err)) {
+    StagedFile file;
+    if (!file.Open(path, err)) {
         return false;
     }
-    const std::size_t slash = target.find_last_of(L"\\/");
-    const std::wstring folder = slash == std::wstring::npos ? L"." : target.substr(0, slash + 1);
-    wchar_t temporary[MAX_PATH + 1] = {};
-    if (GetTempFileNameW(folder.c_str(), L"crp", 0, temporary) == 0) {
+    DWORD written = 0;
+    const auto size = static_cast<DWORD>(bytes.size());
+    if (!write(file.Handle(), bytes.data(), size, &written)) {
         *err = forms::SystemErrorText(GetLastError());
         return false;
     }
-    bool written_whole = false;
-    {
-        const forms::UniqueFile file(CreateFileW(temporary, GENERIC_WRITE, 0, nullptr,
-                                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        DWORD written = 0;
-        const auto size = static_cast<DWORD>(bytes.size());
-        if (!file) {
-            *err = forms::SystemErrorText(GetLastError());
-        } else if (!write(file.Get(), bytes.data(), size, &written)) {
-            *err = forms::SystemErrorText(GetLastError());
-        } else if (written != size) {
-            // The system may report no error for this: the disk filled up, say.
-            *err = carpet::texts::Format(Text::kShortWrite,
-                                         {{"written", carpet::texts::FormatCount(written)},
-                                          {"size", carpet::texts::FormatCount(size)}});
-        } else if (!FlushFileBuffers(file.Get())) {
-            *err = forms::SystemErrorText(GetLastError());
-        } else {
-            written_whole = true;
-        }
+    if (written != size) {
+        // The system may report no error for this: the disk filled up, say.
+        *err = carpet::texts::Format(Text::kShortWrite,
+                                     {{"written", carpet::texts::FormatCount(written)},
+                                      {"size", carpet::texts::FormatCount(size)}});
+        return false;
     }
-    if (written_whole && !MoveFileExW(temporary, target.c_str(),
-                                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        *err = forms::SystemErrorText(GetLastError());
-        written_whole = false;
-    }
-    if (!written_whole && !DeleteFileW(temporary)) {
-        *err += " The temporary file " + forms::Narrow(temporary) +
-                " could not be removed: " + forms::SystemErrorText(GetLastError());
-    }
-    return written_whole;
+    return file.Commit(err);
 }
 
 bool ReadCarpetFile(const std::wstring& path, carpet::NamedCarpet* carpet, std::string* err) {

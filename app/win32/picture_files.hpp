@@ -31,8 +31,8 @@ bool ResolveLinks(const std::wstring& path, std::wstring* resolved, std::string*
 // writes less.
 using WriteStep = BOOL (*)(HANDLE file, const void* bytes, DWORD size, DWORD* written);
 
-// Writes bytes to path whole or not at all: a temporary file beside the link's target,
-// flushed, then moved over it. A write that stops short is a failure of its own.
+// Writes bytes to path whole or not at all, through a StagedFile beside the link's
+// target. A write that stops short is a failure of its own.
 bool WriteFileWhole(const std::wstring& path, std::string_view bytes, std::string* err,
                     WriteStep write = nullptr);
 

@@ -1,5 +1,7 @@
 #include "wic_png.hpp"
 
+#include <vector>
+
 #include "carpet/texts.hpp"
 #include "forms/system_library.hpp"
 
@@ -27,13 +29,15 @@ bool EncoderFailed(HRESULT result, const char* step, std::string* err) {
 }
 
 bool StartPalettePng(IStream* stream, UINT width, UINT height,
-                     const std::array<carpet::Pixel, 3>& colours, PalettePngEncoder* png,
+                     std::span<const carpet::Pixel> colours, PalettePngEncoder* png,
                      std::string* err) {
     CreateInstance* co_create_instance = nullptr;
     if (!create_instance.Load(&co_create_instance, err)) {
         return false;
     }
-    WICPixelFormatGUID format = GUID_WICPixelFormat2bppIndexed;
+    const WICPixelFormatGUID wanted =
+        colours.size() <= 2 ? GUID_WICPixelFormat1bppIndexed : GUID_WICPixelFormat2bppIndexed;
+    WICPixelFormatGUID format = wanted;
     if (EncoderFailed(co_create_instance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                          IID_IWICImagingFactory,
                                          reinterpret_cast<void**>(png->factory.out())),
@@ -48,15 +52,17 @@ bool StartPalettePng(IStream* stream, UINT width, UINT height,
         EncoderFailed(png->frame->SetPixelFormat(&format), "pixel format", err)) {
         return false;
     }
-    if (format != GUID_WICPixelFormat2bppIndexed) {
+    if (format != wanted) {
         *err = std::string(carpet::texts::Get(Text::kNoPaletteEncoder));
         return false;
     }
-    WICColor opaque[3];
-    for (std::size_t i = 0; i < 3; ++i) {
-        opaque[i] = 0xFF000000u | colours[i];
+    std::vector<WICColor> opaque;
+    for (const carpet::Pixel colour : colours) {
+        opaque.push_back(0xFF000000u | colour);
     }
     return !EncoderFailed(png->factory->CreatePalette(png->palette.out()), "palette", err) &&
-           !EncoderFailed(png->palette->InitializeCustom(opaque, 3), "palette", err) &&
+           !EncoderFailed(
+               png->palette->InitializeCustom(opaque.data(), static_cast<UINT>(opaque.size())),
+               "palette", err) &&
            !EncoderFailed(png->frame->SetPalette(png->palette.get()), "palette", err);
 }

@@ -3,13 +3,13 @@
 #include <wincodec.h>
 #include <windows.h>
 
-#include <array>
+#include <span>
 #include <string>
 
 #include "carpet/raster_canvas.hpp"
 
-// The system's PNG encoder (WIC) set up for the carpet's 2-bit palette images, for the
-// window's picture and for exports of any size alike.
+// The system's PNG encoder (WIC) set up for the carpet's palette images: two bits a pixel
+// for the window's picture (its three colours), one for a poster (black and white).
 
 // Releases a COM interface when it goes.
 template <class T>
@@ -46,9 +46,10 @@ struct PalettePngEncoder {
     ComPtr<IWICPalette> palette;
 };
 
-// Sets png up to write a width × height image of these three colours, two bits a pixel,
-// to stream: its frame then takes the rows (WritePixels) and both are committed. False,
-// with the reason, where the system has no such encoder.
+// Sets png up to write a width × height image of these colours to stream, one bit a
+// pixel for two colours, two for three or four: its frame then takes the rows
+// (WritePixels) and both are committed. False, with the reason, where the system has no
+// such encoder.
 bool StartPalettePng(IStream* stream, UINT width, UINT height,
-                     const std::array<carpet::Pixel, 3>& colours, PalettePngEncoder* png,
+                     std::span<const carpet::Pixel> colours, PalettePngEncoder* png,
                      std::string* err);

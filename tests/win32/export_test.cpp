@@ -334,9 +334,9 @@ TEST_F(ExportTest, TheMenuOffersExportAndPrintOnceACarpetIsShown) {
     EXPECT_EQ(GetFocus(), form_->Button1.Handle());
 }
 
-// The PNG is carpet-render's picture of that size and depth pixel for pixel, a 2-bit
-// palette image with the recipe ahead of the image data, written at once with no progress
-// bar; the next export starts from what this one chose.
+// The PNG is carpet-render's picture of that size and depth pixel for pixel, a 1-bit
+// palette image of black and white with the recipe ahead of the image data, written at once with no
+// progress bar; the next export starts from what this one chose.
 TEST_F(ExportTest, CtrlEExportsThePngOfTheChosenSizeAndDepth) {
     PasteCarpet(kReferencePattern);
     const carpet::Pattern drawn = form_->Pattern();
@@ -355,7 +355,9 @@ TEST_F(ExportTest, CtrlEExportsThePngOfTheChosenSizeAndDepth) {
 
     const std::string png = win32_test::ReadFileBytes(path);
     EXPECT_EQ(CountDifferences(win32_test::DecodePng(png), ReferencePixels(1000, "3")), 0);
-    EXPECT_EQ(png.substr(24, 2), std::string("\x02\x03", 2)) << "a 2-bit palette image";
+    EXPECT_EQ(png.substr(24, 2), std::string("\x01\x03", 2)) << "a 1-bit palette image";
+    EXPECT_EQ(win32_test::PaletteOf(png),
+              (std::vector<carpet::Pixel>{carpet::kBlack, carpet::kWhite}));
     EXPECT_LT(png.find("tEXtCarpet Pattern"), png.find("IDAT"));
 
     ExpectRecipe(png, *form_->Presses().Shown(), 1000, 3);
@@ -459,6 +461,84 @@ TEST_F(ExportTest, AnSvgExportIsCarpetRendersSvgOfThatSize) {
             expected.replace(at, render.size(), carpet::recipe::Software(form1::kProgramName));
             EXPECT_TRUE(svg == expected) << "not carpet-render's SVG";
         }
+    }
+}
+
+// Temporary files that an export left when the machine went down go at the next export
+// into their folder; one still being written (held open as the program holds its own) and
+// files of other names stay.
+TEST_F(ExportTest, AnExportClearsStaleTemporaryFilesOfItsOwnFromItsFolder) {
+    const struct {
+        const wchar_t* name;
+        bool held;
+        bool stays;
+    } files[] = {
+        {L"~carpet-0123abcd.tmp", false, false}, {L"~carpet-89abcdef.tmp", true, true},
+        {L"~carpet-notours.tmp", false, true},   {L"~carpet-0123abcd.tmp.png", false, true},
+        {L"crp1A2B.tmp", false, true},
+    };
+    std::vector<HANDLE> held;
+    std::vector<std::wstring> staying{L"poster.png"};
+    for (const auto& file : files) {
+        const HANDLE handle = CreateFileW((folder_ + L"\\" + file.name).c_str(), GENERIC_WRITE, 0,
+                                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(handle, INVALID_HANDLE_VALUE) << Narrow(file.name);
+        DWORD written = 0;
+        WriteFile(handle, "\x89PNG", 4, &written, nullptr);
+        if (file.held) {
+            held.push_back(handle);
+        } else {
+            CloseHandle(handle);
+        }
+        if (file.stays) {
+            staying.push_back(file.name);
+        }
+    }
+    PasteCarpet(kReferencePattern);
+    const Run run = ExportThroughDialogs({.size = L"30"}, folder_ + L"\\poster.png");
+    ASSERT_TRUE(run.save_seen);
+    ASSERT_TRUE(PumpUntil([&] { return !form_->Exporting(); }));
+    std::vector<std::wstring> left = FilesIn(folder_);
+    std::sort(left.begin(), left.end());
+    std::sort(staying.begin(), staying.end());
+    EXPECT_EQ(left, staying);
+    for (const HANDLE handle : held) {
+        CloseHandle(handle);
+    }
+}
+
+// At every width, whole bytes or not, and across the bands, an exported PNG is carpet-render's
+// picture pixel for pixel, black and white one bit a pixel.
+TEST(ExportFile, APngIsCarpetRendersPictureOneBitAPixel) {
+    const carpet_test::TempFolder temp_folder("carpet-export-file");
+    const struct {
+        std::int32_t size;
+        const char* depth;
+    } cases[] = {{13, "auto"}, {1000, "3"}, {4099, "auto"}};
+    for (const auto& c : cases) {
+        ExportJob job;
+        job.carpet.pattern = *carpet::Pattern::FromBits(kReferencePattern);
+        job.carpet.size = c.size;
+        job.carpet.depth =
+            std::string(c.depth) == "auto" ? carpet::AutoDepth(c.size) : std::stoi(c.depth);
+        job.program = "test";
+        const std::wstring path = temp_folder.Path().wstring() + L"\\" + ExportFileName(job);
+        ExportProgress progress;
+        bool cancelled = false;
+        std::string err;
+        // On a thread of its own, as the program runs it.
+        bool written = false;
+        std::thread([&] {
+            written = ExportPicture(path, job, &progress, &cancelled, &err);
+        }).join();
+        ASSERT_TRUE(written) << c.size << ": " << err;
+        const std::string png = win32_test::ReadFileBytes(path);
+        EXPECT_EQ(png.substr(24, 2), std::string("\x01\x03", 2)) << c.size;
+        EXPECT_EQ(win32_test::PaletteOf(png),
+                  (std::vector<carpet::Pixel>{carpet::kBlack, carpet::kWhite}))
+            << c.size;
+        EXPECT_EQ(CountDifferences(win32_test::DecodePng(png), ReferencePixels(c.size, c.depth)), 0)
+            << c.size;
     }
 }
 

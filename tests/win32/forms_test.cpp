@@ -1,6 +1,6 @@
 // The forms layer's one command table: each WM_COMMAND reaches the handler of its
-// source and id, and only that one; a modal form of dialog controls, driven by keys; and a
-// timer, which ticks in any message loop.
+// source and id, and only that one; a modal form of dialog controls, driven by keys; its
+// tab order; and a timer, which ticks in any message loop.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -227,6 +227,87 @@ TEST(DialogControls, AModalFormOfThemAnswersTheKeysAsADialogDoes) {
         EXPECT_EQ(form.Edit.Text(), c.text) << c.what;
         EXPECT_EQ(form.UpDown.Position, std::stoi(c.text)) << c.what;
         EXPECT_EQ(form.Handle(), nullptr) << c.what << ": the window stayed";
+    }
+}
+
+// A button, a labelled field and another button, constructed in that order; each button
+// ends the form with a result of its own.
+class MixedOrderForm : public forms::TForm {
+  public:
+    static constexpr int kFirstResult = 10;
+    static constexpr int kLastResult = 20;
+
+    MixedOrderForm()
+        : TForm(L"MixedOrderForm", L"Mixed order", 100, 100, 320, 90),
+          First(*this, 8, 8, 75, 25, L"First"),
+          Label(*this, 90, 11, 60, 20, L"&Name:"),
+          Edit(*this, 150, 8, 80, 23),
+          Last(*this, 240, 8, 75, 25, L"Last") {
+        BorderStyle = forms::TBorderStyle::bsDialog;
+        First.ModalResult = kFirstResult;
+        Last.ModalResult = kLastResult;
+    }
+
+    forms::TButton First;
+    forms::TLabel Label;
+    forms::TEdit Edit;
+    forms::TButton Last;
+};
+
+// The focus starts on the first control constructed that takes it, and Tab and Shift+Tab
+// go round the controls in the order they were constructed, whatever their kind.
+TEST(TabOrder, FollowsTheOrderTheControlsWereConstructedIn) {
+    std::string err;
+    ASSERT_TRUE(forms::Application.Initialize(&err)) << err;
+    const struct {
+        const char* what;
+        std::function<void()> keys;
+        int result;
+        const wchar_t* text;
+    } cases[] = {
+        {"Enter at once: the first button", [] { TypeKeys({VK_RETURN}); },
+         MixedOrderForm::kFirstResult, L""},
+        {"Tab to the field, typed, Tab, Enter: the last button",
+         [] { TypeKeys({VK_TAB}), TypeKeys({'7'}), TypeKeys({VK_TAB}), TypeKeys({VK_RETURN}); },
+         MixedOrderForm::kLastResult, L"7"},
+        {"Tab three times: round to the first button",
+         [] { TypeKeys({VK_TAB}), TypeKeys({VK_TAB}), TypeKeys({VK_TAB}), TypeKeys({VK_RETURN}); },
+         MixedOrderForm::kFirstResult, L""},
+        {"Shift+Tab: back round to the last button",
+         [] {
+             TypeKeys({VK_SHIFT, VK_TAB}), TypeKeys({VK_RETURN});
+         },
+         MixedOrderForm::kLastResult, L""},
+        {"Shift+Tab twice: the field, then the close box",
+         [] {
+             TypeKeys({VK_SHIFT, VK_TAB}), TypeKeys({VK_SHIFT, VK_TAB}), TypeKeys({'8'});
+         },
+         forms::mrCancel, L"8"},
+    };
+    for (const auto& c : cases) {
+        MixedOrderForm form;
+        std::atomic<bool> stop{false};
+        std::thread driver([&] {
+            HWND window = nullptr;
+            for (int i = 0; i < 500 && !stop && window == nullptr; ++i) {
+                Sleep(10);
+                window = FindWindowW(L"MixedOrderForm", nullptr);
+            }
+            if (window != nullptr) {
+                Sleep(200);
+                c.keys();
+                // The close box, where the keys did not end the form.
+                Sleep(300);
+                PostMessageW(window, WM_CLOSE, 0, 0);
+            }
+        });
+        int result = 0;
+        const bool shown = form.ShowModal(nullptr, &result, &err);
+        stop = true;
+        driver.join();
+        ASSERT_TRUE(shown) << c.what << ": " << err;
+        EXPECT_EQ(result, c.result) << c.what;
+        EXPECT_EQ(form.Edit.Text(), c.text) << c.what;
     }
 }
 

@@ -309,7 +309,9 @@ TEST_F(PictureTest, ACopyWhileAnotherProgramHoldsTheClipboardSaysSo) {
     Chord({VK_CONTROL}, 'C');
     holder.Release();
     ASSERT_TRUE(box.Seen()) << "the failed copy was not reported";
-    EXPECT_NE(box.Text().find(L"in use"), std::wstring::npos) << Narrow(box.Text());
+    // The table's words, in the language shown.
+    EXPECT_NE(box.Text().find(Tr(carpet::texts::Text::kClipboardBusy)), std::wstring::npos)
+        << Narrow(box.Text());
     EXPECT_EQ(GetFocus(), form_->Button1.Handle());
 }
 
@@ -327,7 +329,9 @@ TEST_F(PictureTest, APasteThatCannotReadTheClipboardSaysWhy) {
     form_->RunCommand(forms::CommandSource::kMenu, kPasteCarpetCommand);
     holder.Release();
     ASSERT_TRUE(box.Seen()) << "the failed paste was not reported";
-    EXPECT_NE(box.Text().find(L"in use"), std::wstring::npos) << Narrow(box.Text());
+    // The table's words, in the language shown.
+    EXPECT_NE(box.Text().find(Tr(carpet::texts::Text::kClipboardBusy)), std::wstring::npos)
+        << Narrow(box.Text());
     EXPECT_EQ(*form_->Presses().Shown(), pressed);
     EXPECT_EQ(GetFocus(), form_->Button1.Handle());
 }
@@ -341,6 +345,10 @@ TEST_F(PictureTest, CtrlSSavesThroughTheRealDialog) {
     EXPECT_EQ(CountDifferences(DecodePng(png), win32_test::ExpectedArea(&drawn).Pixels()), 0);
     EXPECT_NE(png.find(kRecipeKey + drawn.ToBits()), std::string::npos);
     EXPECT_EQ(png.substr(24, 2), std::string("\x02\x03", 2)) << "a 2-bit palette image";
+    const auto colours = win32_test::ExpectedArea(&drawn).Colours();
+    EXPECT_EQ(win32_test::PaletteOf(png),
+              std::vector<carpet::Pixel>(colours.begin(), colours.end()))
+        << "the window's three colours";
     EXPECT_EQ(Files(), std::vector<std::wstring>{L"saved.png"});
     EXPECT_EQ(GetFocus(), form_->Button1.Handle());
     // Kept for the renderer's tests, which read such a file back, when asked.

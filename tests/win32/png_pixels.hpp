@@ -51,6 +51,24 @@ inline std::vector<carpet::Pixel> DecodePng(const std::string& png) {
     return pixels;
 }
 
+// The colours of a PNG's palette (its PLTE chunk), in index order; empty when it has none.
+inline std::vector<carpet::Pixel> PaletteOf(const std::string& png) {
+    std::vector<carpet::Pixel> colours;
+    const std::size_t at = png.find("PLTE");
+    if (at == std::string::npos || at < 4) {
+        return colours;
+    }
+    const auto byte = [&png](std::size_t i) {
+        return static_cast<carpet::Pixel>(static_cast<unsigned char>(png[i]));
+    };
+    const std::size_t length =
+        byte(at - 4) << 24 | byte(at - 3) << 16 | byte(at - 2) << 8 | byte(at - 1);
+    for (std::size_t i = at + 4; i + 3 <= at + 4 + length && i + 3 <= png.size(); i += 3) {
+        colours.push_back(carpet::Rgb(byte(i), byte(i + 1), byte(i + 2)));
+    }
+    return colours;
+}
+
 // A file's bytes; empty when it cannot be read.
 inline std::string ReadFileBytes(const std::wstring& path) {
     std::string bytes;

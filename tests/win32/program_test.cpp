@@ -1,9 +1,12 @@
 // The real carpet.exe, started as a user starts it.
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +14,9 @@
 #include "carpet/carpet.hpp"
 #include "carpet/texts.hpp"
 #include "form1.hpp"
+#include "form_fixture.hpp"
+#include "staged_file.hpp"
+#include "temp_folder.hpp"
 #include "top_windows.hpp"
 #include "window_pixels.hpp"
 
@@ -145,7 +151,9 @@ std::optional<carpet::Pattern> WaitForPatternShown(HWND window) {
 
 class ProgramTest : public testing::Test {
   protected:
-    void SetUp() override {
+    void SetUp() override { Start(); }
+
+    void Start() {
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         std::wstring command = L"\"" + ProgramPath() + L"\"";
@@ -157,14 +165,64 @@ class ProgramTest : public testing::Test {
         ASSERT_NE(window_, nullptr) << "no window appeared";
     }
 
-    void TearDown() override {
+    void TearDown() override { Kill(); }
+
+    // Ends the program at once, as the task manager does, and waits until it is gone.
+    void Kill() {
         if (process_.hProcess != nullptr) {
             if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
                 TerminateProcess(process_.hProcess, 1);
+                WaitForSingleObject(process_.hProcess, 20000);
             }
             CloseHandle(process_.hThread);
             CloseHandle(process_.hProcess);
+            process_ = {};
         }
+    }
+
+    // A visible window of the program other than the main one that matches, once it
+    // takes input; nullptr when none came in 20 s.
+    HWND WaitForOtherWindow(const std::function<bool(HWND)>& matches) {
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            const HWND found = win32_test::FindTopWindow(process_.dwProcessId, [&](HWND window) {
+                return window != window_ && IsWindowEnabled(window) && matches(window);
+            });
+            if (found != nullptr) {
+                return found;
+            }
+            Sleep(20);
+        }
+        return nullptr;
+    }
+
+    // A press, then Export from the menu: the export dialog given a size by keys, the
+    // save dialog the path. Whether both dialogs came.
+    bool StartExport(const std::wstring& size, const std::wstring& path) {
+        SendMessageW(FindWindowExW(window_, nullptr, L"Button", L"Button1"), BM_CLICK, 0, 0);
+        PostMessageW(window_, WM_COMMAND, kExportPictureCommand, 0);
+        const HWND dialog = WaitForOtherWindow([](HWND window) {
+            return FindWindowExW(window, nullptr, L"Edit", nullptr) != nullptr;
+        });
+        if (dialog == nullptr) {
+            return false;
+        }
+        SetForegroundWindow(dialog);
+        Sleep(200);
+        // The size's text is selected: typing replaces it.
+        for (const wchar_t c : size) {
+            win32_test::TypeKeys({static_cast<WORD>(c)});
+        }
+        win32_test::TypeKeys({VK_RETURN});
+        const HWND save = WaitForOtherWindow([](HWND window) {
+            return GetDlgItem(window, 0x47c) != nullptr || GetDlgItem(window, 0x480) != nullptr;
+        });
+        if (save == nullptr) {
+            return false;
+        }
+        SetDlgItemTextW(save, 0x47c, path.c_str());
+        SetDlgItemTextW(save, 0x480, path.c_str());
+        PostMessageW(save, WM_COMMAND, IDOK, 0);
+        return true;
     }
 
     DWORD CloseAndWait() {
@@ -261,6 +319,40 @@ TEST_F(ProgramTest, CopyPutsThePictureAndItsRecipeOnTheClipboard) {
         }
     }
     EXPECT_EQ(differences, 0);
+    EXPECT_EQ(CloseAndWait(), 0u);
+}
+
+// A program killed in the middle of a long export leaves no temporary file beside the
+// target, and the next export into that folder writes its picture alone.
+TEST_F(ProgramTest, AKilledExportLeavesNothingInItsFolder) {
+    const carpet_test::TempFolder temp_folder("carpet-killed-export");
+    const std::wstring folder = temp_folder.Path().wstring();
+    ASSERT_TRUE(StartExport(L"65536", folder + L"\\large.png"));
+    const HWND progress = WaitForOtherWindow(
+        [](HWND window) { return FindWindowExW(window, nullptr, PROGRESS_CLASSW, nullptr); });
+    ASSERT_NE(progress, nullptr) << "the export did not run long enough to show its progress";
+    const std::vector<std::wstring> writing = win32_test::FilesIn(folder);
+    ASSERT_EQ(writing.size(), 1u);
+    EXPECT_TRUE(IsStagedFileName(writing[0])) << win32_test::Narrow(writing[0]);
+
+    Kill();
+    std::vector<std::wstring> left = win32_test::FilesIn(folder);
+    for (int attempt = 0; attempt < 100 && !left.empty(); ++attempt) {
+        Sleep(50);
+        left = win32_test::FilesIn(folder);
+    }
+    EXPECT_EQ(left, std::vector<std::wstring>{})
+        << win32_test::Narrow(left.empty() ? L"" : left[0]);
+
+    Start();
+    ASSERT_TRUE(StartExport(L"30", folder + L"\\small.png"));
+    std::vector<std::wstring> written;
+    for (int attempt = 0; attempt < 200 && written != std::vector<std::wstring>{L"small.png"};
+         ++attempt) {
+        Sleep(50);
+        written = win32_test::FilesIn(folder);
+    }
+    EXPECT_EQ(written, std::vector<std::wstring>{L"small.png"});
     EXPECT_EQ(CloseAndWait(), 0u);
 }
 

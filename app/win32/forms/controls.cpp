@@ -8,8 +8,8 @@
 
 namespace forms {
 
-TWinControl::TWinControl(TForm& parent, int left, int top, int width, int height)
-    : TControl(parent, left, top, width, height) {
+TControl::TControl(TForm& parent, int left, int top, int width, int height)
+    : parent_(parent), bounds_{left, top, left + width, top + height} {
     parent.InsertControl(*this);
 }
 
@@ -17,6 +17,7 @@ bool TWinControl::CreateChild(HWND parent, int id, HFONT font, const wchar_t* wi
                               DWORD style, DWORD ex_style, const std::wstring& text,
                               std::string* err) {
     const RECT& r = BoundsRect();
+    id_ = id;
     handle_ = CreateWindowExW(ex_style, window_class, text.c_str(), WS_CHILD | WS_VISIBLE | style,
                               r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
@@ -43,38 +44,29 @@ void TWinControl::SetFocus() const {
 }
 
 TButton::TButton(TForm& parent, int left, int top, int width, int height, std::wstring caption)
-    : TControl(parent, left, top, width, height), caption_(std::move(caption)) {
-    parent.InsertControl(*this);
-}
+    : TWinControl(parent, left, top, width, height), caption_(std::move(caption)) {}
 
 TButton::~TButton() {
     // The window may outlive this object by a moment, as its form goes: it gets the
     // system's procedure back, and no message reaches this object any more.
-    if (handle_ != nullptr && system_proc_ != nullptr) {
-        SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(system_proc_));
-        SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
+    if (Handle() != nullptr && system_proc_ != nullptr) {
+        SetWindowLongPtrW(Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(system_proc_));
+        SetWindowLongPtrW(Handle(), GWLP_USERDATA, 0);
     }
 }
 
 bool TButton::CreateHandle(HWND parent, int id, HFONT font, std::string* err) {
-    id_ = id;
-    const RECT& r = BoundsRect();
-    handle_ = CreateWindowExW(
-        0, L"BUTTON", caption_.c_str(),
-        WS_CHILD | WS_VISIBLE | WS_TABSTOP | (Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), r.left,
-        r.top, r.right - r.left, r.bottom - r.top, parent,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-    if (handle_ == nullptr) {
-        *err = "its button could not be created: " + SystemErrorText(GetLastError());
+    system_proc_ = nullptr;
+    if (!CreateChild(parent, id, font, L"BUTTON",
+                     WS_TABSTOP | (Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0, caption_, err)) {
         return false;
     }
-    SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(Handle(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetLastError(ERROR_SUCCESS);
     system_proc_ = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc)));
+        SetWindowLongPtrW(Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc)));
     if (system_proc_ == nullptr) {
-        *err = "its button could not take its accessible description: " +
+        *err = "a button could not take its accessible description: " +
                SystemErrorText(GetLastError());
         return false;
     }
@@ -96,14 +88,14 @@ LRESULT CALLBACK TButton::WindowProc(HWND window, UINT message, WPARAM wparam, L
     } else if (message == WM_NCDESTROY) {
         SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(system_proc));
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        button->handle_ = nullptr;
+        button->system_proc_ = nullptr;
     }
     return CallWindowProcW(system_proc, window, message, wparam, lparam);
 }
 
 void TButton::AccessibleDescriptionChanged() const {
-    if (handle_ != nullptr) {
-        NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, handle_, OBJID_CLIENT, CHILDID_SELF);
+    if (Handle() != nullptr) {
+        NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, Handle(), OBJID_CLIENT, CHILDID_SELF);
     }
 }
 
@@ -114,11 +106,6 @@ void TButton::Click() {
     if (ModalResult != 0) {
         Parent().ModalResult = ModalResult;
     }
-}
-
-TPaintBox::TPaintBox(TForm& parent, int left, int top, int width, int height)
-    : TControl(parent, left, top, width, height) {
-    parent.InsertControl(*this);
 }
 
 TControlCanvas TPaintBox::Canvas() const {

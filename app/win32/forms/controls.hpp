@@ -14,30 +14,33 @@ namespace forms {
 
 class TForm;
 
-// A control's place on its form's client area.
+// A control's place on its form's client area. Each joins its form's one list of controls
+// when it is constructed, after those constructed before it: that order is the tab order.
 class TControl : public TObject {
   public:
     const RECT& BoundsRect() const { return bounds_; }
     TForm& Parent() const { return parent_; }
 
   protected:
-    TControl(TForm& parent, int left, int top, int width, int height)
-        : parent_(parent), bounds_{left, top, left + width, top + height} {}
+    TControl(TForm& parent, int left, int top, int width, int height);
 
   private:
     TForm& parent_;
     RECT bounds_;
 };
 
-// A control with a child window of its own, made when its form's window is, in the order
-// the controls were constructed: that is their tab order.
+// A control with a child window of its own, of one of the system's classes, made when its
+// form's window is and gone with it; the state it showed is kept for after.
 class TWinControl : public TControl {
   public:
     HWND Handle() const { return handle_; }
+    // The window's id, which its notifications carry; 0 before it is made.
+    int Id() const { return id_; }
     void SetFocus() const;
 
   protected:
-    TWinControl(TForm& parent, int left, int top, int width, int height);
+    TWinControl(TForm& parent, int left, int top, int width, int height)
+        : TControl(parent, left, top, width, height) {}
     // A child window of this class, style and text at the control's bounds.
     bool CreateChild(HWND parent, int id, HFONT font, const wchar_t* window_class, DWORD style,
                      DWORD ex_style, const std::wstring& text, std::string* err);
@@ -50,18 +53,15 @@ class TWinControl : public TControl {
     virtual bool CreateHandle(HWND parent, int id, HFONT font, std::string* err) = 0;
     void DestroyHandle();
     HWND handle_ = nullptr;
+    int id_ = 0;
 };
 
-// A push button: a child window of the form, which tells the form when it is clicked.
-class TButton final : public TControl {
+// A push button, which tells its form when it is clicked.
+class TButton final : public TWinControl {
   public:
     TButton(TForm& parent, int left, int top, int width, int height, std::wstring caption);
     ~TButton() override;
-    TButton(const TButton&) = delete;
-    TButton& operator=(const TButton&) = delete;
 
-    HWND Handle() const { return handle_; }
-    int Id() const { return id_; }
     void Click();
     // Where set, a click closes a modal form with this result, after OnClick.
     int ModalResult = 0;
@@ -77,15 +77,12 @@ class TButton final : public TControl {
     void AccessibleDescriptionChanged() const;
 
   private:
-    friend class TForm;
-    bool CreateHandle(HWND parent, int id, HFONT font, std::string* err);
+    bool CreateHandle(HWND parent, int id, HFONT font, std::string* err) override;
     // The system's button procedure, but for WM_GETOBJECT while Accessible is set.
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
     std::wstring caption_;
-    HWND handle_ = nullptr;
     WNDPROC system_proc_ = nullptr;
-    int id_ = 0;
 };
 
 using TPaintEvent = std::function<void(TObject* Sender, TCanvas& Canvas)>;
@@ -94,7 +91,8 @@ using TPaintEvent = std::function<void(TObject* Sender, TCanvas& Canvas)>;
 // through a canvas whose origin is its corner and whose output it clips to itself.
 class TPaintBox final : public TControl {
   public:
-    TPaintBox(TForm& parent, int left, int top, int width, int height);
+    TPaintBox(TForm& parent, int left, int top, int width, int height)
+        : TControl(parent, left, top, width, height) {}
 
     // A canvas for drawing straight to the screen, outside of painting. It holds a DC of
     // the form until it goes.

@@ -117,8 +117,4 @@ void TProgressBar::SetPosition(int position) {
     }
 }
 
-int TProgressBar::Position() const {
-    return position_;
-}
-
 }  // namespace forms

@@ -80,7 +80,6 @@ class TProgressBar final : public TWinControl {
 
     int Max = 1000;
     void SetPosition(int position);
-    int Position() const;
 
   private:
     bool CreateHandle(HWND parent, int id, HFONT font, std::string* err) override;

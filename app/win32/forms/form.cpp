@@ -18,9 +18,8 @@ constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = 0;
 constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kDialogExStyle = WS_EX_DLGMODALFRAME;
+// Clear of IDOK and IDCANCEL, which dialog keys send.
 constexpr int kFirstControlId = 100;
-// Past the buttons' ids, and clear of IDOK and IDCANCEL, which dialog keys send.
-constexpr int kFirstWinControlId = 1000;
 
 // The font the system's own dialogs and message boxes use; none where it cannot be made.
 UniqueFont MessageFont() {
@@ -253,23 +252,29 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     }
 }
 
+template <class Kind>
+std::vector<Kind*> TForm::ControlsOf() const {
+    std::vector<Kind*> found;
+    for (TControl* control : controls_) {
+        if (auto* kind = dynamic_cast<Kind*>(control); kind != nullptr) {
+            found.push_back(kind);
+        }
+    }
+    return found;
+}
+
 bool TForm::OnCreate() {
     commands_.clear();
-    int control_id = kFirstWinControlId;
-    for (TWinControl* control : win_controls_) {
-        if (!control->CreateHandle(handle_, control_id++, font_, &create_error_)) {
-            return false;
-        }
-    }
     int id = kFirstControlId;
-    for (TButton* button : buttons_) {
-        if (!button->CreateHandle(handle_, id, font_, &create_error_)) {
+    for (TWinControl* control : ControlsOf<TWinControl>()) {
+        if (!control->CreateHandle(handle_, id++, font_, &create_error_)) {
             return false;
         }
-        RegisterCommand(CommandSource::kControl, id, [button] { button->Click(); });
-        ++id;
     }
-    for (const TPaintBox* box : paint_boxes_) {
+    for (TButton* button : ControlsOf<TButton>()) {
+        RegisterCommand(CommandSource::kControl, button->Id(), [button] { button->Click(); });
+    }
+    for (const TPaintBox* box : ControlsOf<TPaintBox>()) {
         if (box->PopupMenu == nullptr) {
             continue;
         }
@@ -371,7 +376,7 @@ void TForm::OnDropFilesMessage(HDROP drop) {
 }
 
 TPaintBox* TForm::PopupOwner(POINT client, bool keyboard) const {
-    for (TPaintBox* box : paint_boxes_) {
+    for (TPaintBox* box : ControlsOf<TPaintBox>()) {
         if (box->PopupMenu != nullptr && (keyboard || PtInRect(&box->BoundsRect(), client))) {
             return box;
         }
@@ -423,7 +428,7 @@ bool TForm::IsShortCut(const MSG& message) {
         return false;
     }
     const TShortCut shortcut = ShortCutOf(message.wParam);
-    for (const TPaintBox* box : paint_boxes_) {
+    for (const TPaintBox* box : ControlsOf<TPaintBox>()) {
         if (box->PopupMenu == nullptr) {
             continue;
         }
@@ -480,7 +485,7 @@ void TForm::OnPrintClient(HDC dc) {
 }
 
 void TForm::PaintContent(HDC dc, const RECT& dirty) {
-    for (TPaintBox* box : paint_boxes_) {
+    for (TPaintBox* box : ControlsOf<TPaintBox>()) {
         RECT overlap;
         if (IntersectRect(&overlap, &dirty, &box->BoundsRect())) {
             box->Paint(dc);
@@ -491,18 +496,19 @@ void TForm::PaintContent(HDC dc, const RECT& dirty) {
 LRESULT TForm::OnGetDefId() const {
     // Enter presses the focused button, or else the default one, or the first, as in a
     // dialog.
+    const std::vector<TButton*> buttons = ControlsOf<TButton>();
     const HWND focus = GetFocus();
-    for (const TButton* button : buttons_) {
+    for (const TButton* button : buttons) {
         if (button->Handle() == focus) {
             return MAKELRESULT(button->Id(), DC_HASDEFID);
         }
     }
-    for (const TButton* button : buttons_) {
+    for (const TButton* button : buttons) {
         if (button->Default) {
             return MAKELRESULT(button->Id(), DC_HASDEFID);
         }
     }
-    return buttons_.empty() ? 0 : MAKELRESULT(buttons_.front()->Id(), DC_HASDEFID);
+    return buttons.empty() ? 0 : MAKELRESULT(buttons.front()->Id(), DC_HASDEFID);
 }
 
 void TForm::OnNextDlgCtl(WPARAM which, bool handle) {
@@ -520,15 +526,15 @@ void TForm::OnNextDlgCtl(WPARAM which, bool handle) {
 }
 
 void TForm::OnSetFocus() {
-    // The focus belongs to the first control that takes it, as in a dialog.
-    if (!win_controls_.empty()) {
-        if (const HWND first = GetNextDlgTabItem(handle_, nullptr, FALSE); first != nullptr) {
-            OnNextDlgCtl(reinterpret_cast<WPARAM>(first), true);  // an edit's text selected
+    // The focus belongs to the first control that takes it, as in a dialog; an edit's text
+    // is selected then.
+    for (const TWinControl* control : ControlsOf<TWinControl>()) {
+        const HWND window = control->Handle();
+        const LONG style = window != nullptr ? GetWindowLongW(window, GWL_STYLE) : 0;
+        if ((style & (WS_TABSTOP | WS_VISIBLE | WS_DISABLED)) == (WS_TABSTOP | WS_VISIBLE)) {
+            OnNextDlgCtl(reinterpret_cast<WPARAM>(window), true);
             return;
         }
-    }
-    if (!buttons_.empty()) {
-        SetFocus(buttons_.front()->Handle());
     }
 }
 
@@ -548,7 +554,7 @@ void TForm::OnClose() {
 
 void TForm::OnDestroy() {
     // The controls' windows go after this one's: what they show is kept for after.
-    for (TWinControl* control : win_controls_) {
+    for (TWinControl* control : ControlsOf<TWinControl>()) {
         control->DestroyHandle();
     }
     if (Application.MainForm() == this) {

@@ -17,8 +17,8 @@
 namespace forms {
 
 class TButton;
+class TControl;
 class TPaintBox;
-class TWinControl;
 
 // How a form's frame looks: a main window's, or a dialog's that keeps its size.
 enum class TBorderStyle { bsSizeable, bsDialog };
@@ -99,10 +99,8 @@ class TForm : public TObject {
     // Tells accessibility clients that the description changed.
     void AccessibleDescriptionChanged() const;
 
-    // Controls register themselves here when they are constructed.
-    void InsertControl(TButton& button) { buttons_.push_back(&button); }
-    void InsertControl(TPaintBox& paint_box) { paint_boxes_.push_back(&paint_box); }
-    void InsertControl(TWinControl& control) { win_controls_.push_back(&control); }
+    // Controls join the form here when they are constructed, each after the last.
+    void InsertControl(TControl& control) { controls_.push_back(&control); }
 
   private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -121,6 +119,9 @@ class TForm : public TObject {
     void OnDropFilesMessage(HDROP drop);
     LRESULT OnGetObject(WPARAM wparam, LPARAM lparam);
     void ReportError(const std::string& reason);
+    // The controls of one kind, in their order.
+    template <class Kind>
+    std::vector<Kind*> ControlsOf() const;
     // The paint box with a menu under a point of the client area; with keyboard set, the
     // first with a menu.
     TPaintBox* PopupOwner(POINT client, bool keyboard) const;
@@ -146,9 +147,9 @@ class TForm : public TObject {
     UINT context_menu_key_ = 0;
     // Why a control could not be created while the window was, for CreateHandle to say.
     std::string create_error_;
-    std::vector<TButton*> buttons_;
-    std::vector<TPaintBox*> paint_boxes_;
-    std::vector<TWinControl*> win_controls_;
+    // In the order they were constructed, which is the order their windows are made in,
+    // the tab order.
+    std::vector<TControl*> controls_;
     bool modal_ = false;
     std::map<std::pair<CommandSource, int>, std::function<void()>> commands_;
 };
