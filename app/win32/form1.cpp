@@ -386,6 +386,10 @@ void TForm1::OpenItemClick(forms::TObject*) {
     SetFocus(Button1.Handle());
 }
 
+void TForm1::OpenCommandLineFiles(const std::vector<std::wstring>& Files) {
+    FormDropFiles(this, Files);
+}
+
 void TForm1::FormDropFiles(forms::TObject*, const std::vector<std::wstring>& Files) {
     if (Files.size() != 1) {
         ShowError(Utf8(Text::kOpenFailedTitle), std::string(Utf8(Text::kDropOnePicture)));

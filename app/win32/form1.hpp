@@ -59,6 +59,9 @@ class TForm1 : public forms::TForm {
     void Button1Click(forms::TObject* Sender);
     // Shows the carpet a picture file's recipe names, or says why there is none.
     void OpenPicture(const std::wstring& path);
+    // The files the command line names, as a file manager's "Open with" or a drop on the
+    // program's icon gives them: one picture is opened, as a drop on the window opens it.
+    void OpenCommandLineFiles(const std::vector<std::wstring>& Files);
 
     // The pattern on screen; all off before the first carpet.
     const carpet::Pattern& Pattern() const { return presses_.Pattern(); }

@@ -6,12 +6,16 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "carpet/carpet.hpp"
+#include "carpet/recipe.hpp"
+#include "carpet/svg_picture.hpp"
 #include "carpet/texts.hpp"
 #include "form1.hpp"
 #include "form_fixture.hpp"
@@ -153,10 +157,12 @@ class ProgramTest : public testing::Test {
   protected:
     void SetUp() override { Start(); }
 
-    void Start() {
+    // The program started as a user starts it, with what follows its name on the command
+    // line, as a file manager's "Open with" gives it.
+    void Start(const std::wstring& arguments = L"") {
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
-        std::wstring command = L"\"" + ProgramPath() + L"\"";
+        std::wstring command = L"\"" + ProgramPath() + L"\"" + arguments;
         ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                    nullptr, &startup, &process_))
             << "cannot start " << std::string(CARPET_EXE_PATH);
@@ -320,6 +326,54 @@ TEST_F(ProgramTest, CopyPutsThePictureAndItsRecipeOnTheClipboard) {
     }
     EXPECT_EQ(differences, 0);
     EXPECT_EQ(CloseAndWait(), 0u);
+}
+
+// carpet.exe FILE, as "Open with" and a drop on the program's icon start it: one picture
+// is opened, as a drop on the window opens it; a file that holds no carpet, or more than
+// one file, is said in Open's box, over the window, which shows no carpet.
+TEST_F(ProgramTest, OpensThePictureItsCommandLineNames) {
+    const carpet_test::TempFolder folder("carpet-command-line");
+    const carpet::Pattern pattern = *carpet::Pattern::FromBits("010111010");
+    const std::filesystem::path picture = folder.Path() / "my pictures" / "shared.svg";
+    std::filesystem::create_directories(picture.parent_path());
+    {
+        std::ofstream out(picture, std::ios::binary);
+        out << carpet::svg::Picture(pattern, carpet::recipe::Describe(pattern, 77, "test 1"));
+    }
+    const std::filesystem::path not_a_picture = folder.Path() / "notes.txt";
+    std::ofstream(not_a_picture) << "no carpet here\n";
+    const std::string no_carpet(carpet::texts::Get(carpet::texts::Text::kOpenFailedTitle));
+    const std::wstring quoted = L" \"" + picture.wstring() + L"\"";
+
+    Kill();
+    Start(quoted);
+    const auto shown = WaitForPatternShown(window_);
+    ASSERT_TRUE(shown) << "the named picture's carpet is not shown";
+    EXPECT_EQ(shown->ToBits(), "010111010");
+    EXPECT_EQ(CloseAndWait(), 0u);
+
+    struct Case {
+        const char* what;
+        std::wstring arguments;
+    };
+    const Case refused[] = {
+        {"a file that holds no carpet", L" \"" + not_a_picture.wstring() + L"\""},
+        {"a file that is not there", L" \"" + (folder.Path() / "gone.png").wstring() + L"\""},
+        {"two pictures", quoted + quoted},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        Kill();
+        Start(c.arguments);
+        const HWND box = WaitForOtherWindow([&](HWND window) {
+            wchar_t title[128] = {};
+            GetWindowTextW(window, title, 128);
+            return forms::Narrow(title) == no_carpet;
+        });
+        ASSERT_NE(box, nullptr) << "no box says why";
+        EXPECT_EQ(GetWindow(box, GW_OWNER), window_) << "the box is not over the window";
+        EXPECT_FALSE(PatternShown(window_)) << "a carpet is shown";
+    }
 }
 
 // A program killed in the middle of a long export leaves no temporary file beside the

@@ -69,6 +69,9 @@ bool TApplication::Run(std::string* err) {
         return false;
     }
     bool ran = main_form_->Show(err, SW_SHOWDEFAULT);
+    if (ran && OnStarted) {
+        OnStarted();
+    }
     MSG message;
     while (ran) {
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);

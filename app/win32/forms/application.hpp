@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ class TApplication {
     // False, with the reason, when there is no main form, it cannot be shown or the
     // event loop fails.
     bool Run(std::string* err);
+    // Called once the main form is shown, before the first event: what the program does
+    // at its start with the window on screen (a box it shows has the window as owner).
+    std::function<void()> OnStarted;
     // Handles the events waiting now, and returns.
     void ProcessMessages();
     // Waits for one event and handles it; false, the quit message kept for the outer
