@@ -5,9 +5,10 @@
 
 #include "carpet/byte_puller.hpp"
 #include "carpet/recipe_found.hpp"
+#include "carpet/recipe_reader.hpp"
 
-// The recipe reader's SVG part: an XML scanner that keeps only what is open (the element
-// names and their namespace declarations) and reads the recipe's entries.
+// The recipe reader's SVG part: the entries of the carpet namespace's <entry> elements
+// inside a <metadata> element, read with the XML scanner.
 namespace carpet::recipe {
 
 // Reads an SVG that starts with start (the bytes already taken from in) and goes on
