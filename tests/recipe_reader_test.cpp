@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "carpet/svg_picture.hpp"
@@ -40,6 +42,14 @@ TEST(RecipeReader, EntriesAreTheRecipesKeysInFileOrder) {
 std::vector<BadFile> RecipeBadFiles() {
     return {
         {"Empty", "", "neither a PNG nor an SVG picture"},
+        // The programs' PDFs carry the recipe as keywords, yet they are for printing.
+        {"Pdf",
+         "%PDF-1.7\n%\xb5\xed\xae\xfb\n1 0 obj\n<< /Keywords (Carpet Pattern: 101101101) >>\n"
+         "endobj\n%%EOF\n",
+         "a PDF is for printing and is not drawn again; open the carpet's PNG or SVG picture "
+         "instead"},
+        {"PdfHeaderAlone", "%PDF-", "a PDF is for printing"},
+        {"NotQuiteAPdf", "%PDF", "neither a PNG nor an SVG picture"},
         {"TwoPatternsInPng",
          Png({Text("Carpet Pattern", "101101101"), kImageData,
               Text("Carpet Pattern", "010010010")}),
@@ -189,6 +199,57 @@ TEST(RecipeReader, PastedCarpetFromThePictureElseTheText) {
         } else {
             EXPECT_FALSE(read) << c.text;
             EXPECT_EQ(err, c.reason) << c.text;
+        }
+    }
+}
+
+// A file known by its first and last bytes, as a page reads slices of a file: a large
+// SVG's recipe at either end, a large PNG's ahead of its image; a file shorter than the
+// head is the head alone.
+TEST(RecipeReader, ReadsAFileFromItsEnds) {
+    using carpet::recipe::kMaxHeadBytes;
+    using carpet::recipe::kMaxTailBytes;
+    const carpet::recipe::Entries recipe{{"Carpet Pattern", "101101101"}};
+    std::string squares;
+    while (squares.size() < kMaxHeadBytes) {
+        carpet::svg::AppendRectangle(squares, 1, 2, 100, 200);
+    }
+    const std::string header = carpet::svg::Header(560, 485, 0xF0F0F0);
+    const struct {
+        const char* name;
+        std::string file;
+        const char* tail;  // the tail given, where it is not the file's
+        const char* reason;
+    } cases[] = {
+        {"SmallPng", kRecipePng, "not the end", nullptr},
+        {"SmallSvgWithItsRecipeAtTheEnd", header + carpet::svg::Footer(recipe), "", nullptr},
+        {"LargeSvgWithItsRecipeAtTheFront",
+         carpet::svg::Header(560, 485, 0xF0F0F0, recipe) + squares + carpet::svg::Footer({}),
+         nullptr, nullptr},
+        {"LargeSvgWithItsRecipeAtTheEnd", header + squares + carpet::svg::Footer(recipe), nullptr,
+         nullptr},
+        {"LargeSvgWithoutItsEnd", header + squares + carpet::svg::Footer(recipe), "</svg>",
+         "its recipe does not come within them"},
+        {"LargePng",
+         Png({Text("Carpet Pattern", "101101101"), Chunk("IDAT", squares),
+              Text("Carpet Pattern", "010010010")}),
+         nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string_view file = c.file;
+        const std::string_view head = file.substr(0, kMaxHeadBytes);
+        const std::string_view tail =
+            c.tail != nullptr ? c.tail
+                              : file.substr(file.size() - std::min(file.size(), kMaxTailBytes));
+        NamedCarpet carpet;
+        std::string err;
+        const bool read = carpet::recipe::ReadCarpetFromEnds(head, tail, {}, &carpet, &err);
+        if (c.reason == nullptr) {
+            ASSERT_TRUE(read) << c.name << ": " << err;
+            EXPECT_EQ(carpet.pattern.ToBits(), "101101101") << c.name;
+        } else {
+            EXPECT_FALSE(read) << c.name;
+            EXPECT_NE(err.find(c.reason), std::string::npos) << c.name << ": " << err;
         }
     }
 }

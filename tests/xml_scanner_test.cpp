@@ -176,17 +176,26 @@ TEST(XmlScanner, KeepsWithinItsLimits) {
               ProblemText(Problem::kNestedTooDeeply));
 }
 
-// From inside a document: end tags may close what began before, and text may be anything,
-// but what opens within must close.
+// From inside a document: end tags may close what began before, but what opens within
+// must close, and text outside its own elements is only white space.
 TEST(XmlScanner, ReadsAFragmentOfADocument) {
     const Scanned tail =
-        Scan("<m><p:e xmlns:p='urn:p'/></m>\n</g>text</svg>\n", 3, Start::kFragment);
+        Scan("<m><p:e xmlns:p='urn:p'/>text</m>\n</g><!-- c --> </svg>\n", 3, Start::kFragment);
     EXPECT_TRUE(tail.ok) << tail.err;
     EXPECT_EQ(tail.events, "<m 1 -><p:e 2 urn:p xmlns:p=urn:p/></m 1></g 0></svg 0>");
-    EXPECT_EQ(Scan("<m><e/>", 0, Start::kFragment).err, ProblemText(Problem::kTruncated));
-    EXPECT_EQ(Scan("<m></e>", 0, Start::kFragment).err, ProblemText(Problem::kUnmatchedEndTag));
-    EXPECT_EQ(Scan("<m/><!DOCTYPE r>", 0, Start::kFragment).err,
-              ProblemText(Problem::kDoctypeInsideRoot));
+    const struct {
+        const char* xml;
+        Problem problem;
+    } refused[] = {
+        {"<m><e/>", Problem::kTruncated},
+        {"<m></e>", Problem::kUnmatchedEndTag},
+        {"<m/><!DOCTYPE r>", Problem::kDoctypeInsideRoot},
+        {"<m/> --></svg>", Problem::kTextOutsideRoot},
+        {"<m/>]]></svg>", Problem::kTextOutsideRoot},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(Scan(c.xml, 0, Start::kFragment).err, ProblemText(c.problem)) << c.xml;
+    }
 }
 
 TEST(XmlScanner, AttributeValuesExpandOnlyXmlsOwnEscapes) {

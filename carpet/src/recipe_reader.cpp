@@ -16,8 +16,8 @@ namespace carpet::recipe {
 
 namespace {
 
-bool ReadFound(const ByteSource& source, const ReadOptions& options, Found* found,
-               std::string* err) {
+bool ReadFound(const ByteSource& source, const TailSource& tail, const ReadOptions& options,
+               Found* found, std::string* err) {
     BytePuller in(source);
     std::string start;
     if (!in.Take(png_chunks::kSignature.size(), &start, err)) {
@@ -27,6 +27,11 @@ bool ReadFound(const ByteSource& source, const ReadOptions& options, Found* foun
         *err = texts::Get(texts::Text::kReaderNotAPicture);
         return false;
     }
+    // The programs' PDFs are for printing: their recipe is not read back.
+    if (start.starts_with("%PDF-")) {
+        *err = texts::Get(texts::Text::kReaderPdf);
+        return false;
+    }
     if (png_chunks::kSignature.starts_with(start)) {
         if (start.size() < png_chunks::kSignature.size()) {
             *err = texts::Get(texts::Text::kReaderTruncatedPng);
@@ -34,7 +39,7 @@ bool ReadFound(const ByteSource& source, const ReadOptions& options, Found* foun
         }
         return ReadPngRecipe(in, options, found, err);
     }
-    return ReadSvgRecipe(start, in, found, err);
+    return ReadSvgRecipe(start, in, tail, found, err);
 }
 
 // The one value of key among the entries; false when two differ.
@@ -136,7 +141,7 @@ bool CarpetOf(const RecipeValues& values, const Found& found, NamedCarpet* carpe
 bool ReadEntries(const ByteSource& source, const ReadOptions& options, Entries* entries,
                  std::string* err) {
     Found found;
-    if (!ReadFound(source, options, &found, err)) {
+    if (!ReadFound(source, nullptr, options, &found, err)) {
         return false;
     }
     *entries = std::move(found.entries);
@@ -145,15 +150,32 @@ bool ReadEntries(const ByteSource& source, const ReadOptions& options, Entries* 
 
 bool ReadCarpet(const ByteSource& source, const ReadOptions& options, NamedCarpet* carpet,
                 std::string* err) {
+    return ReadCarpet(source, nullptr, options, carpet, err);
+}
+
+bool ReadCarpet(const ByteSource& source, const TailSource& tail, const ReadOptions& options,
+                NamedCarpet* carpet, std::string* err) {
     Found found;
     RecipeValues values;
-    return ReadFound(source, options, &found, err) && OneValueEach(found.entries, &values, err) &&
-           CarpetOf(values, found, carpet, err);
+    return ReadFound(source, tail, options, &found, err) &&
+           OneValueEach(found.entries, &values, err) && CarpetOf(values, found, carpet, err);
 }
 
 bool ReadCarpet(std::string_view bytes, const ReadOptions& options, NamedCarpet* carpet,
                 std::string* err) {
     return ReadCarpet(MemorySource(bytes), options, carpet, err);
+}
+
+bool ReadCarpetFromEnds(std::string_view head, std::string_view tail, const ReadOptions& options,
+                        NamedCarpet* carpet, std::string* err) {
+    TailSource ends;
+    if (head.size() >= kMaxHeadBytes) {
+        ends = [tail](std::size_t size, std::string* bytes, std::string*) {
+            *bytes = tail.substr(tail.size() - std::min(size, tail.size()));
+            return true;
+        };
+    }
+    return ReadCarpet(MemorySource(head), ends, options, carpet, err);
 }
 
 bool ReadPastedCarpet(std::string_view picture, std::string_view text, const ReadOptions& options,

@@ -176,9 +176,55 @@ std::string TooLarge() {
                          {{"size", std::to_string(kMaxWholeBytes >> 20)}});
 }
 
+// Where the last <metadata> start tag in bytes begins.
+std::optional<std::size_t> LastMetadata(std::string_view bytes) {
+    static constexpr std::string_view kStart = "<metadata";
+    for (std::size_t at = bytes.rfind(kStart); at != std::string_view::npos;
+         at = at == 0 ? std::string_view::npos : bytes.rfind(kStart, at - 1)) {
+        const std::size_t after = at + kStart.size();
+        if (after < bytes.size() &&
+            std::string_view(" \t\r\n/>").find(bytes[after]) != std::string_view::npos) {
+            return at;
+        }
+    }
+    return std::nullopt;
+}
+
+// A large SVG's recipe from its last bytes, as a writer that kept the recipe for the end
+// left it: the last <metadata> element, read as a fragment up to the end of the file
+// with only markup and white space after it.
+bool ReadTailRecipe(const TailSource& tail, Found* found, std::string* err) {
+    std::string bytes;
+    if (!tail(kMaxTailBytes, &bytes, err)) {
+        return false;
+    }
+    if (bytes.size() > kMaxTailBytes) {
+        bytes.erase(0, bytes.size() - kMaxTailBytes);
+    }
+    const auto metadata = LastMetadata(bytes);
+    if (!metadata) {
+        *err = TooLarge();
+        return false;
+    }
+    found->entries.clear();
+    SvgRecipe recipe(found);
+    xml::Scanner scanner(recipe, kLimits, xml::Start::kFragment);
+    recipe.Watch(&scanner);
+    // Bytes that do not end the file as a writer's recipe does are no recipe found.
+    std::string unread;
+    if (!scanner.Feed(std::string_view(bytes).substr(*metadata), &unread) ||
+        !scanner.Finish(&unread) || !recipe.RecipeRead()) {
+        found->entries.clear();
+        *err = TooLarge();
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-bool ReadSvgRecipe(std::string_view start, BytePuller& in, Found* found, std::string* err) {
+bool ReadSvgRecipe(std::string_view start, BytePuller& in, const TailSource& tail, Found* found,
+                   std::string* err) {
     SvgRecipe recipe(found);
     xml::Scanner scanner(recipe, kLimits);
     recipe.Watch(&scanner);
@@ -200,16 +246,19 @@ bool ReadSvgRecipe(std::string_view start, BytePuller& in, Found* found, std::st
         }
         const std::uint64_t room = kMaxWholeBytes - pulled;
         if (block.size() > room) {
-            // A large picture: its recipe within the first bytes, or none.
+            // A large picture: its recipe within the first bytes, else within the last.
             found->read_in_part = true;
             if (!scanner.Feed(block.substr(0, static_cast<std::size_t>(room)), err)) {
                 return false;
             }
-            if (!recipe.RecipeRead()) {
+            if (recipe.RecipeRead()) {
+                return true;
+            }
+            if (!tail) {
                 *err = TooLarge();
                 return false;
             }
-            return true;
+            return ReadTailRecipe(tail, found, err);
         }
         pulled += block.size();
         if (!scanner.Feed(block, err)) {

@@ -191,8 +191,8 @@ bool Scanner::Text(std::string_view bytes, std::size_t* at, std::string* err) {
     const char* lt = static_cast<const char*>(std::memchr(bytes.data() + i, '<', bytes.size() - i));
     const std::size_t end =
         lt == nullptr ? bytes.size() : static_cast<std::size_t>(lt - bytes.data());
-    if (open_.empty() && !fragment_) {
-        // Outside the root only white space.
+    if (open_.empty()) {
+        // Outside the root only white space; so too outside a fragment's own elements.
         for (std::size_t k = i; k < end; ++k) {
             if (!IsXmlSpace(bytes[k])) {
                 return Refuse(seen_root_ ? Problem::kTextOutsideRoot : Problem::kNotXml, err);

@@ -12,7 +12,8 @@
 // Reads the recipe of a picture (a PNG or an SVG that any of the programs wrote) from
 // bytes nobody vouches for: a file, the clipboard, a drop. Every length is bounded
 // before anything is allocated, nothing is read twice, and the bytes are pulled once,
-// front to back, so a pipe does as well as a file.
+// front to back, so a pipe does as well as a file; of a file that can be read from its
+// end, a large SVG's last bytes too.
 namespace carpet::recipe {
 
 // Fills buffer with up to size bytes and says how many; 0 at the end; -1, with the
@@ -24,6 +25,11 @@ using ByteSource = std::function<std::ptrdiff_t(char* buffer, std::size_t size, 
 // compressed iTXt chunks are skipped.
 using Inflate = bool (*)(std::string_view compressed, std::size_t limit, std::string* out,
                          std::string* err);
+
+// Fills *tail with the picture's last bytes, size of them or all where it is shorter;
+// false, with the reason in *err, when reading fails. Only a file that can be read from
+// its end gives one, never a pipe.
+using TailSource = std::function<bool(std::size_t size, std::string* tail, std::string* err)>;
 
 struct ReadOptions {
     Inflate inflate = nullptr;
@@ -40,9 +46,14 @@ struct ReadOptions {
 //   when it comes before the image data, the PNG is refused before its bytes are read.
 // - an SVG is larger when the reader has pulled kMaxWholeBytes and more bytes follow.
 //   It answers from those bytes when the <metadata> that holds the recipe has closed
-//   within them, and refuses the SVG otherwise.
-// So every answer comes after at most kMaxWholeBytes and one block (64 KiB) pulled.
+//   within them. Else, where the caller gives a tail, it reads the last kMaxTailBytes
+//   and answers from their last <metadata> element, read as XML to the file's end (as
+//   a writer that keeps the recipe for the end leaves it); it refuses the SVG otherwise.
+// So every answer comes after at most kMaxHeadBytes pulled and kMaxTailBytes read from
+// the end.
 inline constexpr std::uint64_t kMaxWholeBytes = std::uint64_t{16} << 20;
+inline constexpr std::uint64_t kMaxHeadBytes = kMaxWholeBytes + (64 << 10);
+inline constexpr std::size_t kMaxTailBytes = std::size_t{1} << 20;
 inline constexpr std::uint32_t kMaxPngChunks = 1u << 16;
 // One recipe chunk (key, headers and value, compressed or not), and one value.
 inline constexpr std::size_t kMaxRecipeChunkBytes = 64 << 10;
@@ -69,9 +80,18 @@ bool ReadEntries(const ByteSource& source, const ReadOptions& options, Entries* 
 // with two different values of one of them.
 bool ReadCarpet(const ByteSource& source, const ReadOptions& options, NamedCarpet* carpet,
                 std::string* err);
+// The same from a file that can be read from its end too: tail gives its last bytes.
+bool ReadCarpet(const ByteSource& source, const TailSource& tail, const ReadOptions& options,
+                NamedCarpet* carpet, std::string* err);
 // The same from bytes in memory.
 bool ReadCarpet(std::string_view bytes, const ReadOptions& options, NamedCarpet* carpet,
                 std::string* err);
+// The same from a file's two ends, as a page reads slices of a file: head its first
+// kMaxHeadBytes (the whole file when it is no longer), tail its last kMaxTailBytes (all
+// of it when it is shorter). A head shorter than kMaxHeadBytes is the whole file and the
+// tail goes unread.
+bool ReadCarpetFromEnds(std::string_view head, std::string_view tail, const ReadOptions& options,
+                        NamedCarpet* carpet, std::string* err);
 
 // The carpet on a clipboard, as both windows paste it: the recipe of the picture it holds
 // (empty for none), else the carpet its text names (empty for none). The reason is the

@@ -12,7 +12,10 @@
 namespace carpet::recipe {
 
 // Reads an SVG that starts with start (the bytes already taken from in) and goes on
-// with in's, into *found. False, with the reason, as ReadEntries.
-bool ReadSvgRecipe(std::string_view start, BytePuller& in, Found* found, std::string* err);
+// with in's, into *found; of an SVG larger than kMaxWholeBytes whose recipe has not come
+// by then, from the last <metadata> element within its last kMaxTailBytes, where tail
+// gives them. False, with the reason, as ReadEntries.
+bool ReadSvgRecipe(std::string_view start, BytePuller& in, const TailSource& tail, Found* found,
+                   std::string* err);
 
 }  // namespace carpet::recipe

@@ -66,7 +66,9 @@ class Handler {
 
 // Where the bytes begin: at a document's start, or at a tag somewhere inside its root
 // (a fragment, such as a file's last bytes), whose end tags may close elements opened
-// before it and whose text may be anything.
+// before it. Outside the fragment's own elements, as outside a root, text may be white
+// space only: so a fragment cut from inside a comment or a CDATA section is refused at
+// its end ("-->", "]]>").
 enum class Start { kDocument, kFragment };
 
 class Scanner {
