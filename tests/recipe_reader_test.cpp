@@ -254,4 +254,40 @@ TEST(RecipeReader, ReadsAFileFromItsEnds) {
     }
 }
 
+// A file's last bytes, read a few at a time at their offsets.
+TEST(RecipeReader, AFilesTailIsItsLastBytes) {
+    const std::string file = "0123456789";
+    const auto read_at = [&file](std::uint64_t offset, char* buffer, std::size_t size,
+                                 std::string* err) -> std::ptrdiff_t {
+        if (offset == 1) {
+            *err = "Input/output error";
+            return -1;
+        }
+        const std::string part =
+            file.substr(static_cast<std::size_t>(offset), std::min<std::size_t>(size, 3));
+        part.copy(buffer, part.size());
+        return static_cast<std::ptrdiff_t>(part.size());
+    };
+    const struct {
+        std::uint64_t file_size;
+        std::size_t asked;
+        bool read;
+        const char* tail_or_reason;
+    } cases[] = {
+        {10, 4, true, "6789"},
+        {10, 0, true, ""},
+        {4, 10, true, "0123"},
+        {10, 9, false, "Input/output error"},
+        // Shorter than when its size was taken.
+        {12, 5, false, "the SVG picture is truncated"},
+    };
+    for (const auto& c : cases) {
+        std::string tail;
+        std::string err;
+        const bool read = carpet::recipe::FileTail(c.file_size, read_at)(c.asked, &tail, &err);
+        EXPECT_EQ(read, c.read) << c.file_size << " " << c.asked;
+        EXPECT_EQ(read ? tail : err, c.tail_or_reason) << c.file_size << " " << c.asked;
+    }
+}
+
 }  // namespace

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -36,33 +35,6 @@ class Descriptor {
   private:
     int fd_;
 };
-
-// The file's last bytes, size of them or all where it is shorter.
-bool ReadTail(int fd, std::size_t size, std::string* bytes, std::string* err) {
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        *err = std::strerror(errno);
-        return false;
-    }
-    const auto length = static_cast<std::uint64_t>(status.st_size);
-    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, length));
-    bytes->assign(wanted, '\0');
-    std::size_t done = 0;
-    while (done < wanted) {
-        const ssize_t got = ::pread(fd, bytes->data() + done, wanted - done,
-                                    static_cast<off_t>(length - wanted + done));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            *err = got < 0 ? std::string(std::strerror(errno))
-                           : std::string(carpet::texts::Get(Text::kReaderTruncatedSvg));
-            return false;
-        }
-        done += static_cast<std::size_t>(got);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -102,9 +74,21 @@ bool ReadRecipeFile(const std::string& path, carpet::NamedCarpet* carpet, std::s
     // A regular file can be read from its end too, where a large SVG may keep its recipe.
     carpet::recipe::TailSource tail;
     if (S_ISREG(status.st_mode)) {
-        tail = [&file](std::size_t size, std::string* bytes, std::string* reason) {
-            return ReadTail(file.get(), size, bytes, reason);
-        };
+        tail = carpet::recipe::FileTail(
+            static_cast<std::uint64_t>(status.st_size),
+            [&file](std::uint64_t offset, char* buffer, std::size_t size, std::string* reason) {
+                while (true) {
+                    const ssize_t got =
+                        ::pread(file.get(), buffer, size, static_cast<off_t>(offset));
+                    if (got >= 0) {
+                        return static_cast<std::ptrdiff_t>(got);
+                    }
+                    if (errno != EINTR) {
+                        *reason = std::strerror(errno);
+                        return std::ptrdiff_t{-1};
+                    }
+                }
+            });
     }
     std::string reason;
     if (!carpet::recipe::ReadCarpet(source, tail, {codec::InflateZlib}, carpet, &reason)) {

@@ -192,6 +192,29 @@ bool ReadPastedCarpet(std::string_view picture, std::string_view text, const Rea
     return false;
 }
 
+TailSource FileTail(std::uint64_t file_size, ReadAt read_at) {
+    return [file_size, read_at = std::move(read_at)](std::size_t size, std::string* tail,
+                                                     std::string* err) {
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, file_size));
+        const std::uint64_t from = file_size - wanted;
+        tail->assign(wanted, '\0');
+        for (std::size_t done = 0; done < wanted;) {
+            const std::ptrdiff_t got =
+                read_at(from + done, tail->data() + done, wanted - done, err);
+            if (got < 0 || static_cast<std::size_t>(got) > wanted - done) {
+                return false;
+            }
+            if (got == 0) {
+                // The file grew shorter since its size was taken.
+                *err = texts::Get(texts::Text::kReaderTruncatedSvg);
+                return false;
+            }
+            done += static_cast<std::size_t>(got);
+        }
+        return true;
+    };
+}
+
 ByteSource MemorySource(std::string_view bytes, std::size_t block) {
     return [bytes, block, at = std::size_t{0}](char* buffer, std::size_t size,
                                                std::string*) mutable -> std::ptrdiff_t {

@@ -99,6 +99,14 @@ bool ReadCarpetFromEnds(std::string_view head, std::string_view tail, const Read
 bool ReadPastedCarpet(std::string_view picture, std::string_view text, const ReadOptions& options,
                       NamedCarpet* carpet, std::string* err);
 
+// Reads up to size bytes at offset into buffer and says how many; 0 at the end; -1, with
+// the reason in *err, when reading fails.
+using ReadAt = std::function<std::ptrdiff_t(std::uint64_t offset, char* buffer, std::size_t size,
+                                            std::string* err)>;
+// The tail of a file of file_size bytes that read_at reads: what a file that can be read
+// from its end passes to ReadCarpet.
+TailSource FileTail(std::uint64_t file_size, ReadAt read_at);
+
 // A source that hands out bytes in memory, at most block bytes a call (as many as asked
 // for 0); the bytes must outlive it.
 ByteSource MemorySource(std::string_view bytes, std::size_t block = 0);
