@@ -244,6 +244,14 @@ TEST(RecipeReader, ReadsAFileFromItsEnds) {
         NamedCarpet carpet;
         std::string err;
         const bool read = carpet::recipe::ReadCarpetFromEnds(head, tail, {}, &carpet, &err);
+        if (c.tail == nullptr) {
+            // Bytes in memory are read as their file is.
+            NamedCarpet in_memory;
+            std::string memory_err;
+            EXPECT_EQ(carpet::recipe::ReadCarpet(file, {}, &in_memory, &memory_err), read)
+                << c.name;
+            EXPECT_EQ(in_memory, carpet) << c.name;
+        }
         if (c.reason == nullptr) {
             ASSERT_TRUE(read) << c.name << ": " << err;
             EXPECT_EQ(carpet.pattern.ToBits(), "101101101") << c.name;

@@ -163,7 +163,9 @@ bool ReadCarpet(const ByteSource& source, const TailSource& tail, const ReadOpti
 
 bool ReadCarpet(std::string_view bytes, const ReadOptions& options, NamedCarpet* carpet,
                 std::string* err) {
-    return ReadCarpet(MemorySource(bytes), options, carpet, err);
+    return ReadCarpetFromEnds(bytes.substr(0, kMaxHeadBytes),
+                              bytes.substr(bytes.size() - std::min(bytes.size(), kMaxTailBytes)),
+                              options, carpet, err);
 }
 
 bool ReadCarpetFromEnds(std::string_view head, std::string_view tail, const ReadOptions& options,

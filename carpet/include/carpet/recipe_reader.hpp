@@ -83,7 +83,7 @@ bool ReadCarpet(const ByteSource& source, const ReadOptions& options, NamedCarpe
 // The same from a file that can be read from its end too: tail gives its last bytes.
 bool ReadCarpet(const ByteSource& source, const TailSource& tail, const ReadOptions& options,
                 NamedCarpet* carpet, std::string* err);
-// The same from bytes in memory.
+// The same from bytes in memory, whose end is at hand as a file's is.
 bool ReadCarpet(std::string_view bytes, const ReadOptions& options, NamedCarpet* carpet,
                 std::string* err);
 // The same from a file's two ends, as a page reads slices of a file: head its first
