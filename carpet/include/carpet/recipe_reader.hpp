@@ -39,7 +39,8 @@ struct ReadOptions {
 //
 // A picture of up to kMaxWholeBytes is read to its end and checked whole. A larger one
 // is read as far as its recipe and no further, so its recipe has to come first, ahead
-// of the image (the programs' PNGs have their text chunks before the first IDAT):
+// of the image, as every picture the programs write has it (their PNGs have their text
+// chunks before the first IDAT, their SVGs the <metadata> before the first square):
 // - a PNG is larger when its chunk lengths say so: the first chunk that ends past
 //   kMaxWholeBytes. When that chunk is the first IDAT or comes after it, the reader
 //   stops at its length and answers from the chunks before, each of them checked;
@@ -60,7 +61,8 @@ inline constexpr std::size_t kMaxRecipeChunkBytes = 64 << 10;
 inline constexpr std::size_t kMaxValueBytes = 4 << 10;
 // Recipe entries, counting repeats.
 inline constexpr std::size_t kMaxEntries = 64;
-// One SVG tag; the open elements, and their names and namespace prefixes together.
+// One SVG tag; the open elements, and their names, namespace prefixes and namespaces
+// together.
 inline constexpr std::size_t kMaxSvgTagBytes = 1 << 20;
 inline constexpr std::size_t kMaxSvgDepth = 1024;
 inline constexpr std::size_t kMaxSvgOpenBytes = 1 << 20;
@@ -69,7 +71,8 @@ inline constexpr std::size_t kMaxSvgOpenBytes = 1 << 20;
 // iTXt and zTXt chunks, or the entries of an SVG's <metadata>, in file order, repeats
 // included; of a picture larger than kMaxWholeBytes, those before where it stops. False,
 // with a one-line reason that names no file, when the bytes are not a PNG or SVG
-// picture, are damaged or truncated, or go beyond what a picture holds.
+// picture (a PDF, which is for printing, is told apart), are damaged or truncated, or go
+// beyond what a picture holds.
 bool ReadEntries(const ByteSource& source, const ReadOptions& options, Entries* entries,
                  std::string* err);
 
