@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "carpet/svg_picture.hpp"
@@ -40,6 +42,14 @@ TEST(RecipeReader, EntriesAreTheRecipesKeysInFileOrder) {
 std::vector<BadFile> RecipeBadFiles() {
     return {
         {"Empty", "", "neither a PNG nor an SVG picture"},
+        // The programs' PDFs carry the recipe as keywords, yet they are for printing.
+        {"Pdf",
+         "%PDF-1.7\n%\xb5\xed\xae\xfb\n1 0 obj\n<< /Keywords (Carpet Pattern: 101101101) >>\n"
+         "endobj\n%%EOF\n",
+         "a PDF is for printing and is not drawn again; open the carpet's PNG or SVG picture "
+         "instead"},
+        {"PdfHeaderAlone", "%PDF-", "a PDF is for printing"},
+        {"NotQuiteAPdf", "%PDF", "neither a PNG nor an SVG picture"},
         {"TwoPatternsInPng",
          Png({Text("Carpet Pattern", "101101101"), kImageData,
               Text("Carpet Pattern", "010010010")}),
@@ -190,6 +200,101 @@ TEST(RecipeReader, PastedCarpetFromThePictureElseTheText) {
             EXPECT_FALSE(read) << c.text;
             EXPECT_EQ(err, c.reason) << c.text;
         }
+    }
+}
+
+// A file known by its first and last bytes, as a page reads slices of a file: a large
+// SVG's recipe at either end, a large PNG's ahead of its image; a file shorter than the
+// head is the head alone.
+TEST(RecipeReader, ReadsAFileFromItsEnds) {
+    using carpet::recipe::kMaxHeadBytes;
+    using carpet::recipe::kMaxTailBytes;
+    const carpet::recipe::Entries recipe{{"Carpet Pattern", "101101101"}};
+    std::string squares;
+    while (squares.size() < kMaxHeadBytes) {
+        carpet::svg::AppendRectangle(squares, 1, 2, 100, 200);
+    }
+    const std::string header = carpet::svg::Header(560, 485, 0xF0F0F0);
+    const struct {
+        const char* name;
+        std::string file;
+        const char* tail;  // the tail given, where it is not the file's
+        const char* reason;
+    } cases[] = {
+        {"SmallPng", kRecipePng, "not the end", nullptr},
+        {"SmallSvgWithItsRecipeAtTheEnd", header + carpet::svg::Footer(recipe), "", nullptr},
+        {"LargeSvgWithItsRecipeAtTheFront",
+         carpet::svg::Header(560, 485, 0xF0F0F0, recipe) + squares + carpet::svg::Footer({}),
+         nullptr, nullptr},
+        {"LargeSvgWithItsRecipeAtTheEnd", header + squares + carpet::svg::Footer(recipe), nullptr,
+         nullptr},
+        {"LargeSvgWithoutItsEnd", header + squares + carpet::svg::Footer(recipe), "</svg>",
+         "its recipe does not come within them"},
+        {"LargePng",
+         Png({Text("Carpet Pattern", "101101101"), Chunk("IDAT", squares),
+              Text("Carpet Pattern", "010010010")}),
+         nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string_view file = c.file;
+        const std::string_view head = file.substr(0, kMaxHeadBytes);
+        const std::string_view tail =
+            c.tail != nullptr ? c.tail
+                              : file.substr(file.size() - std::min(file.size(), kMaxTailBytes));
+        NamedCarpet carpet;
+        std::string err;
+        const bool read = carpet::recipe::ReadCarpetFromEnds(head, tail, {}, &carpet, &err);
+        if (c.tail == nullptr) {
+            // Bytes in memory are read as their file is.
+            NamedCarpet in_memory;
+            std::string memory_err;
+            EXPECT_EQ(carpet::recipe::ReadCarpet(file, {}, &in_memory, &memory_err), read)
+                << c.name;
+            EXPECT_EQ(in_memory, carpet) << c.name;
+        }
+        if (c.reason == nullptr) {
+            ASSERT_TRUE(read) << c.name << ": " << err;
+            EXPECT_EQ(carpet.pattern.ToBits(), "101101101") << c.name;
+        } else {
+            EXPECT_FALSE(read) << c.name;
+            EXPECT_NE(err.find(c.reason), std::string::npos) << c.name << ": " << err;
+        }
+    }
+}
+
+// A file's last bytes, read a few at a time at their offsets.
+TEST(RecipeReader, AFilesTailIsItsLastBytes) {
+    const std::string file = "0123456789";
+    const auto read_at = [&file](std::uint64_t offset, char* buffer, std::size_t size,
+                                 std::string* err) -> std::ptrdiff_t {
+        if (offset == 1) {
+            *err = "Input/output error";
+            return -1;
+        }
+        const std::string part =
+            file.substr(static_cast<std::size_t>(offset), std::min<std::size_t>(size, 3));
+        part.copy(buffer, part.size());
+        return static_cast<std::ptrdiff_t>(part.size());
+    };
+    const struct {
+        std::uint64_t file_size;
+        std::size_t asked;
+        bool read;
+        const char* tail_or_reason;
+    } cases[] = {
+        {10, 4, true, "6789"},
+        {10, 0, true, ""},
+        {4, 10, true, "0123"},
+        {10, 9, false, "Input/output error"},
+        // Shorter than when its size was taken.
+        {12, 5, false, "the SVG picture is truncated"},
+    };
+    for (const auto& c : cases) {
+        std::string tail;
+        std::string err;
+        const bool read = carpet::recipe::FileTail(c.file_size, read_at)(c.asked, &tail, &err);
+        EXPECT_EQ(read, c.read) << c.file_size << " " << c.asked;
+        EXPECT_EQ(read ? tail : err, c.tail_or_reason) << c.file_size << " " << c.asked;
     }
 }
 

@@ -9,10 +9,10 @@ namespace {
 
 using carpet::Pattern;
 
-// The whole file for the pattern with the centre alone: the drawing area on the button
-// face, one square a level, each on the pixels the window paints, and the recipe with
-// its text escaped.
-TEST(SvgPicture, WritesTheDrawingAreaItsSquaresAndTheRecipe) {
+// The whole file for the pattern with the centre alone: the recipe first, its text
+// escaped, then the drawing area on the button face, one square a level, each on the
+// pixels the window paints.
+TEST(SvgPicture, WritesTheRecipeThenTheDrawingAreaAndItsSquares) {
     const Pattern centre = *Pattern::FromBits("000010000");
     const std::string svg =
         carpet::svg::Picture(centre, carpet::recipe::Describe(centre, 7, "t & <1>"));
@@ -20,14 +20,6 @@ TEST(SvgPicture, WritesTheDrawingAreaItsSquaresAndTheRecipe) {
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"560\" height=\"485\" "
               "viewBox=\"0 0 560 485\" shape-rendering=\"crispEdges\">\n"
-              "<rect width=\"560\" height=\"485\" fill=\"#f0f0f0\"/>\n"
-              "<g fill=\"#ffffff\" stroke=\"#000000\" stroke-width=\"1\">\n"
-              "<rect x=\"1.5\" y=\"1.5\" width=\"404\" height=\"404\"/>\n"
-              "<rect x=\"136.5\" y=\"136.5\" width=\"134\" height=\"134\"/>\n"
-              "<rect x=\"181.5\" y=\"181.5\" width=\"44\" height=\"44\"/>\n"
-              "<rect x=\"196.5\" y=\"196.5\" width=\"14\" height=\"14\"/>\n"
-              "<rect x=\"201.5\" y=\"201.5\" width=\"4\" height=\"4\"/>\n"
-              "</g>\n"
               "<metadata>\n"
               "<carpet:entry xmlns:carpet=\"urn:carpet:recipe\" key=\"Carpet Pattern\" "
               "value=\"000010000\"/>\n"
@@ -39,6 +31,14 @@ TEST(SvgPicture, WritesTheDrawingAreaItsSquaresAndTheRecipe) {
               "value=\"A self-similar carpet of the 3 x 3 pattern 000010000 "
               "(row by row from the top; 5 squares)\"/>\n"
               "</metadata>\n"
+              "<rect width=\"560\" height=\"485\" fill=\"#f0f0f0\"/>\n"
+              "<g fill=\"#ffffff\" stroke=\"#000000\" stroke-width=\"1\">\n"
+              "<rect x=\"1.5\" y=\"1.5\" width=\"404\" height=\"404\"/>\n"
+              "<rect x=\"136.5\" y=\"136.5\" width=\"134\" height=\"134\"/>\n"
+              "<rect x=\"181.5\" y=\"181.5\" width=\"44\" height=\"44\"/>\n"
+              "<rect x=\"196.5\" y=\"196.5\" width=\"14\" height=\"14\"/>\n"
+              "<rect x=\"201.5\" y=\"201.5\" width=\"4\" height=\"4\"/>\n"
+              "</g>\n"
               "</svg>\n");
 }
 

@@ -234,3 +234,148 @@ TEST(SvgRecipeReader, ChecksAPictureWholeUpToTheBoundAndNoFurther) {
 }
 
 }  // namespace
+
+namespace {
+
+using carpet::recipe::kMaxHeadBytes;
+using carpet::recipe::kMaxTailBytes;
+using carpet::recipe::kMaxWholeBytes;
+using carpet::recipe::TailSource;
+
+// A file too large to keep, as Repeating makes it, that can be read from its end too.
+struct LargeFile {
+    std::string head;
+    std::string body;
+    std::uint64_t repeats;
+    std::string tail;
+
+    // Its last n bytes, or all of it.
+    std::string Last(std::size_t n) const {
+        std::string last = tail;
+        for (std::uint64_t i = 0; i < repeats && last.size() < n; ++i) {
+            last.insert(0, body);
+        }
+        if (last.size() < n) {
+            last.insert(0, head);
+        }
+        return last.substr(last.size() - std::min(n, last.size()));
+    }
+};
+
+struct EndsRead {
+    Outcome outcome;
+    std::uint64_t pulled = 0;
+    std::size_t asked = 0;  // the most the tail was asked for
+};
+
+EndsRead ReadWithTail(const LargeFile& file) {
+    EndsRead read;
+    const TailSource tail = [&](std::size_t size, std::string* bytes, std::string*) {
+        read.asked = std::max(read.asked, size);
+        *bytes = file.Last(size);
+        return true;
+    };
+    const auto source = Repeating(file.head, file.body, file.repeats, file.tail, &read.pulled);
+    read.outcome.ok =
+        carpet::recipe::ReadCarpet(source, tail, {}, &read.outcome.carpet, &read.outcome.err);
+    return read;
+}
+
+const std::string kRecipeAtTheEnd =
+    carpet::svg::Footer({{"Carpet Pattern", "101101101"}, {"Carpet Tick Count", "9"}});
+
+// A large SVG whose recipe comes after its squares, as the programs once wrote a run of
+// several passes: read from its last bytes where the file can be read from its end, as
+// long as they end the file as a writer leaves them; a pipe still refuses it. Never more
+// is pulled than the head, nor asked of the end than its last MiB.
+TEST(SvgRecipeReader, ReadsALargePicturesRecipeFromItsEnd) {
+    const std::string not_within =
+        "the SVG picture is larger than 16 MiB and its recipe does not come within them";
+    const std::string header = carpet::svg::Header(560, 485, 0xF0F0F0);
+    const std::string far_squares(2 << 20, ' ');
+    // The end's last MiB reaching back into the bytes read from the front.
+    const std::uint64_t just_larger = (kMaxWholeBytes + (512 << 10)) / Squares().size();
+    const struct {
+        const char* name;
+        LargeFile file;
+        const char* reason;  // null when read
+    } cases[] = {
+        {"RecipeAfterTheSquares", {header, Squares(), 10000, kRecipeAtTheEnd}, nullptr},
+        {"AHalfMiBLargerThanReadWhole", {header, Squares(), just_larger, kRecipeAtTheEnd}, nullptr},
+        {"CommentsAndSpaceAfterTheRecipe",
+         {header, Squares(), 10000,
+          "</g>\n<metadata>" + Entry("Carpet Pattern", "101101101") +
+              "</metadata><!-- end -->\n</svg>\n\n"},
+         nullptr},
+        {"TheLastMetadataCounts",
+         {header, Squares(), 10000,
+          "</g><metadata>" + Entry("Carpet Pattern", "111111111") + "</metadata><metadata>" +
+              Entry("Carpet Pattern", "101101101") + "</metadata></svg>"},
+         nullptr},
+        {"RecipeFurtherFromTheEndThanItsLastMiB",
+         {header, Squares(), 10000, kRecipeAtTheEnd + "<!--" + far_squares + "-->"},
+         not_within.c_str()},
+        {"RecipeInACommentAtTheEnd",
+         {header, Squares(), 10000,
+          "</g><!-- <metadata>" + Entry("Carpet Pattern", "101101101") + "</metadata> --></svg>"},
+         not_within.c_str()},
+        {"RecipeInCDataAtTheEnd",
+         {header, Squares(), 10000,
+          "<![CDATA[<metadata>" + Entry("Carpet Pattern", "101101101") +
+              "</metadata>]]></g></svg>"},
+         not_within.c_str()},
+        {"MetadataWithoutEntriesAtTheEnd",
+         {header, Squares(), 10000, "</g><metadata></metadata></svg>"},
+         not_within.c_str()},
+        {"MetadataNotClosedAtTheEnd",
+         {header, Squares(), 10000, "</g><metadata>" + Entry("Carpet Pattern", "101101101")},
+         not_within.c_str()},
+        {"EntryInAnotherNamespaceAtTheEnd",
+         {header, Squares(), 10000,
+          "</g><metadata><entry key='Carpet Pattern' value='101101101'/></metadata></svg>"},
+         not_within.c_str()},
+        {"NoMetadataAtTheEnd", {header, Squares(), 10000, "</g></svg>"}, not_within.c_str()},
+    };
+    for (const auto& c : cases) {
+        const EndsRead read = ReadWithTail(c.file);
+        if (c.reason == nullptr) {
+            ASSERT_TRUE(read.outcome.ok) << c.name << ": " << read.outcome.err;
+            EXPECT_EQ(read.outcome.carpet.pattern.ToBits(), "101101101") << c.name;
+        } else {
+            EXPECT_FALSE(read.outcome.ok) << c.name;
+            EXPECT_EQ(read.outcome.err, c.reason) << c.name;
+        }
+        EXPECT_LE(read.pulled, kMaxHeadBytes) << c.name;
+        EXPECT_LE(read.asked, kMaxTailBytes) << c.name;
+    }
+    // Read from the front alone, as from a pipe.
+    std::uint64_t pulled = 0;
+    const Outcome piped = Read(Repeating(header, Squares(), 10000, kRecipeAtTheEnd, &pulled));
+    EXPECT_EQ(piped.err, not_within);
+}
+
+// The end is read only when the front does not hold the recipe, and a failure to read it
+// is the reason.
+TEST(SvgRecipeReader, ReadsTheEndOnlyWhenTheFrontLacksTheRecipe) {
+    std::size_t asked = 0;
+    const TailSource failing = [&asked](std::size_t size, std::string*, std::string* err) {
+        asked = size;
+        *err = "Input/output error";
+        return false;
+    };
+    std::uint64_t pulled = 0;
+    Outcome read;
+    read.ok =
+        carpet::recipe::ReadCarpet(Repeating(kRecipeAhead, Squares(), 10000, "</g></svg>", &pulled),
+                                   failing, {}, &read.carpet, &read.err);
+    EXPECT_TRUE(read.ok) << read.err;
+    EXPECT_EQ(asked, 0u);
+    read.ok = carpet::recipe::ReadCarpet(Repeating(carpet::svg::Header(560, 485, 0xF0F0F0),
+                                                   Squares(), 10000, kRecipeAtTheEnd, &pulled),
+                                         failing, {}, &read.carpet, &read.err);
+    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(read.err, "Input/output error");
+    EXPECT_EQ(asked, kMaxTailBytes);
+}
+
+}  // namespace

@@ -174,19 +174,16 @@ bool WriteSvg(const std::vector<Pass>& passes, const Frame& frame, const ByteSin
               const Progress& progress, std::string* err) {
     BufferedSink out(sink, err);
     const auto recipe = Recipe(passes, frame);
-    // The window's picture keeps its recipe at the end, as it always has; a poster
-    // carries it at the front, where a reader finds it without reading the squares.
-    if (frame.size) {
-        out.Append(carpet::svg::Header(*frame.size, *frame.size, carpet::kButtonFace, recipe));
-    } else {
-        out.Append(
-            carpet::svg::Header(carpet::kAreaWidth, carpet::kAreaHeight, carpet::kButtonFace));
-    }
+    // The recipe at the front, where a reader finds it without reading the squares: every
+    // pass is known before the first is drawn.
+    const std::int32_t width = frame.size ? *frame.size : carpet::kAreaWidth;
+    const std::int32_t height = frame.size ? *frame.size : carpet::kAreaHeight;
+    out.Append(carpet::svg::Header(width, height, carpet::kButtonFace, recipe));
     SvgCanvas canvas(out);
     if (!ListSquares(canvas, out, passes, frame, progress)) {
         return false;
     }
-    out.Append(carpet::svg::Footer(frame.size ? carpet::recipe::Entries{} : recipe));
+    out.Append(carpet::svg::Footer({}));
     return out.Flush();
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -70,8 +71,27 @@ bool ReadRecipeFile(const std::string& path, carpet::NamedCarpet* carpet, std::s
             }
         }
     };
+    // A regular file can be read from its end too, where a large SVG may keep its recipe.
+    carpet::recipe::TailSource tail;
+    if (S_ISREG(status.st_mode)) {
+        tail = carpet::recipe::FileTail(
+            static_cast<std::uint64_t>(status.st_size),
+            [&file](std::uint64_t offset, char* buffer, std::size_t size, std::string* reason) {
+                while (true) {
+                    const ssize_t got =
+                        ::pread(file.get(), buffer, size, static_cast<off_t>(offset));
+                    if (got >= 0) {
+                        return static_cast<std::ptrdiff_t>(got);
+                    }
+                    if (errno != EINTR) {
+                        *reason = std::strerror(errno);
+                        return std::ptrdiff_t{-1};
+                    }
+                }
+            });
+    }
     std::string reason;
-    if (!carpet::recipe::ReadCarpet(source, {codec::InflateZlib}, carpet, &reason)) {
+    if (!carpet::recipe::ReadCarpet(source, tail, {codec::InflateZlib}, carpet, &reason)) {
         *err = cannot_read(reason);
         return false;
     }

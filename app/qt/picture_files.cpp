@@ -164,9 +164,25 @@ bool ReadCarpetFile(const QString& path, carpet::NamedCarpet* carpet, QString* e
             }
         }
     };
+    // A large SVG may keep its recipe at its end.
+    const carpet::recipe::TailSource tail = carpet::recipe::FileTail(
+        static_cast<std::uint64_t>(status.st_size),
+        [&file](std::uint64_t offset, char* buffer, std::size_t size,
+                std::string* read_err) -> std::ptrdiff_t {
+            for (;;) {
+                const ssize_t got = ::pread(file.Get(), buffer, size, static_cast<off_t>(offset));
+                if (got >= 0) {
+                    return static_cast<std::ptrdiff_t>(got);
+                }
+                if (errno != EINTR) {
+                    *read_err = std::strerror(errno);
+                    return -1;
+                }
+            }
+        });
     std::string reason;
-    if (!carpet::recipe::ReadCarpet(source, carpet::recipe::ReadOptions{codec::InflateZlib}, carpet,
-                                    &reason)) {
+    if (!carpet::recipe::ReadCarpet(source, tail, carpet::recipe::ReadOptions{codec::InflateZlib},
+                                    carpet, &reason)) {
         *err = QString::fromStdString(reason);
         return false;
     }

@@ -200,5 +200,26 @@ bool ReadCarpetFile(const std::wstring& path, carpet::NamedCarpet* carpet, std::
         }
         return static_cast<std::ptrdiff_t>(read);
     };
-    return carpet::recipe::ReadCarpet(source, carpet::recipe::ReadOptions{}, carpet, err);
+    // A file on a disk can be read from its end too, where a large SVG may keep its recipe.
+    carpet::recipe::TailSource tail;
+    LARGE_INTEGER size{};
+    if (GetFileType(file.Get()) == FILE_TYPE_DISK && GetFileSizeEx(file.Get(), &size)) {
+        tail = carpet::recipe::FileTail(
+            static_cast<std::uint64_t>(size.QuadPart),
+            [&file](std::uint64_t offset, char* buffer, std::size_t wanted,
+                    std::string* read_error) -> std::ptrdiff_t {
+                OVERLAPPED at{};
+                at.Offset = static_cast<DWORD>(offset);
+                at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+                DWORD read = 0;
+                const auto asked = static_cast<DWORD>(wanted < (1u << 20) ? wanted : (1u << 20));
+                if (!ReadFile(file.Get(), buffer, asked, &read, &at) &&
+                    GetLastError() != ERROR_HANDLE_EOF) {
+                    *read_error = forms::SystemErrorText(GetLastError());
+                    return -1;
+                }
+                return static_cast<std::ptrdiff_t>(read);
+            });
+    }
+    return carpet::recipe::ReadCarpet(source, tail, carpet::recipe::ReadOptions{}, carpet, err);
 }

@@ -16,8 +16,8 @@ namespace carpet::recipe {
 
 namespace {
 
-bool ReadFound(const ByteSource& source, const ReadOptions& options, Found* found,
-               std::string* err) {
+bool ReadFound(const ByteSource& source, const TailSource& tail, const ReadOptions& options,
+               Found* found, std::string* err) {
     BytePuller in(source);
     std::string start;
     if (!in.Take(png_chunks::kSignature.size(), &start, err)) {
@@ -27,6 +27,11 @@ bool ReadFound(const ByteSource& source, const ReadOptions& options, Found* foun
         *err = texts::Get(texts::Text::kReaderNotAPicture);
         return false;
     }
+    // The programs' PDFs are for printing: their recipe is not read back.
+    if (start.starts_with("%PDF-")) {
+        *err = texts::Get(texts::Text::kReaderPdf);
+        return false;
+    }
     if (png_chunks::kSignature.starts_with(start)) {
         if (start.size() < png_chunks::kSignature.size()) {
             *err = texts::Get(texts::Text::kReaderTruncatedPng);
@@ -34,7 +39,7 @@ bool ReadFound(const ByteSource& source, const ReadOptions& options, Found* foun
         }
         return ReadPngRecipe(in, options, found, err);
     }
-    return ReadSvgRecipe(start, in, found, err);
+    return ReadSvgRecipe(start, in, tail, found, err);
 }
 
 // The one value of key among the entries; false when two differ.
@@ -136,7 +141,7 @@ bool CarpetOf(const RecipeValues& values, const Found& found, NamedCarpet* carpe
 bool ReadEntries(const ByteSource& source, const ReadOptions& options, Entries* entries,
                  std::string* err) {
     Found found;
-    if (!ReadFound(source, options, &found, err)) {
+    if (!ReadFound(source, nullptr, options, &found, err)) {
         return false;
     }
     *entries = std::move(found.entries);
@@ -145,15 +150,34 @@ bool ReadEntries(const ByteSource& source, const ReadOptions& options, Entries* 
 
 bool ReadCarpet(const ByteSource& source, const ReadOptions& options, NamedCarpet* carpet,
                 std::string* err) {
+    return ReadCarpet(source, nullptr, options, carpet, err);
+}
+
+bool ReadCarpet(const ByteSource& source, const TailSource& tail, const ReadOptions& options,
+                NamedCarpet* carpet, std::string* err) {
     Found found;
     RecipeValues values;
-    return ReadFound(source, options, &found, err) && OneValueEach(found.entries, &values, err) &&
-           CarpetOf(values, found, carpet, err);
+    return ReadFound(source, tail, options, &found, err) &&
+           OneValueEach(found.entries, &values, err) && CarpetOf(values, found, carpet, err);
 }
 
 bool ReadCarpet(std::string_view bytes, const ReadOptions& options, NamedCarpet* carpet,
                 std::string* err) {
-    return ReadCarpet(MemorySource(bytes), options, carpet, err);
+    return ReadCarpetFromEnds(bytes.substr(0, kMaxHeadBytes),
+                              bytes.substr(bytes.size() - std::min(bytes.size(), kMaxTailBytes)),
+                              options, carpet, err);
+}
+
+bool ReadCarpetFromEnds(std::string_view head, std::string_view tail, const ReadOptions& options,
+                        NamedCarpet* carpet, std::string* err) {
+    TailSource ends;
+    if (head.size() >= kMaxHeadBytes) {
+        ends = [tail](std::size_t size, std::string* bytes, std::string*) {
+            *bytes = tail.substr(tail.size() - std::min(size, tail.size()));
+            return true;
+        };
+    }
+    return ReadCarpet(MemorySource(head), ends, options, carpet, err);
 }
 
 bool ReadPastedCarpet(std::string_view picture, std::string_view text, const ReadOptions& options,
@@ -168,6 +192,29 @@ bool ReadPastedCarpet(std::string_view picture, std::string_view text, const Rea
     *err = picture.empty() ? std::string(texts::Get(texts::Text::kReaderClipboardEmpty))
                            : picture_error;
     return false;
+}
+
+TailSource FileTail(std::uint64_t file_size, ReadAt read_at) {
+    return [file_size, read_at = std::move(read_at)](std::size_t size, std::string* tail,
+                                                     std::string* err) {
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, file_size));
+        const std::uint64_t from = file_size - wanted;
+        tail->assign(wanted, '\0');
+        for (std::size_t done = 0; done < wanted;) {
+            const std::ptrdiff_t got =
+                read_at(from + done, tail->data() + done, wanted - done, err);
+            if (got < 0 || static_cast<std::size_t>(got) > wanted - done) {
+                return false;
+            }
+            if (got == 0) {
+                // The file grew shorter since its size was taken.
+                *err = texts::Get(texts::Text::kReaderTruncatedSvg);
+                return false;
+            }
+            done += static_cast<std::size_t>(got);
+        }
+        return true;
+    };
 }
 
 ByteSource MemorySource(std::string_view bytes, std::size_t block) {

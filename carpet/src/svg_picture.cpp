@@ -107,10 +107,10 @@ std::string Footer(const recipe::Entries& entries) {
 }
 
 std::string Picture(const Pattern& pattern, const recipe::Entries& entries) {
-    std::string out = Header(kAreaWidth, kAreaHeight, kButtonFace);
+    std::string out = Header(kAreaWidth, kAreaHeight, kButtonFace, entries);
     SvgCanvas canvas(out);
     DrawPicture(canvas, pattern);
-    return out + Footer(entries);
+    return out + Footer({});
 }
 
 std::string PixelCentre(std::int64_t x) {

@@ -2,158 +2,23 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
-#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include "carpet/recipe_reader.hpp"
 #include "carpet/texts.hpp"
+#include "carpet/xml_scanner.hpp"
 
 namespace carpet::recipe {
 
 namespace {
 
 constexpr std::string_view kCarpetNamespace = "urn:carpet:recipe";
-
-bool IsXmlSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-std::string_view LocalName(std::string_view name) {
-    const std::size_t colon = name.find(':');
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
-std::string_view Prefix(std::string_view name) {
-    const std::size_t colon = name.find(':');
-    return colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
-}
-
-void AppendUtf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
-// An attribute's value with XML's five escapes and character references replaced and
-// its white space normalised; nullopt for any other entity, which is never expanded.
-std::optional<std::string> AttributeValue(std::string_view raw) {
-    std::string out;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        const char c = raw[i];
-        if (c != '&') {
-            out += IsXmlSpace(c) ? ' ' : c;
-            continue;
-        }
-        const std::size_t end = raw.find(';', i);
-        if (end == std::string_view::npos) {
-            return std::nullopt;
-        }
-        const std::string_view name = raw.substr(i + 1, end - i - 1);
-        i = end;
-        static constexpr std::pair<std::string_view, char> kNamed[] = {
-            {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
-        const auto* named = std::find_if(std::begin(kNamed), std::end(kNamed),
-                                         [name](const auto& n) { return n.first == name; });
-        if (named != std::end(kNamed)) {
-            out += named->second;
-            continue;
-        }
-        if (name.size() < 2 || name[0] != '#') {
-            return std::nullopt;
-        }
-        const bool hex = name[1] == 'x';
-        const std::string_view digits = name.substr(hex ? 2 : 1);
-        if (digits.empty() || digits.size() > 8) {
-            return std::nullopt;
-        }
-        std::uint32_t code = 0;
-        for (const char d : digits) {
-            std::uint32_t digit = 0;
-            if (d >= '0' && d <= '9') {
-                digit = static_cast<std::uint32_t>(d - '0');
-            } else if (hex && d >= 'a' && d <= 'f') {
-                digit = static_cast<std::uint32_t>(d - 'a' + 10);
-            } else if (hex && d >= 'A' && d <= 'F') {
-                digit = static_cast<std::uint32_t>(d - 'A' + 10);
-            } else {
-                return std::nullopt;
-            }
-            code = code * (hex ? 16 : 10) + digit;
-        }
-        if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-            return std::nullopt;
-        }
-        AppendUtf8(out, code);
-    }
-    return out;
-}
-
-// A start tag's attributes that the reader looks at: namespace declarations, and an
-// entry's key and value, raw as they stand between the quotes.
-struct Binding {
-    std::string prefix;
-    bool carpet;
-};
-struct Attributes {
-    std::vector<Binding> bindings;
-    std::optional<std::string_view> key;
-    std::optional<std::string_view> value;
-};
+constexpr xml::Limits kLimits{kMaxSvgTagBytes, kMaxSvgDepth, kMaxSvgOpenBytes};
 
 bool Damaged(std::string_view why, std::string* err) {
     *err = texts::Format(texts::Text::kReaderDamagedSvg, {{"why", why}});
     return false;
-}
-
-void SkipSpace(std::string_view tag, std::size_t* i) {
-    while (*i < tag.size() && IsXmlSpace(tag[*i])) {
-        ++*i;
-    }
-}
-
-// One attribute from tag[*i]: its name, '=', a quoted value.
-bool NextAttribute(std::string_view tag, std::size_t* at, std::string_view* name,
-                   std::string_view* raw, std::string* err) {
-    std::size_t& i = *at;
-    const std::size_t name_from = i;
-    while (i < tag.size() && tag[i] != '=' && !IsXmlSpace(tag[i])) {
-        ++i;
-    }
-    *name = tag.substr(name_from, i - name_from);
-    SkipSpace(tag, &i);
-    if (name->empty() || i == tag.size() || tag[i] != '=') {
-        return Damaged("an attribute without a value", err);
-    }
-    ++i;
-    SkipSpace(tag, &i);
-    if (i == tag.size() || (tag[i] != '"' && tag[i] != '\'')) {
-        return Damaged("an attribute value without quotes", err);
-    }
-    const std::size_t close = tag.find(tag[i], i + 1);
-    if (close == std::string_view::npos) {
-        return Damaged("an attribute value without its closing quote", err);
-    }
-    *raw = tag.substr(i + 1, close - i - 1);
-    i = close + 1;
-    if (i < tag.size() && !IsXmlSpace(tag[i])) {
-        return Damaged("attributes without space between them", err);
-    }
-    return true;
 }
 
 // An attribute's name for a message: printable, and cut where it is long.
@@ -173,391 +38,115 @@ std::string NameToShow(std::string_view name) {
     return shown;
 }
 
-// Each attribute once, as XML has it: false, naming it, for one given twice. names is
-// the tag's attribute names, in any order afterwards.
-bool CheckOnce(std::vector<std::string_view>* names, std::string* err) {
-    std::sort(names->begin(), names->end());
-    const auto twice = std::adjacent_find(names->begin(), names->end());
-    if (twice == names->end()) {
-        return true;
+// What is wrong with an SVG's XML, in words.
+std::string DamageOf(xml::Problem problem, std::string_view detail) {
+    using xml::Problem;
+    switch (problem) {
+        case Problem::kNotXml:
+            return std::string(texts::Get(texts::Text::kReaderNotAPicture));
+        case Problem::kTruncated:
+            return std::string(texts::Get(texts::Text::kReaderTruncatedSvg));
+        case Problem::kTextOutsideRoot:
+            return "text after the svg element";
+        case Problem::kMarkupNotXml:
+            return "markup that is not XML";
+        case Problem::kCDataOutsideRoot:
+            return "a CDATA section outside the svg element";
+        case Problem::kDoctypeInsideRoot:
+            return "a document type inside the picture";
+        case Problem::kDoctypeDeclarations:
+            return "a document type with declarations of its own";
+        case Problem::kTagWithoutName:
+            return "a tag without a name";
+        case Problem::kSecondRoot:
+            return "a second root element";
+        case Problem::kUnmatchedEndTag:
+            return "an end tag that closes no open element";
+        case Problem::kTagTooLong:
+            return "a tag longer than " + std::to_string(kMaxSvgTagBytes >> 20) + " MiB";
+        case Problem::kNestedTooDeeply:
+            return "elements nested too deeply";
+        case Problem::kAttributeWithoutValue:
+            return "an attribute without a value";
+        case Problem::kAttributeWithoutQuotes:
+            return "an attribute value without quotes";
+        case Problem::kAttributeUnclosed:
+            return "an attribute value without its closing quote";
+        case Problem::kAttributesWithoutSpace:
+            return "attributes without space between them";
+        case Problem::kAttributeTwice:
+            return "the attribute \"" + NameToShow(detail) + "\" given twice in one tag";
     }
-    return Damaged("the attribute \"" + NameToShow(*twice) + "\" given twice in one tag", err);
+    return {};
 }
 
-// The attributes after the name, from tag[i] on; names is room for their names.
-bool ReadAttributes(std::string_view tag, std::size_t i, Attributes* attributes,
-                    std::vector<std::string_view>* names, std::string* err) {
-    names->clear();
-    while (true) {
-        SkipSpace(tag, &i);
-        if (i == tag.size()) {
-            return CheckOnce(names, err);
-        }
-        std::string_view name;
-        std::string_view raw;
-        if (!NextAttribute(tag, &i, &name, &raw, err)) {
-            return false;
-        }
-        names->push_back(name);
-        if (name == "xmlns" || name.starts_with("xmlns:")) {
-            const auto uri = AttributeValue(raw);
-            attributes->bindings.push_back(
-                {std::string(name.substr(std::min<std::size_t>(name.size(), 6))),
-                 uri && *uri == kCarpetNamespace});
-        } else if (name == "key") {
-            attributes->key = raw;
-        } else if (name == "value") {
-            attributes->value = raw;
-        }
-    }
-}
-
-// Walks an SVG as it streams past, keeping only what is open: the element names and
-// their namespace declarations. Entries are read from the carpet namespace's <entry>
-// elements inside a <metadata> element; comments, CDATA sections, processing
-// instructions and text are passed over unread.
-class SvgReader {
+// Reads the entries of an SVG's <metadata> as the scanner hands out its tags: the carpet
+// namespace's <entry> elements inside a <metadata> element, and nothing else.
+class SvgRecipe final : public xml::Handler {
   public:
-    explicit SvgReader(Found* found) : found_(found) {}
+    explicit SvgRecipe(Found* found) : found_(found) {}
 
-    bool Feed(std::string_view bytes, std::string* err) {
-        for (std::size_t i = 0; i < bytes.size();) {
-            if (!Step(bytes, &i, err)) {
-                return false;
-            }
-        }
-        return true;
-    }
+    void Watch(const xml::Scanner* scanner) { scanner_ = scanner; }
 
-    // At the bound of a large picture: whether the <metadata> that holds the recipe has
-    // closed.
-    bool RecipeRead(std::string* err) const {
-        if (!recipe_closed_) {
-            *err = texts::Format(texts::Text::kReaderSvgTooLarge,
-                                 {{"size", std::to_string(kMaxWholeBytes >> 20)}});
-            return false;
-        }
-        return true;
-    }
+    // Whether a <metadata> with entries has closed.
+    bool RecipeRead() const { return recipe_closed_; }
 
-    bool Finish(std::string* err) const {
-        if (!seen_root_) {
+    bool Root(std::string_view name, std::string* err) override {
+        if (xml::LocalName(name) != "svg") {
             *err = texts::Get(texts::Text::kReaderNotAPicture);
             return false;
         }
-        if (state_ != State::kText || !open_.empty()) {
-            *err = texts::Get(texts::Text::kReaderTruncatedSvg);
+        return true;
+    }
+
+    bool StartTag(std::string_view name, const std::vector<xml::Attribute>& attributes, bool empty,
+                  std::string* err) override {
+        const bool is_metadata = xml::LocalName(name) == "metadata";
+        const bool in_metadata = is_metadata || metadata_depth_ != 0;
+        if (in_metadata && xml::LocalName(name) == "entry" &&
+            scanner_->NamespaceOf(xml::Prefix(name)) == kCarpetNamespace &&
+            !ReadEntry(attributes, err)) {
             return false;
         }
+        if (is_metadata && metadata_depth_ == 0 && !empty) {
+            metadata_depth_ = scanner_->Depth();
+        }
         return true;
+    }
+
+    bool EndTag(std::string_view name, std::string*) override {
+        recipe_closed_ |= xml::LocalName(name) == "metadata" && !found_->entries.empty();
+        if (scanner_->Depth() == metadata_depth_) {
+            metadata_depth_ = 0;
+        }
+        return true;
+    }
+
+    std::string Reason(xml::Problem problem, std::string_view detail) const override {
+        std::string why = DamageOf(problem, detail);
+        if (problem == xml::Problem::kNotXml || problem == xml::Problem::kTruncated) {
+            return why;
+        }
+        std::string err;
+        Damaged(why, &err);
+        return err;
     }
 
   private:
-    enum class State { kText, kOpen, kMarkup, kComment, kCData, kInstruction, kDoctype, kTag };
-
-    struct Element {
-        std::string name;
-        std::vector<std::string> declared;
-        bool in_metadata;
-    };
-    // What an open element or a namespace declaration costs to keep, besides its name.
-    static constexpr std::size_t kKeptBytes = 64;
-
-    bool Step(std::string_view bytes, std::size_t* at, std::string* err) {
-        std::size_t& i = *at;
-        const char c = bytes[i];
-        switch (state_) {
-            case State::kText:
-                return Text(bytes, at, err);
-            case State::kOpen:
-                Open(c);
-                break;
-            case State::kMarkup:
-                if (!Markup(c, err)) {
-                    return false;
-                }
-                break;
-            case State::kComment:
-                SkipPast(bytes, at, '-', 2);
-                return true;
-            case State::kCData:
-                SkipPast(bytes, at, ']', 2);
-                return true;
-            case State::kInstruction:
-                SkipPast(bytes, at, '?', 1);
-                return true;
-            case State::kDoctype:
-                if (!Doctype(c, err)) {
-                    return false;
-                }
-                break;
-            case State::kTag:
-                return TagBytes(bytes, at, err);
-        }
-        ++i;
-        return true;
-    }
-
-    // Character data up to the next '<'.
-    bool Text(std::string_view bytes, std::size_t* at, std::string* err) {
-        std::size_t& i = *at;
-        const char* lt =
-            static_cast<const char*>(std::memchr(bytes.data() + i, '<', bytes.size() - i));
-        const std::size_t end =
-            lt == nullptr ? bytes.size() : static_cast<std::size_t>(lt - bytes.data());
-        if (open_.empty()) {
-            // Outside the root only white space.
-            for (std::size_t k = i; k < end; ++k) {
-                if (!IsXmlSpace(bytes[k])) {
-                    if (!seen_root_) {
-                        *err = texts::Get(texts::Text::kReaderNotAPicture);
-                        return false;
-                    }
-                    return Damaged("text after the svg element", err);
-                }
+    bool ReadEntry(const std::vector<xml::Attribute>& attributes, std::string* err) {
+        std::optional<std::string_view> raw_key;
+        std::optional<std::string_view> raw_value;
+        for (const xml::Attribute& attribute : attributes) {
+            if (attribute.name == "key") {
+                raw_key = attribute.raw;
+            } else if (attribute.name == "value") {
+                raw_value = attribute.raw;
             }
         }
-        i = end;
-        if (lt != nullptr) {
-            state_ = State::kOpen;
-            ++i;
-        }
-        return true;
-    }
-
-    // The byte after a '<'.
-    void Open(char c) {
-        if (c == '!') {
-            markup_ = "<!";
-            state_ = State::kMarkup;
-        } else if (c == '?') {
-            run_ = 0;
-            state_ = State::kInstruction;
-        } else {
-            tag_.clear();
-            tag_ += c;
-            quote_ = 0;
-            state_ = State::kTag;
-        }
-    }
-
-    bool Doctype(char c, std::string* err) {
-        if (quote_ != 0) {
-            quote_ = c == quote_ ? 0 : quote_;
-        } else if (c == '"' || c == '\'') {
-            quote_ = c;
-        } else if (c == '[') {
-            return Damaged("a document type with declarations of its own", err);
-        } else if (c == '>') {
-            state_ = State::kText;
-        }
-        return true;
-    }
-
-    // Passes over bytes up to a '>' that follows at least needed of repeated ("-->",
-    // "]]>", "?>"), carrying the run of them from block to block.
-    void SkipPast(std::string_view bytes, std::size_t* at, char repeated, int needed) {
-        std::size_t i = *at;
-        // The run of repeated bytes just before end, continuing the one carried when
-        // it reaches back to i.
-        const auto run_before = [&](std::size_t end) {
-            std::size_t k = end;
-            while (k > i && bytes[k - 1] == repeated) {
-                --k;
-            }
-            const auto run = static_cast<int>(std::min<std::size_t>(end - k, 2));
-            return k == i ? std::min(run_ + run, 2) : run;
-        };
-        while (i < bytes.size()) {
-            const auto* gt =
-                static_cast<const char*>(std::memchr(bytes.data() + i, '>', bytes.size() - i));
-            if (gt == nullptr) {
-                run_ = run_before(bytes.size());
-                *at = bytes.size();
-                return;
-            }
-            const auto end = static_cast<std::size_t>(gt - bytes.data());
-            if (run_before(end) >= needed) {
-                state_ = State::kText;
-                *at = end + 1;
-                return;
-            }
-            run_ = 0;
-            i = end + 1;
-        }
-        *at = i;
-    }
-
-    bool Markup(char c, std::string* err) {
-        markup_ += c;
-        static constexpr std::string_view kComment = "<!--";
-        static constexpr std::string_view kCData = "<![CDATA[";
-        static constexpr std::string_view kDoctype = "<!DOCTYPE";
-        if (markup_ == kComment) {
-            run_ = 0;
-            state_ = State::kComment;
-        } else if (markup_ == kCData) {
-            if (open_.empty()) {
-                return Damaged("a CDATA section outside the svg element", err);
-            }
-            run_ = 0;
-            state_ = State::kCData;
-        } else if (markup_ == kDoctype) {
-            if (seen_root_) {
-                return Damaged("a document type inside the picture", err);
-            }
-            quote_ = 0;
-            state_ = State::kDoctype;
-        } else if (!kComment.starts_with(markup_) && !kCData.starts_with(markup_) &&
-                   !kDoctype.starts_with(markup_)) {
-            if (!seen_root_) {
-                *err = texts::Get(texts::Text::kReaderNotAPicture);
-                return false;
-            }
-            return Damaged("markup that is not XML", err);
-        }
-        return true;
-    }
-
-    // Collects a tag up to its '>' outside quotes.
-    bool TagBytes(std::string_view bytes, std::size_t* at, std::string* err) {
-        std::size_t i = *at;
-        const std::size_t from = i;
-        bool closed = false;
-        for (; i < bytes.size(); ++i) {
-            const char c = bytes[i];
-            if (quote_ != 0) {
-                quote_ = c == quote_ ? 0 : quote_;
-            } else if (c == '"' || c == '\'') {
-                quote_ = c;
-            } else if (c == '>') {
-                closed = true;
-                break;
-            }
-        }
-        if (tag_.size() + (i - from) > kMaxSvgTagBytes) {
-            return Damaged("a tag longer than " + std::to_string(kMaxSvgTagBytes >> 20) + " MiB",
-                           err);
-        }
-        tag_.append(bytes.data() + from, i - from);
-        if (closed) {
-            ++i;
-            state_ = State::kText;
-        }
-        *at = i;
-        return !closed || Tag(err);
-    }
-
-    // The namespace a prefix stands for here is the carpet's: its nearest declaration.
-    bool IsCarpetPrefix(std::string_view prefix, const std::vector<Binding>& own) const {
-        for (auto b = own.rbegin(); b != own.rend(); ++b) {
-            if (b->prefix == prefix) {
-                return b->carpet;
-            }
-        }
-        const auto scope = scopes_.find(prefix);
-        return scope != scopes_.end() && scope->second.back();
-    }
-
-    bool Tag(std::string* err) {
-        std::string_view tag = tag_;
-        if (tag.starts_with('/')) {
-            return EndTag(tag.substr(1), err);
-        }
-        const bool empty = tag.ends_with('/');
-        if (empty) {
-            tag.remove_suffix(1);
-        }
-        std::size_t i = 0;
-        while (i < tag.size() && !IsXmlSpace(tag[i])) {
-            ++i;
-        }
-        const std::string_view name = tag.substr(0, i);
-        if (!CheckName(name, err)) {
-            return false;
-        }
-        // Every tag's attributes are read, to be well-formed; only namespace declarations
-        // and an entry's key and value are kept.
-        Attributes attributes;
-        const bool is_entry = LocalName(name) == "entry";
-        if (!ReadAttributes(tag, i, &attributes, &attribute_names_, err)) {
-            return false;
-        }
-        const bool in_metadata =
-            LocalName(name) == "metadata" || (!open_.empty() && open_.back().in_metadata);
-        if (in_metadata && is_entry && IsCarpetPrefix(Prefix(name), attributes.bindings) &&
-            !ReadEntry(attributes.key, attributes.value, err)) {
-            return false;
-        }
-        return empty || OpenElement(name, std::move(attributes.bindings), in_metadata, err);
-    }
-
-    // A start tag's name, and the root's: the svg element, and only one.
-    bool CheckName(std::string_view name, std::string* err) {
-        if (name.empty() || name.find_first_of("\"'=<&") != std::string_view::npos) {
-            if (!seen_root_) {
-                *err = texts::Get(texts::Text::kReaderNotAPicture);
-                return false;
-            }
-            return Damaged("a tag without a name", err);
-        }
-        if (!seen_root_) {
-            if (LocalName(name) != "svg") {
-                *err = texts::Get(texts::Text::kReaderNotAPicture);
-                return false;
-            }
-            seen_root_ = true;
-        } else if (open_.empty()) {
-            return Damaged("a second root element", err);
-        }
-        return true;
-    }
-
-    bool EndTag(std::string_view name, std::string* err) {
-        while (!name.empty() && IsXmlSpace(name.back())) {
-            name.remove_suffix(1);
-        }
-        if (open_.empty() || open_.back().name != name) {
-            return Damaged("an end tag that closes no open element", err);
-        }
-        open_bytes_ -= open_.back().name.size() + kKeptBytes;
-        for (const std::string& prefix : open_.back().declared) {
-            open_bytes_ -= prefix.size() + kKeptBytes;
-            const auto scope = scopes_.find(prefix);
-            scope->second.pop_back();
-            if (scope->second.empty()) {
-                scopes_.erase(scope);
-            }
-        }
-        recipe_closed_ |= LocalName(name) == "metadata" && !found_->entries.empty();
-        open_.pop_back();
-        return true;
-    }
-
-    bool OpenElement(std::string_view name, std::vector<Binding> bindings, bool in_metadata,
-                     std::string* err) {
-        open_bytes_ += name.size() + kKeptBytes;
-        for (const Binding& b : bindings) {
-            open_bytes_ += b.prefix.size() + kKeptBytes;
-        }
-        if (open_bytes_ > kMaxSvgOpenBytes || open_.size() == kMaxSvgDepth) {
-            return Damaged("elements nested too deeply", err);
-        }
-        Element element{std::string(name), {}, in_metadata};
-        for (Binding& b : bindings) {
-            scopes_[b.prefix].push_back(b.carpet);
-            element.declared.push_back(std::move(b.prefix));
-        }
-        open_.push_back(std::move(element));
-        return true;
-    }
-
-    bool ReadEntry(std::optional<std::string_view> raw_key,
-                   std::optional<std::string_view> raw_value, std::string* err) {
         if (!raw_key || !raw_value) {
             return Damaged("a recipe entry without its key or value", err);
         }
-        const auto key = AttributeValue(*raw_key);
+        const auto key = xml::AttributeValue(*raw_key);
         if (!key) {
             return Damaged("a recipe entry with an entity it does not expand", err);
         }
@@ -568,7 +157,7 @@ class SvgReader {
             *err = "a recipe entry is longer than a recipe holds";
             return false;
         }
-        auto value = AttributeValue(*raw_value);
+        auto value = xml::AttributeValue(*raw_value);
         if (!value) {
             return Damaged("a recipe entry with an entity it does not expand", err);
         }
@@ -576,31 +165,75 @@ class SvgReader {
     }
 
     Found* found_;
-    State state_ = State::kText;
-    bool seen_root_ = false;
+    const xml::Scanner* scanner_ = nullptr;
+    // The depth of the outermost open <metadata>; 0 outside one.
+    std::size_t metadata_depth_ = 0;
     bool recipe_closed_ = false;
-    std::string markup_;
-    std::string tag_;
-    char quote_ = 0;
-    int run_ = 0;
-    std::vector<Element> open_;
-    // Each prefix's declarations in force, the nearest last.
-    std::map<std::string, std::vector<bool>, std::less<>> scopes_;
-    std::size_t open_bytes_ = 0;
-    // Room for a tag's attribute names, kept from tag to tag.
-    std::vector<std::string_view> attribute_names_;
 };
+
+std::string TooLarge() {
+    return texts::Format(texts::Text::kReaderSvgTooLarge,
+                         {{"size", std::to_string(kMaxWholeBytes >> 20)}});
+}
+
+// Where the last <metadata> start tag in bytes begins.
+std::optional<std::size_t> LastMetadata(std::string_view bytes) {
+    static constexpr std::string_view kStart = "<metadata";
+    for (std::size_t at = bytes.rfind(kStart); at != std::string_view::npos;
+         at = at == 0 ? std::string_view::npos : bytes.rfind(kStart, at - 1)) {
+        const std::size_t after = at + kStart.size();
+        if (after < bytes.size() &&
+            std::string_view(" \t\r\n/>").find(bytes[after]) != std::string_view::npos) {
+            return at;
+        }
+    }
+    return std::nullopt;
+}
+
+// A large SVG's recipe from its last bytes, as a writer that kept the recipe for the end
+// left it: the last <metadata> element, read as a fragment up to the end of the file
+// with only markup and white space after it.
+bool ReadTailRecipe(const TailSource& tail, Found* found, std::string* err) {
+    std::string bytes;
+    if (!tail(kMaxTailBytes, &bytes, err)) {
+        return false;
+    }
+    if (bytes.size() > kMaxTailBytes) {
+        bytes.erase(0, bytes.size() - kMaxTailBytes);
+    }
+    const auto metadata = LastMetadata(bytes);
+    if (!metadata) {
+        *err = TooLarge();
+        return false;
+    }
+    found->entries.clear();
+    SvgRecipe recipe(found);
+    xml::Scanner scanner(recipe, kLimits, xml::Start::kFragment);
+    recipe.Watch(&scanner);
+    // Bytes that do not end the file as a writer's recipe does are no recipe found.
+    std::string unread;
+    if (!scanner.Feed(std::string_view(bytes).substr(*metadata), &unread) ||
+        !scanner.Finish(&unread) || !recipe.RecipeRead()) {
+        found->entries.clear();
+        *err = TooLarge();
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
-bool ReadSvgRecipe(std::string_view start, BytePuller& in, Found* found, std::string* err) {
-    SvgReader reader(found);
+bool ReadSvgRecipe(std::string_view start, BytePuller& in, const TailSource& tail, Found* found,
+                   std::string* err) {
+    SvgRecipe recipe(found);
+    xml::Scanner scanner(recipe, kLimits);
+    recipe.Watch(&scanner);
     std::uint64_t pulled = start.size();
     // A UTF-8 byte order mark may come first.
     if (start.starts_with("\xEF\xBB\xBF")) {
         start.remove_prefix(3);
     }
-    if (!reader.Feed(start, err)) {
+    if (!scanner.Feed(start, err)) {
         return false;
     }
     while (true) {
@@ -609,17 +242,26 @@ bool ReadSvgRecipe(std::string_view start, BytePuller& in, Found* found, std::st
             return false;
         }
         if (block.empty()) {
-            return reader.Finish(err);
+            return scanner.Finish(err);
         }
         const std::uint64_t room = kMaxWholeBytes - pulled;
         if (block.size() > room) {
-            // A large picture: its recipe within the first bytes, or none.
+            // A large picture: its recipe within the first bytes, else within the last.
             found->read_in_part = true;
-            return reader.Feed(block.substr(0, static_cast<std::size_t>(room)), err) &&
-                   reader.RecipeRead(err);
+            if (!scanner.Feed(block.substr(0, static_cast<std::size_t>(room)), err)) {
+                return false;
+            }
+            if (recipe.RecipeRead()) {
+                return true;
+            }
+            if (!tail) {
+                *err = TooLarge();
+                return false;
+            }
+            return ReadTailRecipe(tail, found, err);
         }
         pulled += block.size();
-        if (!reader.Feed(block, err)) {
+        if (!scanner.Feed(block, err)) {
             return false;
         }
     }

@@ -120,7 +120,7 @@ constexpr Entry kTable[] = {
     {kPrintFailedTitle, "print-failed.title", "Carpet not printed"},
     {kPrintFailedText, "print-failed.text", "The carpet could not be printed: {reason}"},
     {kPrintDocumentName, "print.document", "Carpet {pattern}"},
-    {kPdfFilter, "dialog.pdf-filter", "PDF documents (*.pdf)"},
+    {kPdfFilter, "dialog.pdf-filter", "PDF documents, for printing (*.pdf)"},
     {kPrinterRefused, "print.refused", "the printer did not take the page"},
     {kDesktopGenericName, "desktop.generic-name", "Carpet Drawing"},
     {kDesktopSummary, "desktop.summary",
@@ -238,6 +238,9 @@ constexpr Entry kTable[] = {
     {kKeyShift, "key.shift", "Shift"},
     {kKeyAlt, "key.alt", "Alt"},
     {kReaderNotAPicture, "reader.not-a-picture", "neither a PNG nor an SVG picture"},
+    {kReaderPdf, "reader.pdf",
+     "a PDF is for printing and is not drawn again; open the carpet's PNG or SVG picture "
+     "instead"},
     {kReaderNoRecipe, "reader.no-recipe", "the picture holds no carpet recipe"},
     {kReaderCompressed, "reader.compressed",
      "the picture's recipe is compressed, which this program does not read"},

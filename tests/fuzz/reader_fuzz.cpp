@@ -1,6 +1,7 @@
 // The recipe reader under fuzzing, with the text of links and pastes: libFuzzer calls
 // LLVMFuzzerTestOneInput with mutated files, and the native tests call it with every
 // file of the corpus. It aborts when the reader's promises do not hold.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -110,12 +111,51 @@ void CheckPastes(std::string_view bytes, const Outcome& picture, const ReadOptio
     }
 }
 
+// Bytes after this marker are the last bytes of an SVG too large to read whole, whose
+// front holds no recipe, so that the reader looks for it at the end.
+constexpr std::string_view kTailMarker = "tail:";
+
+// A large SVG's front: the root, then white space past the bound.
+const std::string& LargeFront() {
+    static const std::string front = "<svg>" + std::string(carpet::recipe::kMaxHeadBytes, ' ');
+    return front;
+}
+
+// The end read as a file's and as a page's slices says the same, in one line, however the
+// front arrives; the end is asked for once, and for no more than the bound.
+void CheckTail(std::string_view tail) {
+    Outcome from_file;
+    std::size_t asked = 0;
+    int calls = 0;
+    const carpet::recipe::TailSource tail_source = [&](std::size_t size, std::string* bytes,
+                                                       std::string*) {
+        asked = size;
+        ++calls;
+        *bytes = tail.substr(tail.size() - std::min(size, tail.size()));
+        return true;
+    };
+    from_file.ok = ReadCarpet(MemorySource(LargeFront(), 1 << 16), tail_source, {},
+                              &from_file.carpet, &from_file.err);
+    CheckReason(from_file);
+    Outcome from_ends;
+    from_ends.ok = carpet::recipe::ReadCarpetFromEnds(LargeFront(), tail, {}, &from_ends.carpet,
+                                                      &from_ends.err);
+    CheckReason(from_ends);
+    if (!(from_file == from_ends) || calls != 1 || asked > carpet::recipe::kMaxTailBytes) {
+        std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string bytes(size, '\0');
     if (size > 0) {
         std::memcpy(bytes.data(), data, size);
+    }
+    if (std::string_view(bytes).starts_with(kTailMarker)) {
+        CheckTail(std::string_view(bytes).substr(kTailMarker.size()));
+        return 0;
     }
     bytes = WithTrueCrcs(std::move(bytes));
     const ReadOptions with_zlib{codec::InflateZlib};

@@ -929,6 +929,36 @@ TEST_F(QtOpenTest, APictureFromAnotherProgramShowsItsCarpet) {
     const QString svg = folder_.filePath("rendered.svg");
     ASSERT_EQ(QProcess::execute(CARPET_RENDER_PATH, {"--pattern", "010111010", "-o", svg}), 0);
     const carpet::NamedCarpet from_svg{*carpet::Pattern::FromBits("010111010"), std::nullopt};
+    // Larger than the reader reads whole: a run of 400 passes, its recipe at the front, and
+    // one with its recipe at the end, as carpet-render once wrote such a run.
+    QStringList seeds;
+    for (int tick = 1; tick <= 400; ++tick) {
+        seeds << QString::number(tick);
+    }
+    const QString long_run = folder_.filePath("long-run.svg");
+    const QStringList run{"--seed", seeds.join(',')};
+    ASSERT_EQ(QProcess::execute(CARPET_RENDER_PATH, run + QStringList{"-o", long_run}), 0);
+    QProcess patterns;
+    patterns.start(CARPET_RENDER_PATH, run + QStringList{"--format", "pattern"});
+    ASSERT_TRUE(patterns.waitForFinished());
+    const QString last_pattern =
+        QString(patterns.readAllStandardOutput()).trimmed().split('\n').last();
+    const carpet::NamedCarpet from_long_run{*carpet::Pattern::FromBits(last_pattern.toStdString()),
+                                            400};
+    const carpet::NamedCarpet from_recipe_at_end{*carpet::Pattern::FromBits("101111101"), 77};
+    const QString recipe_at_end = folder_.filePath("recipe-at-end.svg");
+    {
+        std::string bytes = carpet::svg::Header(560, 485, 0xF0F0F0);
+        while (bytes.size() <= carpet::recipe::kMaxHeadBytes) {
+            carpet::svg::AppendRectangle(bytes, 1, 1, 406, 406);
+        }
+        bytes += carpet::svg::Footer(
+            carpet::recipe::Describe(from_recipe_at_end.pattern, 77, "carpet-render 1.0.0"));
+        QFile file(recipe_at_end);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes.data(), static_cast<qint64>(bytes.size())),
+                  static_cast<qint64>(bytes.size()));
+    }
     const QString fixtures = CARPET_FIXTURES;
     const struct {
         QString path;
@@ -937,6 +967,8 @@ TEST_F(QtOpenTest, APictureFromAnotherProgramShowsItsCarpet) {
         {fixtures + "/saved-by-windows.png", NamedByPng(fixtures + "/saved-by-windows.png")},
         {fixtures + "/saved-by-linux.png", NamedByPng(fixtures + "/saved-by-linux.png")},
         {svg, from_svg},
+        {long_run, from_long_run},
+        {recipe_at_end, from_recipe_at_end},
     };
     for (const auto& way : Ways()) {
         for (const auto& picture : pictures) {

@@ -19,6 +19,7 @@
 #include <tuple>
 #include <vector>
 
+#include "carpet/recipe_reader.hpp"
 #include "carpet/svg_picture.hpp"
 #include "carpet/texts.hpp"
 #include "file_dialogs.hpp"
@@ -618,6 +619,22 @@ TEST_F(PictureTest, ADroppedPictureIsOpenedAndAFileWithoutARecipeIsRefused) {
     ASSERT_TRUE(PumpUntil([this] { return form_->Presses().History().Size() == 2; }));
     EXPECT_EQ(*form_->Presses().Shown(), (carpet::NamedCarpet{svg_pattern, 12345u}));
     ExpectArea(&svg_pattern, "an SVG dropped");
+    Chord({VK_CONTROL}, 'Z');
+    // Larger than the reader reads whole, its recipe at the end, as carpet-render once wrote
+    // a run of several passes: read from the file's end.
+    const carpet::Pattern long_pattern = carpet::Pattern::FromBits("110011011").value();
+    std::string long_svg = carpet::svg::Header(560, 485, 0xF0F0F0);
+    while (long_svg.size() <= carpet::recipe::kMaxHeadBytes) {
+        carpet::svg::AppendRectangle(long_svg, 1, 1, 406, 406);
+    }
+    long_svg +=
+        carpet::svg::Footer(carpet::recipe::Describe(long_pattern, 77u, "carpet-render 1.0.0"));
+    const std::wstring long_path = folder_ + L"\\long.svg";
+    WriteFileBytes(long_path, long_svg);
+    DropFiles(Window(), {long_path});
+    const carpet::NamedCarpet long_named{long_pattern, 77u};
+    ASSERT_TRUE(PumpUntil([&] { return *form_->Presses().Shown() == long_named; }))
+        << "a long SVG dropped";
     Chord({VK_CONTROL}, 'Z');
 
     for (const auto& drop : refused) {

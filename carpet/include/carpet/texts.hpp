@@ -150,6 +150,7 @@ enum class Text {
     kKeyAlt,
     // Why a picture or the clipboard names no carpet.
     kReaderNotAPicture,
+    kReaderPdf,
     kReaderNoRecipe,
     kReaderCompressed,
     kReaderLargeWithoutRecipe,
