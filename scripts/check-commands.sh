@@ -151,9 +151,7 @@ stage "a short fuzz (scripts/fuzz.sh $fuzz_seconds)" scripts/fuzz.sh "$fuzz_seco
 stage "what Orca speaks (tests/qt/orca_test.sh)" sh -c \
     'cmake --preset native >/dev/null && cmake --build --preset native --target carpet carpet-render &&
      tests/qt/orca_test.sh'
-stage "the options, a plain build (scripts/check-options.sh plain)" scripts/check-options.sh plain
-stage "the options configured (scripts/check-options.sh --configure-only native win32)" \
-    scripts/check-options.sh --configure-only native win32
+stage "every combination of the options (scripts/check-options.sh)" scripts/check-options.sh
 stage "two builds the same bytes (scripts/check-reproducible.sh)" scripts/check-reproducible.sh
 stage "the icon drawn anew (scripts/make-icon.sh)" icon_drawn_anew
 stage "the screenshots taken anew (scripts/screenshot.sh)" screenshots_taken_anew
