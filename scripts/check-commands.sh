@@ -9,6 +9,7 @@
 # stage runs; the run fails when one did.
 # Usage: scripts/check-commands.sh [FUZZ_SECONDS]   (10 unless told)
 set -uo pipefail
+self="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
 cd "$(dirname "$0")/.." || exit
 
 # Prints a duration in seconds as minutes and seconds.
@@ -143,7 +144,8 @@ log=build/check-commands.log
 started=$SECONDS
 failed=()
 
-# What the harness itself uses: a virtual display, xdotool, ImageMagick's identify.
+# Each command installs what it lacks; this installs it all at once, with what the stages
+# here use themselves: a virtual display, xdotool and ImageMagick's identify.
 stage "installing what the commands need" \
     scripts/install-deps.sh native win32 web package fuzz orca screenshot bench peers
 stage "the package check (scripts/package.sh)" scripts/package.sh
@@ -157,9 +159,9 @@ stage "the icon drawn anew (scripts/make-icon.sh)" icon_drawn_anew
 stage "the screenshots taken anew (scripts/screenshot.sh)" screenshots_taken_anew
 stage "the benchmarks, quick (scripts/bench.sh --quick)" scripts/bench.sh --quick
 stage "the Linux window opened and closed (scripts/run.sh)" \
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --opened ctrl+q scripts/run.sh
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$self" --opened ctrl+q scripts/run.sh
 stage "the Windows program opened and closed (scripts/run-windows.sh)" \
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --opened alt+F4 scripts/run-windows.sh
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$self" --opened alt+F4 scripts/run-windows.sh
 stage "the page served (scripts/run-web.sh)" serve_and_fetch
 
 if [ ${#failed[@]} -gt 0 ]; then
