@@ -66,9 +66,11 @@ try_plain() {
     local folder=build/options/plain
     printf 'check-options: plain, no preset ... '
     rm -rf "$folder"
+    # Built, its carpet-render is one static file, as the README says.
     if cmake -B "$folder" >>"$log" 2>&1 &&
         ! grep -E "$developer_tools" "$folder/CMakeCache.txt" >>"$log" &&
-        { [ "$build" = 0 ] || cmake --build "$folder" >>"$log" 2>&1; }; then
+        { [ "$build" = 0 ] || { cmake --build "$folder" >>"$log" 2>&1 &&
+            readelf -d "$folder/tools/carpet-render" | grep -q 'no dynamic section'; }; }; then
         echo ok
         rm -rf "$folder"
     else

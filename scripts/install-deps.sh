@@ -26,8 +26,9 @@ web=("${catalogues[@]}" emscripten nodejs terser chromium chromium-driver python
      poppler-utils)
 # Making and checking the .deb and the Windows installer.
 package=(dpkg-dev lintian file unzip desktop-file-utils appstream nsis xdotool)
-# The recipe reader's fuzzer: clang with libFuzzer and the sanitizers' runtimes.
-fuzz=("${catalogues[@]}" cmake ninja-build clang-14 libclang-rt-14-dev libpng-dev zlib1g-dev)
+# The recipe reader's fuzzer: clang with libFuzzer and the sanitizers' runtimes, and
+# llvm-symbolizer, which names the functions in its reports.
+fuzz=("${catalogues[@]}" cmake ninja-build clang-14 libclang-rt-14-dev llvm-14 libpng-dev zlib1g-dev)
 # The Linux window read aloud by Orca on a virtual display (tests/qt/orca_test.sh).
 orca=(orca dbus at-spi2-core openbox xdotool xvfb xauth)
 

@@ -46,5 +46,9 @@ rm -rf dist
 mkdir dist
 cp "$deb" "$installer" "$zip" "$web_zip" build/web/dist/carpet.html dist/
 (cd dist && sha256sum -- * >SHA256SUMS)
+# The README tells where each file is.
+for file in dist/*; do
+    grep -qF "\`$file\`" README.md || { echo "package: README.md does not name \`$file\`" >&2; exit 1; }
+done
 echo "package: dist/"
 cat dist/SHA256SUMS

@@ -7,10 +7,17 @@
 # docs/screenshot-linux-menu.png and docs/screenshot-linux-export.png (its context menu
 # and export dialog) and docs/screenshot-web.png (the page in headless Chromium), with
 # docs/screenshot-web-menu.png and docs/screenshot-web-export.png (its menu and its
-# Export picture dialog).
-# Usage: scripts/screenshot.sh [win32] [linux] [web]   (all three when none is named)
+# Export picture dialog). --into FOLDER writes them there instead of docs/.
+# Usage: scripts/screenshot.sh [--into FOLDER] [win32] [linux] [web]   (all three when none is named)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The copy started on a virtual display is told the folder through the environment.
+if [ "${1:-}" = --into ]; then
+    CARPET_SHOTS=$2
+    shift 2
+fi
+export CARPET_SHOTS=${CARPET_SHOTS:-docs}
+mkdir -p "$CARPET_SHOTS"
 # The README's pictures are of the English programs, whatever the desktop's language.
 export LC_ALL=C.UTF-8 LANGUAGE=
 
@@ -42,18 +49,18 @@ photograph_win32() {
     # The button has the focus: Space presses it, wherever it is.
     xdotool key space
     sleep 1
-    import -window "$window" docs/screenshot-win32.png
+    import -window "$window" "$CARPET_SHOTS"/screenshot-win32.png
     # The context menu is a window of its own above the form: the screen is taken where
     # the form is.
     xdotool key shift+F10
     sleep 1
-    import -window root -crop "$(geometry_of "$window")" +repage docs/screenshot-win32-menu.png
+    import -window root -crop "$(geometry_of "$window")" +repage "$CARPET_SHOTS"/screenshot-win32-menu.png
     xdotool key Escape
     # The export dialog, centred over the form: taken where the form is, as the menu.
     sleep 0.5
     xdotool key ctrl+e
     sleep 1.5
-    import -window root -crop "$(geometry_of "$window")" +repage docs/screenshot-win32-export.png
+    import -window root -crop "$(geometry_of "$window")" +repage "$CARPET_SHOTS"/screenshot-win32-export.png
     xdotool key Escape
     WINEPREFIX="$CARPET_WINEPREFIX" wineserver -k
 }
@@ -67,18 +74,18 @@ photograph_linux() {
     sleep 1
     xdotool windowfocus --sync "$window" key --window "$window" space
     sleep 1
-    import -window "$window" docs/screenshot-linux.png
+    import -window "$window" "$CARPET_SHOTS"/screenshot-linux.png
     # The context menu, a window of its own above the form: the screen where the form is.
     xdotool key --window "$window" shift+F10
     sleep 1
-    import -window root -crop "$(geometry_of "$window")" +repage docs/screenshot-linux-menu.png
+    import -window root -crop "$(geometry_of "$window")" +repage "$CARPET_SHOTS"/screenshot-linux-menu.png
     xdotool key Escape
     sleep 0.5
     # The export dialog, as Ctrl+E opens it.
     xdotool windowfocus --sync "$window" key --window "$window" ctrl+e
     dialog=$(find_window "Export picture")
     sleep 1
-    import -window "$dialog" docs/screenshot-linux-export.png
+    import -window "$dialog" "$CARPET_SHOTS"/screenshot-linux-export.png
     xdotool key Escape
     kill "$program"
 }
@@ -97,20 +104,20 @@ if [[ " $wanted " == *" win32 "* ]]; then
     cmake --build --preset win32 --target carpet
     CARPET_WINEPREFIX="$PWD/build/win32/wineprefix" CARPET_WINE_UNMANAGED=1 \
         xvfb-run -a -s "-screen 0 1024x768x24" "$0" --on-display win32
-    echo "wrote docs/screenshot-win32.png, docs/screenshot-win32-menu.png and docs/screenshot-win32-export.png"
+    echo "wrote $CARPET_SHOTS/screenshot-win32.png, $CARPET_SHOTS/screenshot-win32-menu.png and $CARPET_SHOTS/screenshot-win32-export.png"
 fi
 
 if [[ " $wanted " == *" linux "* ]]; then
     cmake --preset native >/dev/null
     cmake --build --preset native --target carpet
     QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24" "$0" --on-display linux
-    echo "wrote docs/screenshot-linux.png, docs/screenshot-linux-menu.png and docs/screenshot-linux-export.png"
+    echo "wrote $CARPET_SHOTS/screenshot-linux.png, $CARPET_SHOTS/screenshot-linux-menu.png and $CARPET_SHOTS/screenshot-linux-export.png"
 fi
 
 if [[ " $wanted " == *" web "* ]]; then
     cmake --preset web >/dev/null
     cmake --build --preset web
-    /usr/bin/python3 - "$PWD/build/web/site/index.html" docs/screenshot-web{,-menu,-export}.png <<'PY'
+    /usr/bin/python3 - "$PWD/build/web/site/index.html" "$CARPET_SHOTS"/screenshot-web{,-menu,-export}.png <<'PY'
 import os, shutil, sys, time
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -142,5 +149,5 @@ time.sleep(0.3)
 form.screenshot(sys.argv[4])
 driver.quit()
 PY
-    echo "wrote docs/screenshot-web.png, docs/screenshot-web-menu.png and docs/screenshot-web-export.png"
+    echo "wrote $CARPET_SHOTS/screenshot-web.png, $CARPET_SHOTS/screenshot-web-menu.png and $CARPET_SHOTS/screenshot-web-export.png"
 fi

@@ -37,6 +37,24 @@ for size in 16 32 48 64 128 256; do
         grep -q "PNG image data, $size x $size" || { echo "check-deb: no ${size}px icon" >&2; exit 1; }
 done
 test -s "$root/share/icons/hicolor/scalable/apps/$app_id.svg"
+
+# What the package says of the programs names what they write and do: the description,
+# the metainfo's and its release's, and the changelog's.
+metainfo="$root/share/metainfo/$app_id.metainfo.xml"
+describes() {
+    local what=$1 text=$2 word
+    shift 2
+    for word in "$@"; do
+        grep -qi -- "$word" <<<"$text" || { echo "check-deb: $what does not name $word" >&2; exit 1; }
+    done
+}
+pictures=(PNG SVG PDF poster print)
+describes "the Description" "$(dpkg-deb -f "$deb" Description)" "${pictures[@]}"
+describes "the metainfo's description" \
+    "$(sed -n '/<\/name>/,/<launchable/{/<description>/,/<\/description>/p}' "$metainfo")" "${pictures[@]}"
+describes "the release's description" \
+    "$(sed -n '/<release /,/<\/release>/p' "$metainfo")" "${pictures[@]}" "web page"
+describes "the changelog" "$(zcat "$root/share/doc/carpet/changelog.gz")" "${pictures[@]}" "web page"
 zcat "$root/share/man/man1/carpet-render.1.gz" | grep -q '^\.SH OPTIONS'
 # The manual pages in the catalogues' languages.
 for catalogue in "$(dirname "$0")"/../../po/man/*.po; do
