@@ -10,10 +10,11 @@ catalogues=(gettext python3)
 # the PDFs it exports, and Qt's own translations for its dialogs.
 window=(cmake ninja-build g++ qt6-base-dev libgl-dev libx11-dev pkg-config libpng-dev
         zlib1g-dev libcairo2-dev qt6-translations-l10n "${catalogues[@]}")
-# Everything the Linux build and its tests need.
-native=("${window[@]}" libcli11-dev libgtest-dev
+# Everything the Linux build and its tests need: po4a translates the manual pages, and
+# bash (with bash-completion), zsh and fish try the shell completions.
+native=("${window[@]}" libcli11-dev libgtest-dev po4a
         libbenchmark-dev clang-format shellcheck desktop-file-utils appstream qpdf poppler-utils
-        libxtst-dev xvfb xauth xclip)
+        libxtst-dev xvfb xauth xclip bash-completion zsh fish)
 win32=("${catalogues[@]}" cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
        googletest wine wine32:i386 fonts-wine xvfb xauth ghostscript locales)
 screenshot=(xdotool x11-utils imagemagick)
@@ -24,8 +25,10 @@ bench=(xvfb libx11-dev libxext-dev libxtst-dev openbox)
 # The web page and its tests in headless Chromium (its prints rasterised by poppler).
 web=("${catalogues[@]}" emscripten nodejs terser chromium chromium-driver python3 python3-selenium python3-pil
      poppler-utils)
-# Making and checking the .deb and the Windows installer.
-package=(dpkg-dev lintian file unzip desktop-file-utils appstream nsis xdotool)
+# Making and checking the Debian source package and the .deb (dpkg-buildpackage with
+# debhelper, which checks that the native group's build dependencies are there) and the
+# Windows installer.
+package=(dpkg-dev debhelper lintian file unzip desktop-file-utils appstream nsis xdotool)
 # The recipe reader's fuzzer: clang with libFuzzer and the sanitizers' runtimes, and
 # llvm-symbolizer, which names the functions in its reports.
 fuzz=("${catalogues[@]}" cmake ninja-build clang-14 libclang-rt-14-dev llvm-14 libpng-dev zlib1g-dev)
