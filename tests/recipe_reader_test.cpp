@@ -229,7 +229,7 @@ TEST(RecipeReader, ReadsAFileFromItsEnds) {
         {"LargeSvgWithItsRecipeAtTheEnd", header + squares + carpet::svg::Footer(recipe), nullptr,
          nullptr},
         {"LargeSvgWithoutItsEnd", header + squares + carpet::svg::Footer(recipe), "</svg>",
-         "its recipe does not come within them"},
+         "its recipe does not come within the first 16 MiB"},
         {"LargePng",
          Png({Text("Carpet Pattern", "101101101"), Chunk("IDAT", squares),
               Text("Carpet Pattern", "010010010")}),

@@ -37,6 +37,7 @@
 #include "carpet/recipe.hpp"
 #include "carpet/recording_canvas.hpp"
 #include "carpet/sized_picture.hpp"
+#include "carpet/texts.hpp"
 #include "temp_folder.hpp"
 
 extern char** environ;
@@ -1433,7 +1434,9 @@ TEST_P(RenderPoster, PngIsThePictureOfItsSizeWithItsRecipe) {
 // does, and so does a carpet of another depth; past a million it says "more than".
 TEST_F(RenderTest, APostersDescriptionCountsItsSquares) {
     const auto pattern = [](const char* bits) { return *carpet::Pattern::FromBits(bits); };
-    const auto squares = [](std::uint64_t count) { return std::to_string(count) + " squares)"; };
+    const auto squares = [](std::uint64_t count) {
+        return carpet::texts::FormatCount(count) + " squares)";
+    };
     const struct {
         std::vector<std::string> options;
         std::string ends;
@@ -1446,7 +1449,7 @@ TEST_F(RenderTest, APostersDescriptionCountsItsSquares) {
                                      carpet::kSquareLow, carpet::kSquareHigh, carpet::kSquareHigh,
                                      UINT64_MAX))},
         {{"--pattern", "111111111", "--size", "4096", "--depth", "9"},
-         "more than 1000000 squares)"},
+         "more than 1,000,000 squares)"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments = c.options;

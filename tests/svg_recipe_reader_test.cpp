@@ -290,7 +290,8 @@ const std::string kRecipeAtTheEnd =
 // is pulled than the head, nor asked of the end than its last MiB.
 TEST(SvgRecipeReader, ReadsALargePicturesRecipeFromItsEnd) {
     const std::string not_within =
-        "the SVG picture is larger than 16 MiB and its recipe does not come within them";
+        "the SVG picture is larger than 16 MiB and its recipe does not come within the first 16 "
+        "MiB";
     const std::string header = carpet::svg::Header(560, 485, 0xF0F0F0);
     const std::string far_squares(2 << 20, ' ');
     // The end's last MiB reaching back into the bytes read from the front.

@@ -147,7 +147,8 @@ TEST(WrittenPictureReader, ALongSvgWithItsRecipeAtTheEndOpensFromItsFileNotAPipe
     writer.join();
     std::signal(SIGPIPE, previous);
     EXPECT_FALSE(read);
-    EXPECT_NE(err.find("its recipe does not come within them"), std::string::npos) << err;
+    EXPECT_NE(err.find("its recipe does not come within the first 16 MiB"), std::string::npos)
+        << err;
 }
 
 }  // namespace

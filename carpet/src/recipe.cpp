@@ -26,10 +26,10 @@ std::string SizedDescription(const Pattern& pattern, std::optional<std::int32_t>
                            kMostSquaresCounted + 1);
     const bool counted = count <= kMostSquaresCounted;
     const std::uint64_t shown = counted ? count : kMostSquaresCounted;
-    const std::string squares = texts::Fill(
-        texts::Get(counted ? texts::Text::kSquares : texts::Text::kMoreSquares,
-                   static_cast<long>(shown)),
-        {{"count", texts::FormatCount(shown)}});
+    const std::string squares =
+        texts::Fill(texts::Get(counted ? texts::Text::kSquares : texts::Text::kMoreSquares,
+                               static_cast<long>(shown)),
+                    {{"count", texts::FormatCount(shown)}});
     if (size) {
         return texts::Format(texts::Text::kPosterDescription, {{"depth", levels},
                                                                {"size", std::to_string(*size)},
