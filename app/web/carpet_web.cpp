@@ -14,6 +14,7 @@
 #include "carpet/named_carpet.hpp"
 #include "carpet/palette_image.hpp"
 #include "carpet/picture.hpp"
+#include "carpet/png_chunks.hpp"
 #include "carpet/press_state.hpp"
 #include "carpet/raster_canvas.hpp"
 #include "carpet/recipe.hpp"
@@ -96,6 +97,24 @@ std::string Grouped(std::uint64_t count) {
     return {out, static_cast<std::size_t>(length)};
 }
 
+// The page's script's deflate (Module.deflate), at its best compression: the window's
+// picture is small.
+EM_JS(int, ScriptDeflate, (const char* data, int size), {
+    Module["deflated"] = Module["deflate"](HEAPU8.subarray(data, data + size), 9);
+    return Module["deflated"].length;
+});
+EM_JS(void, TakeDeflated, (char* out), {
+    HEAPU8.set(Module["deflated"], out);
+    delete Module["deflated"];
+});
+
+std::string ScriptDeflated(std::string_view data) {
+    std::string out(
+        static_cast<std::size_t>(ScriptDeflate(data.data(), static_cast<int>(data.size()))), '\0');
+    TakeDeflated(out.data());
+    return out;
+}
+
 class ExportedSvg final : public carpet::Canvas {
   public:
     ExportedSvg(std::string header, double total) : out_(std::move(header)), total_(total) {}
@@ -121,19 +140,56 @@ class ExportedSvg final : public carpet::Canvas {
     double squares_ = 0;
 };
 
+// A poster shows no background (its outermost square is its edge), so its PNG is one bit
+// a pixel: palette entry 0 black, 1 white. The page's script deflates the rows with a
+// well-kept deflate and frames them (Module.onExportRows); this makes the head and the
+// rows, each its filter byte (none) and its pixels, eight to a byte, leftmost highest.
+std::string PosterPngHead(std::int32_t size, const carpet::recipe::Entries& recipe) {
+    std::string header;
+    carpet::png_chunks::PutU32(header, static_cast<std::uint32_t>(size));
+    carpet::png_chunks::PutU32(header, static_cast<std::uint32_t>(size));
+    header += std::string_view("\x01\x03\x00\x00\x00", 5);  // 1 bit, palette, no interlace
+    std::string palette;
+    for (const carpet::Pixel colour : {carpet::kBlack, carpet::kWhite}) {
+        palette += static_cast<char>((colour >> 16) & 0xFFu);
+        palette += static_cast<char>((colour >> 8) & 0xFFu);
+        palette += static_cast<char>(colour & 0xFFu);
+    }
+    std::string head(carpet::png_chunks::kSignature);
+    head += carpet::png_chunks::Chunk("IHDR", header);
+    head += carpet::png_chunks::Chunk("PLTE", palette);
+    head += carpet::png_chunks::TextChunks(recipe);
+    return head;
+}
+
+EM_JS(void, TakeExportRows, (const char* data, int size, double done, double total),
+      { Module["onExportRows"](HEAPU8.subarray(data, data + size), done, total); });
+
 bool ExportPng(const carpet::NamedCarpet& carpet, const carpet::recipe::Entries& recipe) {
     const std::int32_t size = *carpet.size;
     const auto rows_per_band =
         static_cast<std::int32_t>(std::clamp<std::int64_t>(kBandPixels / size, 1, size));
-    std::string out;
-    const carpet::RasterCanvas palette;  // the window's colours, in the window's order
-    web_png::PalettePngStream png(size, size, palette.Colours(), recipe, &out);
+    const std::string head = PosterPngHead(size, recipe);
+    TakeExportBytes(head.data(), static_cast<int>(head.size()), 0, size);
+    const auto width = static_cast<std::size_t>(size);
+    const std::size_t stride = 1 + (width + 7) / 8;
+    std::vector<std::uint8_t> rows;
     return carpet::DrawPictureInBands(
         carpet.pattern, size, *carpet.depth, rows_per_band,
-        [&](const carpet::RasterCanvas& band, std::int32_t first_row, std::int32_t rows) {
-            png.AddRows(band, rows);
-            TakeExportBytes(out.data(), static_cast<int>(out.size()), first_row + rows, size);
-            out.clear();
+        [&](const carpet::RasterCanvas& band, std::int32_t first_row, std::int32_t band_rows) {
+            rows.assign(stride * static_cast<std::size_t>(band_rows), 0);
+            const std::uint8_t* indices = band.Indices().data();
+            for (std::int32_t y = 0; y < band_rows; ++y) {
+                std::uint8_t* out = rows.data() + stride * static_cast<std::size_t>(y) + 1;
+                const std::uint8_t* in = indices + width * static_cast<std::size_t>(y);
+                for (std::size_t x = 0; x < width; ++x) {
+                    if (in[x] != carpet::kBlackIndex) {
+                        out[x >> 3] |= static_cast<std::uint8_t>(0x80u >> (x & 7));
+                    }
+                }
+            }
+            TakeExportRows(reinterpret_cast<const char*>(rows.data()),
+                           static_cast<int>(rows.size()), first_row + band_rows, size);
             return true;
         });
 }
@@ -293,17 +349,27 @@ EMSCRIPTEN_KEEPALIVE int carpet_show_text(const char* data, int size) {
     return 1;
 }
 
-// How much of a file the page reads: the most a PNG picture may take. A file is read no
-// further, so that any file, however large, is answered at once.
+// How much of a file's front the page reads: what the reader pulls at most before it
+// answers, the bytes of a whole picture and one block more, by which it knows that a
+// poster goes on past them. A file is read no further, so that any file, however large,
+// is answered at once.
 EMSCRIPTEN_KEEPALIVE double carpet_read_bound() {
-    return static_cast<double>(carpet::recipe::kMaxWholeBytes);
+    constexpr std::uint64_t kReaderBlock = 64 << 10;
+    return static_cast<double>(carpet::recipe::kMaxWholeBytes + kReaderBlock);
+}
+// How much of a large file's end the page reads as well: none, while the reader takes
+// its recipe from the front alone.
+EMSCRIPTEN_KEEPALIVE double carpet_tail_bound() {
+    return 0;
 }
 
 // The carpet that a picture's recipe names, from the first size bytes of a file of
-// file_size bytes, shown and appended to history; 0, with the reader's reason at
-// carpet_error(), and nothing changed, when it names none. A reader that asks for more
-// than the page read is told the file is too large.
-EMSCRIPTEN_KEEPALIVE int carpet_open(const char* data, int size, double file_size) {
+// file_size bytes (and the last tail_size, as carpet_tail_bound() asks), shown and
+// appended to history; 0, with the reader's reason at carpet_error(), and nothing
+// changed, when it names none. A reader that asks for more than the page read is told
+// the file is too large.
+EMSCRIPTEN_KEEPALIVE int carpet_open(const char* data, int size, const char* /*tail*/,
+                                     int /*tail_size*/, double file_size) {
     const std::string_view read = View(data, size);
     const bool cut = file_size > static_cast<double>(read.size());
     carpet::recipe::ByteSource source = [read, cut, at = std::size_t{0}](
@@ -384,7 +450,7 @@ EMSCRIPTEN_KEEPALIVE const char* carpet_file_name(int svg) {
 // carpet_bytes_size() bytes: the 2-bit palette PNG, or the SVG that carpet-render writes.
 EMSCRIPTEN_KEEPALIVE void carpet_make_png() {
     bytes = web_png::EncodePalettePng(carpet::ToPaletteImage(presses.Picture(carpet::kButtonFace)),
-                                      presses.Recipe(kProgram));
+                                      presses.Recipe(kProgram), ScriptDeflated);
 }
 EMSCRIPTEN_KEEPALIVE void carpet_make_svg() {
     bytes = carpet::svg::Picture(presses.Pattern(), presses.Recipe(kProgram));

@@ -82,7 +82,8 @@ function useLanguage(core) {
 }
 
 (async function () {
-    const core = await CarpetModule();
+    deflateLibrary();  // pako, for the pictures the page saves and copies
+    const core = await CarpetModule({ deflate: (bytes, level) => pako.deflate(bytes, { level: level }) });
     const language = useLanguage(core);
     const canvas = document.getElementById("PaintBox1");
     const button = document.getElementById("Button1");
@@ -176,11 +177,8 @@ function useLanguage(core) {
             document.body.dataset.pattern = text(core._carpet_pattern());
             canvas.setAttribute("aria-label", fill(canvas.dataset.label, { name: name, description: description }));
             announce(description);
-            const address = "#" + text(core._carpet_link_fragment());
-            if (how === "push") {
-                history.pushState(entryState(), "", address);
-            } else if (how === "replace") {
-                history.replaceState(entryState(), "", address);
+            if (how !== "none") {
+                addressFollows(how === "push");
             }
         }
         items.copy.disabled = items.save.disabled = items.saveSvg.disabled = !hasPicture;
@@ -188,6 +186,54 @@ function useLanguage(core) {
         exportItemsFollow();
         items.previous.disabled = core._carpet_can_go_back() !== 1;
         items.next.disabled = core._carpet_can_go_forward() !== 1;
+    }
+
+    // The address names the carpet on screen however fast the presses come. A browser
+    // ignores history changes that come too fast (Chromium takes 200 in ten seconds), so
+    // the page spends them as a bucket of 50 that refills at ten a second: never more than
+    // 150 in any ten seconds. Moves that come faster are coalesced into one entry for the
+    // carpet on screen when the next change is allowed, a tenth of a second at most later.
+    const kAddressBurst = 50;
+    const kAddressesPerSecond = 10;
+    let addressTokens = kAddressBurst;
+    let addressTime = Date.now();  // performance.now() is the presses' clock, not this one
+    let addressTimer = 0;
+    let pendingAddress = null;  // null, "push" or "replace"
+
+    function addressFollows(push) {
+        pendingAddress = push || pendingAddress === "push" ? "push" : "replace";
+        changeAddress();
+    }
+
+    function changeAddress() {
+        const now = Date.now();
+        addressTokens = Math.min(kAddressBurst, addressTokens + ((now - addressTime) * kAddressesPerSecond) / 1000);
+        addressTime = now;
+        if (pendingAddress === null || addressTimer) {
+            return;
+        }
+        if (addressTokens < 1) {
+            addressTimer = setTimeout(() => {
+                addressTimer = 0;
+                changeAddress();
+            }, Math.ceil(((1 - addressTokens) * 1000) / kAddressesPerSecond));
+            return;
+        }
+        addressTokens -= 1;
+        const address = "#" + text(core._carpet_link_fragment());
+        if (pendingAddress === "push") {
+            history.pushState(entryState(), "", address);
+        } else {
+            history.replaceState(entryState(), "", address);
+        }
+        pendingAddress = null;
+    }
+
+    // The browser's own move: its entry names the carpet it shows now.
+    function forgetPendingAddress() {
+        clearTimeout(addressTimer);
+        addressTimer = 0;
+        pendingAddress = null;
     }
 
     function press() {
@@ -218,6 +264,7 @@ function useLanguage(core) {
     // carpet the core's history has let go, are carpets named by their address.
     window.addEventListener("popstate", (event) => {
         const state = event.state;
+        forgetPendingAddress();
         if (state && state.run === run && core._carpet_go_to_serial(state.serial)) {
             shown("none");
         } else if (showAddress(location.hash)) {
@@ -285,6 +332,12 @@ function useLanguage(core) {
         return boxOpen !== null && boxOpen !== progressBox;
     }
 
+    // Behind a modal box the window takes no clicks, taps or focus, as a window behind a
+    // system's modal dialog does not.
+    function windowFollowsBoxes() {
+        document.getElementById("Form1").inert = modalOpen();
+    }
+
     function openBox(box) {
         closeMenu();
         if (boxOpen) {
@@ -292,6 +345,7 @@ function useLanguage(core) {
         }
         box.hidden = false;
         boxOpen = box;
+        windowFollowsBoxes();
         (box.querySelector("input, button") || box).focus();
     }
 
@@ -301,6 +355,7 @@ function useLanguage(core) {
         if (boxOpen) {
             boxOpen.hidden = true;
             boxOpen = null;
+            windowFollowsBoxes();
             if (exporting && exporting.progress) {
                 openBox(progressBox);
             } else {
@@ -320,16 +375,25 @@ function useLanguage(core) {
         report("openFailed", fill(messageText.dataset.openFailed, { file: file.name, reason: reason }));
     }
 
-    // No picture is larger than the reader's bound, so no more of any file is read.
+    // The reader answers from a file's front (and, where it asks, its end), so no more of
+    // any file is read, however large: a poster of a hundred megabytes opens at once.
     async function openFile(file) {
         let bytes;
+        let tail = new Uint8Array(0);
         try {
-            bytes = new Uint8Array(await file.slice(0, core._carpet_read_bound()).arrayBuffer());
+            const front = core._carpet_read_bound();
+            bytes = new Uint8Array(await file.slice(0, front).arrayBuffer());
+            const end = Math.min(core._carpet_tail_bound(), file.size - bytes.length);
+            if (end > 0) {
+                tail = new Uint8Array(await file.slice(file.size - end).arrayBuffer());
+            }
         } catch (error) {
             openFailed(file, String(error));
             return;
         }
-        if (withBytes(bytes, (at, size) => core._carpet_open(at, size, file.size))) {
+        const opened = withBytes(bytes, (at, size) =>
+            withBytes(tail, (tailAt, tailSize) => core._carpet_open(at, size, tailAt, tailSize, file.size)));
+        if (opened) {
             closeBox();
             shown("push");
         } else {
@@ -395,9 +459,11 @@ function useLanguage(core) {
     for (let depth = 1; depth <= Number(exportDepth.dataset.max); ++depth) {
         exportDepth.append(new Option(String(depth), String(depth)));
     }
-    // The module's own code, run again in the worker; its wasm is inside it.
+    // The module's own code, run again in the worker (its wasm is inside it), after the
+    // deflate library's, which the build appends to this script as deflateLibrary.
     const workerSource = URL.createObjectURL(new Blob([
-        "var _scriptDir; var CarpetModule = " + CarpetModule.toString() + ";\n(" + exportInWorker.toString() + ")();",
+        "(" + deflateLibrary.toString() + ")();\nvar _scriptDir; var CarpetModule = " + CarpetModule.toString() + ";\n(" +
+            exportInWorker.toString() + ")();",
     ], { type: "text/javascript" }));
     let exporting = null;  // { worker, timer, progress } while an export runs
 
@@ -406,12 +472,45 @@ function useLanguage(core) {
         items.exportPicture.disabled = items.print.disabled = !core._carpet_has_picture() || exporting !== null;
     }
 
+    // The worker's script: the export's bytes gathered as parts of one Blob, a PNG's rows
+    // deflated by pako at zlib's default level (what carpet-render uses) as they come,
+    // each piece of the stream an IDAT chunk.
     function exportInWorker() {
+        const crcTable = new Uint32Array(256).map((_, n) => {
+            let c = n;
+            for (let k = 0; k < 8; ++k) {
+                c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+            }
+            return c;
+        });
+        function crc32(crc, bytes) {
+            for (let i = 0; i < bytes.length; ++i) {
+                crc = crcTable[(crc ^ bytes[i]) & 0xff] ^ (crc >>> 8);
+            }
+            return crc;
+        }
+        // A PNG chunk: its length, type, data and the CRC-32 of type and data.
+        function chunk(type, data) {
+            const framed = new Uint8Array(12 + data.length);
+            const view = new DataView(framed.buffer);
+            view.setUint32(0, data.length);
+            framed.set(new TextEncoder().encode(type), 4);
+            framed.set(data, 8);
+            view.setUint32(8 + data.length, (crc32(0xffffffff, framed.subarray(4, 8 + data.length)) ^ 0xffffffff) >>> 0);
+            return framed;
+        }
+
         self.onmessage = async (event) => {
-            const chunks = [];
+            const parts = [];
+            const deflater = new pako.Deflate({ level: 6, chunkSize: 1 << 18 });
+            deflater.onData = (piece) => parts.push(chunk("IDAT", piece));
             const core = await CarpetModule({
                 onExportBytes: (bytes, done, total) => {
-                    chunks.push(bytes);
+                    parts.push(bytes);
+                    self.postMessage({ done: done, total: total });
+                },
+                onExportRows: (rows, done, total) => {
+                    deflater.push(rows, false);
                     self.postMessage({ done: done, total: total });
                 },
             });
@@ -424,11 +523,19 @@ function useLanguage(core) {
             const named = new TextEncoder().encode(event.data.text);
             const at = core._malloc(named.length + 1);
             core.HEAPU8.set(named, at);
-            if (core._carpet_export(at, named.length, event.data.svg ? 1 : 0)) {
-                self.postMessage({ picture: new Blob(chunks, { type: event.data.type }) });
-            } else {
+            if (!core._carpet_export(at, named.length, event.data.svg ? 1 : 0)) {
                 self.postMessage({ error: core.UTF8ToString(core._carpet_error()) });
+                return;
             }
+            if (!event.data.svg) {
+                deflater.push(new Uint8Array(0), true);
+                if (deflater.err) {
+                    self.postMessage({ error: deflater.msg || String(deflater.err) });
+                    return;
+                }
+                parts.push(chunk("IEND", new Uint8Array(0)));
+            }
+            self.postMessage({ picture: new Blob(parts, { type: event.data.type }) });
         };
     }
 
@@ -535,6 +642,7 @@ function useLanguage(core) {
         URL.revokeObjectURL(printPicture.src);
         printPicture.src = URL.createObjectURL(new Blob([svg], { type: "image/svg+xml" }));
         printedSerial = serial;
+        document.body.dataset.printable = "1";
     }
     window.addEventListener("beforeprint", preparePrint);
 
@@ -625,6 +733,10 @@ function useLanguage(core) {
     document.addEventListener("mousedown", (event) => {
         if (!menu.contains(event.target)) {
             closeMenu();
+        }
+        // A click beside a modal box leaves the focus in it.
+        if (modalOpen() && !boxOpen.contains(event.target)) {
+            event.preventDefault();
         }
     });
 
