@@ -141,9 +141,9 @@ class ExportedSvg final : public carpet::Canvas {
 };
 
 // A poster shows no background (its outermost square is its edge), so its PNG is one bit
-// a pixel: palette entry 0 black, 1 white. The page's script deflates the rows with a
-// well-kept deflate and frames them (Module.onExportRows); this makes the head and the
-// rows, each its filter byte (none) and its pixels, eight to a byte, leftmost highest.
+// a pixel: palette entry 0 black, 1 white, eight pixels a byte, the leftmost highest. The
+// page's script deflates the rows with a well-kept deflate and frames them; this makes
+// the head and the rows.
 std::string PosterPngHead(std::int32_t size, const carpet::recipe::Entries& recipe) {
     std::string header;
     carpet::png_chunks::PutU32(header, static_cast<std::uint32_t>(size));
@@ -162,21 +162,23 @@ std::string PosterPngHead(std::int32_t size, const carpet::recipe::Entries& reci
     return head;
 }
 
-EM_JS(void, TakeExportRows, (const char* data, int size, double done, double total),
-      { Module["onExportRows"](HEAPU8.subarray(data, data + size), done, total); });
+// A band's rows for the script to deflate, with the picture's row its first one is.
+EM_JS(void, TakeExportRows, (const char* data, int size, int first_row, int rows),
+      { Module["onExportRows"](HEAPU8.subarray(data, data + size), first_row, rows); });
 
-bool ExportPng(const carpet::NamedCarpet& carpet, const carpet::recipe::Entries& recipe) {
+// The poster's rows first_row to end_row - 1, each its filter byte (none) and its pixels
+// packed, a band at a time.
+bool ExportPngRows(const carpet::NamedCarpet& carpet, std::int32_t first_row,
+                   std::int32_t end_row) {
     const std::int32_t size = *carpet.size;
     const auto rows_per_band =
         static_cast<std::int32_t>(std::clamp<std::int64_t>(kBandPixels / size, 1, size));
-    const std::string head = PosterPngHead(size, recipe);
-    TakeExportBytes(head.data(), static_cast<int>(head.size()), 0, size);
     const auto width = static_cast<std::size_t>(size);
     const std::size_t stride = 1 + (width + 7) / 8;
     std::vector<std::uint8_t> rows;
-    return carpet::DrawPictureInBands(
-        carpet.pattern, size, *carpet.depth, rows_per_band,
-        [&](const carpet::RasterCanvas& band, std::int32_t first_row, std::int32_t band_rows) {
+    return carpet::DrawPictureRowsInBands(
+        carpet.pattern, size, *carpet.depth, rows_per_band, first_row, end_row,
+        [&](const carpet::RasterCanvas& band, std::int32_t band_first, std::int32_t band_rows) {
             rows.assign(stride * static_cast<std::size_t>(band_rows), 0);
             const std::uint8_t* indices = band.Indices().data();
             for (std::int32_t y = 0; y < band_rows; ++y) {
@@ -189,7 +191,7 @@ bool ExportPng(const carpet::NamedCarpet& carpet, const carpet::recipe::Entries&
                 }
             }
             TakeExportRows(reinterpret_cast<const char*>(rows.data()),
-                           static_cast<int>(rows.size()), first_row + band_rows, size);
+                           static_cast<int>(rows.size()), band_first, band_rows);
             return true;
         });
 }
@@ -266,6 +268,20 @@ class PrintedSvg final : public carpet::Canvas {
     std::string path_;
     int squares_ = 0;
 };
+
+// The carpet an export's text names, with its size and depth; false, with the reason at
+// carpet_error(), for none.
+bool ExportedCarpet(const char* data, int size, carpet::NamedCarpet* carpet) {
+    if (!carpet::ParseCarpetText(View(data, size), carpet, &error)) {
+        return false;
+    }
+    // Never shown: the page's text always names both (carpet_export_text).
+    if (!carpet->size || !carpet->depth) {
+        error = "the export names no size and depth";
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -463,7 +479,7 @@ EMSCRIPTEN_KEEPALIVE int carpet_bytes_size() {
 }
 
 // The carpet on screen as an export names it, at this size and depth (0 for auto): the
-// text carpet_export takes.
+// text the export's functions take.
 EMSCRIPTEN_KEEPALIVE const char* carpet_export_text(int size, int depth) {
     if (!presses.HasCarpet()) {
         return Hand(std::string());
@@ -475,21 +491,36 @@ EMSCRIPTEN_KEEPALIVE const char* carpet_export_text(int size, int depth) {
     return Hand(carpet::LinkFragment(carpet));
 }
 
-// In the export's worker: the picture of the carpet a text names, with its size and depth,
-// as PNG or SVG with its recipe, handed to Module.onExportBytes as it is made. 0, with the
-// reason at carpet_error(), when there is none to make.
-EMSCRIPTEN_KEEPALIVE int carpet_export(const char* data, int size, int svg) {
+// In the export's worker: the SVG of the carpet a text names, with its size and depth and
+// its recipe, handed to Module.onExportBytes as it is made. 0, with the reason at
+// carpet_error(), when there is none to make.
+EMSCRIPTEN_KEEPALIVE int carpet_export_svg(const char* data, int size) {
     carpet::NamedCarpet carpet;
-    if (!carpet::ParseCarpetText(View(data, size), &carpet, &error)) {
+    return ExportedCarpet(data, size, &carpet) &&
+                   ExportSvg(carpet,
+                             carpet::recipe::Describe(carpet, carpet::recipe::Software(kProgram)))
+               ? 1
+               : 0;
+}
+
+// The PNG's head (up to its image data) at carpet_bytes_data(); 0, with the reason, as
+// carpet_export_svg.
+EMSCRIPTEN_KEEPALIVE int carpet_export_png_head(const char* data, int size) {
+    carpet::NamedCarpet carpet;
+    if (!ExportedCarpet(data, size, &carpet)) {
         return 0;
     }
-    // Never shown: the page's text always names both (carpet_export_text).
-    if (!carpet.size || !carpet.depth) {
-        error = "the export names no size and depth";
-        return 0;
-    }
-    const auto recipe = carpet::recipe::Describe(carpet, carpet::recipe::Software(kProgram));
-    return (svg ? ExportSvg(carpet, recipe) : ExportPng(carpet, recipe)) ? 1 : 0;
+    bytes = PosterPngHead(*carpet.size,
+                          carpet::recipe::Describe(carpet, carpet::recipe::Software(kProgram)));
+    return 1;
+}
+
+// In a worker: the PNG's rows first_row to end_row - 1, handed to Module.onExportRows a
+// band at a time. 0, with the reason, as carpet_export_svg.
+EMSCRIPTEN_KEEPALIVE int carpet_export_png_rows(const char* data, int size, int first_row,
+                                                int end_row) {
+    carpet::NamedCarpet carpet;
+    return ExportedCarpet(data, size, &carpet) && ExportPngRows(carpet, first_row, end_row) ? 1 : 0;
 }
 
 // The carpet on screen for the printer, size x size at depth auto, at carpet_bytes_data().

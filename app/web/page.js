@@ -81,6 +81,31 @@ function useLanguage(core) {
     return language;
 }
 
+// A PNG chunk: its length, type, data and the CRC-32 of type and data. Run in the export's
+// workers too, so it stands alone.
+function pngChunk(type, data) {
+    const table = pngChunk.table || (pngChunk.table = new Uint32Array(256).map((_, n) => {
+        let c = n;
+        for (let k = 0; k < 8; ++k) {
+            c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+        }
+        return c;
+    }));
+    const framed = new Uint8Array(12 + data.length);
+    const view = new DataView(framed.buffer);
+    view.setUint32(0, data.length);
+    for (let i = 0; i < 4; ++i) {
+        framed[4 + i] = type.charCodeAt(i);
+    }
+    framed.set(data, 8);
+    let crc = 0xffffffff;
+    for (let i = 4; i < 8 + data.length; ++i) {
+        crc = table[(crc ^ framed[i]) & 0xff] ^ (crc >>> 8);
+    }
+    view.setUint32(8 + data.length, (crc ^ 0xffffffff) >>> 0);
+    return framed;
+}
+
 (async function () {
     deflateLibrary();  // pako, for the pictures the page saves and copies
     const core = await CarpetModule({ deflate: (bytes, level) => pako.deflate(bytes, { level: level }) });
@@ -453,90 +478,132 @@ function useLanguage(core) {
         }
     });
 
-    // Export: the picture at a size of its own, made by the core in a worker, so that the
+    // Export: the picture at a size of its own, made by the core in workers, so that the
     // page keeps painting and answering however long it takes. Nothing is downloaded but
-    // a whole file; Cancel, or closing the page, ends the worker and leaves nothing.
+    // a whole file, held in parts until then; Cancel, or closing the page, ends the
+    // workers and leaves nothing.
     for (let depth = 1; depth <= Number(exportDepth.dataset.max); ++depth) {
         exportDepth.append(new Option(String(depth), String(depth)));
     }
-    // The module's own code, run again in the worker (its wasm is inside it), after the
+    // The module's own code, run again in each worker (its wasm is inside it), after the
     // deflate library's, which the build appends to this script as deflateLibrary.
     const workerSource = URL.createObjectURL(new Blob([
-        "(" + deflateLibrary.toString() + ")();\nvar _scriptDir; var CarpetModule = " + CarpetModule.toString() + ";\n(" +
-            exportInWorker.toString() + ")();",
+        "(" + deflateLibrary.toString() + ")();\nvar _scriptDir; var CarpetModule = " + CarpetModule.toString() +
+            ";\n" + pngChunk.toString() + "\n(" + exportInWorker.toString() + ")();",
     ], { type: "text/javascript" }));
-    let exporting = null;  // { worker, timer, progress } while an export runs
+    let exporting = null;  // { workers, timer, progress } while an export runs
 
     // Export and Print wait for a running export to end, as in the windows.
     function exportItemsFollow() {
         items.exportPicture.disabled = items.print.disabled = !core._carpet_has_picture() || exporting !== null;
     }
 
-    // The worker's script: the export's bytes gathered as parts of one Blob, a PNG's rows
-    // deflated by pako at zlib's default level (what carpet-render uses) as they come,
-    // each piece of the stream an IDAT chunk.
+    // A worker's part of an export, each message one job: an SVG whole, or a PNG's rows
+    // from one row to another, deflated by pako at zlib's default level (what
+    // carpet-render uses) as a raw deflate stream primed with the 32 KiB of rows before
+    // them, as zlib's own parallel compressors do, and ended by a flush (the last by the
+    // stream's end), so that the parts joined are one zlib stream, the same bytes however
+    // many workers share them.
     function exportInWorker() {
-        const crcTable = new Uint32Array(256).map((_, n) => {
-            let c = n;
-            for (let k = 0; k < 8; ++k) {
-                c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+        const kWindow = 32768;
+        function adler32(adler, bytes) {
+            let a = adler & 0xffff;
+            let b = adler >>> 16;
+            for (let at = 0; at < bytes.length;) {
+                const end = Math.min(bytes.length, at + 5552);  // no overflow before the modulo
+                for (; at < end; ++at) {
+                    a += bytes[at];
+                    b += a;
+                }
+                a %= 65521;
+                b %= 65521;
             }
-            return c;
-        });
-        function crc32(crc, bytes) {
-            for (let i = 0; i < bytes.length; ++i) {
-                crc = crcTable[(crc ^ bytes[i]) & 0xff] ^ (crc >>> 8);
-            }
-            return crc;
+            return ((b << 16) | a) >>> 0;
         }
-        // A PNG chunk: its length, type, data and the CRC-32 of type and data.
-        function chunk(type, data) {
-            const framed = new Uint8Array(12 + data.length);
-            const view = new DataView(framed.buffer);
-            view.setUint32(0, data.length);
-            framed.set(new TextEncoder().encode(type), 4);
-            framed.set(data, 8);
-            view.setUint32(8 + data.length, (crc32(0xffffffff, framed.subarray(4, 8 + data.length)) ^ 0xffffffff) >>> 0);
-            return framed;
-        }
-
-        self.onmessage = async (event) => {
-            const parts = [];
-            const deflater = new pako.Deflate({ level: 6, chunkSize: 1 << 18 });
-            deflater.onData = (piece) => parts.push(chunk("IDAT", piece));
-            const core = await CarpetModule({
+        let core = null;
+        let job = null;
+        async function start(message) {
+            core = await CarpetModule({
                 onExportBytes: (bytes, done, total) => {
-                    parts.push(bytes);
+                    job.parts.push(bytes);
                     self.postMessage({ done: done, total: total });
                 },
-                onExportRows: (rows, done, total) => {
-                    deflater.push(rows, false);
-                    self.postMessage({ done: done, total: total });
+                onExportRows: (rows, firstRow, count) => {
+                    // The rows before the job's first are its dictionary alone.
+                    const own = Math.max(0, Math.min(count, firstRow + count - job.first));
+                    const split = (count - own) * job.stride;
+                    if (split > 0) {
+                        job.before.push(rows.slice(0, split));
+                    }
+                    if (own === 0) {
+                        return;
+                    }
+                    if (!job.deflater) {
+                        const before = new Uint8Array(job.before.reduce((total, part) => total + part.length, 0));
+                        job.before.reduce((at, part) => (before.set(part, at), at + part.length), 0);
+                        const options = { level: 6, raw: true, chunkSize: 1 << 18 };
+                        if (before.length) {
+                            options.dictionary = before.subarray(Math.max(0, before.length - kWindow));
+                        }
+                        job.deflater = new pako.Deflate(options);
+                        job.deflater.onData = (piece) => job.parts.push(pngChunk("IDAT", piece));
+                    }
+                    const mine = rows.subarray(split);
+                    job.deflater.push(mine, false);
+                    job.adler = adler32(job.adler, mine);
+                    self.postMessage({ rows: own });
                 },
             });
             // Its reasons in the page's language.
-            const language = new TextEncoder().encode(event.data.language);
+            const language = new TextEncoder().encode(message.language);
             const languageAt = core._malloc(language.length + 1);
             core.HEAPU8.set(language, languageAt);
             core._carpet_use_language(languageAt, language.length);
             core._free(languageAt);
-            const named = new TextEncoder().encode(event.data.text);
+        }
+        self.onmessage = async (event) => {
+            const message = event.data;
+            if (!core) {
+                await start(message);
+            }
+            job = { parts: [], before: [], first: message.first, stride: message.stride, deflater: null, adler: 1 };
+            const named = new TextEncoder().encode(message.text);
             const at = core._malloc(named.length + 1);
             core.HEAPU8.set(named, at);
-            if (!core._carpet_export(at, named.length, event.data.svg ? 1 : 0)) {
+            const made = message.svg
+                ? core._carpet_export_svg(at, named.length)
+                : core._carpet_export_png_rows(at, named.length, Math.max(0, message.first - message.dictionaryRows), message.end);
+            core._free(at);
+            if (!made) {
                 self.postMessage({ error: core.UTF8ToString(core._carpet_error()) });
                 return;
             }
-            if (!event.data.svg) {
-                deflater.push(new Uint8Array(0), true);
-                if (deflater.err) {
-                    self.postMessage({ error: deflater.msg || String(deflater.err) });
-                    return;
-                }
-                parts.push(chunk("IEND", new Uint8Array(0)));
+            if (message.svg) {
+                self.postMessage({ picture: new Blob(job.parts, { type: "image/svg+xml" }) });
+                return;
             }
-            self.postMessage({ picture: new Blob(parts, { type: event.data.type }) });
+            job.deflater.push(new Uint8Array(0), message.last ? true : 2);  // 2: zlib's Z_SYNC_FLUSH
+            if (job.deflater.err) {
+                self.postMessage({ error: job.deflater.msg || String(job.deflater.err) });
+                return;
+            }
+            self.postMessage({ index: message.index, parts: job.parts, adler: job.adler,
+                               length: (message.end - message.first) * message.stride });
         };
+    }
+
+    // The Adler-32 of two pieces joined, from each one's and the second's length, as
+    // zlib's adler32_combine reckons it.
+    function combineAdler32(first, second, secondLength) {
+        const base = 65521;
+        const rest = secondLength % base;
+        let sum1 = first & 0xffff;
+        let sum2 = (rest * sum1) % base;
+        sum1 += (second & 0xffff) + base - 1;
+        sum2 += (first >>> 16) + (second >>> 16) + base - rest;
+        sum1 %= base;
+        sum2 %= base;
+        return ((sum2 << 16) | sum1) >>> 0;
     }
 
     // What the dialog shows when it opens: the last choice it was left with by OK.
@@ -553,7 +620,9 @@ function useLanguage(core) {
 
     function stopExport() {
         if (exporting) {
-            exporting.worker.terminate();
+            for (const worker of exporting.workers) {
+                worker.terminate();
+            }
             clearTimeout(exporting.timer);
             exporting = null;
             progressBox.hidden = true;
@@ -565,12 +634,41 @@ function useLanguage(core) {
         }
     }
 
+    // A PNG's rows go in parts of about this many bytes, whatever the number of workers.
+    const kPngPartBytes = 4 << 20;
+    const kDeflateWindow = 32768;
+
     function startExport(size, depth, svg) {
         const bits = text(core._carpet_pattern());
         const named = text(core._carpet_export_text(size, depth));
         const fileName = "carpet-" + bits + "-" + size + (svg ? ".svg" : ".png");
         const type = svg ? "image/svg+xml" : "image/png";
-        const worker = new Worker(workerSource);
+        let head = null;
+        if (!svg) {
+            const made = withBytes(new TextEncoder().encode(named), core._carpet_export_png_head);
+            if (!made) {
+                report("exportFailed", text(core._carpet_error()));
+                return;
+            }
+            head = core.HEAPU8.slice(core._carpet_bytes_data(), core._carpet_bytes_data() + core._carpet_bytes_size());
+        }
+        const stride = 1 + Math.ceil(size / 8);
+        const rowsPerPart = Math.max(1, Math.ceil(kPngPartBytes / stride));
+        const jobs = [];
+        if (svg) {
+            jobs.push({ svg: true });
+        } else {
+            for (let first = 0; first < size; first += rowsPerPart) {
+                const end = Math.min(size, first + rowsPerPart);
+                jobs.push({ index: jobs.length, first: first, end: end, last: end === size, stride: stride,
+                            dictionaryRows: Math.ceil(kDeflateWindow / stride) });
+            }
+        }
+        const count = Math.max(1, Math.min(jobs.length, navigator.hardwareConcurrency || 1, 16));
+        const workers = [];
+        for (let i = 0; i < count; ++i) {
+            workers.push(new Worker(workerSource));
+        }
         // A short export shows no progress at all; one over another box shows when that
         // box closes.
         const timer = setTimeout(() => {
@@ -580,30 +678,64 @@ function useLanguage(core) {
                 openBox(progressBox);
             }
         }, 500);
-        exporting = { worker: worker, timer: timer, progress: false };
+        exporting = { workers: workers, timer: timer, progress: false };
         exportItemsFollow();
         document.body.dataset.exporting = fileName;
-        worker.onmessage = (event) => {
-            const message = event.data;
-            if (message.total) {
-                progressBar.value = message.done / message.total;
-                return;
-            }
-            stopExport();
-            delete document.body.dataset.exporting;
-            if (message.picture) {
-                download(message.picture, type, fileName);
-            } else {
-                report("exportFailed", message.error);
-            }
-        };
-        worker.onerror = (event) => {
-            stopExport();
-            delete document.body.dataset.exporting;
-            report("exportFailed", event.message || String(event));
-        };
         progressBar.value = 0;
-        worker.postMessage({ text: named, svg: svg, type: type, language: language });
+
+        function fail(reason) {
+            stopExport();
+            delete document.body.dataset.exporting;
+            report("exportFailed", reason);
+        }
+        function finish(picture) {
+            stopExport();
+            delete document.body.dataset.exporting;
+            download(picture, type, fileName);
+        }
+        let next = 0;
+        let rowsDone = 0;
+        let partsLeft = jobs.length;
+        const results = [];
+        function give(worker) {
+            if (next < jobs.length) {
+                worker.postMessage(Object.assign({ text: named, language: language }, jobs[next++]));
+            }
+        }
+        for (const worker of workers) {
+            worker.onmessage = (event) => {
+                const message = event.data;
+                if (message.total) {
+                    progressBar.value = message.done / message.total;
+                } else if (message.rows) {
+                    rowsDone += message.rows;
+                    progressBar.value = rowsDone / size;
+                } else if (message.error !== undefined) {
+                    fail(message.error);
+                } else if (message.picture) {
+                    finish(message.picture);
+                } else {
+                    results[message.index] = message;
+                    if (--partsLeft > 0) {
+                        give(worker);
+                        return;
+                    }
+                    // zlib's header (deflate, a 32 KiB window, the default level), the
+                    // parts, and the check value of all the rows.
+                    let adler = results[0].adler;
+                    for (const result of results.slice(1)) {
+                        adler = combineAdler32(adler, result.adler, result.length);
+                    }
+                    const check = new Uint8Array(4);
+                    new DataView(check.buffer).setUint32(0, adler);
+                    finish(new Blob([head, pngChunk("IDAT", new Uint8Array([0x78, 0x9c])),
+                                     ...results.flatMap((result) => result.parts), pngChunk("IDAT", check),
+                                     pngChunk("IEND", new Uint8Array(0))], { type: type }));
+                }
+            };
+            worker.onerror = (event) => fail(event.message || String(event));
+            give(worker);
+        }
     }
 
     // Enter on any of its fields is OK, as in a system dialog, lists included.

@@ -297,6 +297,15 @@ class PageCase(unittest.TestCase):
                 document.body.dataset.printed = picture.complete ? picture.naturalWidth : 0;
             };""")
 
+    def hold_workers(self):
+        """From now on to the test's end, each new worker waits before it runs its script,
+        as for a debugger: an export stays running until it is cancelled, however fast
+        the machine is."""
+        self.driver.execute_cdp_cmd("Target.setAutoAttach",
+                                    {"autoAttach": True, "waitForDebuggerOnStart": True, "flatten": True})
+        self.addCleanup(self.driver.execute_cdp_cmd, "Target.setAutoAttach",
+                        {"autoAttach": False, "waitForDebuggerOnStart": False, "flatten": True})
+
     def empty_downloads(self):
         for name in os.listdir(self.downloads):
             os.remove(os.path.join(self.downloads, name))
@@ -505,7 +514,7 @@ class AccessibilityTest(PageCase):
                             lambda: ActionChains(self.driver).context_click(self.canvas).perform()),
                            ("with About open", lambda: (self.keys(Keys.ESCAPE), self.keys(Keys.F1))),
                            ("with Export picture open", lambda: (self.keys(Keys.ESCAPE), self.ctrl("e"))),
-                           ("with an export's progress", lambda: (self.keys("65536", Keys.ENTER), wait_for(
+                           ("with an export's progress", lambda: (self.hold_workers(), self.keys("65536", Keys.ENTER), wait_for(
                                self.driver.find_element(By.ID, "ProgressBox").is_displayed, "the progress")))):
             step()
             with self.subTest(when=when):
@@ -1198,8 +1207,16 @@ class ExportTest(PageCase):
         self.keys(Keys.ESCAPE)
         self.no_downloads_for(0.5, "sizes out of range")
 
-    def start_large_export(self):
-        """An export of the largest size, through the dialog, until its progress shows."""
+    def start_large_export(self, held=True):
+        """An export of the largest size, through the dialog, until its progress shows;
+        its workers held until it is cancelled, or else on one core alone, as long as an
+        export takes the page."""
+        if held:
+            self.hold_workers()
+        else:
+            self.driver.execute_cdp_cmd("Emulation.setHardwareConcurrencyOverride", {"hardwareConcurrency": 1})
+            self.addCleanup(self.driver.execute_cdp_cmd, "Emulation.setHardwareConcurrencyOverride",
+                            {"hardwareConcurrency": os.cpu_count() or 1})
         self.button.click()
         self.ctrl("e")
         self.keys("65536")
@@ -1210,7 +1227,7 @@ class ExportTest(PageCase):
 
     def test_a_long_export_shows_progress_answers_and_cancels_leaving_nothing(self):
         self.empty_downloads()
-        progress = self.start_large_export()
+        progress = self.start_large_export(held=False)
         self.assertIn("65536", progress.text)
         bar = self.driver.find_element(By.ID, "ExportProgress")
         first = float(bar.get_attribute("value"))
@@ -1249,6 +1266,19 @@ class ExportTest(PageCase):
         wait_for(lambda: not self.script("return document.body.dataset.exporting"), "the export's end")
         self.assertFalse(self.driver.find_element(By.ID, "ProgressBox").is_displayed())
         self.assert_renderers_png(saved, ("--seed", "99"), 12000, 8)
+        # Its parts, deflated apart, make the same file on one worker as on several.
+        with open(saved, "rb") as file:
+            on_several = file.read()
+        os.remove(saved)
+        self.driver.execute_cdp_cmd("Emulation.setHardwareConcurrencyOverride", {"hardwareConcurrency": 1})
+        try:
+            self.ctrl("e")
+            self.keys(Keys.ENTER)
+            with open(self.downloaded("carpet-" + bits + "-12000.png"), "rb") as file:
+                self.assertTrue(file.read() == on_several, "another file on one worker")
+        finally:
+            self.driver.execute_cdp_cmd("Emulation.setHardwareConcurrencyOverride",
+                                        {"hardwareConcurrency": os.cpu_count() or 1})
 
     def test_an_svg_of_too_many_squares_is_refused_with_the_reason(self):
         self.empty_downloads()
@@ -1275,6 +1305,7 @@ class ExportTest(PageCase):
                 file.write("just some words")
             message_ok = lambda: self.driver.find_element(By.CSS_SELECTOR, "#MessageBox button").click()
             # About opened before the progress shows stays until it is closed.
+            self.hold_workers()
             self.button.click()
             self.ctrl("e")
             self.keys("65536", Keys.ENTER)
