@@ -525,8 +525,7 @@ function pngChunk(type, data) {
         async function start(message) {
             core = await CarpetModule({
                 onExportBytes: (bytes, done, total) => {
-                    job.parts.push(bytes);
-                    self.postMessage({ done: done, total: total });
+                    self.postMessage({ bytes: bytes, done: done, total: total }, [bytes.buffer]);
                 },
                 onExportRows: (rows, firstRow, count) => {
                     // The rows before the job's first are its dictionary alone.
@@ -579,7 +578,7 @@ function pngChunk(type, data) {
                 return;
             }
             if (message.svg) {
-                self.postMessage({ picture: new Blob(job.parts, { type: "image/svg+xml" }) });
+                self.postMessage({ svgMade: true });
                 return;
             }
             job.deflater.push(new Uint8Array(0), message.last ? true : 2);  // 2: zlib's Z_SYNC_FLUSH
@@ -624,6 +623,7 @@ function pngChunk(type, data) {
                 worker.terminate();
             }
             clearTimeout(exporting.timer);
+            exporting.file.abandon();
             exporting = null;
             progressBox.hidden = true;
             if (boxOpen === progressBox) {
@@ -634,11 +634,51 @@ function pngChunk(type, data) {
         }
     }
 
+    // Where the file goes as its parts come, in order: where the browser offers it, to
+    // disk after a save dialog that proposes its name (as the windows' export asks), so
+    // that the page does not hold it; else held in parts and downloaded whole. The file
+    // only shows whole: a stream abandoned leaves nothing. Null when the dialog was
+    // cancelled.
+    async function exportFile(fileName, type) {
+        if (typeof window.showSaveFilePicker !== "function") {
+            const parts = [];
+            return {
+                write: (part) => parts.push(part),
+                close: () => download(new Blob(parts, { type: type }), type, fileName),
+                abandon: () => {},
+            };
+        }
+        let stream;
+        try {
+            const handle = await window.showSaveFilePicker({
+                suggestedName: fileName,
+                types: [{ description: exportType.selectedOptions[0].textContent,
+                          accept: { [type]: [fileName.slice(fileName.lastIndexOf("."))] } }],
+            });
+            stream = await handle.createWritable();
+        } catch (error) {
+            if (error.name === "AbortError") {
+                return null;
+            }
+            throw error;
+        }
+        let written = Promise.resolve();
+        return {
+            write: (part) => {
+                written = written.then(() => stream.write(part));
+            },
+            close: () => written.then(() => stream.close()),
+            abandon: () => {
+                written = written.then(() => stream.abort(), () => stream.abort()).catch(() => {});
+            },
+        };
+    }
+
     // A PNG's rows go in parts of about this many bytes, whatever the number of workers.
     const kPngPartBytes = 4 << 20;
     const kDeflateWindow = 32768;
 
-    function startExport(size, depth, svg) {
+    async function startExport(size, depth, svg) {
         const bits = text(core._carpet_pattern());
         const named = text(core._carpet_export_text(size, depth));
         const fileName = "carpet-" + bits + "-" + size + (svg ? ".svg" : ".png");
@@ -651,6 +691,17 @@ function pngChunk(type, data) {
                 return;
             }
             head = core.HEAPU8.slice(core._carpet_bytes_data(), core._carpet_bytes_data() + core._carpet_bytes_size());
+        }
+        let file;
+        try {
+            file = await exportFile(fileName, type);
+        } catch (error) {
+            report("exportFailed", String(error));
+            return;
+        }
+        if (!file || exporting) {
+            file?.abandon();
+            return;
         }
         const stride = 1 + Math.ceil(size / 8);
         const rowsPerPart = Math.max(1, Math.ceil(kPngPartBytes / stride));
@@ -678,25 +729,48 @@ function pngChunk(type, data) {
                 openBox(progressBox);
             }
         }, 500);
-        exporting = { workers: workers, timer: timer, progress: false };
+        const run = { workers: workers, timer: timer, progress: false, file: file };
+        exporting = run;
         exportItemsFollow();
         document.body.dataset.exporting = fileName;
         progressBar.value = 0;
 
         function fail(reason) {
-            stopExport();
-            delete document.body.dataset.exporting;
-            report("exportFailed", reason);
+            if (exporting === run) {
+                stopExport();
+                delete document.body.dataset.exporting;
+                report("exportFailed", reason);
+            }
         }
-        function finish(picture) {
-            stopExport();
-            delete document.body.dataset.exporting;
-            download(picture, type, fileName);
+        async function finish() {
+            for (const worker of workers) {
+                worker.terminate();
+            }
+            try {
+                await file.close();
+            } catch (error) {
+                fail(String(error));
+                return;
+            }
+            if (exporting === run) {
+                file.abandon = () => {};
+                stopExport();
+                delete document.body.dataset.exporting;
+                document.body.dataset.exported = fileName;
+            }
+        }
+        if (head) {
+            // zlib's header: deflate, a 32 KiB window, the default level.
+            file.write(head);
+            file.write(pngChunk("IDAT", new Uint8Array([0x78, 0x9c])));
         }
         let next = 0;
         let rowsDone = 0;
-        let partsLeft = jobs.length;
+        // The parts come in any order and go to the file in theirs; the check value of
+        // all the rows follows the last.
         const results = [];
+        let written = 0;
+        let adler = 1;
         function give(worker) {
             if (next < jobs.length) {
                 worker.postMessage(Object.assign({ text: named, language: language }, jobs[next++]));
@@ -705,32 +779,38 @@ function pngChunk(type, data) {
         for (const worker of workers) {
             worker.onmessage = (event) => {
                 const message = event.data;
-                if (message.total) {
+                if (exporting !== run) {
+                    return;
+                }
+                if (message.bytes) {
+                    file.write(message.bytes);
                     progressBar.value = message.done / message.total;
                 } else if (message.rows) {
                     rowsDone += message.rows;
                     progressBar.value = rowsDone / size;
                 } else if (message.error !== undefined) {
                     fail(message.error);
-                } else if (message.picture) {
-                    finish(message.picture);
+                } else if (message.svgMade) {
+                    finish();
                 } else {
                     results[message.index] = message;
-                    if (--partsLeft > 0) {
+                    for (; written < jobs.length && results[written]; ++written) {
+                        const part = results[written];
+                        results[written] = true;
+                        adler = written === 0 ? part.adler : combineAdler32(adler, part.adler, part.length);
+                        for (const piece of part.parts) {
+                            file.write(piece);
+                        }
+                    }
+                    if (written < jobs.length) {
                         give(worker);
                         return;
                     }
-                    // zlib's header (deflate, a 32 KiB window, the default level), the
-                    // parts, and the check value of all the rows.
-                    let adler = results[0].adler;
-                    for (const result of results.slice(1)) {
-                        adler = combineAdler32(adler, result.adler, result.length);
-                    }
                     const check = new Uint8Array(4);
                     new DataView(check.buffer).setUint32(0, adler);
-                    finish(new Blob([head, pngChunk("IDAT", new Uint8Array([0x78, 0x9c])),
-                                     ...results.flatMap((result) => result.parts), pngChunk("IDAT", check),
-                                     pngChunk("IEND", new Uint8Array(0))], { type: type }));
+                    file.write(pngChunk("IDAT", check));
+                    file.write(pngChunk("IEND", new Uint8Array(0)));
+                    finish();
                 }
             };
             worker.onerror = (event) => fail(event.message || String(event));

@@ -45,8 +45,11 @@ CHOSEN_TICK = """
     performance.now = () => (window.chosenTick === undefined ? real() : window.chosenTick);
 })();"""
 
+# A browser without a save dialog for pages, as most offer none: an export downloads.
+NO_SAVE_DIALOG = "delete window.showSaveFilePicker;"
 
-def start_chromium(downloads, language, flooding_protection=False):
+
+def start_chromium(downloads, language, flooding_protection=False, save_dialog=False):
     options = webdriver.ChromeOptions()
     options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
     # The browser's language, whatever the desktop's: navigator.languages.
@@ -72,7 +75,8 @@ def start_chromium(downloads, language, flooding_protection=False):
     options.add_experimental_option("perfLoggingPrefs", {"enableNetwork": False, "enablePage": True})
     service = Service(executable_path=shutil.which("chromedriver"))
     driver = webdriver.Chrome(options=options, service=service)
-    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": CHOSEN_TICK})
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                           {"source": CHOSEN_TICK + ("" if save_dialog else NO_SAVE_DIALOG)})
     return driver
 
 
@@ -181,11 +185,12 @@ class Site:
 class PageCase(unittest.TestCase):
     language = "en-US"
     flooding_protection = False
+    save_dialog = False
 
     @classmethod
     def setUpClass(cls):
         cls.downloads = tempfile.mkdtemp(prefix="carpet-web-test-")
-        cls.driver = start_chromium(cls.downloads, cls.language, cls.flooding_protection)
+        cls.driver = start_chromium(cls.downloads, cls.language, cls.flooding_protection, cls.save_dialog)
 
     @classmethod
     def tearDownClass(cls):
@@ -1646,6 +1651,105 @@ class ScreensTest(PageCase):
             self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
         wait_for(self.pattern, "a press by the tap")
         self.assert_shows_its_pattern("after a tap")
+
+
+class SaveDialogTest(PageCase):
+    """Where the browser has a save dialog for pages, an export asks where to save, as the
+    windows' export does, and writes the file there as its parts come. The dialog, which
+    headless Chromium cannot show, answers with a file of the origin's private file
+    system, whose writable stream is the one a chosen file gets."""
+
+    save_dialog = True
+    PICKER = """
+        window.showSaveFilePicker = async (options) => {
+            window.pickerOptions = options;
+            if (window.pickerAnswer === 'cancel') {
+                throw new DOMException('The user aborted a request.', 'AbortError');
+            }
+            const folder = await navigator.storage.getDirectory();
+            return folder.getFileHandle('chosen', { create: true });
+        };"""
+
+    def setUp(self):
+        self.site = Site(SITE)
+        self.load(self.site.origin + "/index.html")
+        self.script(self.PICKER)
+
+    def tearDown(self):
+        self.site.stop()
+
+    def chosen_file(self):
+        """The bytes of the file the dialog chose, None for none."""
+        encoded = self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            navigator.storage.getDirectory()
+                .then((folder) => folder.getFileHandle('chosen'))
+                .then((handle) => handle.getFile())
+                .then((file) => file.arrayBuffer())
+                .then((buffer) => {
+                    let text = '';
+                    for (const byte of new Uint8Array(buffer)) {
+                        text += String.fromCharCode(byte);
+                    }
+                    done(btoa(text));
+                }, () => done(null));""")
+        return None if encoded is None else base64.b64decode(encoded)
+
+    def export(self, size, kind_key=None):
+        self.ctrl("e")
+        self.keys(str(size))
+        if kind_key:
+            self.driver.find_element(By.ID, "ExportType").send_keys(kind_key)
+        self.driver.find_element(By.ID, "ExportOk").click()
+
+    def test_an_export_is_written_where_the_dialog_says_with_the_proposed_name(self):
+        self.empty_downloads()
+        self.press_at(5)
+        bits = self.pattern()
+        for size, key, name, accept in ((1001, None, "carpet-%s-1001.png" % bits, {"image/png": [".png"]}),
+                                        (300, "S", "carpet-%s-300.svg" % bits, {"image/svg+xml": [".svg"]})):
+            with self.subTest(name=name):
+                self.export(size, key)
+                wait_for(lambda: self.script("return window.pickerOptions"), "the save dialog")
+                options = self.script("return window.pickerOptions")
+                self.assertEqual(options["suggestedName"], name)
+                self.assertEqual([kind["accept"] for kind in options["types"]], [accept])
+                wait_for(lambda: self.script("return document.body.dataset.exported") == name, "the export's end")
+                chosen = os.path.join(self.downloads, name + ".chosen")
+                with open(chosen, "wb") as file:
+                    file.write(self.chosen_file())
+                theirs = render("--seed", "5", "--size", str(size), "--format", "png")
+                with Image.open(io.BytesIO(theirs)) as picture:
+                    their_pixels = picture.convert("RGB").tobytes()
+                # Drawn again from the file, carpet-render's pixels.
+                with Image.open(io.BytesIO(render("--from", chosen, "--format", "png"))) as again:
+                    self.assertTrue(again.convert("RGB").tobytes() == their_pixels, name)
+                if name.endswith(".png"):
+                    with Image.open(chosen) as picture:
+                        self.assertTrue(picture.convert("RGB").tobytes() == their_pixels, name)
+                os.remove(chosen)
+                self.script("delete window.pickerOptions; delete document.body.dataset.exported")
+        self.assertEqual(os.listdir(self.downloads), [], "a download beside the chosen file")
+
+    def test_a_cancelled_dialog_or_export_writes_nothing(self):
+        self.empty_downloads()
+        self.press_at(5)
+        self.script("window.pickerAnswer = 'cancel'")
+        self.export(1001)
+        wait_for(lambda: self.script("return window.pickerOptions"), "the save dialog")
+        self.assertIsNone(self.script("return document.body.dataset.exporting"), "an export without a file")
+        self.assertFalse(self.driver.find_element(By.ID, "MessageBox").is_displayed())
+        self.assertIsNone(self.chosen_file())
+        # An export cancelled while it runs leaves the chosen file as it was: empty.
+        self.script("window.pickerAnswer = 'save'")
+        self.hold_workers()
+        self.export(65536)
+        progress = self.driver.find_element(By.ID, "ProgressBox")
+        wait_for(progress.is_displayed, "the progress")
+        self.driver.find_element(By.ID, "ProgressCancel").click()
+        self.assertFalse(progress.is_displayed())
+        self.assertEqual(self.chosen_file(), b"")
+        self.assertEqual(os.listdir(self.downloads), [])
 
 
 class SiteTest(PageCase):
