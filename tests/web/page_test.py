@@ -1424,6 +1424,8 @@ class ModalTest(PageCase):
     def test_clicks_behind_an_open_box_reach_neither_button1_nor_the_canvas(self):
         self.press_at(5)
         bits = self.pattern()
+        address = self.script("return location.hash")
+        self.script("window.chosenTick = 6")  # a press behind the box would name tick 6
         menu = self.driver.find_element(By.ID, "PictureMenu")
         for name, show in (("ExportBox", lambda: self.ctrl("e")), ("AboutBox", lambda: self.keys(Keys.F1))):
             with self.subTest(box=name):
@@ -1436,14 +1438,14 @@ class ModalTest(PageCase):
                 ActionChains(self.driver).move_to_element(self.button).click().perform()
                 ActionChains(self.driver).move_to_element_with_offset(self.canvas, -250, -200).click() \
                     .context_click().perform()
-                self.assertEqual(self.pattern(), bits, name + ": a press behind the box")
+                self.assertEqual(self.script("return location.hash"), address, name + ": a press behind the box")
+                self.assertEqual(self.pattern(), bits, name)
                 self.assertFalse(menu.is_displayed(), name + ": the menu behind the box")
                 self.assertTrue(box.is_displayed(), name)
                 self.assertEqual(self.script("return document.activeElement.id"), focused, name)
                 self.keys(Keys.ESCAPE)
                 self.assertFalse(box.is_displayed(), name)
         # Closed, the window takes clicks again.
-        self.script("window.chosenTick = 6")
         ActionChains(self.driver).move_to_element(self.button).click().perform()
         self.assertTrue(self.script("return location.hash").endswith("&tick=6"), "a press after the boxes closed")
         ActionChains(self.driver).move_to_element_with_offset(self.canvas, -250, -200).context_click().perform()
