@@ -35,13 +35,14 @@ fuzz=("${catalogues[@]}" cmake ninja-build clang-14 libclang-rt-14-dev llvm-14 l
 # The Linux window read aloud by Orca on a virtual display (tests/qt/orca_test.sh).
 orca=(orca dbus at-spi2-core openbox xdotool xvfb xauth)
 
-# The page's tests check it with axe-core, from npm at package-lock.json's version, into
-# node_modules/ beside package.json.
+# The page deflates its PNGs with pako, and its tests check it with axe-core, both from
+# npm at package-lock.json's versions, into node_modules/ beside package.json.
 npm_checks=0
 install_npm_packages() {
     local root
     root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-    if [[ $npm_checks -eq 1 && ! -f "$root/node_modules/axe-core/axe.min.js" ]]; then
+    if [[ $npm_checks -eq 1 && ( ! -f "$root/node_modules/axe-core/axe.min.js" ||
+          ! -f "$root/node_modules/pako/dist/pako_deflate.min.js" ) ]]; then
         echo "install-deps: installing the npm packages of package-lock.json"
         (cd "$root" && npm ci --no-audit --no-fund)
     fi

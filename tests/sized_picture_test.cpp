@@ -135,6 +135,40 @@ TEST(SizedPictureTest, ABandThatTakeRefusesEndsTheDrawing) {
     EXPECT_EQ(bands, 3);
 }
 
+// Parts of the picture drawn apart, as several workers draw them, joined, are the whole.
+TEST(SizedPictureTest, RowRangesInBandsJoinToTheWholePicture) {
+    const struct {
+        const char* bits;
+        int size;
+        int depth;
+        int rows_per_band;
+        std::vector<int> cuts;  // where one part ends and the next starts
+    } cases[] = {{"111111111", 100, 4, 7, {1, 33, 34, 99}},
+                 {"010111010", 243, 5, 1000, {81, 162}},
+                 {"101000101", 50, 3, 1, {25}}};
+    for (const auto& c : cases) {
+        const Pattern pattern = *Pattern::FromBits(c.bits);
+        std::vector<std::uint8_t> joined;
+        std::vector<int> bounds = {0};
+        bounds.insert(bounds.end(), c.cuts.begin(), c.cuts.end());
+        bounds.push_back(c.size);
+        for (std::size_t part = 0; part + 1 < bounds.size(); ++part) {
+            int next_row = bounds[part];
+            ASSERT_TRUE(carpet::DrawPictureRowsInBands(
+                pattern, c.size, c.depth, c.rows_per_band, bounds[part], bounds[part + 1],
+                [&](const carpet::RasterCanvas& band, std::int32_t first_row, std::int32_t rows) {
+                    EXPECT_EQ(first_row, next_row);
+                    next_row += rows;
+                    const auto& indices = band.Indices();
+                    joined.insert(joined.end(), indices.begin(), indices.begin() + rows * c.size);
+                    return true;
+                }));
+            EXPECT_EQ(next_row, bounds[part + 1]) << c.bits;
+        }
+        EXPECT_EQ(joined, Sized(pattern, c.size, c.depth)) << c.bits;
+    }
+}
+
 // A reference that knows nothing of the recursion's arithmetic: at sizes 3^n every corner
 // is a whole number, every square is painted pixel by pixel, deepest last.
 std::vector<std::uint8_t> Reference(const Pattern& pattern, int size, int depth) {

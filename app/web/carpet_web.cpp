@@ -14,6 +14,7 @@
 #include "carpet/named_carpet.hpp"
 #include "carpet/palette_image.hpp"
 #include "carpet/picture.hpp"
+#include "carpet/png_chunks.hpp"
 #include "carpet/press_state.hpp"
 #include "carpet/raster_canvas.hpp"
 #include "carpet/recipe.hpp"
@@ -79,6 +80,24 @@ constexpr std::int64_t kBandPixels = std::int64_t{2} << 20;
 // An SVG lists every square; one of more than this many would not fit a browser's memory.
 constexpr std::uint64_t kMaxExportedSquares = 5'000'000;
 
+// The page's script's deflate (Module.deflate), at its best compression: the window's
+// picture is small.
+EM_JS(int, ScriptDeflate, (const char* data, int size), {
+    Module["deflated"] = Module["deflate"](HEAPU8.subarray(data, data + size), 9);
+    return Module["deflated"].length;
+});
+EM_JS(void, TakeDeflated, (char* out), {
+    HEAPU8.set(Module["deflated"], out);
+    delete Module["deflated"];
+});
+
+std::string ScriptDeflated(std::string_view data) {
+    std::string out(
+        static_cast<std::size_t>(ScriptDeflate(data.data(), static_cast<int>(data.size()))), '\0');
+    TakeDeflated(out.data());
+    return out;
+}
+
 class ExportedSvg final : public carpet::Canvas {
   public:
     ExportedSvg(std::string header, double total) : out_(std::move(header)), total_(total) {}
@@ -104,19 +123,58 @@ class ExportedSvg final : public carpet::Canvas {
     double squares_ = 0;
 };
 
-bool ExportPng(const carpet::NamedCarpet& carpet, const carpet::recipe::Entries& recipe) {
+// A poster shows no background (its outermost square is its edge), so its PNG is one bit
+// a pixel: palette entry 0 black, 1 white, eight pixels a byte, the leftmost highest. The
+// page's script deflates the rows with a well-kept deflate and frames them; this makes
+// the head and the rows.
+std::string PosterPngHead(std::int32_t size, const carpet::recipe::Entries& recipe) {
+    std::string header;
+    carpet::png_chunks::PutU32(header, static_cast<std::uint32_t>(size));
+    carpet::png_chunks::PutU32(header, static_cast<std::uint32_t>(size));
+    header += std::string_view("\x01\x03\x00\x00\x00", 5);  // 1 bit, palette, no interlace
+    std::string palette;
+    for (const carpet::Pixel colour : {carpet::kBlack, carpet::kWhite}) {
+        palette += static_cast<char>((colour >> 16) & 0xFFu);
+        palette += static_cast<char>((colour >> 8) & 0xFFu);
+        palette += static_cast<char>(colour & 0xFFu);
+    }
+    std::string head(carpet::png_chunks::kSignature);
+    head += carpet::png_chunks::Chunk("IHDR", header);
+    head += carpet::png_chunks::Chunk("PLTE", palette);
+    head += carpet::png_chunks::TextChunks(recipe);
+    return head;
+}
+
+// A band's rows for the script to deflate, with the picture's row its first one is.
+EM_JS(void, TakeExportRows, (const char* data, int size, int first_row, int rows),
+      { Module["onExportRows"](HEAPU8.subarray(data, data + size), first_row, rows); });
+
+// The poster's rows first_row to end_row - 1, each its filter byte (none) and its pixels
+// packed, a band at a time.
+bool ExportPngRows(const carpet::NamedCarpet& carpet, std::int32_t first_row,
+                   std::int32_t end_row) {
     const std::int32_t size = *carpet.size;
     const auto rows_per_band =
         static_cast<std::int32_t>(std::clamp<std::int64_t>(kBandPixels / size, 1, size));
-    std::string out;
-    const carpet::RasterCanvas palette;  // the window's colours, in the window's order
-    web_png::PalettePngStream png(size, size, palette.Colours(), recipe, &out);
-    return carpet::DrawPictureInBands(
-        carpet.pattern, size, *carpet.depth, rows_per_band,
-        [&](const carpet::RasterCanvas& band, std::int32_t first_row, std::int32_t rows) {
-            png.AddRows(band, rows);
-            TakeExportBytes(out.data(), static_cast<int>(out.size()), first_row + rows, size);
-            out.clear();
+    const auto width = static_cast<std::size_t>(size);
+    const std::size_t stride = 1 + (width + 7) / 8;
+    std::vector<std::uint8_t> rows;
+    return carpet::DrawPictureRowsInBands(
+        carpet.pattern, size, *carpet.depth, rows_per_band, first_row, end_row,
+        [&](const carpet::RasterCanvas& band, std::int32_t band_first, std::int32_t band_rows) {
+            rows.assign(stride * static_cast<std::size_t>(band_rows), 0);
+            const std::uint8_t* indices = band.Indices().data();
+            for (std::int32_t y = 0; y < band_rows; ++y) {
+                std::uint8_t* out = rows.data() + stride * static_cast<std::size_t>(y) + 1;
+                const std::uint8_t* in = indices + width * static_cast<std::size_t>(y);
+                for (std::size_t x = 0; x < width; ++x) {
+                    if (in[x] != carpet::kBlackIndex) {
+                        out[x >> 3] |= static_cast<std::uint8_t>(0x80u >> (x & 7));
+                    }
+                }
+            }
+            TakeExportRows(reinterpret_cast<const char*>(rows.data()),
+                           static_cast<int>(rows.size()), band_first, band_rows);
             return true;
         });
 }
@@ -193,6 +251,20 @@ class PrintedSvg final : public carpet::Canvas {
     std::string path_;
     int squares_ = 0;
 };
+
+// The carpet an export's text names, with its size and depth; false, with the reason at
+// carpet_error(), for none.
+bool ExportedCarpet(const char* data, int size, carpet::NamedCarpet* carpet) {
+    if (!carpet::ParseCarpetText(View(data, size), carpet, &error)) {
+        return false;
+    }
+    // Never shown: the page's text always names both (carpet_export_text).
+    if (!carpet->size || !carpet->depth) {
+        error = "the export names no size and depth";
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -276,17 +348,27 @@ EMSCRIPTEN_KEEPALIVE int carpet_show_text(const char* data, int size) {
     return 1;
 }
 
-// How much of a file the page reads: the most a PNG picture may take. A file is read no
-// further, so that any file, however large, is answered at once.
+// How much of a file's front the page reads: what the reader pulls at most before it
+// answers, the bytes of a whole picture and one block more, by which it knows that a
+// poster goes on past them. A file is read no further, so that any file, however large,
+// is answered at once.
 EMSCRIPTEN_KEEPALIVE double carpet_read_bound() {
-    return static_cast<double>(carpet::recipe::kMaxWholeBytes);
+    constexpr std::uint64_t kReaderBlock = 64 << 10;
+    return static_cast<double>(carpet::recipe::kMaxWholeBytes + kReaderBlock);
+}
+// How much of a large file's end the page reads as well: none, while the reader takes
+// its recipe from the front alone.
+EMSCRIPTEN_KEEPALIVE double carpet_tail_bound() {
+    return 0;
 }
 
 // The carpet that a picture's recipe names, from the first size bytes of a file of
-// file_size bytes, shown and appended to history; 0, with the reader's reason at
-// carpet_error(), and nothing changed, when it names none. A reader that asks for more
-// than the page read is told the file is too large.
-EMSCRIPTEN_KEEPALIVE int carpet_open(const char* data, int size, double file_size) {
+// file_size bytes (and the last tail_size, as carpet_tail_bound() asks), shown and
+// appended to history; 0, with the reader's reason at carpet_error(), and nothing
+// changed, when it names none. A reader that asks for more than the page read is told
+// the file is too large.
+EMSCRIPTEN_KEEPALIVE int carpet_open(const char* data, int size, const char* /*tail*/,
+                                     int /*tail_size*/, double file_size) {
     const std::string_view read = View(data, size);
     const bool cut = file_size > static_cast<double>(read.size());
     carpet::recipe::ByteSource source = [read, cut, at = std::size_t{0}](
@@ -367,7 +449,7 @@ EMSCRIPTEN_KEEPALIVE const char* carpet_file_name(int svg) {
 // carpet_bytes_size() bytes: the 2-bit palette PNG, or the SVG that carpet-render writes.
 EMSCRIPTEN_KEEPALIVE void carpet_make_png() {
     bytes = web_png::EncodePalettePng(carpet::ToPaletteImage(presses.Picture(carpet::kButtonFace)),
-                                      presses.Recipe(kProgram));
+                                      presses.Recipe(kProgram), ScriptDeflated);
 }
 EMSCRIPTEN_KEEPALIVE void carpet_make_svg() {
     bytes = carpet::svg::Picture(presses.Pattern(), presses.Recipe(kProgram));
@@ -380,7 +462,7 @@ EMSCRIPTEN_KEEPALIVE int carpet_bytes_size() {
 }
 
 // The carpet on screen as an export names it, at this size and depth (0 for auto): the
-// text carpet_export takes.
+// text the export's functions take.
 EMSCRIPTEN_KEEPALIVE const char* carpet_export_text(int size, int depth) {
     if (!presses.HasCarpet()) {
         return Hand(std::string());
@@ -392,21 +474,36 @@ EMSCRIPTEN_KEEPALIVE const char* carpet_export_text(int size, int depth) {
     return Hand(carpet::LinkFragment(carpet));
 }
 
-// In the export's worker: the picture of the carpet a text names, with its size and depth,
-// as PNG or SVG with its recipe, handed to Module.onExportBytes as it is made. 0, with the
-// reason at carpet_error(), when there is none to make.
-EMSCRIPTEN_KEEPALIVE int carpet_export(const char* data, int size, int svg) {
+// In the export's worker: the SVG of the carpet a text names, with its size and depth and
+// its recipe, handed to Module.onExportBytes as it is made. 0, with the reason at
+// carpet_error(), when there is none to make.
+EMSCRIPTEN_KEEPALIVE int carpet_export_svg(const char* data, int size) {
     carpet::NamedCarpet carpet;
-    if (!carpet::ParseCarpetText(View(data, size), &carpet, &error)) {
+    return ExportedCarpet(data, size, &carpet) &&
+                   ExportSvg(carpet,
+                             carpet::recipe::Describe(carpet, carpet::recipe::Software(kProgram)))
+               ? 1
+               : 0;
+}
+
+// The PNG's head (up to its image data) at carpet_bytes_data(); 0, with the reason, as
+// carpet_export_svg.
+EMSCRIPTEN_KEEPALIVE int carpet_export_png_head(const char* data, int size) {
+    carpet::NamedCarpet carpet;
+    if (!ExportedCarpet(data, size, &carpet)) {
         return 0;
     }
-    // Never shown: the page's text always names both (carpet_export_text).
-    if (!carpet.size || !carpet.depth) {
-        error = "the export names no size and depth";
-        return 0;
-    }
-    const auto recipe = carpet::recipe::Describe(carpet, carpet::recipe::Software(kProgram));
-    return (svg ? ExportSvg(carpet, recipe) : ExportPng(carpet, recipe)) ? 1 : 0;
+    bytes = PosterPngHead(*carpet.size,
+                          carpet::recipe::Describe(carpet, carpet::recipe::Software(kProgram)));
+    return 1;
+}
+
+// In a worker: the PNG's rows first_row to end_row - 1, handed to Module.onExportRows a
+// band at a time. 0, with the reason, as carpet_export_svg.
+EMSCRIPTEN_KEEPALIVE int carpet_export_png_rows(const char* data, int size, int first_row,
+                                                int end_row) {
+    carpet::NamedCarpet carpet;
+    return ExportedCarpet(data, size, &carpet) && ExportPngRows(carpet, first_row, end_row) ? 1 : 0;
 }
 
 // The carpet on screen for the printer, size x size at depth auto, at carpet_bytes_data().

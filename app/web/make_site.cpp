@@ -6,6 +6,8 @@
 // served (page.js minified). It writes the site (index.html, page.js, the manifest, the
 // service worker, the icons) and SINGLE_FILE, the page with its script, module and icons
 // inline.
+#include <emscripten/emscripten.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -95,8 +97,26 @@ std::string CssColour(carpet::Pixel pixel) {
     return text;
 }
 
+// Node's zlib, at its best compression, as the icons are made once.
+EM_JS(int, NodeDeflate, (const char* data, int size), {
+    Module["deflated"] =
+        require("zlib").deflateSync(HEAPU8.subarray(data, data + size), {level : 9});
+    return Module["deflated"].length;
+});
+EM_JS(void, TakeDeflated, (char* out), {
+    HEAPU8.set(Module["deflated"], out);
+    delete Module["deflated"];
+});
+
+std::string Deflated(std::string_view bytes) {
+    std::string out(
+        static_cast<std::size_t>(NodeDeflate(bytes.data(), static_cast<int>(bytes.size()))), '\0');
+    TakeDeflated(out.data());
+    return out;
+}
+
 std::string IconPng(int size) {
-    return web_png::EncodePalettePng(carpet::ToPaletteImage(carpet::DrawIcon(size)), {});
+    return web_png::EncodePalettePng(carpet::ToPaletteImage(carpet::DrawIcon(size)), {}, Deflated);
 }
 
 // The icon for launchers that cut their own shape out of it: the artwork inside the
@@ -110,7 +130,7 @@ std::string MaskableIconPng(int size) {
     for (const carpet::Rect& r : rectangles.Rects()) {
         area.Rectangle(r.X1 + offset, r.Y1 + offset, r.X2 + offset, r.Y2 + offset);
     }
-    return web_png::EncodePalettePng(carpet::ToPaletteImage(area), {});
+    return web_png::EncodePalettePng(carpet::ToPaletteImage(area), {}, Deflated);
 }
 
 std::string IconName(int size) {

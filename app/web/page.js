@@ -81,8 +81,34 @@ function useLanguage(core) {
     return language;
 }
 
+// A PNG chunk: its length, type, data and the CRC-32 of type and data. Run in the export's
+// workers too, so it stands alone.
+function pngChunk(type, data) {
+    const table = pngChunk.table || (pngChunk.table = new Uint32Array(256).map((_, n) => {
+        let c = n;
+        for (let k = 0; k < 8; ++k) {
+            c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+        }
+        return c;
+    }));
+    const framed = new Uint8Array(12 + data.length);
+    const view = new DataView(framed.buffer);
+    view.setUint32(0, data.length);
+    for (let i = 0; i < 4; ++i) {
+        framed[4 + i] = type.charCodeAt(i);
+    }
+    framed.set(data, 8);
+    let crc = 0xffffffff;
+    for (let i = 4; i < 8 + data.length; ++i) {
+        crc = table[(crc ^ framed[i]) & 0xff] ^ (crc >>> 8);
+    }
+    view.setUint32(8 + data.length, (crc ^ 0xffffffff) >>> 0);
+    return framed;
+}
+
 (async function () {
-    const core = await CarpetModule();
+    deflateLibrary();  // pako, for the pictures the page saves and copies
+    const core = await CarpetModule({ deflate: (bytes, level) => pako.deflate(bytes, { level: level }) });
     const language = useLanguage(core);
     const canvas = document.getElementById("PaintBox1");
     const button = document.getElementById("Button1");
@@ -176,11 +202,8 @@ function useLanguage(core) {
             document.body.dataset.pattern = text(core._carpet_pattern());
             canvas.setAttribute("aria-label", fill(canvas.dataset.label, { name: name, description: description }));
             announce(description);
-            const address = "#" + text(core._carpet_link_fragment());
-            if (how === "push") {
-                history.pushState(entryState(), "", address);
-            } else if (how === "replace") {
-                history.replaceState(entryState(), "", address);
+            if (how !== "none") {
+                addressFollows(how === "push");
             }
         }
         items.copy.disabled = items.save.disabled = items.saveSvg.disabled = !hasPicture;
@@ -188,6 +211,54 @@ function useLanguage(core) {
         exportItemsFollow();
         items.previous.disabled = core._carpet_can_go_back() !== 1;
         items.next.disabled = core._carpet_can_go_forward() !== 1;
+    }
+
+    // The address names the carpet on screen however fast the presses come. A browser
+    // ignores history changes that come too fast (Chromium takes 200 in ten seconds), so
+    // the page spends them as a bucket of 50 that refills at ten a second: never more than
+    // 150 in any ten seconds. Moves that come faster are coalesced into one entry for the
+    // carpet on screen when the next change is allowed, a tenth of a second at most later.
+    const kAddressBurst = 50;
+    const kAddressesPerSecond = 10;
+    let addressTokens = kAddressBurst;
+    let addressTime = Date.now();  // performance.now() is the presses' clock, not this one
+    let addressTimer = 0;
+    let pendingAddress = null;  // null, "push" or "replace"
+
+    function addressFollows(push) {
+        pendingAddress = push || pendingAddress === "push" ? "push" : "replace";
+        changeAddress();
+    }
+
+    function changeAddress() {
+        const now = Date.now();
+        addressTokens = Math.min(kAddressBurst, addressTokens + ((now - addressTime) * kAddressesPerSecond) / 1000);
+        addressTime = now;
+        if (pendingAddress === null || addressTimer) {
+            return;
+        }
+        if (addressTokens < 1) {
+            addressTimer = setTimeout(() => {
+                addressTimer = 0;
+                changeAddress();
+            }, Math.ceil(((1 - addressTokens) * 1000) / kAddressesPerSecond));
+            return;
+        }
+        addressTokens -= 1;
+        const address = "#" + text(core._carpet_link_fragment());
+        if (pendingAddress === "push") {
+            history.pushState(entryState(), "", address);
+        } else {
+            history.replaceState(entryState(), "", address);
+        }
+        pendingAddress = null;
+    }
+
+    // The browser's own move: its entry names the carpet it shows now.
+    function forgetPendingAddress() {
+        clearTimeout(addressTimer);
+        addressTimer = 0;
+        pendingAddress = null;
     }
 
     function press() {
@@ -218,6 +289,7 @@ function useLanguage(core) {
     // carpet the core's history has let go, are carpets named by their address.
     window.addEventListener("popstate", (event) => {
         const state = event.state;
+        forgetPendingAddress();
         if (state && state.run === run && core._carpet_go_to_serial(state.serial)) {
             shown("none");
         } else if (showAddress(location.hash)) {
@@ -285,6 +357,12 @@ function useLanguage(core) {
         return boxOpen !== null && boxOpen !== progressBox;
     }
 
+    // Behind a modal box the window takes no clicks, taps or focus, as a window behind a
+    // system's modal dialog does not.
+    function windowFollowsBoxes() {
+        document.getElementById("Form1").inert = modalOpen();
+    }
+
     function openBox(box) {
         closeMenu();
         if (boxOpen) {
@@ -292,6 +370,7 @@ function useLanguage(core) {
         }
         box.hidden = false;
         boxOpen = box;
+        windowFollowsBoxes();
         (box.querySelector("input, button") || box).focus();
     }
 
@@ -301,6 +380,7 @@ function useLanguage(core) {
         if (boxOpen) {
             boxOpen.hidden = true;
             boxOpen = null;
+            windowFollowsBoxes();
             if (exporting && exporting.progress) {
                 openBox(progressBox);
             } else {
@@ -320,16 +400,25 @@ function useLanguage(core) {
         report("openFailed", fill(messageText.dataset.openFailed, { file: file.name, reason: reason }));
     }
 
-    // No picture is larger than the reader's bound, so no more of any file is read.
+    // The reader answers from a file's front (and, where it asks, its end), so no more of
+    // any file is read, however large: a poster of a hundred megabytes opens at once.
     async function openFile(file) {
         let bytes;
+        let tail = new Uint8Array(0);
         try {
-            bytes = new Uint8Array(await file.slice(0, core._carpet_read_bound()).arrayBuffer());
+            const front = core._carpet_read_bound();
+            bytes = new Uint8Array(await file.slice(0, front).arrayBuffer());
+            const end = Math.min(core._carpet_tail_bound(), file.size - bytes.length);
+            if (end > 0) {
+                tail = new Uint8Array(await file.slice(file.size - end).arrayBuffer());
+            }
         } catch (error) {
             openFailed(file, String(error));
             return;
         }
-        if (withBytes(bytes, (at, size) => core._carpet_open(at, size, file.size))) {
+        const opened = withBytes(bytes, (at, size) =>
+            withBytes(tail, (tailAt, tailSize) => core._carpet_open(at, size, tailAt, tailSize, file.size)));
+        if (opened) {
             closeBox();
             shown("push");
         } else {
@@ -389,47 +478,131 @@ function useLanguage(core) {
         }
     });
 
-    // Export: the picture at a size of its own, made by the core in a worker, so that the
+    // Export: the picture at a size of its own, made by the core in workers, so that the
     // page keeps painting and answering however long it takes. Nothing is downloaded but
-    // a whole file; Cancel, or closing the page, ends the worker and leaves nothing.
+    // a whole file, held in parts until then; Cancel, or closing the page, ends the
+    // workers and leaves nothing.
     for (let depth = 1; depth <= Number(exportDepth.dataset.max); ++depth) {
         exportDepth.append(new Option(String(depth), String(depth)));
     }
-    // The module's own code, run again in the worker; its wasm is inside it.
+    // The module's own code, run again in each worker (its wasm is inside it), after the
+    // deflate library's, which the build appends to this script as deflateLibrary.
     const workerSource = URL.createObjectURL(new Blob([
-        "var _scriptDir; var CarpetModule = " + CarpetModule.toString() + ";\n(" + exportInWorker.toString() + ")();",
+        "(" + deflateLibrary.toString() + ")();\nvar _scriptDir; var CarpetModule = " + CarpetModule.toString() +
+            ";\n" + pngChunk.toString() + "\n(" + exportInWorker.toString() + ")();",
     ], { type: "text/javascript" }));
-    let exporting = null;  // { worker, timer, progress } while an export runs
+    let exporting = null;  // { workers, timer, progress } while an export runs
 
     // Export and Print wait for a running export to end, as in the windows.
     function exportItemsFollow() {
         items.exportPicture.disabled = items.print.disabled = !core._carpet_has_picture() || exporting !== null;
     }
 
+    // A worker's part of an export, each message one job: an SVG whole, or a PNG's rows
+    // from one row to another, deflated by pako at zlib's default level (what
+    // carpet-render uses) as a raw deflate stream primed with the 32 KiB of rows before
+    // them, as zlib's own parallel compressors do, and ended by a flush (the last by the
+    // stream's end), so that the parts joined are one zlib stream, the same bytes however
+    // many workers share them.
     function exportInWorker() {
-        self.onmessage = async (event) => {
-            const chunks = [];
-            const core = await CarpetModule({
+        const kWindow = 32768;
+        function adler32(adler, bytes) {
+            let a = adler & 0xffff;
+            let b = adler >>> 16;
+            for (let at = 0; at < bytes.length;) {
+                const end = Math.min(bytes.length, at + 5552);  // no overflow before the modulo
+                for (; at < end; ++at) {
+                    a += bytes[at];
+                    b += a;
+                }
+                a %= 65521;
+                b %= 65521;
+            }
+            return ((b << 16) | a) >>> 0;
+        }
+        let core = null;
+        let job = null;
+        async function start(message) {
+            core = await CarpetModule({
                 onExportBytes: (bytes, done, total) => {
-                    chunks.push(bytes);
-                    self.postMessage({ done: done, total: total });
+                    self.postMessage({ bytes: bytes, done: done, total: total }, [bytes.buffer]);
+                },
+                onExportRows: (rows, firstRow, count) => {
+                    // The rows before the job's first are its dictionary alone.
+                    const own = Math.max(0, Math.min(count, firstRow + count - job.first));
+                    const split = (count - own) * job.stride;
+                    if (split > 0) {
+                        job.before.push(rows.slice(0, split));
+                    }
+                    if (own === 0) {
+                        return;
+                    }
+                    if (!job.deflater) {
+                        const before = new Uint8Array(job.before.reduce((total, part) => total + part.length, 0));
+                        job.before.reduce((at, part) => (before.set(part, at), at + part.length), 0);
+                        const options = { level: 6, raw: true, chunkSize: 1 << 18 };
+                        if (before.length) {
+                            options.dictionary = before.subarray(Math.max(0, before.length - kWindow));
+                        }
+                        job.deflater = new pako.Deflate(options);
+                        job.deflater.onData = (piece) => job.parts.push(pngChunk("IDAT", piece));
+                    }
+                    const mine = rows.subarray(split);
+                    job.deflater.push(mine, false);
+                    job.adler = adler32(job.adler, mine);
+                    self.postMessage({ rows: own });
                 },
             });
             // Its reasons in the page's language.
-            const language = new TextEncoder().encode(event.data.language);
+            const language = new TextEncoder().encode(message.language);
             const languageAt = core._malloc(language.length + 1);
             core.HEAPU8.set(language, languageAt);
             core._carpet_use_language(languageAt, language.length);
             core._free(languageAt);
-            const named = new TextEncoder().encode(event.data.text);
+        }
+        self.onmessage = async (event) => {
+            const message = event.data;
+            if (!core) {
+                await start(message);
+            }
+            job = { parts: [], before: [], first: message.first, stride: message.stride, deflater: null, adler: 1 };
+            const named = new TextEncoder().encode(message.text);
             const at = core._malloc(named.length + 1);
             core.HEAPU8.set(named, at);
-            if (core._carpet_export(at, named.length, event.data.svg ? 1 : 0)) {
-                self.postMessage({ picture: new Blob(chunks, { type: event.data.type }) });
-            } else {
+            const made = message.svg
+                ? core._carpet_export_svg(at, named.length)
+                : core._carpet_export_png_rows(at, named.length, Math.max(0, message.first - message.dictionaryRows), message.end);
+            core._free(at);
+            if (!made) {
                 self.postMessage({ error: core.UTF8ToString(core._carpet_error()) });
+                return;
             }
+            if (message.svg) {
+                self.postMessage({ svgMade: true });
+                return;
+            }
+            job.deflater.push(new Uint8Array(0), message.last ? true : 2);  // 2: zlib's Z_SYNC_FLUSH
+            if (job.deflater.err) {
+                self.postMessage({ error: job.deflater.msg || String(job.deflater.err) });
+                return;
+            }
+            self.postMessage({ index: message.index, parts: job.parts, adler: job.adler,
+                               length: (message.end - message.first) * message.stride });
         };
+    }
+
+    // The Adler-32 of two pieces joined, from each one's and the second's length, as
+    // zlib's adler32_combine reckons it.
+    function combineAdler32(first, second, secondLength) {
+        const base = 65521;
+        const rest = secondLength % base;
+        let sum1 = first & 0xffff;
+        let sum2 = (rest * sum1) % base;
+        sum1 += (second & 0xffff) + base - 1;
+        sum2 += (first >>> 16) + (second >>> 16) + base - rest;
+        sum1 %= base;
+        sum2 %= base;
+        return ((sum2 << 16) | sum1) >>> 0;
     }
 
     // What the dialog shows when it opens: the last choice it was left with by OK.
@@ -446,8 +619,11 @@ function useLanguage(core) {
 
     function stopExport() {
         if (exporting) {
-            exporting.worker.terminate();
+            for (const worker of exporting.workers) {
+                worker.terminate();
+            }
             clearTimeout(exporting.timer);
+            exporting.file.abandon();
             exporting = null;
             progressBox.hidden = true;
             if (boxOpen === progressBox) {
@@ -458,12 +634,92 @@ function useLanguage(core) {
         }
     }
 
-    function startExport(size, depth, svg) {
+    // Where the file goes as its parts come, in order: where the browser offers it, to
+    // disk after a save dialog that proposes its name (as the windows' export asks), so
+    // that the page does not hold it; else held in parts and downloaded whole. The file
+    // only shows whole: a stream abandoned leaves nothing. Null when the dialog was
+    // cancelled.
+    async function exportFile(fileName, type) {
+        if (typeof window.showSaveFilePicker !== "function") {
+            const parts = [];
+            return {
+                write: (part) => parts.push(part),
+                close: () => download(new Blob(parts, { type: type }), type, fileName),
+                abandon: () => {},
+            };
+        }
+        let stream;
+        try {
+            const handle = await window.showSaveFilePicker({
+                suggestedName: fileName,
+                types: [{ description: exportType.selectedOptions[0].textContent,
+                          accept: { [type]: [fileName.slice(fileName.lastIndexOf("."))] } }],
+            });
+            stream = await handle.createWritable();
+        } catch (error) {
+            if (error.name === "AbortError") {
+                return null;
+            }
+            throw error;
+        }
+        let written = Promise.resolve();
+        return {
+            write: (part) => {
+                written = written.then(() => stream.write(part));
+            },
+            close: () => written.then(() => stream.close()),
+            abandon: () => {
+                written = written.then(() => stream.abort(), () => stream.abort()).catch(() => {});
+            },
+        };
+    }
+
+    // A PNG's rows go in parts of about this many bytes, whatever the number of workers.
+    const kPngPartBytes = 4 << 20;
+    const kDeflateWindow = 32768;
+
+    async function startExport(size, depth, svg) {
         const bits = text(core._carpet_pattern());
         const named = text(core._carpet_export_text(size, depth));
         const fileName = "carpet-" + bits + "-" + size + (svg ? ".svg" : ".png");
         const type = svg ? "image/svg+xml" : "image/png";
-        const worker = new Worker(workerSource);
+        let head = null;
+        if (!svg) {
+            const made = withBytes(new TextEncoder().encode(named), core._carpet_export_png_head);
+            if (!made) {
+                report("exportFailed", text(core._carpet_error()));
+                return;
+            }
+            head = core.HEAPU8.slice(core._carpet_bytes_data(), core._carpet_bytes_data() + core._carpet_bytes_size());
+        }
+        let file;
+        try {
+            file = await exportFile(fileName, type);
+        } catch (error) {
+            report("exportFailed", String(error));
+            return;
+        }
+        if (!file || exporting) {
+            file?.abandon();
+            return;
+        }
+        const stride = 1 + Math.ceil(size / 8);
+        const rowsPerPart = Math.max(1, Math.ceil(kPngPartBytes / stride));
+        const jobs = [];
+        if (svg) {
+            jobs.push({ svg: true });
+        } else {
+            for (let first = 0; first < size; first += rowsPerPart) {
+                const end = Math.min(size, first + rowsPerPart);
+                jobs.push({ index: jobs.length, first: first, end: end, last: end === size, stride: stride,
+                            dictionaryRows: Math.ceil(kDeflateWindow / stride) });
+            }
+        }
+        const count = Math.max(1, Math.min(jobs.length, navigator.hardwareConcurrency || 1, 16));
+        const workers = [];
+        for (let i = 0; i < count; ++i) {
+            workers.push(new Worker(workerSource));
+        }
         // A short export shows no progress at all; one over another box shows when that
         // box closes.
         const timer = setTimeout(() => {
@@ -473,30 +729,93 @@ function useLanguage(core) {
                 openBox(progressBox);
             }
         }, 500);
-        exporting = { worker: worker, timer: timer, progress: false };
+        const run = { workers: workers, timer: timer, progress: false, file: file };
+        exporting = run;
         exportItemsFollow();
         document.body.dataset.exporting = fileName;
-        worker.onmessage = (event) => {
-            const message = event.data;
-            if (message.total) {
-                progressBar.value = message.done / message.total;
+        progressBar.value = 0;
+
+        function fail(reason) {
+            if (exporting === run) {
+                stopExport();
+                delete document.body.dataset.exporting;
+                report("exportFailed", reason);
+            }
+        }
+        async function finish() {
+            for (const worker of workers) {
+                worker.terminate();
+            }
+            try {
+                await file.close();
+            } catch (error) {
+                fail(String(error));
                 return;
             }
-            stopExport();
-            delete document.body.dataset.exporting;
-            if (message.picture) {
-                download(message.picture, type, fileName);
-            } else {
-                report("exportFailed", message.error);
+            if (exporting === run) {
+                file.abandon = () => {};
+                stopExport();
+                delete document.body.dataset.exporting;
+                document.body.dataset.exported = fileName;
             }
-        };
-        worker.onerror = (event) => {
-            stopExport();
-            delete document.body.dataset.exporting;
-            report("exportFailed", event.message || String(event));
-        };
-        progressBar.value = 0;
-        worker.postMessage({ text: named, svg: svg, type: type, language: language });
+        }
+        if (head) {
+            // zlib's header: deflate, a 32 KiB window, the default level.
+            file.write(head);
+            file.write(pngChunk("IDAT", new Uint8Array([0x78, 0x9c])));
+        }
+        let next = 0;
+        let rowsDone = 0;
+        // The parts come in any order and go to the file in theirs; the check value of
+        // all the rows follows the last.
+        const results = [];
+        let written = 0;
+        let adler = 1;
+        function give(worker) {
+            if (next < jobs.length) {
+                worker.postMessage(Object.assign({ text: named, language: language }, jobs[next++]));
+            }
+        }
+        for (const worker of workers) {
+            worker.onmessage = (event) => {
+                const message = event.data;
+                if (exporting !== run) {
+                    return;
+                }
+                if (message.bytes) {
+                    file.write(message.bytes);
+                    progressBar.value = message.done / message.total;
+                } else if (message.rows) {
+                    rowsDone += message.rows;
+                    progressBar.value = rowsDone / size;
+                } else if (message.error !== undefined) {
+                    fail(message.error);
+                } else if (message.svgMade) {
+                    finish();
+                } else {
+                    results[message.index] = message;
+                    for (; written < jobs.length && results[written]; ++written) {
+                        const part = results[written];
+                        results[written] = true;
+                        adler = written === 0 ? part.adler : combineAdler32(adler, part.adler, part.length);
+                        for (const piece of part.parts) {
+                            file.write(piece);
+                        }
+                    }
+                    if (written < jobs.length) {
+                        give(worker);
+                        return;
+                    }
+                    const check = new Uint8Array(4);
+                    new DataView(check.buffer).setUint32(0, adler);
+                    file.write(pngChunk("IDAT", check));
+                    file.write(pngChunk("IEND", new Uint8Array(0)));
+                    finish();
+                }
+            };
+            worker.onerror = (event) => fail(event.message || String(event));
+            give(worker);
+        }
     }
 
     // Enter on any of its fields is OK, as in a system dialog, lists included.
@@ -535,6 +854,7 @@ function useLanguage(core) {
         URL.revokeObjectURL(printPicture.src);
         printPicture.src = URL.createObjectURL(new Blob([svg], { type: "image/svg+xml" }));
         printedSerial = serial;
+        document.body.dataset.printable = "1";
     }
     window.addEventListener("beforeprint", preparePrint);
 
@@ -625,6 +945,10 @@ function useLanguage(core) {
     document.addEventListener("mousedown", (event) => {
         if (!menu.contains(event.target)) {
             closeMenu();
+        }
+        // A click beside a modal box leaves the focus in it.
+        if (modalOpen() && !boxOpen.contains(event.target)) {
+            event.preventDefault();
         }
     });
 

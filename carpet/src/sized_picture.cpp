@@ -394,6 +394,14 @@ void DrawSizedPicture(Canvas& canvas, const Pattern& pattern, std::int32_t size,
 
 bool DrawPictureInBands(const Pattern& pattern, std::int32_t size, std::int32_t depth,
                         std::int32_t rows_per_band, const TakeBand& take) {
+    return DrawPictureRowsInBands(pattern, size, depth, rows_per_band, 0, size, take);
+}
+
+bool DrawPictureRowsInBands(const Pattern& pattern, std::int32_t size, std::int32_t depth,
+                            std::int32_t rows_per_band, std::int32_t first_row,
+                            std::int32_t end_row, const TakeBand& take) {
+    first_row = std::clamp(first_row, 0, size);
+    end_row = std::clamp(end_row, first_row, size);
     // The outermost square covers every pixel of the picture, so a band needs no clearing
     // between uses.
     RasterCanvas band(kButtonFace, size, std::max(1, std::min(rows_per_band, size)));
@@ -405,8 +413,8 @@ bool DrawPictureInBands(const Pattern& pattern, std::int32_t size, std::int32_t 
     std::vector<std::pair<std::int32_t, std::int32_t>> copies;  // to, from
     std::string key;
     const auto width = static_cast<std::size_t>(size);
-    for (std::int32_t first = 0; first < size; first += band.Height()) {
-        const std::int32_t rows = std::min(band.Height(), size - first);
+    for (std::int32_t first = first_row; first < end_row; first += band.Height()) {
+        const std::int32_t rows = std::min(band.Height(), end_row - first);
         painted.clear();
         copies.clear();
         for (std::int32_t y = first; y < first + rows; ++y) {

@@ -5,16 +5,23 @@ Chromium a click on Button1 that draws the densest carpet, to the next frame, be
 click on a blank page's button that does nothing. Alternating rounds; the passes' fastest
 rounds and the clicks' medians printed.
 
-Usage: page_bench.py BUILD_WEB_FOLDER NATIVE_PASS_TIMING [ROUNDS]"""
+With CARPET_RENDER, also a 65,536-pixel PNG exported by the page (from OK to the file)
+beside carpet-render writing the same picture, for the densest carpet and 111101111,
+with both files' sizes.
+
+Usage: page_bench.py BUILD_WEB_FOLDER NATIVE_PASS_TIMING [ROUNDS [CARPET_RENDER]]"""
 import os
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
 
 DENSEST_TICK = 88  # a press at this tick count draws 111111111
 
@@ -54,8 +61,11 @@ def timings(command):
     return {name: float(value) for name, value in (line.split() for line in lines if line)}
 
 
-def start_chromium():
+def start_chromium(downloads=None):
     options = webdriver.ChromeOptions()
+    if downloads:
+        options.add_experimental_option("prefs", {"download.default_directory": downloads,
+                                                  "download.prompt_for_download": False})
     options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
     for flag in ("--headless=new", "--disable-gpu", "--no-first-run", "--disable-sync",
                  "--disable-background-networking", "--disable-component-update",
@@ -86,6 +96,49 @@ def click_times(driver, address, clicks):
             requestAnimationFrame(() => requestAnimationFrame(() => done()));""")
     times = driver.execute_script("return [window.clickTimes, window.taskTimes]")
     return [one[2:] for one in times]  # the first clicks warm the engine up
+
+
+def export_seconds(driver, page, bits, downloads):
+    """Seconds from OK to the file of a 65,536-pixel PNG of this carpet, and its size."""
+    driver.get(page + "#pattern=" + bits)
+    while driver.execute_script("return document.body.dataset.ready") != "1":
+        time.sleep(0.02)
+    ActionChains(driver).key_down(Keys.CONTROL).send_keys("e").key_up(Keys.CONTROL).send_keys("65536").perform()
+    start = time.monotonic()
+    ActionChains(driver).send_keys(Keys.ENTER).perform()
+    while driver.execute_script("return document.body.dataset.exporting"):
+        time.sleep(0.005)
+    seconds = time.monotonic() - start
+    path = os.path.join(downloads, "carpet-%s-65536.png" % bits)
+    while not os.path.exists(path) or any(name.endswith(".crdownload") for name in os.listdir(downloads)):
+        time.sleep(0.05)
+    size = os.path.getsize(path)
+    os.remove(path)
+    return seconds, size
+
+
+def exports(build, render, rounds):
+    page = "file://" + os.path.join(build, "site", "index.html")
+    folder = tempfile.mkdtemp(prefix="carpet-web-bench-")
+    driver = start_chromium(folder)
+    try:
+        for bits in ("111111111", "111101111"):
+            ours, theirs = [], []
+            for _ in range(rounds):
+                seconds, our_size = export_seconds(driver, page, bits, folder)
+                ours.append(seconds)
+                output = os.path.join(folder, "theirs.png")
+                start = time.monotonic()
+                subprocess.run([render, "--pattern", bits, "--size", "65536", "-q", "-o", output], check=True)
+                theirs.append(time.monotonic() - start)
+                their_size = os.path.getsize(output)
+                os.remove(output)
+            print("65,536-px PNG %s, page:          %6.2f s  %10d bytes" % (bits, min(ours), our_size))
+            print("65,536-px PNG %s, carpet-render: %6.2f s  %10d bytes  (page %.2fx its time, %.2fx its size)"
+                  % (bits, min(theirs), their_size, min(ours) / min(theirs), our_size / their_size))
+    finally:
+        driver.quit()
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 def main():
@@ -129,6 +182,8 @@ def main():
     print("click to next frame, blank page:    %8.2f ms" % blank_click)
     print("click to next frame, densest press: %8.2f ms  (%.2fx blank; goal at most 3x)"
           % (page_click, page_click / blank_click))
+    if len(sys.argv) > 4:
+        exports(build, os.path.abspath(sys.argv[4]), min(rounds, 3))
 
 
 if __name__ == "__main__":

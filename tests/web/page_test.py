@@ -45,19 +45,23 @@ CHOSEN_TICK = """
     performance.now = () => (window.chosenTick === undefined ? real() : window.chosenTick);
 })();"""
 
+# A browser without a save dialog for pages, as most offer none: an export downloads.
+NO_SAVE_DIALOG = "delete window.showSaveFilePicker;"
 
-def start_chromium(downloads, language):
+
+def start_chromium(downloads, language, flooding_protection=False, save_dialog=False):
     options = webdriver.ChromeOptions()
     options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
     # The browser's language, whatever the desktop's: navigator.languages.
     options.add_argument("--lang=" + language)
     for flag in ("--headless=new", "--disable-gpu", "--no-first-run", "--disable-quic",
                  "--disable-background-networking", "--disable-component-update",
-                 "--disable-sync", "--force-device-scale-factor=1", "--window-size=800,700",
-                 # A thousand presses in a row are a thousand history entries at once,
-                 # which Chromium would otherwise throttle.
-                 "--disable-ipc-flooding-protection"):
+                 "--disable-sync", "--force-device-scale-factor=1", "--window-size=800,700"):
         options.add_argument(flag)
+    if not flooding_protection:
+        # A thousand scripted presses in a row, which no hand makes, are a thousand
+        # history entries at once.
+        options.add_argument("--disable-ipc-flooding-protection")
     if hasattr(os, "geteuid") and os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # Chromium will not start as root without it
     options.add_experimental_option("prefs", {
@@ -66,11 +70,13 @@ def start_chromium(downloads, language):
         "intl.accept_languages": language,
     })
     # Page events (a file chooser opening) reach the test through the performance log.
-    options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
+    # The console's messages too, where the browser says what it refused.
+    options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
     options.add_experimental_option("perfLoggingPrefs", {"enableNetwork": False, "enablePage": True})
     service = Service(executable_path=shutil.which("chromedriver"))
     driver = webdriver.Chrome(options=options, service=service)
-    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": CHOSEN_TICK})
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                           {"source": CHOSEN_TICK + ("" if save_dialog else NO_SAVE_DIALOG)})
     return driver
 
 
@@ -98,6 +104,61 @@ def raster_canvas(bits):
 BLANK = bytes([240, 240, 240]) * (560 * 485)
 
 
+def png_rows(path):
+    """A palette PNG's rows, unfiltered as the programs write them, each as two bits a
+    pixel: 1 black, 2 white, 0 any other colour. Streamed, so that a 65,536-pixel poster
+    is compared without holding it."""
+    with open(path, "rb") as file:
+        data = file.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    at, palette, inflater, pending = 8, b"", zlib.decompressobj(), b""
+    while at < len(data):
+        length = int.from_bytes(data[at:at + 4], "big")
+        kind, body = data[at + 4:at + 8], data[at + 8:at + 8 + length]
+        at += 12 + length
+        if kind == b"IHDR":
+            width, bits, colour_type = int.from_bytes(body[:4], "big"), body[8], body[9]
+            assert colour_type == 3 and bits in (1, 2), (path, colour_type, bits)
+            stride = 1 + (width * bits + 7) // 8
+        elif kind == b"PLTE":
+            palette = [body[i:i + 3] for i in range(0, len(body), 3)]
+        elif kind == b"IDAT":
+            pending += inflater.decompress(body)
+            whole = len(pending) - len(pending) % stride
+            for row_at in range(0, whole, stride):
+                assert pending[row_at] == 0, path + ": a filtered row"
+                yield _two_bits(pending[row_at + 1:row_at + stride], bits, palette)
+            pending = pending[whole:]
+    assert pending == b"" and inflater.eof, path + ": the image data does not end with its rows"
+
+
+def _colour_code(colour):
+    return {b"\x00\x00\x00": 1, b"\xff\xff\xff": 2}.get(colour, 0)
+
+
+@functools.lru_cache(maxsize=8)
+def _row_tables(bits, palette):
+    """bytes.translate tables from a row's bytes to two-bit bytes of colour codes: one
+    for 2-bit rows, two (first and last four pixels of a byte) for 1-bit rows."""
+    codes = [_colour_code(colour) for colour in palette] + [0] * 4
+    def packed(values):
+        return sum(code << (6 - 2 * i) for i, code in enumerate(values))
+    if bits == 2:
+        return (bytes(packed([codes[(b >> (6 - 2 * i)) & 3] for i in range(4)]) for b in range(256)),)
+    return tuple(bytes(packed([codes[(b >> (7 - i - half)) & 1] for i in range(4)]) for b in range(256))
+                 for half in (0, 4))
+
+
+def _two_bits(row, bits, palette):
+    tables = _row_tables(bits, tuple(palette))
+    if bits == 2:
+        return row.translate(tables[0])
+    out = bytearray(2 * len(row))
+    out[0::2] = row.translate(tables[0])
+    out[1::2] = row.translate(tables[1])
+    return bytes(out)
+
+
 def patterns_of_presses(ticks):
     """The pattern of each press at these tick counts, in one run without other moves."""
     return render("--seed", ",".join(map(str, ticks)), "--format", "pattern").decode().split()
@@ -123,11 +184,13 @@ class Site:
 
 class PageCase(unittest.TestCase):
     language = "en-US"
+    flooding_protection = False
+    save_dialog = False
 
     @classmethod
     def setUpClass(cls):
         cls.downloads = tempfile.mkdtemp(prefix="carpet-web-test-")
-        cls.driver = start_chromium(cls.downloads, cls.language)
+        cls.driver = start_chromium(cls.downloads, cls.language, cls.flooding_protection, cls.save_dialog)
 
     @classmethod
     def tearDownClass(cls):
@@ -239,13 +302,26 @@ class PageCase(unittest.TestCase):
                 document.body.dataset.printed = picture.complete ? picture.naturalWidth : 0;
             };""")
 
+    def hold_workers(self):
+        """From now on to the test's end, each new worker waits before it runs its script,
+        as for a debugger: an export stays running until it is cancelled, however fast
+        the machine is."""
+        self.driver.execute_cdp_cmd("Target.setAutoAttach",
+                                    {"autoAttach": True, "waitForDebuggerOnStart": True, "flatten": True})
+        self.addCleanup(self.driver.execute_cdp_cmd, "Target.setAutoAttach",
+                        {"autoAttach": False, "waitForDebuggerOnStart": False, "flatten": True})
+
     def empty_downloads(self):
         for name in os.listdir(self.downloads):
             os.remove(os.path.join(self.downloads, name))
 
-    def downloaded(self, name):
+    def downloaded(self, name, cap=15.0):
+        """The path of a finished download: Chromium may hold the name before the bytes
+        are there, while its partial file is beside it."""
         path = os.path.join(self.downloads, name)
-        wait_for(lambda: os.path.exists(path), name + " in the downloads")
+        wait_for(lambda: os.path.exists(path) and not any(other.endswith(".crdownload")
+                                                          for other in os.listdir(self.downloads)),
+                 name + " in the downloads", cap)
         return path
 
 
@@ -443,7 +519,7 @@ class AccessibilityTest(PageCase):
                             lambda: ActionChains(self.driver).context_click(self.canvas).perform()),
                            ("with About open", lambda: (self.keys(Keys.ESCAPE), self.keys(Keys.F1))),
                            ("with Export picture open", lambda: (self.keys(Keys.ESCAPE), self.ctrl("e"))),
-                           ("with an export's progress", lambda: (self.keys("65536", Keys.ENTER), wait_for(
+                           ("with an export's progress", lambda: (self.hold_workers(), self.keys("65536", Keys.ENTER), wait_for(
                                self.driver.find_element(By.ID, "ProgressBox").is_displayed, "the progress")))):
             step()
             with self.subTest(when=when):
@@ -658,23 +734,33 @@ class HistoryTest(PageCase):
 
     def test_browser_entries_keep_their_carpets_past_the_history_limit(self):
         """Past the core's 1,000 carpets the oldest go; each browser entry still finds its
-        own carpet there, and going to it drops none of those after it."""
-        ticks = list(range(1, 1021))
+        own carpet: by its address once the core has let it go, else in the core's
+        history, and going there drops none of those after it. A scripted burst of
+        presses, far faster than the browser takes history changes, gives entries to the
+        first presses and the last."""
+        ticks = list(range(1, 1051))
         expected = patterns_of_presses(ticks)
         self.script("""for (const tick of arguments[0]) {
                            window.chosenTick = tick;
                            document.getElementById('Button1').click();
                        }""", ticks)
         self.assert_shows(expected[-1], "the last press")
-        self.script("history.go(-30)")
-        wait_for(lambda: self.pattern() == expected[-31], "30 entries back")
-        self.assert_shows(expected[-31], "30 entries back")
-        self.assertTrue(self.driver.current_url.endswith("&tick=%d" % ticks[-31]), self.driver.current_url)
+        wait_for(lambda: self.driver.current_url.endswith("&tick=1050"), "the address of the last press")
+        # The entry before is one of the first 50 presses, which the core has let go.
+        self.driver.back()
+        wait_for(lambda: not self.driver.current_url.endswith("&tick=1050"), "Back")
+        index = int(self.driver.current_url.rsplit("=", 1)[1]) - 1
+        self.assertLess(index, 50)
+        wait_for(lambda: self.pattern() == expected[index], "the carpet of the entry before")
+        self.assert_shows(expected[index], "an entry's carpet by its address")
+        # The last press's entry is in the core's history, before the carpet just shown.
+        self.driver.forward()
+        wait_for(lambda: self.pattern() == expected[-1], "Forward")
         self.ctrl("z")
-        self.assert_shows(expected[-32], "Previous carpet after the browser's move")
-        for _ in range(31):
-            self.ctrl("y")
-        self.assert_shows(expected[-1], "Next carpet up to the newest")
+        self.assert_shows(expected[-2], "Previous carpet after the browser's move")
+        self.ctrl("y")
+        self.ctrl("y")
+        self.assert_shows(expected[index], "Next carpet: the one shown by its address")
         self.assertFalse(self.enabled("NextItem"))
 
     def test_a_link_shows_its_carpet_at_once(self):
@@ -688,6 +774,43 @@ class HistoryTest(PageCase):
             self.load(page + fragment)
             self.assertIsNone(self.pattern(), fragment)
             self.assertTrue(self.pixels() == BLANK, fragment + " drew something")
+
+
+class FastPressesTest(PageCase):
+    """Presses as fast as a held key gives them, in a browser that ignores history
+    changes beyond its rate (Chromium's protection as it ships)."""
+
+    flooding_protection = True
+
+    def address_pattern(self):
+        fragment = self.script("return location.hash")
+        return dict(part.split("=", 1) for part in fragment.lstrip("#").split("&") if "=" in part).get("pattern")
+
+    def assert_address_follows(self, when):
+        wait_for(lambda: self.address_pattern() == self.pattern(), "the address after " + when)
+        refused = [entry["message"] for entry in self.driver.get_log("browser") if "Throttling" in entry["message"]]
+        self.assertEqual(refused, [], when + ": the browser refused history changes")
+
+    def test_the_address_names_the_carpet_on_screen_however_fast_the_presses_come(self):
+        self.driver.get_log("browser")
+        # Space pressed 300 times, each down and up, far faster than the browser's 20
+        # history changes a second.
+        ActionChains(self.driver).send_keys(Keys.SPACE * 300).perform()
+        self.assert_address_follows("300 quick presses")
+        shown = self.pattern()
+        # Previous carpet, at once after them, moves the address too.
+        self.ctrl("z")
+        self.assert_address_follows("Previous carpet after the presses")
+        self.ctrl("y")
+        self.assert_address_follows("Next carpet")
+        self.assertEqual(self.pattern(), shown)
+        # The browser's Back shows the carpet its entry names, which its address names.
+        self.driver.back()
+        wait_for(lambda: self.address_pattern() == self.pattern(), "the carpet of the entry before")
+        address = self.driver.current_url
+        bits = self.pattern()
+        self.load(address)
+        self.assert_shows(bits, "the address loaded again")
 
 
 class EveryPatternTest(PageCase):
@@ -831,8 +954,10 @@ class PicturesTest(PageCase):
             shutil.rmtree(folder, ignore_errors=True)
 
     def test_a_file_of_any_size_is_answered_from_its_front(self):
-        """No more of a file is read than a picture may take: a huge one gets the reader's
-        reason at once (not the browser's failure to hold it), as carpet-render gives it."""
+        """No more of a file is read than the reader takes before it answers, as
+        carpet-render answers: a huge damaged PNG gets its reason at once (not the
+        browser's failure to hold it), and a poster SVG of over a hundred megabytes,
+        whose recipe comes first, opens as in the Linux window."""
         self.press_at(42)
         bits = self.pattern()
         folder = tempfile.mkdtemp(prefix="carpet-web-large-")
@@ -840,29 +965,41 @@ class PicturesTest(PageCase):
             with open(os.path.join(FIXTURES, "saved-by-linux.png"), "rb") as file:
                 png = file.read()
             svg = render("--pattern", "010111010", "--format", "svg")
-            # (name, the file's front, its size: the rest are zero bytes that take no disk,
-            # the reason, where it is not carpet-render's)
-            for name, front, size, reason in (
-                    ("huge.png", png, 3 << 30, None),
-                    ("long.svg", svg.replace(b"</svg>", b"<!--" + b" " * (17 << 20) + b"--></svg>"), 0,
-                     "the file is larger than the 16 MiB a picture may take")):
+            poster = os.path.join(folder, "poster.svg")
+            render("--pattern", "111101111", "--size", "20000", "-o", poster)
+            self.assertGreater(os.path.getsize(poster), 100 << 20)
+            # (name, the file's front or None for the poster, its size: the rest are zero
+            # bytes that take no disk)
+            for name, front, size in (("huge.png", png, 3 << 30),
+                                      ("long.svg", svg.replace(b"</svg>", b"<!--" + b" " * (17 << 20) + b"--></svg>"), 0),
+                                      ("poster.svg", None, 0)):
                 with self.subTest(name=name):
                     path = os.path.join(folder, name)
-                    with open(path, "wb") as file:
-                        file.write(front)
+                    if front is not None:
+                        with open(path, "wb") as file:
+                            file.write(front)
                     if size:
                         os.truncate(path, size)
+                    answer = subprocess.run([RENDER, "--from", path, "--format", "pattern"], capture_output=True)
                     self.open_file(path)
                     box = self.driver.find_element(By.ID, "MessageBox")
-                    said = wait_for(lambda: box.is_displayed() and box.find_element(By.ID, "MessageText").text,
-                                    "the message")
-                    if reason is None:
-                        refusal = subprocess.run([RENDER, "--from", path], capture_output=True).stderr.decode()
-                        reason = refusal.strip().split("': ", 1)[-1]
-                    self.assertEqual(said, "No carpet was opened from " + name + ":\n" + reason)
-                    self.keys(Keys.ESCAPE)
-                    self.assertFalse(box.is_displayed())
-                    self.assert_shows(bits, "after " + name)
+                    if answer.returncode != 0:
+                        said = wait_for(lambda: box.is_displayed() and box.find_element(By.ID, "MessageText").text,
+                                        "the message")
+                        reason = answer.stderr.decode().strip().split("': ", 1)[-1]
+                        self.assertEqual(said, "No carpet was opened from " + name + ":\n" + reason)
+                        self.keys(Keys.ESCAPE)
+                        self.assertFalse(box.is_displayed())
+                        self.assert_shows(bits, "after " + name)
+                    else:
+                        opened = answer.stdout.decode().strip()
+                        wait_for(lambda: self.pattern() == opened or box.is_displayed(), name + " opened")
+                        self.assertFalse(box.is_displayed(), box.text)
+                        self.assert_shows(opened, "after " + name)
+                        self.ctrl("z")
+                        self.assert_shows(bits, "back from " + name)
+                        self.ctrl("y")
+                        bits = opened
         finally:
             shutil.rmtree(folder, ignore_errors=True)
 
@@ -935,6 +1072,47 @@ class ExportTest(PageCase):
         again = [render("--from", path, "--format", "png") for path in (saved, theirs_file)]
         self.assertTrue(again[0] == again[1], saved + ": drawn again otherwise")
         os.remove(theirs_file)
+
+    def export_by_keyboard(self, bits, size, cap=15.0):
+        """The carpet of these flags exported as a PNG of this size through the dialog."""
+        self.load("file://" + os.path.join(SITE, "index.html") + "#pattern=" + bits)
+        self.ctrl("e")
+        self.keys(str(size), Keys.ENTER)
+        return self.downloaded("carpet-%s-%d.png" % (bits, size), cap)
+
+    def test_posters_are_one_bit_pngs_of_the_renderers_pixels(self):
+        """A poster shows two colours, so its PNG is one bit a pixel, black and white, at
+        any width (a row's last byte part-filled too); its pixels are carpet-render's."""
+        self.empty_downloads()
+        for bits, size in (("000000000", 3), ("111111111", 9), ("101010101", 100),
+                           ("010111010", 257), ("111101111", 1001)):
+            with self.subTest(bits=bits, size=size):
+                saved = self.export_by_keyboard(bits, size)
+                with open(saved, "rb") as file:
+                    head = file.read(64)
+                self.assertEqual(head[24:26], b"\x01\x03", "one bit a pixel, a palette")
+                self.assertEqual(head[33:37] + head[37:41], b"\x00\x00\x00\x06PLTE")
+                self.assertEqual(head[41:47], b"\x00\x00\x00\xff\xff\xff", "black and white")
+                with Image.open(io.BytesIO(render("--pattern", bits, "--size", str(size), "--format", "png"))) as theirs:
+                    depth = theirs.text["Carpet Depth"]
+                self.assert_renderers_png(saved, ("--pattern", bits), size, depth)
+                os.remove(saved)
+
+    def test_a_dense_poster_of_the_largest_size_is_no_larger_than_the_renderers(self):
+        self.empty_downloads()
+        saved = self.export_by_keyboard("111111111", 65536, cap=300)
+        theirs = os.path.join(self.downloads, "theirs.png")
+        try:
+            subprocess.run([RENDER, "--pattern", "111111111", "--size", "65536", "-o", theirs], check=True)
+            self.assertLessEqual(os.path.getsize(saved), os.path.getsize(theirs))
+            rows = 0
+            for ours_row, theirs_row in zip(png_rows(saved), png_rows(theirs), strict=True):
+                if ours_row != theirs_row:
+                    self.fail("row %d differs" % rows)
+                rows += 1
+            self.assertEqual(rows, 65536)
+        finally:
+            os.remove(theirs)
 
     def test_by_keyboard_a_png_of_its_own_size_with_the_size_remembered(self):
         self.empty_downloads()
@@ -1034,8 +1212,16 @@ class ExportTest(PageCase):
         self.keys(Keys.ESCAPE)
         self.no_downloads_for(0.5, "sizes out of range")
 
-    def start_large_export(self):
-        """An export of the largest size, through the dialog, until its progress shows."""
+    def start_large_export(self, held=True):
+        """An export of the largest size, through the dialog, until its progress shows;
+        its workers held until it is cancelled, or else on one core alone, as long as an
+        export takes the page."""
+        if held:
+            self.hold_workers()
+        else:
+            self.driver.execute_cdp_cmd("Emulation.setHardwareConcurrencyOverride", {"hardwareConcurrency": 1})
+            self.addCleanup(self.driver.execute_cdp_cmd, "Emulation.setHardwareConcurrencyOverride",
+                            {"hardwareConcurrency": os.cpu_count() or 1})
         self.button.click()
         self.ctrl("e")
         self.keys("65536")
@@ -1046,7 +1232,7 @@ class ExportTest(PageCase):
 
     def test_a_long_export_shows_progress_answers_and_cancels_leaving_nothing(self):
         self.empty_downloads()
-        progress = self.start_large_export()
+        progress = self.start_large_export(held=False)
         self.assertIn("65536", progress.text)
         bar = self.driver.find_element(By.ID, "ExportProgress")
         first = float(bar.get_attribute("value"))
@@ -1085,6 +1271,19 @@ class ExportTest(PageCase):
         wait_for(lambda: not self.script("return document.body.dataset.exporting"), "the export's end")
         self.assertFalse(self.driver.find_element(By.ID, "ProgressBox").is_displayed())
         self.assert_renderers_png(saved, ("--seed", "99"), 12000, 8)
+        # Its parts, deflated apart, make the same file on one worker as on several.
+        with open(saved, "rb") as file:
+            on_several = file.read()
+        os.remove(saved)
+        self.driver.execute_cdp_cmd("Emulation.setHardwareConcurrencyOverride", {"hardwareConcurrency": 1})
+        try:
+            self.ctrl("e")
+            self.keys(Keys.ENTER)
+            with open(self.downloaded("carpet-" + bits + "-12000.png"), "rb") as file:
+                self.assertTrue(file.read() == on_several, "another file on one worker")
+        finally:
+            self.driver.execute_cdp_cmd("Emulation.setHardwareConcurrencyOverride",
+                                        {"hardwareConcurrency": os.cpu_count() or 1})
 
     def test_an_svg_of_too_many_squares_is_refused_with_the_reason(self):
         self.empty_downloads()
@@ -1111,6 +1310,7 @@ class ExportTest(PageCase):
                 file.write("just some words")
             message_ok = lambda: self.driver.find_element(By.CSS_SELECTOR, "#MessageBox button").click()
             # About opened before the progress shows stays until it is closed.
+            self.hold_workers()
             self.button.click()
             self.ctrl("e")
             self.keys("65536", Keys.ENTER)
@@ -1217,6 +1417,41 @@ class ExportTest(PageCase):
             self.driver.execute_cdp_cmd("Page.setInterceptFileChooserDialog", {"enabled": False})
 
 
+class ModalTest(PageCase):
+    """Behind a modal box the window takes no mouse clicks, as a window behind a system's
+    modal dialog takes none; the box keeps the focus."""
+
+    def test_clicks_behind_an_open_box_reach_neither_button1_nor_the_canvas(self):
+        self.press_at(5)
+        bits = self.pattern()
+        address = self.script("return location.hash")
+        self.script("window.chosenTick = 6")  # a press behind the box would name tick 6
+        menu = self.driver.find_element(By.ID, "PictureMenu")
+        for name, show in (("ExportBox", lambda: self.ctrl("e")), ("AboutBox", lambda: self.keys(Keys.F1))):
+            with self.subTest(box=name):
+                box = self.driver.find_element(By.ID, name)
+                show()
+                self.assertTrue(box.is_displayed())
+                focused = self.script("return document.activeElement.id")
+                # Real pointer events where Button1 and the canvas's corner lie, beside
+                # the box in the middle of the page.
+                ActionChains(self.driver).move_to_element(self.button).click().perform()
+                ActionChains(self.driver).move_to_element_with_offset(self.canvas, -250, -200).click() \
+                    .context_click().perform()
+                self.assertEqual(self.script("return location.hash"), address, name + ": a press behind the box")
+                self.assertEqual(self.pattern(), bits, name)
+                self.assertFalse(menu.is_displayed(), name + ": the menu behind the box")
+                self.assertTrue(box.is_displayed(), name)
+                self.assertEqual(self.script("return document.activeElement.id"), focused, name)
+                self.keys(Keys.ESCAPE)
+                self.assertFalse(box.is_displayed(), name)
+        # Closed, the window takes clicks again.
+        ActionChains(self.driver).move_to_element(self.button).click().perform()
+        self.assertTrue(self.script("return location.hash").endswith("&tick=6"), "a press after the boxes closed")
+        ActionChains(self.driver).move_to_element_with_offset(self.canvas, -250, -200).context_click().perform()
+        self.assertTrue(menu.is_displayed(), "the menu after the boxes closed")
+
+
 class PrintTest(PageCase):
     """Print…: the page as Chromium prints it (Page.printToPDF, what its print dialog
     previews and sends), rasterised by poppler: the carpet alone, centred, square, as large
@@ -1277,6 +1512,24 @@ class PrintTest(PageCase):
         # The browser's own print command prints the carpet on screen too.
         self.press_at(7)
         self.assert_prints_the_renderers_carpet(7, "a print after another press")
+
+    def test_before_the_first_carpet_the_browsers_print_shows_the_window_as_it_shows(self):
+        """The page's Print waits for a carpet, as the windows' does; the browser's own
+        prints the window as it shows, its empty drawing area in the button face's grey,
+        not a blank page."""
+        self.assertFalse(self.enabled("PrintItem"))
+        page = self.printed(8.5, 11, 96)
+        grey = page.point(lambda value: 255 if abs(value - 240) <= 2 else 0)
+        left, _, _, bottom = grey.getbbox()
+        # The 560 x 485 area, as large as the browser lays the page on the paper (about
+        # a CSS pixel a dot), measured along its bottom row and its left column, where
+        # Button1's face is not.
+        row = grey.crop((0, bottom - 1, grey.width, bottom)).getbbox()
+        column = grey.crop((left, 0, left + 1, grey.height)).getbbox()
+        across, down = row[2] - row[0], column[3] - column[1]
+        self.assertGreater(across, 500, "the drawing area across")
+        self.assertAlmostEqual(across / down, 560 / 485, delta=0.01, msg="the drawing area's shape")
+        self.assertIsNotNone(page.point(lambda value: 255 if value < 128 else 0).getbbox(), "Button1's caption")
 
     def test_the_carpet_is_centred_square_and_as_large_as_fits_on_any_paper(self):
         self.press_at(5)
@@ -1400,6 +1653,105 @@ class ScreensTest(PageCase):
             self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
         wait_for(self.pattern, "a press by the tap")
         self.assert_shows_its_pattern("after a tap")
+
+
+class SaveDialogTest(PageCase):
+    """Where the browser has a save dialog for pages, an export asks where to save, as the
+    windows' export does, and writes the file there as its parts come. The dialog, which
+    headless Chromium cannot show, answers with a file of the origin's private file
+    system, whose writable stream is the one a chosen file gets."""
+
+    save_dialog = True
+    PICKER = """
+        window.showSaveFilePicker = async (options) => {
+            window.pickerOptions = options;
+            if (window.pickerAnswer === 'cancel') {
+                throw new DOMException('The user aborted a request.', 'AbortError');
+            }
+            const folder = await navigator.storage.getDirectory();
+            return folder.getFileHandle('chosen', { create: true });
+        };"""
+
+    def setUp(self):
+        self.site = Site(SITE)
+        self.load(self.site.origin + "/index.html")
+        self.script(self.PICKER)
+
+    def tearDown(self):
+        self.site.stop()
+
+    def chosen_file(self):
+        """The bytes of the file the dialog chose, None for none."""
+        encoded = self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            navigator.storage.getDirectory()
+                .then((folder) => folder.getFileHandle('chosen'))
+                .then((handle) => handle.getFile())
+                .then((file) => file.arrayBuffer())
+                .then((buffer) => {
+                    let text = '';
+                    for (const byte of new Uint8Array(buffer)) {
+                        text += String.fromCharCode(byte);
+                    }
+                    done(btoa(text));
+                }, () => done(null));""")
+        return None if encoded is None else base64.b64decode(encoded)
+
+    def export(self, size, kind_key=None):
+        self.ctrl("e")
+        self.keys(str(size))
+        if kind_key:
+            self.driver.find_element(By.ID, "ExportType").send_keys(kind_key)
+        self.driver.find_element(By.ID, "ExportOk").click()
+
+    def test_an_export_is_written_where_the_dialog_says_with_the_proposed_name(self):
+        self.empty_downloads()
+        self.press_at(5)
+        bits = self.pattern()
+        for size, key, name, accept in ((1001, None, "carpet-%s-1001.png" % bits, {"image/png": [".png"]}),
+                                        (300, "S", "carpet-%s-300.svg" % bits, {"image/svg+xml": [".svg"]})):
+            with self.subTest(name=name):
+                self.export(size, key)
+                wait_for(lambda: self.script("return window.pickerOptions"), "the save dialog")
+                options = self.script("return window.pickerOptions")
+                self.assertEqual(options["suggestedName"], name)
+                self.assertEqual([kind["accept"] for kind in options["types"]], [accept])
+                wait_for(lambda: self.script("return document.body.dataset.exported") == name, "the export's end")
+                chosen = os.path.join(self.downloads, name + ".chosen")
+                with open(chosen, "wb") as file:
+                    file.write(self.chosen_file())
+                theirs = render("--seed", "5", "--size", str(size), "--format", "png")
+                with Image.open(io.BytesIO(theirs)) as picture:
+                    their_pixels = picture.convert("RGB").tobytes()
+                # Drawn again from the file, carpet-render's pixels.
+                with Image.open(io.BytesIO(render("--from", chosen, "--format", "png"))) as again:
+                    self.assertTrue(again.convert("RGB").tobytes() == their_pixels, name)
+                if name.endswith(".png"):
+                    with Image.open(chosen) as picture:
+                        self.assertTrue(picture.convert("RGB").tobytes() == their_pixels, name)
+                os.remove(chosen)
+                self.script("delete window.pickerOptions; delete document.body.dataset.exported")
+        self.assertEqual(os.listdir(self.downloads), [], "a download beside the chosen file")
+
+    def test_a_cancelled_dialog_or_export_writes_nothing(self):
+        self.empty_downloads()
+        self.press_at(5)
+        self.script("window.pickerAnswer = 'cancel'")
+        self.export(1001)
+        wait_for(lambda: self.script("return window.pickerOptions"), "the save dialog")
+        self.assertIsNone(self.script("return document.body.dataset.exporting"), "an export without a file")
+        self.assertFalse(self.driver.find_element(By.ID, "MessageBox").is_displayed())
+        self.assertIsNone(self.chosen_file())
+        # An export cancelled while it runs leaves the chosen file as it was: empty.
+        self.script("window.pickerAnswer = 'save'")
+        self.hold_workers()
+        self.export(65536)
+        progress = self.driver.find_element(By.ID, "ProgressBox")
+        wait_for(progress.is_displayed, "the progress")
+        self.driver.find_element(By.ID, "ProgressCancel").click()
+        self.assertFalse(progress.is_displayed())
+        self.assertEqual(self.chosen_file(), b"")
+        self.assertEqual(os.listdir(self.downloads), [])
 
 
 class SiteTest(PageCase):
@@ -1548,7 +1900,11 @@ class SingleFileTest(PageCase):
             served = file.read()
         with open(SINGLE_FILE, encoding="utf-8") as file:
             single = file.read()
-        self.assertLess(len(served), len(source) * 0.6)
+        # With the deflate library, minified already, its licence kept.
+        with open(os.path.join(ROOT, "node_modules", "pako", "dist", "pako_deflate.min.js"), encoding="utf-8") as file:
+            library = file.read()
+        self.assertLess(len(served), len(source) * 0.6 + len(library))
+        self.assertIn(library[:library.index("*/") + 2], served)
         for kept_by_the_source in ("// The page's window", "\n    const ", "function openFile("):
             self.assertIn(kept_by_the_source, source)
             self.assertNotIn(kept_by_the_source, served)

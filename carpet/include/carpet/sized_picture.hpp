@@ -41,6 +41,11 @@ using TakeBand =
     std::function<bool(const RasterCanvas& band, std::int32_t first_row, std::int32_t rows)>;
 bool DrawPictureInBands(const Pattern& pattern, std::int32_t size, std::int32_t depth,
                         std::int32_t rows_per_band, const TakeBand& take);
+// The same for the picture's rows first_row to end_row - 1 alone, the first band at
+// first_row: a part of the picture, as one of several workers draws it.
+bool DrawPictureRowsInBands(const Pattern& pattern, std::int32_t size, std::int32_t depth,
+                            std::int32_t rows_per_band, std::int32_t first_row,
+                            std::int32_t end_row, const TakeBand& take);
 
 // How many squares DrawCarpetRows draws on all rows, counted up to limit and no further
 // (so that a caller asking "more than limit?" pays for limit squares at most).
