@@ -36,8 +36,8 @@ TEST(SvgPicture, WritesTheDrawingAreaItsSquaresAndTheRecipe) {
               "<carpet:entry xmlns:carpet=\"urn:carpet:recipe\" key=\"Software\" "
               "value=\"t &amp; &lt;1&gt;\"/>\n"
               "<carpet:entry xmlns:carpet=\"urn:carpet:recipe\" key=\"Description\" "
-              "value=\"A self-similar carpet of the 3 x 3 pattern 000010000 "
-              "(row by row from the top; 5 squares)\"/>\n"
+              "value=\"A self-similar carpet of a 3 x 3 pattern: top row off, off, off; "
+              "middle row off, on, off; bottom row off, off, off (5 squares)\"/>\n"
               "</metadata>\n"
               "</svg>\n");
 }

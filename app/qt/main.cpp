@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <cstdio>
 
@@ -51,6 +52,16 @@ int main(int argc, char** argv) {
             return Print(stdout, command_line::VersionText());
         case command_line::Request::kRun:
             break;
+    }
+
+    // Qt aborts where it finds no display; a user is told in a line why the window
+    // cannot open.
+    if (!command_line::DisplayMayBeFound(Arguments(argc, argv),
+                                         QProcessEnvironment::systemEnvironment())) {
+        Print(stderr,
+              QStringLiteral("carpet: %1\n")
+                  .arg(QString::fromUtf8(carpet::texts::Get(carpet::texts::Text::kNoDisplay))));
+        return 1;
     }
 
     UseOneHeapArena();

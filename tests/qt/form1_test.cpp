@@ -477,8 +477,11 @@ TEST_F(QtForm1Test, DrawingAreaTellsAssistiveTechnologyWhatItShows) {
     };
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
     const carpet::Pattern first = form_->Pattern();
+    const QString said = QString::fromStdString(carpet::recipe::SaidPattern(first));
     EXPECT_EQ(area->text(QAccessible::Description), description());
-    EXPECT_TRUE(
+    EXPECT_TRUE(area->text(QAccessible::Description).contains(said));
+    // Not as a number, which a screen reader would read as one.
+    EXPECT_FALSE(
         area->text(QAccessible::Description).contains(QString::fromStdString(first.ToBits())));
     // " square" also matches the plural: the empty pattern has one square.
     EXPECT_TRUE(
@@ -489,12 +492,10 @@ TEST_F(QtForm1Test, DrawingAreaTellsAssistiveTechnologyWhatItShows) {
         QTest::qWait(3);
         QTest::mouseClick(form_->Button1, Qt::LeftButton);
     } while (form_->Pattern() == first);
-    EXPECT_FALSE(
-        area->text(QAccessible::Description).contains(QString::fromStdString(first.ToBits())));
+    EXPECT_FALSE(area->text(QAccessible::Description).contains(said));
     Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(area->text(QAccessible::Description), description());
-    EXPECT_TRUE(
-        area->text(QAccessible::Description).contains(QString::fromStdString(first.ToBits())));
+    EXPECT_TRUE(area->text(QAccessible::Description).contains(said));
 }
 
 TEST_F(QtForm1Test, AboutNamesTheProgramItsVersionLicenceAndHomePage) {
@@ -1692,6 +1693,34 @@ TEST(QtProgram, AnUnknownOptionIsRefusedWithoutOpeningTheWindow) {
             << what << ": " << done.err.toStdString();
         EXPECT_TRUE(done.err.contains("--help")) << done.err.toStdString();
         EXPECT_TRUE(done.out.isEmpty()) << what;
+    }
+}
+
+// Without a display the window says so in a line of its language, and does not abort.
+TEST(QtProgram, WithoutADisplayItSaysSoInOneLine) {
+    const struct {
+        const char* lang;
+        const char* says;
+    } runs[] = {
+        {"C.UTF-8", "carpet: no display was found"},
+        {"de_DE.UTF-8", "carpet: keine Anzeige gefunden"},
+        {"ja_JP.UTF-8", "carpet: \u30c7\u30a3\u30b9\u30d7\u30ec\u30a4"},
+    };
+    for (const auto& run : runs) {
+        QProcessEnvironment environment = WithoutADisplay();
+        environment.remove("LC_ALL");
+        environment.insert("LANG", run.lang);
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(CARPET_PROGRAM_PATH, QStringList{});
+        ASSERT_TRUE(program.waitForFinished(30000)) << run.lang;
+        const QString err = QString::fromUtf8(program.readAllStandardError());
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << run.lang;
+        EXPECT_EQ(program.exitCode(), 1) << run.lang << ": " << err.toStdString();
+        EXPECT_TRUE(err.startsWith(QString::fromUtf8(run.says)))
+            << run.lang << ": " << err.toStdString();
+        EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
+        EXPECT_TRUE(err.endsWith('\n')) << err.toStdString();
     }
 }
 

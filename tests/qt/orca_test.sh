@@ -8,7 +8,7 @@
 #
 # Checks that the window is a frame, that a menu opened from the keyboard speaks its
 # first item, and that after a press, Ctrl+Z, Ctrl+Y, Ctrl+O and Ctrl+V the new carpet's
-# description is spoken once.
+# description is spoken once, its pattern row by row in words.
 set -euo pipefail
 
 if [[ "${1:-}" != --inside ]]; then
@@ -67,9 +67,12 @@ wait_for() {
     return 1
 }
 
-# The carpets announced after the first $1 utterances: their nine flags, one a line.
+# The carpets announced after the first $1 utterances: their nine flags, one a line, from
+# the rows said in words.
 announced() {
-    spoken | tail -n +"$(($1 + 1))" | sed -n 's/^notification .* pattern \([01]\{9\}\) .*$/\1/p'
+    spoken | tail -n +"$(($1 + 1))" |
+        sed -n 's/^notification .*top row \(.*\); middle row \(.*\); bottom row \(.*\) ([0-9].*$/\1, \2, \3/p' |
+        sed 's/off/0/g; s/on/1/g; s/, //g'
 }
 
 # Types keys, then checks that one carpet (with the flags $2, when given) is announced;
@@ -145,6 +148,11 @@ before=$(spoken | wc -l)
 xdotool key shift+F10
 wait_for "$before" '^Copy picture' || fail "the menu's first item was not read"
 xdotool key Escape
+
+# A pattern said as a number ("one hundred million ...") is heard nowhere.
+if spoken | grep -q '[01]\{9\}'; then
+    fail "a pattern was spoken as a number: $(spoken | grep '[01]\{9\}' | head -n 1)"
+fi
 
 xdotool key ctrl+q
 if [[ $failures -ne 0 ]]; then

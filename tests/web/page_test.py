@@ -98,6 +98,13 @@ def raster_canvas(bits):
 BLANK = bytes([240, 240, 240]) * (560 * 485)
 
 
+def said_pattern(bits):
+    """The pattern as the description says it in English: its rows, each cell on or off."""
+    cells = ["on" if bit == "1" else "off" for bit in bits]
+    rows = [", ".join(cells[row:row + 3]) for row in (0, 3, 6)]
+    return "top row {}; middle row {}; bottom row {}".format(*rows)
+
+
 def patterns_of_presses(ticks):
     """The pattern of each press at these tick counts, in one run without other moves."""
     return render("--seed", ",".join(map(str, ticks)), "--format", "pattern").decode().split()
@@ -220,7 +227,7 @@ class PageCase(unittest.TestCase):
         time.sleep(0.3)  # a second announcement would come within this; none may
         description = self.canvas.get_attribute("aria-label")[len("Carpet: "):]
         self.assertEqual(self.script("return window.spoken"), [description], when)
-        self.assertIn(self.pattern(), description)
+        self.assertIn(said_pattern(self.pattern()), description)
         return said
 
     def chooser_opened(self):
