@@ -25,6 +25,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -678,6 +679,34 @@ TEST_F(QtSaveTest, SavingOverAFileAsksFirst) {
     }
 }
 
+// Qt's pixmap cache keeps the icons of each new file dialog it paints, about 20 kB a
+// save (bench/qt_save_memory.cpp): the window shows one save dialog for its life, and it
+// starts each time with the name proposed for the carpet shown, whatever was typed last.
+TEST_F(QtSaveTest, EverySaveShowsTheOneSaveDialogWithTheNameProposedAnew) {
+    QPointer<QFileDialog> first;
+    for (int save = 0; save < 3; ++save) {
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        const std::string proposed =
+            carpet::picture::ProposedFileName(form_->Pattern(), carpet::picture::FileType::kPng);
+        QString shown_name;
+        QFileDialog* shown = nullptr;
+        SaveThrough([&](QFileDialog& dialog) {
+            shown = &dialog;
+            shown_name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+            SaveAs(dialog, folder_.filePath(QStringLiteral("typed-%1.png").arg(save)));
+        });
+        ASSERT_TRUE(WaitFor([&] {
+            return QFileInfo::exists(folder_.filePath(QStringLiteral("typed-%1.png").arg(save)));
+        })) << save;
+        EXPECT_EQ(shown_name.toStdString(), proposed) << save;
+        if (save == 0) {
+            first = shown;
+        }
+        ASSERT_FALSE(first.isNull()) << save << ": the dialog went with its save";
+        EXPECT_EQ(shown, first.data()) << save;
+    }
+}
+
 TEST_F(QtSaveTest, CancellingWritesNothing) {
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
     SaveThrough([](QFileDialog& dialog) { dialog.reject(); });
@@ -977,9 +1006,11 @@ TEST_F(QtOpenTest, APictureWithoutARecipeIsRefusedWithTheReaderReason) {
             ASSERT_TRUE(WaitFor([&] { return !message.isEmpty(); })) << what;
             EXPECT_EQ(title, Tr(carpet::texts::Text::kOpenFailedTitle)) << what;
             // The same words as every face's, with the file and the reader's reason.
-            EXPECT_EQ(message, Text(carpet::texts::Format(
-                                   carpet::texts::Text::kOpenFailedText,
-                                   {{"file", path.toStdString()}, {"reason", reason}})))
+            EXPECT_EQ(
+                message.toStdString(),
+                Text(carpet::texts::Format(carpet::texts::Text::kOpenFailedText,
+                                           {{"file", path.toStdString()}, {"reason", reason}}))
+                    .toStdString())
                 << what;
             EXPECT_EQ(*form_->Presses().Shown(), pressed) << what;
             EXPECT_EQ(form_->Presses().History().Size(), 1u) << what;
@@ -1234,6 +1265,29 @@ TEST_F(QtForm1Test, TheClipboardIsReadOnlyWhenPasteIsAsked) {
         const std::size_t before = form_->Presses().History().Size();
         Key(Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(form_->Presses().History().Size(), before + (c.names_carpet ? 1 : 0)) << c.held;
+    }
+}
+
+// Ctrl+V, offered for what may name a carpet, says why when it names none, in the
+// reader's words, as on Windows.
+TEST_F(QtForm1Test, APasteOfWhatNamesNoCarpetSaysWhy) {
+    ASSERT_TRUE(WaitFor([this] { return !form_->windowIcon().isNull(); }));  // started up
+    for (const char* held : {"a carpet, please", "11110111"}) {
+        auto* data = new QMimeData;
+        data->setText(QString::fromLatin1(held));
+        QApplication::clipboard()->setMimeData(data);
+        ASSERT_TRUE(WaitFor([this] { return form_->PasteAction->isEnabled(); })) << held;
+        carpet::NamedCarpet unused;
+        QString expected;
+        ASSERT_FALSE(
+            picture_files::CarpetIn(*QApplication::clipboard()->mimeData(), &unused, &expected));
+        QString title, reason;
+        WhenBoxShown(&title, &reason);
+        Key(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(title, Tr(carpet::texts::Text::kPasteFailedTitle)) << held;
+        EXPECT_EQ(reason.toStdString(), expected.toStdString()) << held;
+        EXPECT_FALSE(reason.isEmpty()) << held;
+        EXPECT_FALSE(form_->Presses().HasCarpet()) << held;
     }
 }
 
