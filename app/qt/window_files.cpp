@@ -3,7 +3,10 @@
 #include <QAbstractItemView>
 #include <QDir>
 #include <QFileInfo>
+#include <QIdentityProxyModel>
 #include <QStandardPaths>
+#include <map>
+#include <utility>
 
 #include "modal_run.hpp"
 #include "shown_text.hpp"
@@ -31,6 +34,35 @@ FileType TypeOf(const QString& path, const QString& chosen_filter) {
         return FileType::kPng;
     }
     return chosen_filter == FilterOf(FileType::kSvg) ? FileType::kSvg : FileType::kPng;
+}
+
+// The dialog's file list as Qt's model gives it, but for the blank image that aligns its
+// header: the model makes a new one at every paint, which Qt's pixmap cache then keeps
+// as a new icon (bench/qt_save_memory.cpp). The first is given each time.
+class SteadyHeader final : public QIdentityProxyModel {
+  public:
+    explicit SteadyHeader(QObject* parent) : QIdentityProxyModel(parent) {}
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (role != Qt::DecorationRole) {
+            return QIdentityProxyModel::headerData(section, orientation, role);
+        }
+        QVariant& kept = decorations_[{section, orientation}];
+        if (!kept.isValid()) {
+            kept = QIdentityProxyModel::headerData(section, orientation, role);
+        }
+        return kept;
+    }
+
+  private:
+    mutable std::map<std::pair<int, Qt::Orientation>, QVariant> decorations_;
+};
+
+// A dialog of the window's, made once for its life.
+QFileDialog* NewFileDialog(QWidget* window) {
+    auto* dialog = new QFileDialog(window);
+    dialog->setProxyModel(new SteadyHeader(dialog));
+    return dialog;
 }
 
 // A dialog shown again keeps nothing of the last choice chosen: a file still selected in
@@ -71,7 +103,7 @@ bool WindowFiles::ReplaceAllowed(const QString& path, Text title) {
 
 QFileDialog& WindowFiles::SaveDialog() {
     if (save_dialog_ == nullptr) {
-        save_dialog_ = new QFileDialog(window_);
+        save_dialog_ = NewFileDialog(window_);
         save_dialog_->setAcceptMode(QFileDialog::AcceptSave);
         // Asked here, with one box for the window's life, as the dialog's own question
         // would leave a new icon in Qt's pixmap cache at every save.
@@ -146,7 +178,8 @@ void WindowFiles::Save(const carpet::Pattern& pattern, const Writer& write) {
 
 void WindowFiles::ChooseAndOpen() {
     if (open_dialog_ == nullptr) {
-        open_dialog_ = new QFileDialog(window_, Tr(Text::kOpenDialogTitle));
+        open_dialog_ = NewFileDialog(window_);
+        open_dialog_->setWindowTitle(Tr(Text::kOpenDialogTitle));
         open_dialog_->setAcceptMode(QFileDialog::AcceptOpen);
         open_dialog_->setFileMode(QFileDialog::ExistingFile);
         open_dialog_->setNameFilters(
