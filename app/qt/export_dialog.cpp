@@ -1,6 +1,8 @@
 #include "export_dialog.hpp"
 
+#include <QAbstractItemView>
 #include <QFormLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -84,6 +86,15 @@ ExportDialog::ExportDialog(QWidget* parent)
     Size->setValue(last.size);
     Depth->setValue(last.depth);
     Type->setCurrentIndex(last.type);
+    // A screen reader reads a closed combo box's value from the item selected in its
+    // list, which Qt selects only once the list has been shown.
+    const auto select_type = [this] {
+        Type->view()->selectionModel()->select(
+            Type->model()->index(Type->currentIndex(), Type->modelColumn()),
+            QItemSelectionModel::ClearAndSelect);
+    };
+    connect(Type, &QComboBox::currentIndexChanged, this, select_type);
+    select_type();
 
     auto* form = new QFormLayout;
     form->addRow(Tr(Text::kExportSizeLabel), Size);

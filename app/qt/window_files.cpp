@@ -1,12 +1,8 @@
 #include "window_files.hpp"
 
-#include <QAbstractItemView>
 #include <QDir>
 #include <QFileInfo>
-#include <QIdentityProxyModel>
 #include <QStandardPaths>
-#include <map>
-#include <utility>
 
 #include "modal_run.hpp"
 #include "shown_text.hpp"
@@ -34,43 +30,6 @@ FileType TypeOf(const QString& path, const QString& chosen_filter) {
         return FileType::kPng;
     }
     return chosen_filter == FilterOf(FileType::kSvg) ? FileType::kSvg : FileType::kPng;
-}
-
-// The dialog's file list as Qt's model gives it, but for the blank image that aligns its
-// header: the model makes a new one at every paint, which Qt's pixmap cache then keeps
-// as a new icon (bench/qt_save_memory.cpp). The first is given each time.
-class SteadyHeader final : public QIdentityProxyModel {
-  public:
-    explicit SteadyHeader(QObject* parent) : QIdentityProxyModel(parent) {}
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (role != Qt::DecorationRole) {
-            return QIdentityProxyModel::headerData(section, orientation, role);
-        }
-        QVariant& kept = decorations_[{section, orientation}];
-        if (!kept.isValid()) {
-            kept = QIdentityProxyModel::headerData(section, orientation, role);
-        }
-        return kept;
-    }
-
-  private:
-    mutable std::map<std::pair<int, Qt::Orientation>, QVariant> decorations_;
-};
-
-// A dialog of the window's, made once for its life.
-QFileDialog* NewFileDialog(QWidget* window) {
-    auto* dialog = new QFileDialog(window);
-    dialog->setProxyModel(new SteadyHeader(dialog));
-    return dialog;
-}
-
-// A dialog shown again keeps nothing of the last choice chosen: a file still selected in
-// its list would be taken in place of a name typed.
-void ForgetLastChoice(QFileDialog& dialog) {
-    for (QAbstractItemView* list : dialog.findChildren<QAbstractItemView*>()) {
-        list->clearSelection();
-    }
 }
 
 }  // namespace
@@ -101,44 +60,29 @@ bool WindowFiles::ReplaceAllowed(const QString& path, Text title) {
     return RunModal(*replace_box_) == QMessageBox::Yes;
 }
 
-QFileDialog& WindowFiles::SaveDialog() {
-    if (save_dialog_ == nullptr) {
-        save_dialog_ = NewFileDialog(window_);
-        save_dialog_->setAcceptMode(QFileDialog::AcceptSave);
-        // Asked here, with one box for the window's life, as the dialog's own question
-        // would leave a new icon in Qt's pixmap cache at every save.
-        save_dialog_->setOption(QFileDialog::DontConfirmOverwrite);
-        // Another type chosen: the name follows it, where it has one of the suffixes.
-        QObject::connect(
-            save_dialog_, &QFileDialog::filterSelected, save_dialog_,
-            [this](const QString& filter) {
-                const qsizetype chosen = asked_.filters.indexOf(filter);
-                if (chosen < 0 || chosen >= asked_.suffixes.size()) {
-                    return;
-                }
-                const QString& suffix = asked_.suffixes[chosen];
-                save_dialog_->setDefaultSuffix(suffix);
-                const QFileInfo name(save_dialog_->selectedFiles().value(0));
-                if (asked_.suffixes.contains(name.suffix().toLower())) {
-                    save_dialog_->selectFile(name.completeBaseName() + QLatin1Char('.') + suffix);
-                }
-            });
-    }
-    return *save_dialog_;
-}
-
 QString WindowFiles::AskSavePath(const SaveQuestion& question,
                                  const std::function<bool(const QString& path)>& refused) {
-    QFileDialog& dialog = SaveDialog();
-    asked_ = question;
-    dialog.setWindowTitle(Tr(question.title));
-    // The filter first: choosing one changes the suffix of the name shown.
-    dialog.setNameFilters(question.filters);
-    dialog.selectNameFilter(question.filters.value(0));
+    QFileDialog dialog(window_, Tr(question.title),
+                       QDir(DialogFolder()).filePath(question.proposed_name),
+                       question.filters.join(QStringLiteral(";;")));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(question.suffixes.value(0));
-    dialog.setDirectory(DialogFolder());
-    ForgetLastChoice(dialog);
-    dialog.selectFile(question.proposed_name);
+    // Asked here, with one box for the window's life.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    // Another type chosen: the name follows it, where it has one of the suffixes.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, &question](const QString& filter) {
+                         const qsizetype chosen = question.filters.indexOf(filter);
+                         if (chosen < 0 || chosen >= question.suffixes.size()) {
+                             return;
+                         }
+                         const QString& suffix = question.suffixes[chosen];
+                         dialog.setDefaultSuffix(suffix);
+                         const QFileInfo name(dialog.selectedFiles().value(0));
+                         if (question.suffixes.contains(name.suffix().toLower())) {
+                             dialog.selectFile(name.completeBaseName() + QLatin1Char('.') + suffix);
+                         }
+                     });
     while (RunModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         const QString path = dialog.selectedFiles().constFirst();
         if (refused && refused(path)) {
@@ -146,14 +90,11 @@ QString WindowFiles::AskSavePath(const SaveQuestion& question,
         }
         if (!QFileInfo::exists(path) || ReplaceAllowed(path, question.title)) {
             last_folder_ = QFileInfo(path).absolutePath();
+            chosen_filter_ = dialog.selectedNameFilter();
             return path;
         }
     }
     return QString();
-}
-
-QString WindowFiles::ChosenFilter() const {
-    return save_dialog_ != nullptr ? save_dialog_->selectedNameFilter() : QString();
 }
 
 void WindowFiles::Save(const carpet::Pattern& pattern, const Writer& write) {
@@ -166,7 +107,7 @@ void WindowFiles::Save(const carpet::Pattern& pattern, const Writer& write) {
         return;
     }
     QString error;
-    if (!write(path, TypeOf(path, ChosenFilter()), &error)) {
+    if (!write(path, TypeOf(path, chosen_filter_), &error)) {
         RunModal([&] {
             QMessageBox::warning(
                 window_, Tr(Text::kSaveFailedTitle),
@@ -177,22 +118,15 @@ void WindowFiles::Save(const carpet::Pattern& pattern, const Writer& write) {
 }
 
 void WindowFiles::ChooseAndOpen() {
-    if (open_dialog_ == nullptr) {
-        open_dialog_ = NewFileDialog(window_);
-        open_dialog_->setWindowTitle(Tr(Text::kOpenDialogTitle));
-        open_dialog_->setAcceptMode(QFileDialog::AcceptOpen);
-        open_dialog_->setFileMode(QFileDialog::ExistingFile);
-        open_dialog_->setNameFilters(
-            {Tr(Text::kPictureFilter), FilterOf(FileType::kPng), FilterOf(FileType::kSvg)});
+    const QString path = RunModal([this] {
+        return QFileDialog::getOpenFileName(
+            window_, Tr(Text::kOpenDialogTitle), DialogFolder(),
+            QStringList{Tr(Text::kPictureFilter), FilterOf(FileType::kPng),
+                        FilterOf(FileType::kSvg)}
+                .join(QStringLiteral(";;")));
+    });
+    if (!path.isEmpty()) {
+        last_folder_ = QFileInfo(path).absolutePath();
+        Open(path);
     }
-    open_dialog_->selectNameFilter(Tr(Text::kPictureFilter));
-    open_dialog_->setDirectory(DialogFolder());
-    ForgetLastChoice(*open_dialog_);
-    open_dialog_->selectFile(QString());
-    if (RunModal(*open_dialog_) != QDialog::Accepted || open_dialog_->selectedFiles().isEmpty()) {
-        return;
-    }
-    const QString path = open_dialog_->selectedFiles().constFirst();
-    last_folder_ = QFileInfo(path).absolutePath();
-    Open(path);
 }

@@ -46,24 +46,18 @@ class WindowFiles final {
     // empty when cancelled, or when refused says no to a path chosen (after saying why).
     QString AskSavePath(const SaveQuestion& question,
                         const std::function<bool(const QString& path)>& refused = {});
-    // The filter chosen in the last save dialog.
-    QString ChosenFilter() const;
-
     // Where the file dialogs start: the folder last used in this run, else the user's
     // pictures, else home; never the working folder.
     QString DialogFolder() const;
 
   private:
     bool ReplaceAllowed(const QString& path, carpet::texts::Text title);
-    QFileDialog& SaveDialog();
 
     QWidget* const window_;
     PictureOpener* const opener_;
     QString last_folder_;
-    // Each made once for the window's life: Qt's pixmap cache keeps a new dialog's icons
-    // at every show, about 20 kB a save (bench/qt_save_memory.cpp, keys).
-    QFileDialog* save_dialog_ = nullptr;
-    QFileDialog* open_dialog_ = nullptr;
+    // The filter chosen with the last path.
+    QString chosen_filter_;
+    // One for the window's life.
     QMessageBox* replace_box_ = nullptr;
-    SaveQuestion asked_;
 };

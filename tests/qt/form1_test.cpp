@@ -25,10 +25,13 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPixmap>
-#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+// Its size in use, which Qt declares for its own tests.
+#define Q_TEST_QPIXMAPCACHE
+#include <QPixmapCache>
+#undef Q_TEST_QPIXMAPCACHE
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -679,31 +682,36 @@ TEST_F(QtSaveTest, SavingOverAFileAsksFirst) {
     }
 }
 
-// Qt's pixmap cache keeps the icons of each new file dialog it paints, about 20 kB a
-// save (bench/qt_save_memory.cpp): the window shows one save dialog for its life, and it
-// starts each time with the name proposed for the carpet shown, whatever was typed last.
-TEST_F(QtSaveTest, EverySaveShowsTheOneSaveDialogWithTheNameProposedAnew) {
-    QPointer<QFileDialog> first;
-    for (int save = 0; save < 3; ++save) {
-        QTest::mouseClick(form_->Button1, Qt::LeftButton);
-        const std::string proposed =
-            carpet::picture::ProposedFileName(form_->Pattern(), carpet::picture::FileType::kPng);
-        QString shown_name;
-        QFileDialog* shown = nullptr;
+// Qt's pixmap cache keeps the pixmaps it draws for each new dialog's icons, under keys
+// that go with the dialog: about 20 kB a save through a file dialog that has been drawn
+// (bench/qt_save_memory.cpp). Saving again and again leaves it as the first save did.
+TEST_F(QtSaveTest, SavesLeaveQtsPixmapCacheAsTheFirstLeftIt) {
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    std::vector<int> used;
+    for (int save = 0; save < 6; ++save) {
+        const QString path = folder_.filePath(QStringLiteral("same.png"));
         SaveThrough([&](QFileDialog& dialog) {
-            shown = &dialog;
-            shown_name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
-            SaveAs(dialog, folder_.filePath(QStringLiteral("typed-%1.png").arg(save)));
+            // Drawn, as a user sees it, before the name is typed.
+            static_cast<void>(dialog.grab());
+            SaveAs(dialog, path);
+        });
+        WhenShown([] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible()) {
+                return false;
+            }
+            box->button(QMessageBox::Yes)->click();
+            return true;
         });
         ASSERT_TRUE(WaitFor([&] {
-            return QFileInfo::exists(folder_.filePath(QStringLiteral("typed-%1.png").arg(save)));
+            return QApplication::activeModalWidget() == nullptr && QFileInfo::exists(path);
         })) << save;
-        EXPECT_EQ(shown_name.toStdString(), proposed) << save;
-        if (save == 0) {
-            first = shown;
-        }
-        ASSERT_FALSE(first.isNull()) << save << ": the dialog went with its save";
-        EXPECT_EQ(shown, first.data()) << save;
+        form_->repaint();
+        QApplication::processEvents();
+        used.push_back(QPixmapCache::totalUsed());
+    }
+    for (std::size_t save = 1; save < used.size(); ++save) {
+        EXPECT_LE(used[save], used[0]) << "save " << save << " of the sizes in kB";
     }
 }
 
