@@ -4,12 +4,15 @@
 #include <QFormLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "carpet/sized_picture.hpp"
 #include "carpet/texts.hpp"
+#include "modal_run.hpp"
 #include "shown_text.hpp"
 
 namespace {
@@ -64,6 +67,42 @@ class DepthBox final : public QSpinBox {
     }
 };
 
+// The size: any whole number is taken as typed, so that OK can refuse one out of range
+// with the reason, as the Windows dialog does, rather than the box turning it silently
+// into the last size (2) or dropping the digit that goes past the largest (65537); the
+// arrows stay within the range.
+class SizeBox final : public QSpinBox {
+  public:
+    explicit SizeBox(QWidget* parent) : QSpinBox(parent) {
+        setRange(0, kMostTyped);
+        setGroupSeparatorShown(true);
+    }
+
+    bool InRange() const {
+        return value() >= carpet::kMinPictureSize && value() <= carpet::kMaxPictureSize;
+    }
+
+    void stepBy(int steps) override {
+        setValue(std::clamp(value() + steps, carpet::kMinPictureSize, carpet::kMaxPictureSize));
+        selectAll();
+    }
+
+  protected:
+    StepEnabled stepEnabled() const override {
+        StepEnabled enabled = StepNone;
+        if (value() < carpet::kMaxPictureSize) {
+            enabled |= StepUpEnabled;
+        }
+        if (value() > carpet::kMinPictureSize) {
+            enabled |= StepDownEnabled;
+        }
+        return enabled;
+    }
+
+  private:
+    static constexpr int kMostTyped = 999'999'999;
+};
+
 constexpr picture_export::Type kTypes[] = {picture_export::Type::kPng, picture_export::Type::kSvg,
                                            picture_export::Type::kPdf};
 
@@ -71,13 +110,11 @@ constexpr picture_export::Type kTypes[] = {picture_export::Type::kPng, picture_e
 
 ExportDialog::ExportDialog(QWidget* parent)
     : QDialog(parent),
-      Size(new QSpinBox(this)),
+      Size(new SizeBox(this)),
       Depth(new DepthBox(this)),
       Type(new QComboBox(this)),
       Buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)) {
     setWindowTitle(Tr(Text::kExportDialogTitle));
-    Size->setRange(carpet::kMinPictureSize, carpet::kMaxPictureSize);
-    Size->setGroupSeparatorShown(true);
     // One below the least depth is "Auto", the spin box's special value.
     Depth->setRange(carpet::kMinDepth - 1, carpet::kMaxDepth);
     Depth->setSpecialValueText(Tr(Text::kAutoDepth));
@@ -127,6 +164,21 @@ void ExportDialog::accept() {
     // A number typed and not yet taken by the field counts, as Enter means it.
     Size->interpretText();
     Depth->interpretText();
+    if (!static_cast<SizeBox*>(Size)->InRange()) {
+        // Grouped as the box shows sizes, as the Windows dialog says them.
+        QLocale grouped;
+        grouped.setNumberOptions(grouped.numberOptions() & ~QLocale::OmitGroupSeparator);
+        RunModal([this, &grouped] {
+            QMessageBox::warning(
+                this, Tr(Text::kExportDialogTitle),
+                Tr(Text::kExportSizeRefused,
+                   {{"min", grouped.toString(carpet::kMinPictureSize).toStdString()},
+                    {"max", grouped.toString(carpet::kMaxPictureSize).toStdString()}}));
+        });
+        Size->setFocus();
+        Size->selectAll();
+        return;
+    }
     LastChosen() = Chosen{Size->value(), Depth->value(), Type->currentIndex()};
     QDialog::accept();
 }

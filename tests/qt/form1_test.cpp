@@ -2053,6 +2053,83 @@ TEST_F(QtExportTest, CtrlEExportsCarpetRendersPosterAtTheSizeAndDepthChosen) {
 }
 
 // Cancel in either dialog writes nothing.
+// A size typed out of range is refused when OK is pressed, with the Windows dialog's
+// reason, and stays as typed to be mended; it is not turned into the last size (2) or
+// cut to its first digits (65537). The arrows stay within the range.
+TEST_F(QtExportTest, ASizeTypedOutOfRangeIsRefusedWithTheReason) {
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    const QString reason = Text(carpet::texts::Format(carpet::texts::Text::kExportSizeRefused,
+                                                      {{"min", "3"}, {"max", "65,536"}}));
+    struct Typed {
+        QString text;
+        QString shown;  // after Enter
+        bool refused;
+    };
+    const std::vector<Typed> typed = {{"2", "2", true},
+                                      {"65537", "65,537", true},
+                                      {"0", "0", true},
+                                      {"1000000", "1,000,000", true},
+                                      {"65536", "65,536", false}};
+    std::vector<std::string> said, shown;
+    std::optional<int> chosen, up_from_most, down_from_least;
+    QTimer box_closer;
+    QObject::connect(&box_closer, &QTimer::timeout, [&said] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            box != nullptr && box->isVisible()) {
+            said.push_back(box->text().toStdString());
+            box->close();
+        }
+    });
+    box_closer.start(10);
+    WhenShown([&] {
+        auto* dialog = dynamic_cast<ExportDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible() ||
+            QApplication::focusWidget() != dialog->Size) {
+            return false;
+        }
+        const auto type = [dialog](const QString& text) {
+            QTest::keyClick(dialog->Size, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(dialog->Size, text);
+        };
+        type("65536");
+        QTest::keyClick(dialog->Size, Qt::Key_Up);
+        up_from_most = dialog->Size->value();
+        type("3");
+        QTest::keyClick(dialog->Size, Qt::Key_Down);
+        down_from_least = dialog->Size->value();
+        for (const Typed& t : typed) {
+            type(t.text);
+            QTest::keyClick(dialog->Size, Qt::Key_Return);
+            if (t.refused) {
+                shown.push_back(dialog->isVisible() ? dialog->Size->text().toStdString() : "gone");
+            }
+        }
+        chosen = dialog->ChosenSize();
+        return true;
+    });
+    WhenShown([&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!chosen || dialog == nullptr || !dialog->isVisible()) {
+            return false;
+        }
+        dialog->reject();
+        return true;
+    });
+    Key(Qt::Key_E, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return chosen.has_value(); }));
+    std::vector<std::string> expected_shown;
+    for (const Typed& t : typed) {
+        if (t.refused) {
+            expected_shown.push_back(t.shown.toStdString());
+        }
+    }
+    EXPECT_EQ(shown, expected_shown);
+    EXPECT_EQ(said, std::vector<std::string>(expected_shown.size(), reason.toStdString()));
+    EXPECT_EQ(chosen, 65536);
+    EXPECT_EQ(up_from_most, 65536);
+    EXPECT_EQ(down_from_least, 3);
+}
+
 TEST_F(QtExportTest, CancellingTheDialogsExportsNothing) {
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
     WhenShown([] {
