@@ -1,6 +1,7 @@
 #include "export_dialog.hpp"
 
 #include <QAbstractItemView>
+#include <QAccessibleWidget>
 #include <QFormLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -103,6 +104,74 @@ class SizeBox final : public QSpinBox {
     static constexpr int kMostTyped = 999'999'999;
 };
 
+// The file type.
+class TypeBox final : public QComboBox {
+  public:
+    explicit TypeBox(QWidget* parent) : QComboBox(parent) {}
+};
+
+// The type box to assistive technology: a combo box whose text is the type chosen. Orca
+// reads a closed combo box's value from its text, which Qt gives only for one that takes
+// typing, so the box was read as "File type: combo box" alone.
+class TypeBoxAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
+  public:
+    explicit TypeBoxAccessible(TypeBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) {
+            return static_cast<QAccessibleTextInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text kind) const override {
+        return kind == QAccessible::Value ? Shown() : QAccessibleWidget::text(kind);
+    }
+
+    // The text: the type shown, whole, with nothing selected.
+    QString text(int start, int end) const override { return Shown().mid(start, end - start); }
+    int characterCount() const override { return static_cast<int>(Shown().size()); }
+    QString textAtOffset(int, QAccessible::TextBoundaryType, int* start, int* end) const override {
+        *start = 0;
+        *end = characterCount();
+        return Shown();
+    }
+    QString textBeforeOffset(int, QAccessible::TextBoundaryType, int* start,
+                             int* end) const override {
+        *start = *end = -1;
+        return QString();
+    }
+    QString textAfterOffset(int, QAccessible::TextBoundaryType, int* start,
+                            int* end) const override {
+        *start = *end = -1;
+        return QString();
+    }
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* start, int* end) const override {
+        *start = 0;
+        *end = characterCount();
+        return QString();
+    }
+
+  private:
+    QString Shown() const { return static_cast<const QComboBox*>(widget())->currentText(); }
+};
+
+QAccessibleInterface* TypeBoxInterface(const QString&, QObject* object) {
+    if (auto* box = dynamic_cast<TypeBox*>(object)) {
+        return new TypeBoxAccessible(box);
+    }
+    return nullptr;
+}
+
 constexpr picture_export::Type kTypes[] = {picture_export::Type::kPng, picture_export::Type::kSvg,
                                            picture_export::Type::kPdf};
 
@@ -112,8 +181,13 @@ ExportDialog::ExportDialog(QWidget* parent)
     : QDialog(parent),
       Size(new SizeBox(this)),
       Depth(new DepthBox(this)),
-      Type(new QComboBox(this)),
+      Type(new TypeBox(this)),
       Buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)) {
+    static const bool installed = [] {
+        QAccessible::installFactory(TypeBoxInterface);
+        return true;
+    }();
+    static_cast<void>(installed);
     setWindowTitle(Tr(Text::kExportDialogTitle));
     // One below the least depth is "Auto", the spin box's special value.
     Depth->setRange(carpet::kMinDepth - 1, carpet::kMaxDepth);
