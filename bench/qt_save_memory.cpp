@@ -35,6 +35,7 @@
 
 #include "form1.hpp"
 #include "heap_arena.hpp"
+#include "kept_icons.hpp"
 #include "x11_keys.hpp"
 
 namespace {
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
     qputenv("HOME", home.path().toLocal8Bit());
     UseOneHeapArena();  // as the program does
     QApplication application(argc, argv);
+    KeepStandardIcons();  // as the program does
     TForm1 form;
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) {

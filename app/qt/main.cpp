@@ -7,6 +7,7 @@
 #include "command_line.hpp"
 #include "form1.hpp"
 #include "heap_arena.hpp"
+#include "kept_icons.hpp"
 #include "language.hpp"
 
 namespace {
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("carpet"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CARPET_VERSION));
     UseEnvironmentLanguage(&application);
+    KeepStandardIcons();
     // Desktops match the window with its desktop entry and icon by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(CARPET_APP_ID));
     TForm1 Form1;

@@ -37,6 +37,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTranslator>
 #include <QUrl>
 
@@ -65,6 +66,7 @@
 #include "export_dialog.hpp"
 #include "form1.hpp"
 #include "form1_layout.hpp"
+#include "kept_icons.hpp"
 #include "language.hpp"
 #include "menu_contract.hpp"
 #include "odd_rectangles.hpp"
@@ -713,6 +715,29 @@ TEST_F(QtSaveTest, SavesLeaveQtsPixmapCacheAsTheFirstLeftIt) {
     for (std::size_t save = 1; save < used.size(); ++save) {
         EXPECT_LE(used[save], used[0]) << "save " << save << " of the sizes in kB";
     }
+}
+
+// Each new dialog's icons would be new ones, whose pixmaps Qt keeps under new names: the
+// dialogs of one run show the same icons.
+TEST_F(QtSaveTest, EverySaveDialogShowsTheIconsTheFirstShowed) {
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    std::vector<std::vector<qint64>> icons;
+    for (int save = 0; save < 2; ++save) {
+        SaveThrough([&icons](QFileDialog& dialog) {
+            std::vector<qint64> keys;
+            for (const QToolButton* button : dialog.findChildren<QToolButton*>()) {
+                if (!button->icon().isNull()) {
+                    keys.push_back(button->icon().cacheKey());
+                }
+            }
+            std::sort(keys.begin(), keys.end());
+            icons.push_back(keys);
+            dialog.reject();
+        });
+        ASSERT_TRUE(WaitFor([&] { return icons.size() == static_cast<std::size_t>(save) + 1; }));
+    }
+    EXPECT_FALSE(icons[0].empty());
+    EXPECT_EQ(icons[0], icons[1]);
 }
 
 TEST_F(QtSaveTest, CancellingWritesNothing) {
@@ -2399,6 +2424,7 @@ int main(int argc, char** argv) {
     qputenv("HOME", home.path().toLocal8Bit());
     qunsetenv("XDG_CONFIG_HOME");
     QApplication application(argc, argv);
+    KeepStandardIcons();  // as the program does
     // The button face that carpet-render draws on, as a system's default.
     QPalette colours = QApplication::palette();
     colours.setColor(QPalette::Button, QColor(240, 240, 240));
