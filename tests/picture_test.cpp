@@ -114,23 +114,25 @@ TEST(Recipe, DescribesThePatternItsTickCountTheProgramAndTheSquares) {
           {"Carpet Tick Count", "1234"},
           {"Software", "test 1.0"},
           {"Description",
-           "A self-similar carpet of the 3 x 3 pattern "
-           "000010000 (row by row from the top; 5 squares)"}}},
+           "A self-similar carpet of a 3 x 3 pattern: "
+           "top row off, off, off; middle row off, on, off; bottom row off, off, off (5 "
+           "squares)"}}},
         {0x1FF,
          std::nullopt,
          {{"Carpet Pattern", "111111111"},
           {"Software", "test 1.0"},
           {"Description",
-           "A self-similar carpet of the 3 x 3 pattern "
-           "111111111 (row by row from the top; 7,381 squares)"}}},
+           "A self-similar carpet of a 3 x 3 pattern: "
+           "top row on, on, on; middle row on, on, on; bottom row on, on, on (7,381 squares)"}}},
         {0x000,
          0u,
          {{"Carpet Pattern", "000000000"},
           {"Carpet Tick Count", "0"},
           {"Software", "test 1.0"},
           {"Description",
-           "A self-similar carpet of the 3 x 3 pattern "
-           "000000000 (row by row from the top; 1 square)"}}},
+           "A self-similar carpet of a 3 x 3 pattern: "
+           "top row off, off, off; middle row off, off, off; bottom row off, off, off (1 "
+           "square)"}}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(carpet::recipe::Describe(Pattern::FromMask(c.mask), c.tick, "test 1.0"),

@@ -428,6 +428,27 @@ TEST(Languages, ShortcutsShowTheLanguagesNamesOfTheModifiers) {
     }
 }
 
+// A screen reader reads nine flags as one large number: every language says the pattern
+// by its rows, each cell in a word, so that two patterns are told apart by their words.
+TEST(Languages, ThePatternIsSaidRowByRowInWordsInEveryLanguage) {
+    EXPECT_EQ(carpet::recipe::SaidPattern(*carpet::Pattern::FromBits("100101011")),
+              "top row on, off, off; middle row on, off, on; bottom row off, on, on");
+    for (const std::string_view language : carpet::texts::Languages()) {
+        const InLanguage in(language);
+        const std::string all_on = carpet::recipe::SaidPattern(carpet::Pattern::FromMask(0x1FF));
+        const std::string corner = carpet::recipe::SaidPattern(carpet::Pattern::FromMask(0x001));
+        const std::string description =
+            carpet::recipe::Description(*carpet::Pattern::FromBits("100101011"));
+        EXPECT_NE(all_on, corner) << language;
+        EXPECT_EQ(all_on.find_first_of("01"), std::string::npos) << language << ": " << all_on;
+        EXPECT_EQ(description.find("100101011"), std::string::npos) << language;
+        EXPECT_NE(
+            description.find(carpet::recipe::SaidPattern(*carpet::Pattern::FromBits("100101011"))),
+            std::string::npos)
+            << language << ": " << description;
+    }
+}
+
 // What a face shows once it has chosen: menus, messages and the recipe's line for people.
 TEST(Languages, ALanguageSetAtStartIsWhatEveryTextSays) {
     const std::string english = carpet::recipe::Description(carpet::Pattern::FromMask(0x1FF));

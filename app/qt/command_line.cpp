@@ -115,6 +115,38 @@ bool Parse(const QStringList& arguments, Request* request, QString* err) {
     return true;
 }
 
+bool DisplayMayBeFound(const QStringList& arguments, const QProcessEnvironment& environment) {
+    QString platform = environment.value(QStringLiteral("QT_QPA_PLATFORM"));
+    bool display_named = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        QString name = arguments[i].mid(arguments[i].startsWith(QLatin1String("--")) ? 2 : 1);
+        QString value;
+        if (const qsizetype equals = name.indexOf(QLatin1Char('=')); equals >= 0) {
+            value = name.mid(equals + 1);
+            name.truncate(equals);
+        } else if (i + 1 < arguments.size()) {
+            value = arguments[i + 1];
+        }
+        if (name == QLatin1String("platform")) {
+            platform = value;  // the command line wins over the environment, as in Qt
+        } else if (name == QLatin1String("display")) {
+            display_named = true;
+        }
+    }
+    const bool x11_display =
+        display_named || !environment.value(QStringLiteral("DISPLAY")).isEmpty();
+    if (platform.isEmpty()) {
+        return x11_display || !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
+    }
+    // Names tried in turn ("wayland;xcb"), each with its options after a colon.
+    for (const QString& tried : platform.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (tried.section(QLatin1Char(':'), 0, 0) != QLatin1String("xcb")) {
+            return true;  // another platform finds its own display, or needs none
+        }
+    }
+    return x11_display;
+}
+
 QString HelpText(bool with_qt_options) {
     using carpet::texts::Text;
     // At most 79 columns a line, for an 80-column terminal.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,11 @@ enum class Request { kRun, kHelp, kHelpAll, kVersion };
 // an option neither the program nor Qt knows, a value missing or given to a flag, or an
 // argument that is not an option.
 bool Parse(const QStringList& arguments, Request* request, QString* err);
+
+// Whether the toolkit, started with these arguments in this environment, may find a
+// display: false only where it surely finds none (no platform named and neither DISPLAY
+// nor WAYLAND_DISPLAY set, or X11 named without a display), where Qt would abort.
+bool DisplayMayBeFound(const QStringList& arguments, const QProcessEnvironment& environment);
 
 // --help's text; with_qt_options adds the toolkit's (--help-all).
 QString HelpText(bool with_qt_options);

@@ -1,13 +1,19 @@
 #include "export_dialog.hpp"
 
+#include <QAbstractItemView>
+#include <QAccessibleWidget>
 #include <QFormLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "carpet/sized_picture.hpp"
 #include "carpet/texts.hpp"
+#include "modal_run.hpp"
 #include "shown_text.hpp"
 
 namespace {
@@ -62,6 +68,110 @@ class DepthBox final : public QSpinBox {
     }
 };
 
+// The size: any whole number is taken as typed, so that OK can refuse one out of range
+// with the reason, as the Windows dialog does, rather than the box turning it silently
+// into the last size (2) or dropping the digit that goes past the largest (65537); the
+// arrows stay within the range.
+class SizeBox final : public QSpinBox {
+  public:
+    explicit SizeBox(QWidget* parent) : QSpinBox(parent) {
+        setRange(0, kMostTyped);
+        setGroupSeparatorShown(true);
+    }
+
+    bool InRange() const {
+        return value() >= carpet::kMinPictureSize && value() <= carpet::kMaxPictureSize;
+    }
+
+    void stepBy(int steps) override {
+        setValue(std::clamp(value() + steps, carpet::kMinPictureSize, carpet::kMaxPictureSize));
+        selectAll();
+    }
+
+  protected:
+    StepEnabled stepEnabled() const override {
+        StepEnabled enabled = StepNone;
+        if (value() < carpet::kMaxPictureSize) {
+            enabled |= StepUpEnabled;
+        }
+        if (value() > carpet::kMinPictureSize) {
+            enabled |= StepDownEnabled;
+        }
+        return enabled;
+    }
+
+  private:
+    static constexpr int kMostTyped = 999'999'999;
+};
+
+// The file type.
+class TypeBox final : public QComboBox {
+  public:
+    explicit TypeBox(QWidget* parent) : QComboBox(parent) {}
+};
+
+// The type box to assistive technology: a combo box whose text is the type chosen. Orca
+// reads a closed combo box's value from its text, which Qt gives only for one that takes
+// typing, so the box was read as "File type: combo box" alone.
+class TypeBoxAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
+  public:
+    explicit TypeBoxAccessible(TypeBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) {
+            return static_cast<QAccessibleTextInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text kind) const override {
+        return kind == QAccessible::Value ? Shown() : QAccessibleWidget::text(kind);
+    }
+
+    // The text: the type shown, whole, with nothing selected.
+    QString text(int start, int end) const override { return Shown().mid(start, end - start); }
+    int characterCount() const override { return static_cast<int>(Shown().size()); }
+    QString textAtOffset(int, QAccessible::TextBoundaryType, int* start, int* end) const override {
+        *start = 0;
+        *end = characterCount();
+        return Shown();
+    }
+    QString textBeforeOffset(int, QAccessible::TextBoundaryType, int* start,
+                             int* end) const override {
+        *start = *end = -1;
+        return QString();
+    }
+    QString textAfterOffset(int, QAccessible::TextBoundaryType, int* start,
+                            int* end) const override {
+        *start = *end = -1;
+        return QString();
+    }
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* start, int* end) const override {
+        *start = 0;
+        *end = characterCount();
+        return QString();
+    }
+
+  private:
+    QString Shown() const { return static_cast<const QComboBox*>(widget())->currentText(); }
+};
+
+QAccessibleInterface* TypeBoxInterface(const QString&, QObject* object) {
+    if (auto* box = dynamic_cast<TypeBox*>(object)) {
+        return new TypeBoxAccessible(box);
+    }
+    return nullptr;
+}
+
 constexpr picture_export::Type kTypes[] = {picture_export::Type::kPng, picture_export::Type::kSvg,
                                            picture_export::Type::kPdf};
 
@@ -69,13 +179,16 @@ constexpr picture_export::Type kTypes[] = {picture_export::Type::kPng, picture_e
 
 ExportDialog::ExportDialog(QWidget* parent)
     : QDialog(parent),
-      Size(new QSpinBox(this)),
+      Size(new SizeBox(this)),
       Depth(new DepthBox(this)),
-      Type(new QComboBox(this)),
+      Type(new TypeBox(this)),
       Buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)) {
+    static const bool installed = [] {
+        QAccessible::installFactory(TypeBoxInterface);
+        return true;
+    }();
+    static_cast<void>(installed);
     setWindowTitle(Tr(Text::kExportDialogTitle));
-    Size->setRange(carpet::kMinPictureSize, carpet::kMaxPictureSize);
-    Size->setGroupSeparatorShown(true);
     // One below the least depth is "Auto", the spin box's special value.
     Depth->setRange(carpet::kMinDepth - 1, carpet::kMaxDepth);
     Depth->setSpecialValueText(Tr(Text::kAutoDepth));
@@ -84,6 +197,15 @@ ExportDialog::ExportDialog(QWidget* parent)
     Size->setValue(last.size);
     Depth->setValue(last.depth);
     Type->setCurrentIndex(last.type);
+    // A screen reader reads a closed combo box's value from the item selected in its
+    // list, which Qt selects only once the list has been shown.
+    const auto select_type = [this] {
+        Type->view()->selectionModel()->select(
+            Type->model()->index(Type->currentIndex(), Type->modelColumn()),
+            QItemSelectionModel::ClearAndSelect);
+    };
+    connect(Type, &QComboBox::currentIndexChanged, this, select_type);
+    select_type();
 
     auto* form = new QFormLayout;
     form->addRow(Tr(Text::kExportSizeLabel), Size);
@@ -116,6 +238,21 @@ void ExportDialog::accept() {
     // A number typed and not yet taken by the field counts, as Enter means it.
     Size->interpretText();
     Depth->interpretText();
+    if (!static_cast<SizeBox*>(Size)->InRange()) {
+        // Grouped as the box shows sizes, as the Windows dialog says them.
+        QLocale grouped;
+        grouped.setNumberOptions(grouped.numberOptions() & ~QLocale::OmitGroupSeparator);
+        RunModal([this, &grouped] {
+            QMessageBox::warning(
+                this, Tr(Text::kExportDialogTitle),
+                Tr(Text::kExportSizeRefused,
+                   {{"min", grouped.toString(carpet::kMinPictureSize).toStdString()},
+                    {"max", grouped.toString(carpet::kMaxPictureSize).toStdString()}}));
+        });
+        Size->setFocus();
+        Size->selectAll();
+        return;
+    }
     LastChosen() = Chosen{Size->value(), Depth->value(), Type->currentIndex()};
     QDialog::accept();
 }

@@ -5,42 +5,39 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
-#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPainter>
 #include <QPalette>
-#include <QPrintDialog>
 #include <QShortcut>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
-#include <limits>
 
 #include "announcer.hpp"
 #include "carpet/carpet.hpp"
 #include "carpet/icon.hpp"
 #include "carpet/menu_model.hpp"
-#include "carpet/sized_picture.hpp"
 #include "carpet/svg_picture.hpp"
 #include "carpet/texts.hpp"
-#include "export_dialog.hpp"
 #include "form1_layout.hpp"
+#include "modal_run.hpp"
 #include "picture_files.hpp"
 #include "picture_opener.hpp"
 #include "shown_text.hpp"
 #include "x11_clipboard.hpp"
-#include "x11_requests.hpp"
 
 namespace {
+
+// The longest the window waits for another program to tell what it holds on the
+// clipboard; what it has not told by then is not fetched.
+constexpr int kClipboardWaitMs = 500;
 
 using carpet::menu::Command;
 using carpet::picture::FileType;
@@ -82,39 +79,6 @@ carpet::Pixel ToPixel(const QColor& colour) {
                        static_cast<unsigned>(colour.blue()));
 }
 
-QString FilterOf(FileType type) {
-    return Tr(type == FileType::kSvg ? Text::kSvgFilter : Text::kPngFilter);
-}
-
-QString SuffixOf(FileType type) {
-    return type == FileType::kSvg ? QStringLiteral("svg") : QStringLiteral("png");
-}
-
-// A name's own suffix decides; without one of ours, the filter chosen in the dialog.
-FileType TypeOf(const QString& path, const QString& chosen_filter) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == SuffixOf(FileType::kSvg)) {
-        return FileType::kSvg;
-    }
-    if (suffix == SuffixOf(FileType::kPng)) {
-        return FileType::kPng;
-    }
-    return chosen_filter == FilterOf(FileType::kSvg) ? FileType::kSvg : FileType::kPng;
-}
-
-// An exported picture's type: its name's own suffix where it is one of ours, else the
-// type chosen.
-picture_export::Type ExportTypeOf(const QString& path, picture_export::Type chosen) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    for (const picture_export::Type type :
-         {picture_export::Type::kPng, picture_export::Type::kSvg, picture_export::Type::kPdf}) {
-        if (suffix == picture_export::SuffixOf(type)) {
-            return type;
-        }
-    }
-    return chosen;
-}
-
 // One local file, and nothing else, may be dropped.
 QString DroppedFile(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls() || data->urls().size() != 1 ||
@@ -148,10 +112,14 @@ TForm1::TForm1()
       ExportAction(NewAction(Command::kExportPicture, this)),
       PrintAction(NewAction(Command::kPrint, this)),
       Announcer(new TAnnouncer(this)),
-      progress_timer_(new QTimer(this)),
       opener_(new PictureOpener(
           this, [this](const QString& path, bool opened, const carpet::NamedCarpet& carpet,
-                       const QString& err) { Opened(path, opened, carpet, err); })) {
+                       const QString& err) { Opened(path, opened, carpet, err); })),
+      files_(std::make_unique<WindowFiles>(this, opener_)),
+      export_(new WindowExport(
+          this, files_.get(), [this] { return presses_.Shown(); }, [this] { CarpetChanged(); },
+          [this] { Button1->setFocus(); })),
+      print_(std::make_unique<WindowPrint>(this)) {
     static const bool installed = [] {
         QAccessible::installFactory(FormAccessible);
         return true;
@@ -185,15 +153,33 @@ TForm1::TForm1()
     // Until the clipboard has been looked at, there is nothing known to paste.
     PasteAction->setEnabled(false);
     connect(CopyAction, &QAction::triggered, this, [this] { CopyPicture(); });
-    connect(SaveAction, &QAction::triggered, this, [this] { SavePicture(); });
-    connect(OpenAction, &QAction::triggered, this, [this] { ChoosePicture(); });
+    connect(SaveAction, &QAction::triggered, this, [this] {
+        if (presses_.HasCarpet()) {
+            files_->Save(Pattern(), [this](const QString& path, FileType type, QString* err) {
+                return WritePicture(path, type, err);
+            });
+        }
+        Button1->setFocus();
+    });
+    connect(OpenAction, &QAction::triggered, this, [this] {
+        files_->ChooseAndOpen();
+        Button1->setFocus();
+    });
     connect(PasteAction, &QAction::triggered, this, [this] { PasteCarpet(); });
     connect(PreviousAction, &QAction::triggered, this, [this] { GoBack(); });
     connect(NextAction, &QAction::triggered, this, [this] { GoForward(); });
     connect(AboutAction, &QAction::triggered, this, [this] { ShowAbout(); });
-    connect(ExportAction, &QAction::triggered, this, [this] { ExportPicture(); });
-    connect(PrintAction, &QAction::triggered, this, [this] { PrintPicture(); });
-    connect(progress_timer_, &QTimer::timeout, this, [this] { ShowExportProgress(); });
+    connect(ExportAction, &QAction::triggered, this, [this] {
+        export_->Ask();
+        Button1->setFocus();
+    });
+    connect(PrintAction, &QAction::triggered, this, [this] {
+        // Not beside an export.
+        if (presses_.HasCarpet() && !export_->Running()) {
+            print_->Ask(Pattern());
+        }
+        Button1->setFocus();
+    });
     setAcceptDrops(true);
     // The menu key reaches contextMenuEvent; Shift+F10 opens the menu as it does.
     auto* menu_key = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
@@ -234,8 +220,8 @@ void TForm1::CarpetChanged() {
     CopyAction->setEnabled(presses_.HasCarpet());
     SaveAction->setEnabled(presses_.HasCarpet());
     // One export at a time, and no printing beside it.
-    ExportAction->setEnabled(presses_.HasCarpet() && !export_);
-    PrintAction->setEnabled(presses_.HasCarpet() && !export_);
+    ExportAction->setEnabled(presses_.HasCarpet() && !export_->Running());
+    PrintAction->setEnabled(presses_.HasCarpet() && !export_->Running());
     PreviousAction->setEnabled(presses_.CanGoBack());
     NextAction->setEnabled(presses_.CanGoForward());
     const QString description =
@@ -297,17 +283,6 @@ bool TForm1::WritePicture(const QString& path, FileType type, QString* err) cons
     return picture_files::WriteWhole(path, bytes, err);
 }
 
-QString TForm1::DialogFolder() const {
-    if (!last_folder_.isEmpty() && QFileInfo(last_folder_).isDir()) {
-        return last_folder_;
-    }
-    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) {
-        return pictures;
-    }
-    return QDir::homePath();
-}
-
 void TForm1::CopyPicture() {
     if (!presses_.HasCarpet()) {
         return;
@@ -322,105 +297,19 @@ void TForm1::CopyPicture() {
     QApplication::clipboard()->setMimeData(mime);
 }
 
-bool TForm1::ReplaceAllowed(const QString& path, Text title) {
-    if (replace_box_ == nullptr) {
-        replace_box_ = new QMessageBox(QMessageBox::Warning, QString(), QString(),
-                                       QMessageBox::Yes | QMessageBox::No, this);
-        replace_box_->setDefaultButton(QMessageBox::No);
-    }
-    replace_box_->setWindowTitle(Tr(title));
-    replace_box_->setText(
-        Tr(Text::kReplaceQuestion, {{"file", QFileInfo(path).fileName().toStdString()}}));
-    return replace_box_->exec() == QMessageBox::Yes;
-}
-
-void TForm1::SavePicture() {
-    if (!presses_.HasCarpet()) {
-        return;
-    }
-    const carpet::Pattern pattern = Pattern();
-    const auto proposed = [&pattern](FileType type) {
-        return Utf8(carpet::picture::ProposedFileName(pattern, type));
-    };
-    QFileDialog dialog(this, Tr(Text::kSaveDialogTitle),
-                       QDir(DialogFolder()).filePath(proposed(FileType::kPng)),
-                       FilterOf(FileType::kPng) + QStringLiteral(";;") + FilterOf(FileType::kSvg));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(SuffixOf(FileType::kPng));
-    // Another type chosen: the name follows it, where it has one of ours.
-    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
-        const FileType type = TypeOf(QString(), filter);
-        dialog.setDefaultSuffix(SuffixOf(type));
-        const QFileInfo name(dialog.selectedFiles().value(0));
-        const QString suffix = name.suffix().toLower();
-        if (suffix == SuffixOf(FileType::kPng) || suffix == SuffixOf(FileType::kSvg)) {
-            dialog.selectFile(name.completeBaseName() + QLatin1Char('.') + SuffixOf(type));
-        }
-    });
-    // The window asks before replacing a file, with one box for its life: the dialog's
-    // own question would leave a new icon in Qt's pixmap cache at every save.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    QString path;
-    while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-        path = dialog.selectedFiles().constFirst();
-        if (!QFileInfo::exists(path) || ReplaceAllowed(path, Text::kSaveDialogTitle)) {
-            break;
-        }
-        path.clear();
-    }
-    if (!path.isEmpty()) {
-        last_folder_ = QFileInfo(path).absolutePath();
-        QString error;
-        if (!WritePicture(path, TypeOf(path, dialog.selectedNameFilter()), &error)) {
-            QMessageBox::warning(
-                this, Tr(Text::kSaveFailedTitle),
-                Tr(Text::kSaveFailedText, {{"file", QDir::toNativeSeparators(path).toStdString()},
-                                           {"reason", error.toStdString()}}));
-        }
-    }
-    ForgetSentX11Requests();
-    Button1->setFocus();
-}
-
-bool TForm1::OpenPicture(const QString& path, QString* err) {
-    carpet::NamedCarpet carpet;
-    if (!picture_files::ReadCarpetFile(path, &carpet, err)) {
-        return false;
-    }
-    presses_.Show(carpet);
-    CarpetChanged();
-    return true;
-}
-
-void TForm1::OpenOrSayWhy(const QString& path) {
-    opener_->Open(path);
-}
-
 void TForm1::Opened(const QString& path, bool opened, const carpet::NamedCarpet& carpet,
                     const QString& err) {
     if (opened) {
         presses_.Show(carpet);
         CarpetChanged();
     } else {
-        QMessageBox::warning(
-            this, Tr(Text::kOpenFailedTitle),
-            Tr(Text::kOpenFailedText, {{"file", QDir::toNativeSeparators(path).toStdString()},
-                                       {"reason", err.toStdString()}}));
-        ForgetSentX11Requests();
+        RunModal([&] {
+            QMessageBox::warning(
+                this, Tr(Text::kOpenFailedTitle),
+                Tr(Text::kOpenFailedText, {{"file", QDir::toNativeSeparators(path).toStdString()},
+                                           {"reason", err.toStdString()}}));
+        });
     }
-    Button1->setFocus();
-}
-
-void TForm1::ChoosePicture() {
-    const QString path = QFileDialog::getOpenFileName(
-        this, Tr(Text::kOpenDialogTitle), DialogFolder(),
-        QStringList{Tr(Text::kPictureFilter), FilterOf(FileType::kPng), FilterOf(FileType::kSvg)}
-            .join(QStringLiteral(";;")));
-    if (!path.isEmpty()) {
-        last_folder_ = QFileInfo(path).absolutePath();
-        OpenOrSayWhy(path);
-    }
-    ForgetSentX11Requests();
     Button1->setFocus();
 }
 
@@ -438,25 +327,35 @@ void TForm1::dropEvent(QDropEvent* event) {
     }
     event->acceptProposedAction();
     // The message box, if any, after the drag has ended.
-    QTimer::singleShot(0, this, [this, path] { OpenOrSayWhy(path); });
+    QTimer::singleShot(0, this, [this, path] { files_->Open(path); });
 }
 
-bool TForm1::ClipboardCarpet(carpet::NamedCarpet* carpet) const {
-    QString unused;
+bool TForm1::ClipboardCarpet(carpet::NamedCarpet* carpet, QString* err) const {
     QClipboard* const clipboard = QApplication::clipboard();
+    const QMimeData empty;
     const QMimeData* held = clipboard->mimeData();
-    // Another program's content is measured before it is fetched; our own is at hand.
-    const picture_files::SizeOf size_of =
-        clipboard->ownsClipboard() ? picture_files::SizeOf() : X11ClipboardSize;
-    return held != nullptr && picture_files::CarpetIn(*held, carpet, &unused, size_of);
+    // Another program's content is measured before it is fetched, all of it within one
+    // short wait; our own is at hand.
+    picture_files::SizeOf size_of;
+    if (!clipboard->ownsClipboard()) {
+        size_of = [deadline = QDeadlineTimer(kClipboardWaitMs)](const QString& format,
+                                                                std::uint64_t bound) {
+            return X11ClipboardSize(format, bound, deadline);
+        };
+    }
+    return picture_files::CarpetIn(held != nullptr ? *held : empty, carpet, err, size_of);
 }
 
 void TForm1::PasteCarpet() {
+    // Offered when the menu opened or the shortcut came; the clipboard may have changed.
     carpet::NamedCarpet carpet;
-    if (ClipboardCarpet(&carpet)) {
+    if (QString reason; ClipboardCarpet(&carpet, &reason)) {
         presses_.Show(carpet);
         CarpetChanged();
+    } else {
+        RunModal([&] { QMessageBox::warning(this, Tr(Text::kPasteFailedTitle), reason); });
     }
+    Button1->setFocus();
 }
 
 void TForm1::ClipboardChanged() {
@@ -468,16 +367,17 @@ void TForm1::ClipboardChanged() {
 
 void TForm1::ShowAbout() {
     const QString home = QStringLiteral(CARPET_HOMEPAGE_URL);
-    QMessageBox::about(
-        this, Tr(Text::kAboutTitle),
-        QStringLiteral("<p><b>%1</b><br>%2</p><p>%3</p><p>%4<br>%5</p>"
-                       "<p><a href=\"%6\">%6</a></p>")
-            .arg(Tr(Text::kProgramTitle).toHtmlEscaped(),
-                 Tr(Text::kVersionLine, {{"version", CARPET_VERSION}}).toHtmlEscaped(),
-                 Tr(Text::kProgramSummary).toHtmlEscaped(),
-                 Utf8(carpet::texts::CopyrightLine()).toHtmlEscaped(),
-                 Tr(Text::kLicenceLine).toHtmlEscaped(), home.toHtmlEscaped()));
-    ForgetSentX11Requests();
+    RunModal([this, &home] {
+        QMessageBox::about(
+            this, Tr(Text::kAboutTitle),
+            QStringLiteral("<p><b>%1</b><br>%2</p><p>%3</p><p>%4<br>%5</p>"
+                           "<p><a href=\"%6\">%6</a></p>")
+                .arg(Tr(Text::kProgramTitle).toHtmlEscaped(),
+                     Tr(Text::kVersionLine, {{"version", CARPET_VERSION}}).toHtmlEscaped(),
+                     Tr(Text::kProgramSummary).toHtmlEscaped(),
+                     Utf8(carpet::texts::CopyrightLine()).toHtmlEscaped(),
+                     Tr(Text::kLicenceLine).toHtmlEscaped(), home.toHtmlEscaped()));
+    });
     Button1->setFocus();
 }
 
@@ -497,7 +397,8 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event) {
 
 void TForm1::ShowPictureMenu(const QPoint& global_position, bool from_keyboard) {
     carpet::NamedCarpet unused;
-    PasteAction->setEnabled(ClipboardCarpet(&unused));
+    QString no_carpet;
+    PasteAction->setEnabled(ClipboardCarpet(&unused, &no_carpet));
     const std::pair<Command, QAction*> actions[] = {{Command::kCopyPicture, CopyAction},
                                                     {Command::kSavePicture, SaveAction},
                                                     {Command::kExportPicture, ExportAction},
@@ -530,224 +431,20 @@ void TForm1::ShowPictureMenu(const QPoint& global_position, bool from_keyboard) 
             QTimer::singleShot(0, &menu, [&menu, item = *first] { menu.setActiveAction(item); });
         }
     }
-    menu.exec(global_position);
-    ForgetSentX11Requests();
+    RunModal([&menu, &global_position] { menu.exec(global_position); });
     Button1->setFocus();  // Space and Enter still press the button
 }
 
 TForm1::~TForm1() {
-    StopExport();
+    export_->Stop();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
     // Closing asks nothing: an export running stops and leaves no file.
-    StopExport();
+    export_->Stop();
     QWidget::closeEvent(event);
 }
 
-void TForm1::ExportPicture() {
-    if (!presses_.HasCarpet() || export_) {
-        return;
-    }
-    ExportDialog choice(this);
-    const bool chosen = choice.exec() == QDialog::Accepted;
-    ForgetSentX11Requests();
-    if (!chosen || !presses_.HasCarpet()) {
-        Button1->setFocus();
-        return;
-    }
-    picture_export::Request request;
-    request.carpet = *presses_.Shown();
-    request.carpet.size = choice.ChosenSize();
-    request.carpet.depth = choice.ChosenDepth().value_or(carpet::AutoDepth(choice.ChosenSize()));
-    request.type = choice.ChosenType();
-    // A vector file lists every square: one that would list too many is refused.
-    const auto refused = [this](const picture_export::Request& asked) {
-        const auto most = picture_export::SquareLimit(asked.type);
-        if (!most || carpet::SquareCount(asked.carpet.pattern, *asked.carpet.size,
-                                         *asked.carpet.depth, *most + 1) <= *most) {
-            return false;
-        }
-        QMessageBox::warning(
-            this, Tr(Text::kExportDialogTitle),
-            Tr(Text::kTooManySquares, {{"limit", carpet::texts::FormatCount(*most)}}));
-        ForgetSentX11Requests();
-        Button1->setFocus();
-        return true;
-    };
-    if (refused(request)) {
-        return;  // before the save dialog
-    }
-    const Text filter = request.type == picture_export::Type::kSvg   ? Text::kSvgFilter
-                        : request.type == picture_export::Type::kPdf ? Text::kPdfFilter
-                                                                     : Text::kPngFilter;
-    QFileDialog dialog(this, Tr(Text::kExportDialogTitle),
-                       QDir(DialogFolder()).filePath(picture_export::ProposedFileName(request)),
-                       Tr(filter));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(picture_export::SuffixOf(request.type));
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    const picture_export::Type chosen_type = request.type;
-    while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-        const QString path = dialog.selectedFiles().constFirst();
-        // The suffix typed decides, as in Save picture as.
-        request.type = ExportTypeOf(path, chosen_type);
-        if (request.type != chosen_type && refused(request)) {
-            return;
-        }
-        if (!QFileInfo::exists(path) || ReplaceAllowed(path, Text::kExportDialogTitle)) {
-            request.path = path;
-            break;
-        }
-    }
-    ForgetSentX11Requests();
-    Button1->setFocus();
-    if (!request.path.isEmpty()) {
-        last_folder_ = QFileInfo(request.path).absolutePath();
-        StartExport(request);
-    }
-}
-
-void TForm1::StartExport(const picture_export::Request& request) {
-    export_ = std::make_unique<RunningExport>();
-    ExportAction->setEnabled(false);
-    PrintAction->setEnabled(false);
-    picture_export::Progress* const progress = &export_->progress;
-    export_->thread = std::thread([this, request, progress] {
-        QString err;
-        const bool written = picture_export::Write(request, progress, &err);
-        // Back on the window's thread; dropped if the window has gone meanwhile.
-        QMetaObject::invokeMethod(
-            this, [this, written, path = request.path, err] { ExportFinished(written, path, err); },
-            Qt::QueuedConnection);
-    });
-    // With Qt's own Cancel button.
-    progress_dialog_ = new QProgressDialog(this);
-    progress_dialog_->setLabelText(Tr(
-        Text::kExportProgressText, {{"file", QFileInfo(request.path).fileName().toStdString()}}));
-    progress_dialog_->setRange(0, 1000);
-    progress_dialog_->setWindowTitle(Tr(Text::kExportDialogTitle));
-    progress_dialog_->setAutoClose(false);
-    progress_dialog_->setAutoReset(false);
-    // Shown here, not by the dialog's own timer or estimate.
-    progress_dialog_->setMinimumDuration(std::numeric_limits<int>::max());
-    progress_dialog_->hide();
-    connect(progress_dialog_, &QProgressDialog::canceled, this,
-            [progress] { progress->cancelled = true; });
-    // Shown once the export has run about half a second; kept up to date from then on.
-    export_clock_.start();
-    progress_timer_->start(50);
-}
-
-void TForm1::ShowExportProgress() {
-    if (!export_ || progress_dialog_ == nullptr) {
-        return;
-    }
-    if (!progress_dialog_->isVisible()) {
-        if (!export_clock_.hasExpired(500) || export_->progress.cancelled) {
-            return;
-        }
-        progress_dialog_->show();
-    }
-    const std::uint64_t total = export_->progress.total;
-    const std::uint64_t done = std::min(export_->progress.done.load(), total);
-    progress_dialog_->setValue(total == 0 ? 0 : static_cast<int>(done * 1000 / total));
-}
-
-void TForm1::StopExport() {
-    if (!export_) {
-        return;
-    }
-    export_->progress.cancelled = true;
-    export_->thread.join();
-    export_.reset();
-    progress_timer_->stop();
-    delete progress_dialog_;
-    progress_dialog_ = nullptr;
-}
-
-void TForm1::ExportFinished(bool written, const QString& path, const QString& err) {
-    if (!export_) {
-        return;  // stopped already
-    }
-    const bool cancelled = export_->progress.cancelled;
-    StopExport();
-    CarpetChanged();
-    if (!written && !cancelled) {
-        QMessageBox::warning(
-            this, Tr(Text::kExportFailedTitle),
-            Tr(Text::kSaveFailedText, {{"file", QDir::toNativeSeparators(path).toStdString()},
-                                       {"reason", err.toStdString()}}));
-        ForgetSentX11Requests();
-        Button1->setFocus();
-    }
-}
-
-QPrinter& TForm1::Printer() {
-    if (!printer_) {
-        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    }
-    return *printer_;
-}
-
-void TForm1::PrintPicture() {
-    if (!presses_.HasCarpet() || export_) {
-        return;
-    }
-    QPrintDialog dialog(&Printer(), this);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile);
-    const bool chosen = dialog.exec() == QDialog::Accepted;
-    ForgetSentX11Requests();
-    if (chosen && !PrintOn(Printer())) {
-        QMessageBox::warning(
-            this, Tr(Text::kPrintFailedTitle),
-            Tr(Text::kPrintFailedText,
-               {{"reason", std::string(carpet::texts::Get(Text::kPrinterRefused))}}));
-        ForgetSentX11Requests();
-    }
-    Button1->setFocus();
-}
-
-namespace {
-
-// A square on the page as two fills, black and then white inside its outline: on a
-// printer the outline stays one of its own pixels wide, exactly where the window's is.
-class PageCanvas final : public carpet::Canvas {
-  public:
-    PageCanvas(QPainter& painter, QPoint origin) : painter_(painter), origin_(origin) {}
-    void Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) override {
-        const QRect covered = QRect(QPoint(std::min(X1, X2), std::min(Y1, Y2)),
-                                    QPoint(std::max(X1, X2) - 1, std::max(Y1, Y2) - 1))
-                                  .translated(origin_);
-        if (covered.isEmpty()) {
-            return;
-        }
-        painter_.fillRect(covered, Qt::black);
-        if (covered.width() > 2 && covered.height() > 2) {
-            painter_.fillRect(covered.adjusted(1, 1, -1, -1), Qt::white);
-        }
-    }
-
-  private:
-    QPainter& painter_;
-    QPoint origin_;
-};
-
-}  // namespace
-
 bool TForm1::PrintOn(QPrinter& printer) {
-    QPainter painter;
-    if (!presses_.HasCarpet() || !painter.begin(&printer)) {
-        return false;
-    }
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(Qt::NoPen);
-    // The painter's origin is the printable area's corner, in the printer's pixels.
-    const QRect printable = printer.pageLayout().paintRectPixels(printer.resolution());
-    const int side = std::clamp(std::min(printable.width(), printable.height()),
-                                carpet::kMinPictureSize, carpet::kMaxPictureSize);
-    PageCanvas page(painter,
-                    QPoint((printable.width() - side) / 2, (printable.height() - side) / 2));
-    carpet::DrawSizedPicture(page, Pattern(), side, carpet::AutoDepth(side));
-    return painter.end();
+    return presses_.HasCarpet() && WindowPrint::PrintOn(printer, Pattern());
 }

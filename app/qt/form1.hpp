@@ -2,17 +2,13 @@
 
 #include <QAction>
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QImage>
-#include <QMessageBox>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 #include <memory>
-#include <thread>
 
 #include "announcer.hpp"
 #include "carpet/pattern.hpp"
@@ -20,8 +16,10 @@
 #include "carpet/press_state.hpp"
 #include "carpet/texts.hpp"
 #include "paint_box.hpp"
-#include "picture_export.hpp"
 #include "picture_opener.hpp"
+#include "window_export.hpp"
+#include "window_files.hpp"
+#include "window_print.hpp"
 
 // The program's one window: the drawing area and the button that draws a new carpet.
 // The drawing area's context menu and the shortcuts copy, save, open and paste carpets,
@@ -31,6 +29,8 @@ class TForm1 final : public QWidget {
     TForm1();
     // An export still running is stopped, and leaves no file.
     ~TForm1() override;
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
 
     QPushButton* const Button1;
     TPaintBox* const PaintBox1;
@@ -61,21 +61,18 @@ class TForm1 final : public QWidget {
     QByteArray PictureAsSvg() const;
     // The picture as a file of that type, written whole or not at all.
     bool WritePicture(const QString& path, carpet::picture::FileType type, QString* err) const;
-    // Shows the carpet that the picture file's recipe names, appended to history; false,
-    // with the reader's reason, and nothing changes, when it names none.
-    bool OpenPicture(const QString& path, QString* err);
 
-    // Asks the size, depth and type, then where, and exports the carpet on screen at
-    // that size on a thread of its own, with a progress bar and Cancel when it takes long.
-    void ExportPicture();
-    bool ExportRunning() const { return export_ != nullptr; }
-    // The progress bar of the export running, shown once it has run half a second.
-    QProgressDialog* ExportProgress() const { return progress_dialog_; }
-    // The printer the print dialog sets up, kept for the window's life as its settings.
-    QPrinter& Printer();
-    void PrintPicture();
-    // Draws the carpet on screen on the printer's page: centred on the printable area,
-    // square and as large as fits, at the printer's resolution with depth auto for it.
+    // Save picture as, Open picture, and the dialogs the export shares.
+    WindowFiles& Files() { return *files_; }
+    // Export picture, on a thread of its own.
+    WindowExport& Export() { return *export_; }
+    // Print.
+    WindowPrint& Print() { return *print_; }
+
+    bool ExportRunning() const { return export_->Running(); }
+    QProgressDialog* ExportProgress() const { return export_->Progress(); }
+    QPrinter& Printer() { return print_->Printer(); }
+    // Draws the carpet on screen on the printer's page (WindowPrint::PrintOn).
     bool PrintOn(QPrinter& printer);
 
   protected:
@@ -90,22 +87,12 @@ class TForm1 final : public QWidget {
     void CarpetChanged();
     // What the first frame does not need, once it is painted: the icon theme's search.
     void FinishStartUp();
-    // Where the file dialogs start: the folder last used in this run, else the user's
-    // pictures, else home; never the working folder.
-    QString DialogFolder() const;
     void CopyPicture();
-    // Asks whether the file at path may be replaced, under the title of the dialog that
-    // chose it.
-    bool ReplaceAllowed(const QString& path, carpet::texts::Text title);
-    void SavePicture();
-    void ChoosePicture();
-    // Reads the picture off this thread, then shows its carpet or says why in a message
-    // box (Opened); the window paints and answers meanwhile.
-    void OpenOrSayWhy(const QString& path);
     void Opened(const QString& path, bool opened, const carpet::NamedCarpet& carpet,
                 const QString& err);
-    // The carpet on the clipboard, read from it now.
-    bool ClipboardCarpet(carpet::NamedCarpet* carpet) const;
+    // The carpet on the clipboard, read from it now; what another program holds is
+    // measured first, within a short wait.
+    bool ClipboardCarpet(carpet::NamedCarpet* carpet, QString* err) const;
     void PasteCarpet();
     // Paste is offered while the clipboard may name a carpet; the menu looks closer.
     void ClipboardChanged();
@@ -115,24 +102,10 @@ class TForm1 final : public QWidget {
     // The drawing area's menu; opened from the keyboard, with its first item selected.
     void ShowPictureMenu(const QPoint& global_position, bool from_keyboard);
 
-    void StartExport(const picture_export::Request& request);
-    void ShowExportProgress();
-    void ExportFinished(bool written, const QString& path, const QString& err);
-    // Stops the export running, if any, and waits for its thread: it leaves no file.
-    void StopExport();
-
     carpet::PressState presses_;
-    struct RunningExport {
-        picture_export::Progress progress;
-        std::thread thread;
-    };
-    std::unique_ptr<RunningExport> export_;
-    QProgressDialog* progress_dialog_ = nullptr;
-    QTimer* const progress_timer_;
-    QElapsedTimer export_clock_;
-    std::unique_ptr<QPrinter> printer_;
     PictureOpener* const opener_;
-    QString last_folder_;
-    QMessageBox* replace_box_ = nullptr;
+    const std::unique_ptr<WindowFiles> files_;
+    WindowExport* const export_;
+    const std::unique_ptr<WindowPrint> print_;
     bool started_ = false;
 };

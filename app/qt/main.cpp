@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <cstdio>
 
@@ -6,6 +7,7 @@
 #include "command_line.hpp"
 #include "form1.hpp"
 #include "heap_arena.hpp"
+#include "kept_icons.hpp"
 #include "language.hpp"
 
 namespace {
@@ -53,11 +55,22 @@ int main(int argc, char** argv) {
             break;
     }
 
+    // Qt aborts where it finds no display; a user is told in a line why the window
+    // cannot open.
+    if (!command_line::DisplayMayBeFound(Arguments(argc, argv),
+                                         QProcessEnvironment::systemEnvironment())) {
+        Print(stderr,
+              QStringLiteral("carpet: %1\n")
+                  .arg(QString::fromUtf8(carpet::texts::Get(carpet::texts::Text::kNoDisplay))));
+        return 1;
+    }
+
     UseOneHeapArena();
     QApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("carpet"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CARPET_VERSION));
     UseEnvironmentLanguage(&application);
+    KeepStandardIcons();
     // Desktops match the window with its desktop entry and icon by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(CARPET_APP_ID));
     TForm1 Form1;

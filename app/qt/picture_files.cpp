@@ -204,7 +204,8 @@ bool CarpetIn(const QMimeData& data, carpet::NamedCarpet* carpet, QString* err,
     // What a format holds, unless it is (or is told to be) beyond the bound.
     const auto within = [&data, &size_of](const QString& format, qsizetype bound,
                                           const auto& fetch) -> std::optional<QByteArray> {
-        const std::optional<std::uint64_t> told = size_of ? size_of(format) : std::nullopt;
+        const std::optional<std::uint64_t> told =
+            size_of ? size_of(format, static_cast<std::uint64_t>(bound)) : std::nullopt;
         if (told && *told > static_cast<std::uint64_t>(bound)) {
             return std::nullopt;
         }

@@ -53,8 +53,9 @@ bool MayNameCarpet(const QMimeData& data);
 // (nine flags, or a link to it); false, with the reader's reason, when it names none. A
 // picture beyond the reader's bound or text beyond kMaxPastedTextBytes names none.
 // size_of, where given, tells the size of a format's content without fetching it, when
-// it can: content it tells is beyond the bound is not fetched.
-using SizeOf = std::function<std::optional<std::uint64_t>(const QString& format)>;
+// it can, or that it is past bound: content it tells is beyond the bound is not fetched.
+using SizeOf =
+    std::function<std::optional<std::uint64_t>(const QString& format, std::uint64_t bound)>;
 bool CarpetIn(const QMimeData& data, carpet::NamedCarpet* carpet, QString* err,
               const SizeOf& size_of = {});
 

@@ -5,6 +5,7 @@
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -69,33 +70,36 @@ std::uint64_t LengthOf(const xcb_get_property_reply_t& reply) {
 
 // A transfer in pieces whose owner announces no length (xclip's): each piece is
 // measured where it lies on our window and deleted, which asks for the next, so that
-// none of it is read. The count so far, a lower bound, when the owner stops answering.
-std::uint64_t CountPieces(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property) {
+// none of it is read, until the count passes bound. Past bound when the owner has not
+// sent the next piece by the deadline.
+std::uint64_t CountPieces(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
+                          std::uint64_t bound, const QDeadlineTimer& deadline) {
     std::uint64_t count = 0;
-    const QDeadlineTimer deadline(10000);
-    for (;;) {
+    while (count <= bound) {
         xcb_delete_property(c, window, property);
         xcb_flush(c);
         Owned<xcb_property_notify_event_t> notified(nullptr, &std::free);
         do {
-            notified =
-                Next<xcb_property_notify_event_t>(c, XCB_PROPERTY_NOTIFY, QDeadlineTimer(1000));
+            notified = Next<xcb_property_notify_event_t>(c, XCB_PROPERTY_NOTIFY, deadline);
         } while (notified &&
                  (notified->atom != property || notified->state != XCB_PROPERTY_NEW_VALUE));
-        Owned<xcb_get_property_reply_t> piece(nullptr, &std::free);
-        if (notified) {
-            piece = Peek(c, window, property);
+        const auto piece = notified ? Peek(c, window, property)
+                                    : Owned<xcb_get_property_reply_t>(nullptr, &std::free);
+        if (!piece) {
+            return std::max(count, bound + 1);
         }
-        if (!piece || LengthOf(*piece) == 0 || deadline.hasExpired()) {
-            return count;
+        if (LengthOf(*piece) == 0) {
+            break;  // the last
         }
         count += LengthOf(*piece);
     }
+    return count;
 }
 
 }  // namespace
 
-std::optional<std::uint64_t> X11ClipboardSize(const QString& format) {
+std::optional<std::uint64_t> X11ClipboardSize(const QString& format, std::uint64_t bound,
+                                              const QDeadlineTimer& deadline) {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 == nullptr || x11->display() == nullptr) {
         return std::nullopt;
@@ -122,9 +126,11 @@ std::optional<std::uint64_t> X11ClipboardSize(const QString& format) {
     xcb_convert_selection(c, window, Atom(c, "CLIPBOARD"), Atom(c, target.constData()), property,
                           XCB_CURRENT_TIME);
     xcb_flush(c);
-    const auto notified =
-        Next<xcb_selection_notify_event_t>(c, XCB_SELECTION_NOTIFY, QDeadlineTimer(1000));
-    if (!notified || notified->property == XCB_ATOM_NONE) {
+    const auto notified = Next<xcb_selection_notify_event_t>(c, XCB_SELECTION_NOTIFY, deadline);
+    if (!notified) {
+        return bound + 1;  // no answer in time
+    }
+    if (notified->property == XCB_ATOM_NONE) {
         return std::nullopt;
     }
     const auto reply = Peek(c, window, property);
@@ -140,5 +146,5 @@ std::optional<std::uint64_t> X11ClipboardSize(const QString& format) {
     if (xcb_get_property_value_length(reply.get()) >= 4) {
         std::memcpy(&announced, xcb_get_property_value(reply.get()), sizeof announced);
     }
-    return announced != 0 ? announced : CountPieces(c, window, property);
+    return announced != 0 ? announced : CountPieces(c, window, property, bound, deadline);
 }

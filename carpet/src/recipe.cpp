@@ -42,6 +42,19 @@ std::string SizedDescription(const Pattern& pattern, std::optional<std::int32_t>
 
 }  // namespace
 
+std::string SaidPattern(const Pattern& pattern) {
+    std::string rows[Pattern::kSide];
+    for (int row = 1; row <= Pattern::kSide; ++row) {
+        const auto cell = [&pattern, row](int column) {
+            return texts::Get(pattern(row, column) ? texts::Text::kCellOn : texts::Text::kCellOff);
+        };
+        rows[row - 1] = texts::Format(texts::Text::kPatternRow,
+                                      {{"left", cell(1)}, {"centre", cell(2)}, {"right", cell(3)}});
+    }
+    return texts::Format(texts::Text::kPatternRows,
+                         {{"top", rows[0]}, {"middle", rows[1]}, {"bottom", rows[2]}});
+}
+
 std::string Software(std::string_view program) {
     return std::string(program) + " " + CARPET_VERSION;
 }
@@ -50,7 +63,7 @@ std::string Description(const Pattern& pattern) {
     const long squares = RectangleCount(pattern.CountOn());
     return texts::Format(
         texts::Text::kCarpetDescription,
-        {{"pattern", pattern.ToBits()},
+        {{"pattern", SaidPattern(pattern)},
          {"squares",
           texts::Fill(texts::Get(texts::Text::kSquares, squares),
                       {{"count", texts::FormatCount(static_cast<std::uint64_t>(squares))}})}});

@@ -33,8 +33,12 @@ constexpr Entry kTable[] = {
     {kEmptyAreaDescription, "area.empty", "No carpet yet: press Button1 to draw one"},
     {kAreaLabel, "area.label", "{name}: {description}"},
     {kCarpetDescription, "carpet.description",
-     "A self-similar carpet of the 3 x 3 pattern {pattern} (row by row from the top; "
-     "{squares})"},
+     "A self-similar carpet of a 3 x 3 pattern: {pattern} ({squares})"},
+    {kPatternRows, "carpet.pattern-rows",
+     "top row {top}; middle row {middle}; bottom row {bottom}"},
+    {kPatternRow, "carpet.pattern-row", "{left}, {centre}, {right}"},
+    {kCellOn, "carpet.cell-on", "on"},
+    {kCellOff, "carpet.cell-off", "off"},
     {kSquares, "carpet.squares", "{count} square", "{count} squares"},
     // "48,427,561": the language's mark between groups of three digits of a count.
     {kDigitGroupSeparator, "number.group-separator", ","},
@@ -98,6 +102,8 @@ constexpr Entry kTable[] = {
      "The Qt toolkit's own options, such as -platform and -display, are taken as\n"
      "well; any other option is refused with exit status 1.\n"},
     {kQtOptionsHeading, "help.qt-options", "The Qt toolkit's options (one dash or two):"},
+    {kNoDisplay, "help.no-display",
+     "no display was found: start it on a desktop, or set DISPLAY (X11) or WAYLAND_DISPLAY"},
     {kHelpLinks, "help.links", "Home page: <{home}>\nReport bugs to: <{bugs}>\n"},
     {kExportPictureItem, "menu.export-picture", "&Export picture\u2026"},
     {kPrintItem, "menu.print", "Pr&int\u2026"},

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <optional>
 
@@ -47,6 +48,41 @@ TEST(CommandLine, TakesItsOwnOptionsAndQtsAndRefusesTheRest) {
             EXPECT_TRUE(error.contains(QLatin1String(c.says)))
                 << what << ": " << error.toStdString();
         }
+    }
+}
+
+// Qt aborts without a display; the program looks first, and is sure only where Qt is.
+TEST(CommandLine, NoDisplayIsSeenOnlyWhereNoPlatformCanFindOne) {
+    const struct {
+        QStringList arguments;
+        QStringList environment;  // NAME=VALUE
+        bool may_be_found;
+    } cases[] = {
+        {{}, {}, false},
+        {{}, {"DISPLAY="}, false},
+        {{}, {"DISPLAY=:0"}, true},
+        {{}, {"WAYLAND_DISPLAY=wayland-0"}, true},
+        {{"-display", ":1"}, {}, true},
+        {{"--display=:1"}, {}, true},
+        {{}, {"QT_QPA_PLATFORM=offscreen"}, true},
+        {{"-platform", "offscreen"}, {}, true},
+        {{"--platform=wayland"}, {}, true},
+        {{}, {"QT_QPA_PLATFORM=xcb"}, false},
+        {{}, {"QT_QPA_PLATFORM=xcb", "WAYLAND_DISPLAY=wayland-0"}, false},
+        {{}, {"QT_QPA_PLATFORM=xcb", "DISPLAY=:0"}, true},
+        {{"-platform", "xcb:nograb"}, {}, false},
+        {{}, {"QT_QPA_PLATFORM=wayland;xcb"}, true},
+        {{"-platform", "xcb"}, {"QT_QPA_PLATFORM=offscreen"}, false},
+        {{"-platform", "offscreen"}, {"QT_QPA_PLATFORM=xcb"}, true},
+    };
+    for (const auto& c : cases) {
+        QProcessEnvironment environment;
+        for (const QString& pair : c.environment) {
+            environment.insert(pair.section('=', 0, 0), pair.section('=', 1));
+        }
+        const QStringList arguments = QStringList{"carpet"} + c.arguments;
+        EXPECT_EQ(command_line::DisplayMayBeFound(arguments, environment), c.may_be_found)
+            << (arguments + c.environment).join(' ').toStdString();
     }
 }
 

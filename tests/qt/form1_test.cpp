@@ -28,11 +28,16 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+// Its size in use, which Qt declares for its own tests.
+#define Q_TEST_QPIXMAPCACHE
+#include <QPixmapCache>
+#undef Q_TEST_QPIXMAPCACHE
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTranslator>
 #include <QUrl>
 
@@ -62,6 +67,7 @@
 #include "export_dialog.hpp"
 #include "form1.hpp"
 #include "form1_layout.hpp"
+#include "kept_icons.hpp"
 #include "language.hpp"
 #include "menu_contract.hpp"
 #include "odd_rectangles.hpp"
@@ -478,8 +484,11 @@ TEST_F(QtForm1Test, DrawingAreaTellsAssistiveTechnologyWhatItShows) {
     };
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
     const carpet::Pattern first = form_->Pattern();
+    const QString said = QString::fromStdString(carpet::recipe::SaidPattern(first));
     EXPECT_EQ(area->text(QAccessible::Description), description());
-    EXPECT_TRUE(
+    EXPECT_TRUE(area->text(QAccessible::Description).contains(said));
+    // Not as a number, which a screen reader would read as one.
+    EXPECT_FALSE(
         area->text(QAccessible::Description).contains(QString::fromStdString(first.ToBits())));
     // " square" also matches the plural: the empty pattern has one square.
     EXPECT_TRUE(
@@ -492,12 +501,10 @@ TEST_F(QtForm1Test, DrawingAreaTellsAssistiveTechnologyWhatItShows) {
         QTest::qWait(3);
         QTest::mouseClick(form_->Button1, Qt::LeftButton);
     } while (form_->Pattern() == first);
-    EXPECT_FALSE(
-        area->text(QAccessible::Description).contains(QString::fromStdString(first.ToBits())));
+    EXPECT_FALSE(area->text(QAccessible::Description).contains(said));
     Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(area->text(QAccessible::Description), description());
-    EXPECT_TRUE(
-        area->text(QAccessible::Description).contains(QString::fromStdString(first.ToBits())));
+    EXPECT_TRUE(area->text(QAccessible::Description).contains(said));
 }
 
 TEST_F(QtForm1Test, AboutNamesTheProgramItsVersionLicenceAndHomePage) {
@@ -678,6 +685,62 @@ TEST_F(QtSaveTest, SavingOverAFileAsksFirst) {
             EXPECT_EQ(ReadAll(path), png);
         }
     }
+}
+
+// Qt's pixmap cache keeps the pixmaps it draws for each new dialog's icons, under keys
+// that go with the dialog: about 20 kB a save through a file dialog that has been drawn
+// (bench/qt_save_memory.cpp). Saving again and again leaves it as the first save did.
+TEST_F(QtSaveTest, SavesLeaveQtsPixmapCacheAsTheFirstLeftIt) {
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    std::vector<int> used;
+    for (int save = 0; save < 6; ++save) {
+        const QString path = folder_.filePath(QStringLiteral("same.png"));
+        SaveThrough([&](QFileDialog& dialog) {
+            // Drawn, as a user sees it, before the name is typed.
+            static_cast<void>(dialog.grab());
+            SaveAs(dialog, path);
+        });
+        WhenShown([] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible()) {
+                return false;
+            }
+            box->button(QMessageBox::Yes)->click();
+            return true;
+        });
+        ASSERT_TRUE(WaitFor([&] {
+            return QApplication::activeModalWidget() == nullptr && QFileInfo::exists(path);
+        })) << save;
+        form_->repaint();
+        QApplication::processEvents();
+        used.push_back(QPixmapCache::totalUsed());
+    }
+    for (std::size_t save = 1; save < used.size(); ++save) {
+        EXPECT_LE(used[save], used[0]) << "save " << save << " of the sizes in kB";
+    }
+}
+
+// Each new dialog's icons would be new ones, whose pixmaps Qt keeps under new names: the
+// dialogs of one run show the same icons.
+TEST_F(QtSaveTest, EverySaveDialogShowsTheIconsTheFirstShowed) {
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    std::vector<std::vector<qint64>> icons;
+    for (int save = 0; save < 2; ++save) {
+        SaveThrough([&icons](QFileDialog& dialog) {
+            std::vector<qint64> keys;
+            for (const QToolButton* button : dialog.findChildren<QToolButton*>()) {
+                if (!button->icon().isNull()) {
+                    keys.push_back(button->icon().cacheKey());
+                }
+            }
+            std::sort(keys.begin(), keys.end());
+            icons.push_back(keys);
+            dialog.reject();
+        });
+        ASSERT_TRUE(WaitFor([&] { return icons.size() == static_cast<std::size_t>(save) + 1; }));
+    }
+    EXPECT_FALSE(icons[0].empty());
+    EXPECT_EQ(icons[0], icons[1]);
 }
 
 TEST_F(QtSaveTest, CancellingWritesNothing) {
@@ -1011,9 +1074,11 @@ TEST_F(QtOpenTest, APictureWithoutARecipeIsRefusedWithTheReaderReason) {
             ASSERT_TRUE(WaitFor([&] { return !message.isEmpty(); })) << what;
             EXPECT_EQ(title, Tr(carpet::texts::Text::kOpenFailedTitle)) << what;
             // The same words as every face's, with the file and the reader's reason.
-            EXPECT_EQ(message, Text(carpet::texts::Format(
-                                   carpet::texts::Text::kOpenFailedText,
-                                   {{"file", path.toStdString()}, {"reason", reason}})))
+            EXPECT_EQ(
+                message.toStdString(),
+                Text(carpet::texts::Format(carpet::texts::Text::kOpenFailedText,
+                                           {{"file", path.toStdString()}, {"reason", reason}}))
+                    .toStdString())
                 << what;
             EXPECT_EQ(*form_->Presses().Shown(), pressed) << what;
             EXPECT_EQ(form_->Presses().History().Size(), 1u) << what;
@@ -1268,6 +1333,29 @@ TEST_F(QtForm1Test, TheClipboardIsReadOnlyWhenPasteIsAsked) {
         const std::size_t before = form_->Presses().History().Size();
         Key(Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(form_->Presses().History().Size(), before + (c.names_carpet ? 1 : 0)) << c.held;
+    }
+}
+
+// Ctrl+V, offered for what may name a carpet, says why when it names none, in the
+// reader's words, as on Windows.
+TEST_F(QtForm1Test, APasteOfWhatNamesNoCarpetSaysWhy) {
+    ASSERT_TRUE(WaitFor([this] { return !form_->windowIcon().isNull(); }));  // started up
+    for (const char* held : {"a carpet, please", "11110111"}) {
+        auto* data = new QMimeData;
+        data->setText(QString::fromLatin1(held));
+        QApplication::clipboard()->setMimeData(data);
+        ASSERT_TRUE(WaitFor([this] { return form_->PasteAction->isEnabled(); })) << held;
+        carpet::NamedCarpet unused;
+        QString expected;
+        ASSERT_FALSE(
+            picture_files::CarpetIn(*QApplication::clipboard()->mimeData(), &unused, &expected));
+        QString title, reason;
+        WhenBoxShown(&title, &reason);
+        Key(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(title, Tr(carpet::texts::Text::kPasteFailedTitle)) << held;
+        EXPECT_EQ(reason.toStdString(), expected.toStdString()) << held;
+        EXPECT_FALSE(reason.isEmpty()) << held;
+        EXPECT_FALSE(form_->Presses().HasCarpet()) << held;
     }
 }
 
@@ -1730,6 +1818,34 @@ TEST(QtProgram, AnUnknownOptionIsRefusedWithoutOpeningTheWindow) {
     }
 }
 
+// Without a display the window says so in a line of its language, and does not abort.
+TEST(QtProgram, WithoutADisplayItSaysSoInOneLine) {
+    const struct {
+        const char* lang;
+        const char* says;
+    } runs[] = {
+        {"C.UTF-8", "carpet: no display was found"},
+        {"de_DE.UTF-8", "carpet: keine Anzeige gefunden"},
+        {"ja_JP.UTF-8", "carpet: \u30c7\u30a3\u30b9\u30d7\u30ec\u30a4"},
+    };
+    for (const auto& run : runs) {
+        QProcessEnvironment environment = WithoutADisplay();
+        environment.remove("LC_ALL");
+        environment.insert("LANG", run.lang);
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(CARPET_PROGRAM_PATH, QStringList{});
+        ASSERT_TRUE(program.waitForFinished(30000)) << run.lang;
+        const QString err = QString::fromUtf8(program.readAllStandardError());
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << run.lang;
+        EXPECT_EQ(program.exitCode(), 1) << run.lang << ": " << err.toStdString();
+        EXPECT_TRUE(err.startsWith(QString::fromUtf8(run.says)))
+            << run.lang << ": " << err.toStdString();
+        EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
+        EXPECT_TRUE(err.endsWith('\n')) << err.toStdString();
+    }
+}
+
 TEST(PainterCanvas, PaintsWhatTheRasterCanvasPaints) {
     QImage image(carpet::kAreaWidth, carpet::kAreaHeight, QImage::Format_RGB32);
     image.fill(QColor(240, 240, 240));
@@ -1997,6 +2113,83 @@ TEST_F(QtExportTest, CtrlEExportsCarpetRendersPosterAtTheSizeAndDepthChosen) {
 }
 
 // Cancel in either dialog writes nothing.
+// A size typed out of range is refused when OK is pressed, with the Windows dialog's
+// reason, and stays as typed to be mended; it is not turned into the last size (2) or
+// cut to its first digits (65537). The arrows stay within the range.
+TEST_F(QtExportTest, ASizeTypedOutOfRangeIsRefusedWithTheReason) {
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    const QString reason = Text(carpet::texts::Format(carpet::texts::Text::kExportSizeRefused,
+                                                      {{"min", "3"}, {"max", "65,536"}}));
+    struct Typed {
+        QString text;
+        QString shown;  // after Enter
+        bool refused;
+    };
+    const std::vector<Typed> typed = {{"2", "2", true},
+                                      {"65537", "65,537", true},
+                                      {"0", "0", true},
+                                      {"1000000", "1,000,000", true},
+                                      {"65536", "65,536", false}};
+    std::vector<std::string> said, shown;
+    std::optional<int> chosen, up_from_most, down_from_least;
+    QTimer box_closer;
+    QObject::connect(&box_closer, &QTimer::timeout, [&said] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            box != nullptr && box->isVisible()) {
+            said.push_back(box->text().toStdString());
+            box->close();
+        }
+    });
+    box_closer.start(10);
+    WhenShown([&] {
+        auto* dialog = dynamic_cast<ExportDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible() ||
+            QApplication::focusWidget() != dialog->Size) {
+            return false;
+        }
+        const auto type = [dialog](const QString& text) {
+            QTest::keyClick(dialog->Size, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(dialog->Size, text);
+        };
+        type("65536");
+        QTest::keyClick(dialog->Size, Qt::Key_Up);
+        up_from_most = dialog->Size->value();
+        type("3");
+        QTest::keyClick(dialog->Size, Qt::Key_Down);
+        down_from_least = dialog->Size->value();
+        for (const Typed& t : typed) {
+            type(t.text);
+            QTest::keyClick(dialog->Size, Qt::Key_Return);
+            if (t.refused) {
+                shown.push_back(dialog->isVisible() ? dialog->Size->text().toStdString() : "gone");
+            }
+        }
+        chosen = dialog->ChosenSize();
+        return true;
+    });
+    WhenShown([&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!chosen || dialog == nullptr || !dialog->isVisible()) {
+            return false;
+        }
+        dialog->reject();
+        return true;
+    });
+    Key(Qt::Key_E, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return chosen.has_value(); }));
+    std::vector<std::string> expected_shown;
+    for (const Typed& t : typed) {
+        if (t.refused) {
+            expected_shown.push_back(t.shown.toStdString());
+        }
+    }
+    EXPECT_EQ(shown, expected_shown);
+    EXPECT_EQ(said, std::vector<std::string>(expected_shown.size(), reason.toStdString()));
+    EXPECT_EQ(chosen, 65536);
+    EXPECT_EQ(up_from_most, 65536);
+    EXPECT_EQ(down_from_least, 3);
+}
+
 TEST_F(QtExportTest, CancellingTheDialogsExportsNothing) {
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
     WhenShown([] {
@@ -2266,6 +2459,7 @@ int main(int argc, char** argv) {
     qputenv("HOME", home.path().toLocal8Bit());
     qunsetenv("XDG_CONFIG_HOME");
     QApplication application(argc, argv);
+    KeepStandardIcons();  // as the program does
     // The button face that carpet-render draws on, as a system's default.
     QPalette colours = QApplication::palette();
     colours.setColor(QPalette::Button, QColor(240, 240, 240));

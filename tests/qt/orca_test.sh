@@ -7,8 +7,9 @@
 #                                          scripts/install-deps.sh orca)
 #
 # Checks that the window is a frame, that a menu opened from the keyboard speaks its
-# first item, and that after a press, Ctrl+Z, Ctrl+Y, Ctrl+O and Ctrl+V the new carpet's
-# description is spoken once.
+# first item and keeps Orca's focus, that the export dialog's file type is read with its
+# value, and that after a press, Ctrl+Z, Ctrl+Y, Ctrl+O and Ctrl+V the new carpet's
+# description is spoken once, its pattern row by row in words.
 set -euo pipefail
 
 if [[ "${1:-}" != --inside ]]; then
@@ -67,9 +68,12 @@ wait_for() {
     return 1
 }
 
-# The carpets announced after the first $1 utterances: their nine flags, one a line.
+# The carpets announced after the first $1 utterances: their nine flags, one a line, from
+# the rows said in words.
 announced() {
-    spoken | tail -n +"$(($1 + 1))" | sed -n 's/^notification .* pattern \([01]\{9\}\) .*$/\1/p'
+    spoken | tail -n +"$(($1 + 1))" |
+        sed -n 's/^notification .*top row \(.*\); middle row \(.*\); bottom row \(.*\) ([0-9].*$/\1, \2, \3/p' |
+        sed 's/off/0/g; s/on/1/g; s/, //g'
 }
 
 # Types keys, then checks that one carpet (with the flags $2, when given) is announced;
@@ -140,11 +144,38 @@ xdotool key ctrl+c
 press_and_hear ctrl+z "$second"
 press_and_hear ctrl+v 101010101
 
-# A menu opened from the keyboard is read from its first item.
+# A menu opened from the keyboard is read from its first item, and Orca stays in it.
 before=$(spoken | wc -l)
 xdotool key shift+F10
 wait_for "$before" '^Copy picture' || fail "the menu's first item was not read"
+sleep 1
+if spoken | tail -n +"$((before + 1))" | grep -q '^Form1 frame'; then
+    fail "the window took Orca's focus back from the open menu"
+fi
 xdotool key Escape
+sleep 0.5
+
+# The export dialog's file type is read with the type chosen.
+before=$(spoken | wc -l)
+xdotool key ctrl+e
+wait_for "$before" 'Export picture' || fail "the export dialog was not read"
+sleep 1
+before=$(spoken | wc -l)
+xdotool key Tab
+sleep 0.5
+xdotool key Tab
+wait_for "$before" 'File type' || fail "the file type box was not read"
+sleep 1
+# Its value comes with it, or after a pause as the next utterance.
+spoken | tail -n +"$((before + 1))" | grep -A 1 'File type' | grep -q 'PNG picture' ||
+    fail "the file type box was read without its value"
+xdotool key Escape
+sleep 0.5
+
+# A pattern said as a number ("one hundred million ...") is heard nowhere.
+if spoken | grep -q '[01]\{9\}'; then
+    fail "a pattern was spoken as a number: $(spoken | grep '[01]\{9\}' | head -n 1)"
+fi
 
 xdotool key ctrl+q
 if [[ $failures -ne 0 ]]; then

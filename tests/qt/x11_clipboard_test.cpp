@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <xcb/xcb.h>
 #include <QApplication>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QMenu>
 #include <QMimeData>
@@ -16,6 +18,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -190,6 +193,62 @@ TEST_F(QtX11ClipboardTest, AnotherProgramsContentIsMeasuredBeforeItIsFetched) {
                 << c.held << ": the resident set grew by " << grown / kMegabyte << " MB";
         }
     }
+}
+
+// An owner that never answers, as a hung program: the clipboard on a connection of its
+// own whose requests are never read.
+class SilentOwner {
+  public:
+    SilentOwner() : connection_(xcb_connect(nullptr, nullptr)) {
+        xcb_connection_t* const c = connection_;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        const xcb_window_t window = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        const char name[] = "CLIPBOARD";
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+        xcb_set_selection_owner(c, window, atom->atom, XCB_CURRENT_TIME);
+        std::free(atom);
+        xcb_flush(c);
+    }
+    ~SilentOwner() { xcb_disconnect(connection_); }
+    SilentOwner(const SilentOwner&) = delete;
+    SilentOwner& operator=(const SilentOwner&) = delete;
+
+  private:
+    xcb_connection_t* const connection_;
+};
+
+// The window's thread is not held while another program counts out what it holds: the
+// count stops once past what could name a carpet, and an owner that never answers is
+// waited for only until the deadline; either way the content is told to be too large.
+TEST_F(QtX11ClipboardTest, MeasuringStopsPastTheBoundAndAtTheDeadline) {
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("held"));
+    {
+        std::ofstream file(path.toStdString(), std::ios::binary | std::ios::trunc);
+        file << std::string(50 * kMegabyte, 'x');
+        ASSERT_TRUE(file.good());
+    }
+    constexpr std::uint64_t kBound = 64 << 10;
+    {
+        OtherProgram xclip;
+        ASSERT_TRUE(xclip.Hold(path, QString()));
+        ASSERT_TRUE(WaitFor([] {
+            return !QApplication::clipboard()->ownsClipboard() &&
+                   QApplication::clipboard()->mimeData()->hasText();
+        }));
+        const auto counted = X11ClipboardSize(QStringLiteral("text/plain"), kBound);
+        ASSERT_TRUE(counted.has_value());
+        EXPECT_GT(*counted, kBound);
+        EXPECT_LT(*counted, 50 * kMegabyte) << "counted to the end";
+    }
+    const SilentOwner silent;
+    const auto unanswered =
+        X11ClipboardSize(QStringLiteral("text/plain"), kBound, QDeadlineTimer(100));
+    ASSERT_TRUE(unanswered.has_value());
+    EXPECT_GT(*unanswered, kBound);
 }
 
 }  // namespace

@@ -159,6 +159,13 @@ def _two_bits(row, bits, palette):
     return bytes(out)
 
 
+def said_pattern(bits):
+    """The pattern as the description says it in English: its rows, each cell on or off."""
+    cells = ["on" if bit == "1" else "off" for bit in bits]
+    rows = [", ".join(cells[row:row + 3]) for row in (0, 3, 6)]
+    return "top row {}; middle row {}; bottom row {}".format(*rows)
+
+
 def patterns_of_presses(ticks):
     """The pattern of each press at these tick counts, in one run without other moves."""
     return render("--seed", ",".join(map(str, ticks)), "--format", "pattern").decode().split()
@@ -283,7 +290,7 @@ class PageCase(unittest.TestCase):
         time.sleep(0.3)  # a second announcement would come within this; none may
         description = self.canvas.get_attribute("aria-label")[len("Carpet: "):]
         self.assertEqual(self.script("return window.spoken"), [description], when)
-        self.assertIn(self.pattern(), description)
+        self.assertIn(said_pattern(self.pattern()), description)
         return said
 
     def chooser_opened(self):
@@ -466,7 +473,7 @@ class WindowTest(PageCase):
             bits = self.pattern()
             label = self.canvas.get_attribute("aria-label")
             self.assertTrue(label.startswith("Carpet: "), label)
-            self.assertIn(bits, label)
+            self.assertIn(said_pattern(bits), label)
             self.assertIn("squares", label)
             self.assertEqual(self.script("return document.getElementById('Status').textContent"),
                              label[len("Carpet: "):])
@@ -601,7 +608,8 @@ class GermanTest(PageCase):
         self.assertFalse(box.is_displayed())
         # The core describes the carpet in German too.
         label = self.canvas.get_attribute("aria-label")
-        self.assertTrue(label.startswith("Teppich: Ein selbst\u00e4hnlicher Teppich nach dem 3-x-3-Muster "), label)
+        self.assertTrue(label.startswith("Teppich: Ein selbst\u00e4hnlicher Teppich nach einem 3-x-3-Muster: "
+                                         "obere Reihe "), label)
         self.assertIn(" Quadrate)", label)
 
     def test_a_refused_file_is_explained_in_german(self):

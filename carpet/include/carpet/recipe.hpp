@@ -31,7 +31,11 @@ using Entries = std::vector<std::pair<std::string, std::string>>;
 // "program version", as Software names the program that wrote a picture.
 std::string Software(std::string_view program);
 
-// The line for people: the pattern and how many squares its carpet draws.
+// The pattern as a person says it, row by row from the top, each cell on or off: a
+// screen reader reads the nine flags as one large number.
+std::string SaidPattern(const Pattern& pattern);
+
+// The line for people: the pattern, as said, and how many squares its carpet draws.
 std::string Description(const Pattern& pattern);
 
 // The keys and values, in the order they are written. software is "name version".

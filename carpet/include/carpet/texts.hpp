@@ -32,6 +32,11 @@ enum class Text {
     kEmptyAreaDescription,
     kAreaLabel,
     kCarpetDescription,
+    // The pattern as it is said: its rows from the top, each cell on or off.
+    kPatternRows,
+    kPatternRow,
+    kCellOn,
+    kCellOff,
     kSquares,
     // A count's separator between groups of three digits.
     kDigitGroupSeparator,
@@ -81,6 +86,8 @@ enum class Text {
     // The Linux window's --help, and the links every program's help ends with.
     kWindowHelp,
     kQtOptionsHeading,
+    // The Linux window started where there is no display.
+    kNoDisplay,
     kHelpLinks,
     // Export and print.
     kExportPictureItem,
