@@ -115,6 +115,7 @@ enum class Text {
     kRenderBadSize,
     kRenderBadDepth,
     kRenderBadDpi,
+    kRenderBadJobs,
     kRenderEmptyFileName,
     kRenderUnknownFormat,
     kRenderNoTicks,

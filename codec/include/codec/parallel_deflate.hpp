@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// One zlib stream deflated on several threads: the data is cut into chunks of a fixed size,
+// each deflated on its own with the 32 KiB before it as its dictionary and ended on a byte
+// (a sync flush) but the last, then joined in order under one header and one Adler-32. The
+// chunks do not depend on the number of threads, so neither do the bytes.
+namespace codec {
+
+inline constexpr std::size_t kDeflateChunk = std::size_t{512} << 10;
+
+// The cores this process may run on (its affinity mask), at least 1.
+int AvailableCores();
+
+// Writes size bytes of the data, from offset on, to out. Called on the workers, several at
+// once, each with its own number from 0 to jobs - 1; the bytes depend on offset alone.
+using ProduceBytes =
+    std::function<void(int worker, std::uint64_t offset, std::size_t size, std::uint8_t* out)>;
+// The stream's next bytes, in order, and how much of the data they finish; false, with the
+// reason, stops the stream.
+using TakeDeflated =
+    std::function<bool(std::string_view bytes, std::uint64_t data_done, std::string* err)>;
+
+// The zlib stream of the total bytes that produce makes, at zlib's level 0 to 9, on jobs
+// threads (1 or more) besides the caller's, which hands the bytes to take. At most twice
+// jobs chunks are held at once.
+bool DeflateInParallel(std::uint64_t total, int level, int jobs, const ProduceBytes& produce,
+                       const TakeDeflated& take, std::string* err);
+
+}  // namespace codec
