@@ -265,10 +265,10 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
                              ->check(Check(IsDepth, "N|auto"));
     CLI::Option* dpi =
         app.add_option_function<std::string>("--dpi", take_dpi)->check(Check(IsDpi, "DPI"));
-    CLI::Option* jobs = app.add_option_function<std::string>("-j,--jobs", take_jobs)
-                            ->check(Check(IsJobs, "N"));
+    CLI::Option* jobs =
+        app.add_option_function<std::string>("-j,--jobs", take_jobs)->check(Check(IsJobs, "N"));
     app.add_flag("-q,--quiet", parsed.quiet);
-    const std::vector<const CLI::Option*> singles = {pattern, from, output, format,
+    const std::vector<const CLI::Option*> singles = {pattern, from,  output, format,
                                                      size,    depth, dpi,    jobs};
     for (CLI::Option* single : {pattern, from, output, format, size, depth, dpi, jobs}) {
         single->multi_option_policy(CLI::MultiOptionPolicy::Throw);

@@ -53,11 +53,12 @@ struct Shared {
 
 class Worker {
   public:
-    Worker(int number, std::uint64_t total, int level, std::uint64_t chunks,
-           const ProduceBytes& produce, Shared& shared)
+    Worker(int number, const DeflateJob& job, std::uint64_t chunks, const ProduceBytes& produce,
+           Shared& shared)
         : number_(number),
-          total_(total),
-          level_(level),
+          total_(job.total),
+          level_(job.level),
+          chunk_(job.chunk),
           chunks_(chunks),
           produce_(produce),
           shared_(shared) {}
@@ -110,8 +111,8 @@ class Worker {
     // The chunk's data is made and deflated a piece at a time, so that a worker holds a
     // piece of it and what it compresses to.
     bool Deflate(std::uint64_t chunk, Finished* done, std::string* reason) {
-        const std::uint64_t offset = chunk * kDeflateChunk;
-        const std::uint64_t end = std::min(total_, offset + kDeflateChunk);
+        const std::uint64_t offset = chunk * chunk_;
+        const std::uint64_t end = std::min(total_, offset + chunk_);
         const auto before = static_cast<std::size_t>(std::min<std::uint64_t>(kDictionary, offset));
         input_.resize(std::max(kPiece, kDictionary));
         if (deflateReset(&stream_) != Z_OK) {
@@ -176,6 +177,7 @@ class Worker {
     int number_;
     std::uint64_t total_;
     int level_;
+    std::size_t chunk_;
     std::uint64_t chunks_;
     const ProduceBytes& produce_;
     Shared& shared_;
@@ -186,8 +188,7 @@ class Worker {
 };
 
 // Takes the chunks in order as they are finished, then the stream's Adler-32.
-bool TakeInOrder(std::uint64_t chunks, const TakeDeflated& take, Shared& shared,
-                 std::string* err) {
+bool TakeInOrder(std::uint64_t chunks, const TakeDeflated& take, Shared& shared, std::string* err) {
     std::uint32_t adler = 1;
     std::uint64_t done = 0;
     for (std::uint64_t chunk = 0; chunk < chunks; ++chunk) {
@@ -232,12 +233,13 @@ int AvailableCores() {
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
-bool DeflateInParallel(std::uint64_t total, int level, int jobs, const ProduceBytes& produce,
-                       const TakeDeflated& take, std::string* err) {
-    const std::uint64_t chunks = std::max<std::uint64_t>(1, (total + kDeflateChunk - 1) / kDeflateChunk);
-    const auto workers = static_cast<int>(std::clamp<std::uint64_t>(
-        static_cast<std::uint64_t>(std::max(jobs, 1)), 1, chunks));
-    if (!take(ZlibHeader(level), 0, err)) {
+bool DeflateInParallel(const DeflateJob& job, const ProduceBytes& produce, const TakeDeflated& take,
+                       std::string* err) {
+    const std::uint64_t chunk = std::max<std::size_t>(1, job.chunk);
+    const std::uint64_t chunks = std::max<std::uint64_t>(1, (job.total + chunk - 1) / chunk);
+    const auto workers = static_cast<int>(
+        std::clamp<std::uint64_t>(static_cast<std::uint64_t>(std::max(job.jobs, 1)), 1, chunks));
+    if (!take(ZlibHeader(job.level), 0, err)) {
         return false;
     }
     Shared shared;
@@ -245,7 +247,8 @@ bool DeflateInParallel(std::uint64_t total, int level, int jobs, const ProduceBy
     std::vector<Worker> crew;
     crew.reserve(static_cast<std::size_t>(workers));
     for (int number = 0; number < workers; ++number) {
-        crew.emplace_back(number, total, level, chunks, produce, shared);
+        crew.emplace_back(number, DeflateJob{job.total, job.level, workers, chunk}, chunks, produce,
+                          shared);
     }
     std::vector<std::thread> threads;
     try {

@@ -183,8 +183,9 @@ bool WritePosterPng(const Poster& poster, const ByteSink& sink, const RowsWritte
         return idat.Add(bytes, reason) &&
                (!progress || progress(static_cast<std::uint32_t>(done / row_bytes), reason));
     };
-    return DeflateInParallel(total, poster.level, jobs, produce, take, err) &&
-           idat.Finish(err) && sink(carpet::png_chunks::Chunk("IEND", {}), err);
+    const DeflateJob job{total, poster.level, jobs, poster.chunk};
+    return DeflateInParallel(job, produce, take, err) && idat.Finish(err) &&
+           sink(carpet::png_chunks::Chunk("IEND", {}), err);
 }
 
 }  // namespace codec

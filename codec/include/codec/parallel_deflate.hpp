@@ -26,10 +26,17 @@ using ProduceBytes =
 using TakeDeflated =
     std::function<bool(std::string_view bytes, std::uint64_t data_done, std::string* err)>;
 
-// The zlib stream of the total bytes that produce makes, at zlib's level 0 to 9, on jobs
-// threads (1 or more) besides the caller's, which hands the bytes to take. At most twice
-// jobs chunks are held at once.
-bool DeflateInParallel(std::uint64_t total, int level, int jobs, const ProduceBytes& produce,
-                       const TakeDeflated& take, std::string* err);
+struct DeflateJob {
+    std::uint64_t total = 0;  // bytes of data
+    int level = 6;            // zlib's, 0 to 9
+    int jobs = 1;             // threads besides the caller's, which hands the bytes on
+    // The stream depends on the chunks' size, not on the threads.
+    std::size_t chunk = kDeflateChunk;
+};
+
+// The zlib stream of the bytes that produce makes, handed to take. At most twice jobs
+// chunks are held at once.
+bool DeflateInParallel(const DeflateJob& job, const ProduceBytes& produce, const TakeDeflated& take,
+                       std::string* err);
 
 }  // namespace codec

@@ -6,6 +6,7 @@
 
 #include "carpet/pattern.hpp"
 #include "carpet/recipe.hpp"
+#include "codec/parallel_deflate.hpp"
 #include "codec/png_codec.hpp"
 
 // A poster's PNG: the picture of a size of its own, which shows only black and white, as
@@ -20,6 +21,9 @@ struct Poster {
     carpet::recipe::Entries text;
     int level = 6;  // zlib's
     int jobs = 1;   // threads that draw and deflate; AvailableCores() uses them all
+    // The image data's independent chunks (parallel_deflate.hpp): the file depends on
+    // their size, not on the threads.
+    std::size_t chunk = kDeflateChunk;
 };
 
 // Told, on the caller's thread, how many rows are in the file so far; false stops the
