@@ -150,6 +150,14 @@ TEST(PictureRowsTest, APosterHasFewClassesOfRows) {
     EXPECT_LT(dense.Classes(), 20);
     const carpet::PictureRows carpet(*Pattern::FromBits("111101111"), 16384, 8);
     EXPECT_LT(carpet.Classes(), 1000);
+    // Past the pixel (depth 9 at this size, for this carpet's empty middle) a level
+    // changes no pixel, and brings no rows of its own.
+    const int past = carpet::PictureRows(*Pattern::FromBits("111101111"), 16384, 9).Classes();
+    for (const int depth : {10, 12, carpet::kMaxDepth}) {
+        EXPECT_EQ(carpet::PictureRows(*Pattern::FromBits("111101111"), 16384, depth).Classes(),
+                  past)
+            << "depth " << depth;
+    }
 }
 
 TEST(PictureRowsTest, ADepthBelowOneIsNoPicture) {

@@ -58,10 +58,11 @@ bool Walk(const Pattern& pattern, std::int32_t levels, double X1, double Y1, dou
 // The corners of every square of a picture of size S, level by level: the squares of a
 // column share their left and right, those of a row their top and bottom, and a picture's
 // columns and rows are alike, so one table serves both, each corner worked out once. A
-// level is worked out only while some square of the level above is wide enough to divide.
+// level is worked out only while some square of the level above is wide enough to divide,
+// and kept only while it changes a pixel: past that, more depth draws the same picture.
 class Corners {
   public:
-    Corners(std::int32_t size, std::int32_t depth) {
+    Corners(const Pattern& pattern, std::int32_t size, std::int32_t depth) {
         exact_.push_back({0.0, static_cast<double>(size)});
         rounded_.push_back({0, size});
         while (static_cast<std::int32_t>(exact_.size()) < depth && Divides(exact_.size() - 1)) {
@@ -77,6 +78,9 @@ class Corners {
             for (std::size_t i = 0; i < level.size(); ++i) {
                 rounded[i] = RoundCoordinate(level[i]);
             }
+            if (!ChangesAPixel(pattern, rounded_.back(), rounded)) {
+                break;
+            }
             exact_.push_back(std::move(level));
             rounded_.push_back(std::move(rounded));
         }
@@ -91,6 +95,48 @@ class Corners {
         for (std::size_t i = 0; i + 1 < corners.size(); ++i) {
             if (corners[i + 1] - corners[i] > 2) {
                 return true;
+            }
+        }
+        return false;
+    }
+
+    // Whether the squares of the level below paint any pixel otherwise than their parents
+    // did. A parent paints its outline black and its inside white; an on cell paints
+    // nothing new when it is empty or one pixel across on the parent's outline (all its
+    // pixels outline, black on black), and then it is not divided either. Cells are
+    // judged by the kinds of thirds the parents' columns and rows have (columns and rows
+    // share the table), which is every square of the level and more.
+    static bool ChangesAPixel(const Pattern& pattern, const std::vector<std::int32_t>& above,
+                              const std::vector<std::int32_t>& below) {
+        bool kinds[8] = {};  // by which of the three thirds change nothing, a bit each
+        for (std::size_t i = 0; i + 1 < above.size(); ++i) {
+            if (above[i + 1] - above[i] <= 2) {
+                continue;  // not divided
+            }
+            unsigned unchanged = 0;
+            for (std::size_t third = 0; third < 3; ++third) {
+                const std::int32_t from = below[3 * i + third];
+                const std::int32_t across = below[3 * i + third + 1] - from;
+                if (across == 0 ||
+                    (across == 1 && (from == above[i] || from == above[i + 1] - 1))) {
+                    unchanged |= 1u << third;
+                }
+            }
+            kinds[unchanged] = true;
+        }
+        for (unsigned columns = 0; columns < 8; ++columns) {
+            for (unsigned rows = 0; rows < 8; ++rows) {
+                if (!kinds[columns] || !kinds[rows]) {
+                    continue;
+                }
+                for (int row = 0; row < Pattern::kSide; ++row) {
+                    for (int column = 0; column < Pattern::kSide; ++column) {
+                        if (pattern(row + 1, column + 1) && ((columns >> column) & 1u) == 0 &&
+                            ((rows >> row) & 1u) == 0) {
+                            return true;
+                        }
+                    }
+                }
             }
         }
         return false;
@@ -360,7 +406,8 @@ void DrawSizedPicture(Canvas& canvas, const Pattern& pattern, std::int32_t size,
 }
 
 struct PictureRows::Squares {
-    Squares(std::int32_t size, std::int32_t depth) : corners(size, depth) {}
+    Squares(const Pattern& pattern, std::int32_t size, std::int32_t depth)
+        : corners(pattern, size, depth) {}
     Corners corners;
 };
 
@@ -369,7 +416,7 @@ PictureRows::PictureRows(const Pattern& pattern, std::int32_t size, std::int32_t
     if (depth < kMinDepth || size <= 0) {
         return;
     }
-    squares_ = std::make_unique<const Squares>(size, depth);
+    squares_ = std::make_unique<const Squares>(pattern, size, depth);
     class_of_.resize(static_cast<std::size_t>(size));
     std::unordered_map<std::string, std::int32_t> classes;
     std::string key;
