@@ -23,6 +23,8 @@ PATTERNS = ("111111111", "111101111")
 SIZES = (16384, 65536)
 # The renderer's zlib level for posters (tools/picture_writers.cpp), as the peers'.
 LEVEL = "6"
+# cairo's image surfaces are at most this many pixels across.
+CAIRO_LARGEST = 32767
 
 
 def run(words):
@@ -71,9 +73,12 @@ def goals_table(args, folder, runs):
                             str(size), str(size), "1"],
                 "Pillow": ["/usr/bin/python3", os.path.join(HERE, "pillow_bilevel.py"), raw1,
                            str(size), os.path.join(folder, "pillow.png")],
-                "cairo": [args.cairo_bilevel, raw1, str(size), os.path.join(folder, "cairo.png")],
             }
-            outputs = {"libvips": "vips.png", "Pillow": "pillow.png", "cairo": "cairo.png"}
+            outputs = {"libvips": "vips.png", "Pillow": "pillow.png"}
+            if size <= CAIRO_LARGEST:
+                peers["cairo"] = [args.cairo_bilevel, raw1, str(size),
+                                  os.path.join(folder, "cairo.png")]
+                outputs["cairo"] = "cairo.png"
             for name, words in peers.items():
                 run(words)
                 theirs = os.path.join(folder, outputs[name])
@@ -92,42 +97,50 @@ def goals_table(args, folder, runs):
             sizes = {name: os.path.getsize(os.path.join(folder, outputs[name])) for name in peers}
             sizes["carpet-render"] = os.path.getsize(ours)
             rows.append((size, pattern, timed, floor, sizes))
+            print_goals(rows[-1:], args.today is not None, header=len(rows) == 1)
             for path in (raw1, raw8):
                 os.remove(path)
     return rows
 
 
-def print_goals(rows, today_given):
-    print(f"Every core ({cores()}), zlib level {LEVEL}; seconds are medians of whole processes.")
-    header = (f"{'size':>6} {'pattern':9} {'ours ms':>8} {'MB':>5} {'file MB':>8} "
-              f"{'vips ms':>8} {'vips/us':>7} {'floor/c ms':>10} {'us/floor':>8} "
-              f"{'smallest peer MB':>16}" + (f" {'today/us':>8}" if today_given else ""))
-    print(header)
+def print_goals(rows, today_given, header=True):
+    if header:
+        print(f"Every core ({cores()}), zlib level {LEVEL}; medians of whole processes.")
+        print(HEADER + (f" {'today/us':>8}" if today_given else ""))
     for size, pattern, timed, floor, sizes in rows:
         ours, peak = timed["carpet-render"]
         parallel_floor = floor / cores()
-        smallest = min(sizes[name] for name in ("libvips", "Pillow", "cairo"))
+        smallest = min(sizes[name] for name in sizes if name != "carpet-render")
         line = (f"{size:6} {pattern:9} {ours * 1000:8.1f} {peak / 1024:5.1f} "
                 f"{sizes['carpet-render'] / 1e6:8.3f} {timed['libvips'][0] * 1000:8.1f} "
                 f"{timed['libvips'][0] / ours:7.1f} {parallel_floor * 1000:10.1f} "
                 f"{ours / parallel_floor:8.2f} {smallest / 1e6:16.3f}")
         if today_given:
             line += f" {timed['today'][0] / ours:8.1f}"
-        print(line)
+        print(line, flush=True)
+
+
+def print_details(rows, today_given):
     print("Goals: vips/us >= 10, us/floor <= 1.2, file <= the smallest peer's, "
           "memory <= 64 MB" + (", today/us >= 8" if today_given else ""))
-    print("Peers, ms and MB of file:")
+    print("Peers, ms and MB of file (cairo's PNG is the 8-bit grey it writes from a 1-bit "
+          f"surface; its surfaces stop at {CAIRO_LARGEST} pixels):")
     for size, pattern, timed, _, sizes in rows:
         print(f"  {size:6} {pattern}: " + ", ".join(
             f"{name} {timed[name][0] * 1000:.0f} ms {sizes[name] / 1e6:.3f} MB"
-            for name in ("libvips", "Pillow", "cairo")))
+            for name in sizes if name != "carpet-render"))
     print("On one thread (-j1):")
     for size, pattern, timed, floor, _ in rows:
         one = timed["carpet-render -j1"][0]
         line = f"  {size:6} {pattern}: {one * 1000:8.1f} ms, {one / floor:.2f} x zlib in one call"
         if today_given:
             line += f", today / -j1: {timed['today'][0] / one:.2f} (goal: at least 1.8)"
-        print(line)
+        print(line, flush=True)
+
+
+HEADER = (f"{'size':>6} {'pattern':9} {'ours ms':>8} {'MB':>5} {'file MB':>8} "
+          f"{'vips ms':>8} {'vips/us':>7} {'floor/c ms':>10} {'us/floor':>8} "
+          f"{'smallest peer MB':>16}")
 
 
 def depth_table(args, folder, runs):
@@ -140,7 +153,7 @@ def depth_table(args, folder, runs):
         base = timed["auto"][0]
         print(f"  {pattern}: " + ", ".join(
             f"{depth} {seconds / base:.2f}x {peak / 1024:.0f} MB"
-            for depth, (seconds, peak) in timed.items()))
+            for depth, (seconds, peak) in timed.items()), flush=True)
 
 
 def drawing_peers(args, folder, runs):
@@ -174,7 +187,7 @@ def main():
     args = parser.parse_args()
     with tempfile.TemporaryDirectory(dir=os.path.dirname(os.path.abspath(args.rows))) as folder:
         rows = goals_table(args, folder, args.runs)
-        print_goals(rows, args.today is not None)
+        print_details(rows, args.today is not None)
         depth_table(args, folder, args.runs)
         drawing_peers(args, folder, args.runs)
 

@@ -158,10 +158,11 @@ bool CellsAreLast(const Corners& corners, std::int32_t levels, std::size_t level
     return levels == 2 || level + 2 == corners.Levels();
 }
 
-// Paints a band of a picture's rows as its squares would, each pixel about once: a
-// square that is divided paints only its outline and the cells it leaves off, since the
-// squares of its on cells cover their cells whole, outline and inside, after it. The
-// squares that are not divided are drawn as the raster canvas draws any square.
+// Paints one row of a picture, onto a band one row high, as its squares would, each pixel
+// about once: a square that is divided paints only its outline and the cells it leaves
+// off, since the squares of its on cells cover their cells whole, outline and inside,
+// after it. The squares that are not divided are drawn as the raster canvas draws any
+// square.
 class BandPainter {
   public:
     BandPainter(const Pattern& pattern, const Corners& corners, RasterCanvas& band)
@@ -171,10 +172,8 @@ class BandPainter {
           pixels_(band.MutableIndices()),
           width_(band.Width()) {}
 
-    // The picture's row alone, onto the band whose first row is band_first. A square
-    // drawn whole may paint the band's other rows too, with their own pixels.
-    void PaintRow(std::int32_t depth, std::int32_t band_first, std::int32_t row) {
-        offset_ = band_first;
+    void PaintRow(std::int32_t depth, std::int32_t row) {
+        offset_ = row;
         first_ = row;
         end_ = row + 1;
         Square(depth, 0, 0, 0);
@@ -436,7 +435,7 @@ void PictureRows::PaintClass(std::int32_t row_class, std::uint8_t* row) const {
     RasterCanvas band(kButtonFace, Size(), 1);
     BandPainter painter(pattern_, squares_->corners, band);
     const std::int32_t y = first_row_[static_cast<std::size_t>(row_class)];
-    painter.PaintRow(depth_, y, y);
+    painter.PaintRow(depth_, y);
     std::memcpy(row, band.Indices().data(), static_cast<std::size_t>(Size()));
 }
 
