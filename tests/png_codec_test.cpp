@@ -204,11 +204,11 @@ std::string Inflated(const std::string& stream, std::size_t limit) {
 }
 
 // Every cut: no data, less than a chunk, chunks that end exactly, a last piece, chunks
-// smaller than the dictionary and larger than a piece deflate takes at a time.
+// smaller than the dictionary and larger than a piece deflate takes at a time, and the
+// chunks' own size (0).
 TEST(ParallelDeflate, InflatesToTheDataWithTheSameBytesOnAnyNumberOfThreads) {
     for (const std::uint64_t total : {0u, 1u, 299u, 300u, 301u, 5000u, 250000u}) {
-        for (const std::size_t chunk :
-             {std::size_t{300}, std::size_t{70000}, codec::kDeflateChunk}) {
+        for (const std::size_t chunk : {std::size_t{300}, std::size_t{70000}, std::size_t{0}}) {
             const Deflated one = Deflate({total, 6, 1, chunk});
             ASSERT_TRUE(one.done) << one.err;
             std::string data(total, '\0');
@@ -242,6 +242,21 @@ TEST(ParallelDeflate, TheHeaderIsZlibsOwn) {
         EXPECT_EQ(ours.stream.substr(0, 2), theirs.substr(0, 2)) << "level " << level;
         EXPECT_EQ(ours.stream.substr(ours.stream.size() - 4), theirs.substr(size - 4, 4))
             << "the Adler-32, level " << level;
+    }
+}
+
+// The chunks' own size grows with the data, in whole steps, between its bounds.
+TEST(ParallelDeflate, ChunksAreAbout256thOfTheData) {
+    const struct {
+        std::uint64_t total;
+        std::size_t chunk;
+    } cases[] = {{0, 512 << 10},
+                 {std::uint64_t{128} << 20, 512 << 10},
+                 {std::uint64_t{256} << 20, 1 << 20},
+                 {(std::uint64_t{256} << 20) + 256, (1 << 20) + (64 << 10)},
+                 {std::uint64_t{8} << 30, 4 << 20}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(codec::ChunkSize(c.total), c.chunk) << c.total;
     }
 }
 
@@ -374,7 +389,7 @@ TEST(PosterPng, EveryCarpetIsItsOneBandPictureInOneBitOnAnyNumberOfThreads) {
     const struct {
         int size;
         std::size_t chunk;
-    } cases[] = {{3, codec::kDeflateChunk}, {41, 97}, {100, 1000}};
+    } cases[] = {{3, 0}, {41, 97}, {100, 1000}};
     for (const auto& c : cases) {
         for (const int depth : {carpet::AutoDepth(c.size), carpet::kMaxDepth}) {
             for (std::uint32_t mask = 0; mask < 512; ++mask) {

@@ -222,6 +222,13 @@ bool TakeInOrder(std::uint64_t chunks, const TakeDeflated& take, Shared& shared,
 
 }  // namespace
 
+std::size_t ChunkSize(std::uint64_t total) {
+    constexpr std::uint64_t kStep = std::uint64_t{64} << 10;
+    const std::uint64_t share = (total / 256 + kStep - 1) / kStep * kStep;
+    return static_cast<std::size_t>(
+        std::clamp<std::uint64_t>(share, std::uint64_t{512} << 10, std::uint64_t{4} << 20));
+}
+
 int AvailableCores() {
 #if defined(__linux__)
     cpu_set_t cores;
@@ -235,7 +242,7 @@ int AvailableCores() {
 
 bool DeflateInParallel(const DeflateJob& job, const ProduceBytes& produce, const TakeDeflated& take,
                        std::string* err) {
-    const std::uint64_t chunk = std::max<std::size_t>(1, job.chunk);
+    const std::uint64_t chunk = job.chunk > 0 ? job.chunk : ChunkSize(job.total);
     const std::uint64_t chunks = std::max<std::uint64_t>(1, (job.total + chunk - 1) / chunk);
     const auto workers = static_cast<int>(
         std::clamp<std::uint64_t>(static_cast<std::uint64_t>(std::max(job.jobs, 1)), 1, chunks));

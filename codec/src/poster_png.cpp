@@ -52,6 +52,52 @@ class ClassRows {
 
     std::size_t Stride() const { return stride_; }
 
+    // Row y as the file holds it, its filter byte first (row_bytes in all), for the worker's
+    // thread: None (the row itself) or Up (its difference from the row above), whichever
+    // leaves the smaller sum of magnitudes as libpng weighs them, None when alike. So a
+    // row the same as the one above is all 0, which deflate takes at its fastest, and an
+    // all-black row is 0 with a 0 filter byte, which runs on into the next. The choice
+    // depends on the two rows alone, so the bytes do not depend on the threads.
+    const std::uint8_t* FilteredRow(int worker, std::int32_t y) {
+        Scratch& scratch = scratch_[static_cast<std::size_t>(worker)];
+        if (scratch.filtered_row == y) {
+            return scratch.filtered.data();
+        }
+        scratch.filtered_row = y;
+        scratch.filtered.resize(stride_ + 1);
+        std::uint8_t* out = scratch.filtered.data();
+        std::memcpy(out + 1, Row(worker, y), stride_);
+        out[0] = kNone;
+        if (y == 0) {
+            return out;
+        }
+        const bool black =
+            std::all_of(out + 1, out + 1 + stride_, [](std::uint8_t byte) { return byte == 0; });
+        if (black) {
+            return out;
+        }
+        if (rows_.ClassOf(y) == rows_.ClassOf(y - 1)) {
+            out[0] = kUp;
+            std::memset(out + 1, 0, stride_);
+            return out;
+        }
+        scratch.up.resize(stride_);
+        const std::uint8_t* above = Row(worker, y - 1);
+        std::uint64_t none = 0;
+        std::uint64_t up = 0;
+        for (std::size_t i = 0; i < stride_; ++i) {
+            const auto difference = static_cast<std::uint8_t>(out[1 + i] - above[i]);
+            scratch.up[i] = difference;
+            none += Magnitude(out[1 + i]);
+            up += Magnitude(difference);
+        }
+        if (up < none) {
+            out[0] = kUp;
+            std::memcpy(out + 1, scratch.up.data(), stride_);
+        }
+        return out;
+    }
+
     // Row y's packed pixels, for the worker's thread.
     const std::uint8_t* Row(int worker, std::int32_t y) {
         const std::int32_t row_class = rows_.ClassOf(y);
@@ -82,7 +128,16 @@ class ClassRows {
     static constexpr int kPainting = 1;
     static constexpr int kPainted = 2;
 
+    static constexpr std::uint8_t kNone = 0;
+    static constexpr std::uint8_t kUp = 2;
+
+    // A filtered byte read as signed, as libpng weighs filters.
+    static unsigned Magnitude(std::uint8_t value) { return value < 128 ? value : 256u - value; }
+
     struct Scratch {
+        std::vector<std::uint8_t> filtered;  // the last row asked for, filtered
+        std::int32_t filtered_row = -1;
+        std::vector<std::uint8_t> up;
         std::vector<std::uint8_t> pixels;
         std::vector<std::uint8_t> rows;     // slots of packed rows
         std::vector<std::int32_t> classes;  // each slot's class, or -1
@@ -154,21 +209,15 @@ bool WritePosterPng(const Poster& poster, const ByteSink& sink, const RowsWritte
     }
     const int jobs = std::max(1, poster.jobs);
     ClassRows class_rows(rows, jobs);
-    const std::size_t row_bytes = class_rows.Stride() + 1;  // after a filter byte, 0
+    const std::size_t row_bytes = class_rows.Stride() + 1;  // after a filter byte
     const std::uint64_t total = std::uint64_t{row_bytes} * static_cast<std::uint64_t>(poster.size);
     const auto produce = [&](int worker, std::uint64_t offset, std::size_t size,
                              std::uint8_t* out) {
         auto y = static_cast<std::int32_t>(offset / row_bytes);
         auto within = static_cast<std::size_t>(offset % row_bytes);
         while (size > 0) {
-            if (within == 0) {
-                *out++ = 0;
-                --size;
-                within = 1;
-                continue;
-            }
             const std::size_t piece = std::min(size, row_bytes - within);
-            std::memcpy(out, class_rows.Row(worker, y) + (within - 1), piece);
+            std::memcpy(out, class_rows.FilteredRow(worker, y) + within, piece);
             out += piece;
             size -= piece;
             ++y;

@@ -32,8 +32,8 @@ std::int32_t AutoDepth(std::int32_t size);
 void DrawCarpetRows(Canvas& canvas, const Pattern& pattern, std::int32_t levels, double X1,
                     double Y1, double X2, double Y2, std::int64_t first_row, std::int64_t end_row);
 
-// Every function below that takes a picture's depth wants one of at least kMinDepth;
-// DrawPictureInBands and PictureRows refuse a smaller one as the sketch of no picture.
+// Precondition of every function below that takes a picture's depth: at least kMinDepth.
+// Below it DrawSizedPicture draws nothing, and DrawPictureInBands and PictureRows refuse.
 
 // The picture of size S: every square of DrawCarpetRows on (0, 0)-(S, S).
 void DrawSizedPicture(Canvas& canvas, const Pattern& pattern, std::int32_t size,
@@ -49,8 +49,9 @@ bool DrawPictureInBands(const Pattern& pattern, std::int32_t size, std::int32_t 
                         std::int32_t rows_per_band, const TakeBand& take);
 
 // The picture's rows sorted into classes of rows with the same pixels, so that each class
-// is painted once however many rows show it. A picture has few classes: the rows of a
-// square that is not divided differ only at its outline, and cells alike show alike rows.
+// is painted once however many rows show it. Most carpets have few: the rows of a square
+// that is not divided differ only at its outline, and cells alike show alike rows; and a
+// level that would change no pixel is left out, so depth past the pixel adds none.
 // Made in a pass over the rows that paints nothing; after that it is only read, so
 // threads may paint classes at once.
 class PictureRows {

@@ -12,7 +12,9 @@
 // chunks do not depend on the number of threads, so neither do the bytes.
 namespace codec {
 
-inline constexpr std::size_t kDeflateChunk = std::size_t{512} << 10;
+// The chunks' size for data of total bytes: about a 256th of it, so that each thread gets
+// many and the joins cost little (some 40 bytes each), within 512 KiB and 4 MiB.
+std::size_t ChunkSize(std::uint64_t total);
 
 // The cores this process may run on (its affinity mask), at least 1.
 int AvailableCores();
@@ -30,8 +32,8 @@ struct DeflateJob {
     std::uint64_t total = 0;  // bytes of data
     int level = 6;            // zlib's, 0 to 9
     int jobs = 1;             // threads besides the caller's, which hands the bytes on
-    // The stream depends on the chunks' size, not on the threads.
-    std::size_t chunk = kDeflateChunk;
+    // The stream depends on the chunks' size, not on the threads; 0 for ChunkSize(total).
+    std::size_t chunk = 0;
 };
 
 // The zlib stream of the bytes that produce makes, handed to take. At most twice jobs

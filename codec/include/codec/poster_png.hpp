@@ -22,8 +22,8 @@ struct Poster {
     int level = 6;  // zlib's
     int jobs = 1;   // threads that draw and deflate; AvailableCores() uses them all
     // The image data's independent chunks (parallel_deflate.hpp): the file depends on
-    // their size, not on the threads.
-    std::size_t chunk = kDeflateChunk;
+    // their size, not on the threads; 0 for ChunkSize of the data.
+    std::size_t chunk = 0;
 };
 
 // Told, on the caller's thread, how many rows are in the file so far; false stops the
