@@ -81,19 +81,21 @@ class ClassRows {
             std::memset(out + 1, 0, stride_);
             return out;
         }
-        scratch.up.resize(stride_);
         const std::uint8_t* above = Row(worker, y - 1);
-        std::uint64_t none = 0;
-        std::uint64_t up = 0;
+        std::uint8_t* row = out + 1;
+        // Sums of 8,192 bytes at most of 128 at most: 32 bits hold them, in vector lanes.
+        std::uint32_t none = 0;
+        std::uint32_t up = 0;
         for (std::size_t i = 0; i < stride_; ++i) {
-            const auto difference = static_cast<std::uint8_t>(out[1 + i] - above[i]);
-            scratch.up[i] = difference;
-            none += Magnitude(out[1 + i]);
-            up += Magnitude(difference);
+            const auto difference = static_cast<std::uint8_t>(row[i] - above[i]);
+            none += std::min<std::uint32_t>(row[i], 256u - row[i]);
+            up += std::min<std::uint32_t>(difference, 256u - difference);
         }
         if (up < none) {
             out[0] = kUp;
-            std::memcpy(out + 1, scratch.up.data(), stride_);
+            for (std::size_t i = 0; i < stride_; ++i) {
+                row[i] = static_cast<std::uint8_t>(row[i] - above[i]);
+            }
         }
         return out;
     }
@@ -131,13 +133,9 @@ class ClassRows {
     static constexpr std::uint8_t kNone = 0;
     static constexpr std::uint8_t kUp = 2;
 
-    // A filtered byte read as signed, as libpng weighs filters.
-    static unsigned Magnitude(std::uint8_t value) { return value < 128 ? value : 256u - value; }
-
     struct Scratch {
         std::vector<std::uint8_t> filtered;  // the last row asked for, filtered
         std::int32_t filtered_row = -1;
-        std::vector<std::uint8_t> up;
         std::vector<std::uint8_t> pixels;
         std::vector<std::uint8_t> rows;     // slots of packed rows
         std::vector<std::int32_t> classes;  // each slot's class, or -1
