@@ -346,6 +346,44 @@ bool DecodeBilevel(const std::string& file, Bilevel* out) {
     return true;
 }
 
+// A 1-bit PNG's rows one at a time, one byte a pixel, for pictures too large to hold
+// decoded; each call keeps libpng's jump in a frame of plain data.
+class RowReader {
+  public:
+    explicit RowReader(std::string_view file) : state_{file} {
+        png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        info_ = png_create_info_struct(png_);
+        started_ = Start();
+    }
+    ~RowReader() { png_destroy_read_struct(&png_, &info_, nullptr); }
+    RowReader(const RowReader&) = delete;
+    RowReader& operator=(const RowReader&) = delete;
+    bool Started() const { return started_; }
+    bool Next(std::uint8_t* row) {
+        if (setjmp(png_jmpbuf(png_)) != 0) {
+            return false;
+        }
+        png_read_row(png_, row, nullptr);
+        return true;
+    }
+
+  private:
+    bool Start() {
+        if (setjmp(png_jmpbuf(png_)) != 0) {
+            return false;
+        }
+        png_set_read_fn(png_, &state_, ReadBytes);
+        png_read_info(png_, info_);
+        png_set_packing(png_);
+        png_read_update_info(png_, info_);
+        return true;
+    }
+    ReadState state_;
+    png_structp png_ = nullptr;
+    png_infop info_ = nullptr;
+    bool started_ = false;
+};
+
 // The picture drawn in one band, as palette entries of black (0) and white (1).
 std::vector<std::uint8_t> OneBandEntries(const carpet::Pattern& pattern, int size, int depth) {
     std::vector<std::uint8_t> entries;
@@ -411,6 +449,42 @@ TEST(PosterPng, EveryCarpetIsItsOneBandPictureInOneBitOnAnyNumberOfThreads) {
             }
         }
     }
+}
+
+// A picture with more classes of rows than all threads may keep (here 15,285 classes of
+// 2 KiB): each thread keeps the rows it painted last, and every row is still its own.
+TEST(PosterPng, APictureOfMoreRowsThanAreKeptIsStillEveryRow) {
+    codec::Poster poster;
+    poster.pattern = *carpet::Pattern::FromBits("110101011");
+    poster.size = 16384;
+    poster.depth = carpet::kMaxDepth;
+    poster.jobs = 4;
+    ASSERT_GT(carpet::PictureRows(poster.pattern, poster.size, poster.depth).Classes(), 8192);
+    const PosterFile file = WritePoster(poster);
+    ASSERT_TRUE(file.written) << file.err;
+
+    RowReader reader(file.bytes);
+    ASSERT_TRUE(reader.Started());
+    std::vector<std::uint8_t> entries(static_cast<std::size_t>(poster.size));
+    std::int32_t wrong_row = -1;
+    const auto compare = [&](const carpet::RasterCanvas& band, std::int32_t first,
+                             std::int32_t rows) {
+        for (std::int32_t y = 0; y < rows; ++y) {
+            const std::uint8_t* pixels =
+                band.Indices().data() + static_cast<std::size_t>(y) * entries.size();
+            bool same = reader.Next(entries.data());
+            for (std::size_t x = 0; same && x < entries.size(); ++x) {
+                same = entries[x] == (pixels[x] == carpet::kWhiteIndex ? 1 : 0);
+            }
+            if (!same) {
+                wrong_row = first + y;
+                return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(carpet::DrawPictureInBands(poster.pattern, poster.size, poster.depth, 512, compare))
+        << "row " << wrong_row;
 }
 
 TEST(PosterPng, IsAOneBitPaletteOfBlackAndWhiteWithItsRecipeAheadOfTheImage) {
