@@ -18,7 +18,9 @@ native=("${window[@]}" libcli11-dev libgtest-dev po4a
 win32=("${catalogues[@]}" cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
        googletest wine wine32:i386 fonts-wine xvfb xauth ghostscript locales)
 screenshot=(xdotool x11-utils imagemagick)
-peers=(gcc pkg-config libcairo2-dev python3 python3-pil)
+# The renderer's peers: cairo and Pillow drawing the same squares, and libvips (its
+# command line) writing the same 1-bit pixels.
+peers=(gcc pkg-config libcairo2-dev python3 python3-pil libvips-tools)
 # The windows timed on a virtual display (bench/faces.sh): Xvfb and the X client's libraries;
 # openbox, the window manager the save-memory measurement runs under.
 bench=(xvfb libx11-dev libxext-dev libxtst-dev openbox)

@@ -4,17 +4,25 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
+#include <cstring>
+
 #include "carpet/carpet.hpp"
 #include "carpet/palette_image.hpp"
 #include "carpet/raster_canvas.hpp"
 #include "carpet/recipe.hpp"
+#include "carpet/sized_picture.hpp"
+#include "codec/parallel_deflate.hpp"
 #include "codec/png_codec.hpp"
+#include "codec/poster_png.hpp"
 
 namespace {
 
@@ -151,6 +159,368 @@ TEST(PalettePng, OtherAreasAreTheFilesLibpngWrites) {
             EXPECT_GT(ours.size(), 8192u + 100u) << "the case no longer needs two IDAT chunks";
         }
     }
+}
+
+// Data that repeats from far back as well as near, so that a chunk deflated without the
+// data before it would compress worse.
+std::uint8_t DataAt(std::uint64_t offset) {
+    const std::uint64_t block = offset % 20000;
+    return static_cast<std::uint8_t>((block * block / 7) ^ (block / 300));
+}
+
+struct Deflated {
+    bool done = false;
+    std::string stream;
+    std::string err;
+    std::vector<std::uint64_t> data_done;
+};
+
+Deflated Deflate(const codec::DeflateJob& job,
+                 const std::function<bool(std::string_view)>& take_also = nullptr) {
+    Deflated out;
+    const auto produce = [](int, std::uint64_t offset, std::size_t size, std::uint8_t* bytes) {
+        for (std::size_t i = 0; i < size; ++i) {
+            bytes[i] = DataAt(offset + i);
+        }
+    };
+    const auto take = [&](std::string_view bytes, std::uint64_t data_done, std::string* err) {
+        out.stream += bytes;
+        out.data_done.push_back(data_done);
+        if (take_also && !take_also(bytes)) {
+            *err = "the disk is full";
+            return false;
+        }
+        return true;
+    };
+    out.done = codec::DeflateInParallel(job, produce, take, &out.err);
+    return out;
+}
+
+std::string Inflated(const std::string& stream, std::size_t limit) {
+    std::string data;
+    std::string err;
+    EXPECT_TRUE(codec::InflateZlib(stream, limit, &data, &err)) << err;
+    return data;
+}
+
+// Every cut: no data, less than a chunk, chunks that end exactly, a last piece, chunks
+// smaller than the dictionary and larger than a piece deflate takes at a time, and the
+// chunks' own size (0).
+TEST(ParallelDeflate, InflatesToTheDataWithTheSameBytesOnAnyNumberOfThreads) {
+    for (const std::uint64_t total : {0u, 1u, 299u, 300u, 301u, 5000u, 250000u}) {
+        for (const std::size_t chunk : {std::size_t{300}, std::size_t{70000}, std::size_t{0}}) {
+            const Deflated one = Deflate({total, 6, 1, chunk});
+            ASSERT_TRUE(one.done) << one.err;
+            std::string data(total, '\0');
+            for (std::uint64_t i = 0; i < total; ++i) {
+                data[i] = static_cast<char>(DataAt(i));
+            }
+            ASSERT_EQ(Inflated(one.stream, total + 1), data)
+                << total << " bytes in chunks of " << chunk;
+            EXPECT_EQ(one.data_done.back(), total);
+            for (const int jobs : {2, 3, 8}) {
+                EXPECT_EQ(Deflate({total, 6, jobs, chunk}).stream, one.stream)
+                    << total << " bytes in chunks of " << chunk << " on " << jobs << " threads";
+            }
+        }
+    }
+}
+
+// The zlib header names the level's class, as zlib's own does.
+TEST(ParallelDeflate, TheHeaderIsZlibsOwn) {
+    for (const int level : {0, 1, 4, 6, 9}) {
+        const Deflated ours = Deflate({1000, level, 2, 300});
+        std::string data(1000, '\0');
+        for (std::size_t i = 0; i < data.size(); ++i) {
+            data[i] = static_cast<char>(DataAt(i));
+        }
+        uLongf size = compressBound(1000);
+        std::string theirs(size, '\0');
+        ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(theirs.data()), &size,
+                            reinterpret_cast<const Bytef*>(data.data()), 1000, level),
+                  Z_OK);
+        EXPECT_EQ(ours.stream.substr(0, 2), theirs.substr(0, 2)) << "level " << level;
+        EXPECT_EQ(ours.stream.substr(ours.stream.size() - 4), theirs.substr(size - 4, 4))
+            << "the Adler-32, level " << level;
+    }
+}
+
+// The chunks' own size grows with the data, in whole steps, between its bounds.
+TEST(ParallelDeflate, ChunksAreAbout256thOfTheData) {
+    const struct {
+        std::uint64_t total;
+        std::size_t chunk;
+    } cases[] = {{0, 512 << 10},
+                 {std::uint64_t{128} << 20, 512 << 10},
+                 {std::uint64_t{256} << 20, 1 << 20},
+                 {(std::uint64_t{256} << 20) + 256, (1 << 20) + (64 << 10)},
+                 {std::uint64_t{8} << 30, 4 << 20}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(codec::ChunkSize(c.total), c.chunk) << c.total;
+    }
+}
+
+// Chunks primed with the data before them find its matches: the stream stays about the
+// size of one stream of the whole, where chunks on their own would not.
+TEST(ParallelDeflate, EachChunkSeesTheDataBeforeIt) {
+    const std::uint64_t total = 400000;
+    std::string data(total, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        data[i] = static_cast<char>(DataAt(i));
+    }
+    uLongf size = compressBound(total);
+    std::string whole(size, '\0');
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(whole.data()), &size,
+                        reinterpret_cast<const Bytef*>(data.data()), total, 6),
+              Z_OK);
+    const std::size_t chunk = 25000;  // more than the data repeats at, far less than the data
+    const Deflated chunked = Deflate({total, 6, 4, chunk});
+    EXPECT_LT(chunked.stream.size(), size + total / chunk * 64);
+}
+
+TEST(ParallelDeflate, ATakeThatFailsStopsTheStreamWithItsReason) {
+    int takes = 0;
+    const Deflated stopped =
+        Deflate({1'000'000, 6, 4, 1000}, [&takes](std::string_view) { return ++takes < 5; });
+    EXPECT_FALSE(stopped.done);
+    EXPECT_EQ(stopped.err, "the disk is full");
+    EXPECT_EQ(takes, 5);
+}
+
+// A 1-bit PNG decoded by libpng: its palette, and each pixel's entry, one byte each.
+struct Bilevel {
+    int bit_depth = 0;
+    int colour_type = 0;
+    std::vector<png_color> palette;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> entries;
+    std::vector<std::pair<std::string, std::string>> text;
+};
+
+struct ReadState {
+    std::string_view bytes;
+    std::size_t at = 0;
+};
+
+void ReadBytes(png_structp png, png_bytep out, png_size_t length) {
+    auto* state = static_cast<ReadState*>(png_get_io_ptr(png));
+    if (state->bytes.size() - state->at < length) {
+        png_error(png, "short");
+    }
+    std::memcpy(out, state->bytes.data() + state->at, length);
+    state->at += length;
+}
+
+bool DecodeBilevel(const std::string& file, Bilevel* out) {
+    ReadState state{file};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, &state, ReadBytes);
+    png_read_info(png, info);
+    out->width = png_get_image_width(png, info);
+    out->height = png_get_image_height(png, info);
+    out->bit_depth = png_get_bit_depth(png, info);
+    out->colour_type = png_get_color_type(png, info);
+    png_colorp palette = nullptr;
+    int colours = 0;
+    png_get_PLTE(png, info, &palette, &colours);
+    out->palette.assign(palette, palette + colours);
+    png_textp text = nullptr;
+    const int entries = png_get_text(png, info, &text, nullptr);
+    for (int i = 0; i < entries; ++i) {
+        out->text.emplace_back(text[i].key, text[i].text);
+    }
+    png_set_packing(png);  // one byte a pixel
+    png_read_update_info(png, info);
+    out->entries.resize(std::size_t{out->width} * out->height);
+    for (std::uint32_t y = 0; y < out->height; ++y) {
+        png_read_row(png, out->entries.data() + std::size_t{y} * out->width, nullptr);
+    }
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+// A 1-bit PNG's rows one at a time, one byte a pixel, for pictures too large to hold
+// decoded; each call keeps libpng's jump in a frame of plain data.
+class RowReader {
+  public:
+    explicit RowReader(std::string_view file) : state_{file} {
+        png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        info_ = png_create_info_struct(png_);
+        started_ = Start();
+    }
+    ~RowReader() { png_destroy_read_struct(&png_, &info_, nullptr); }
+    RowReader(const RowReader&) = delete;
+    RowReader& operator=(const RowReader&) = delete;
+    bool Started() const { return started_; }
+    bool Next(std::uint8_t* row) {
+        if (setjmp(png_jmpbuf(png_)) != 0) {
+            return false;
+        }
+        png_read_row(png_, row, nullptr);
+        return true;
+    }
+
+  private:
+    bool Start() {
+        if (setjmp(png_jmpbuf(png_)) != 0) {
+            return false;
+        }
+        png_set_read_fn(png_, &state_, ReadBytes);
+        png_read_info(png_, info_);
+        png_set_packing(png_);
+        png_read_update_info(png_, info_);
+        return true;
+    }
+    ReadState state_;
+    png_structp png_ = nullptr;
+    png_infop info_ = nullptr;
+    bool started_ = false;
+};
+
+// The picture drawn in one band, as palette entries of black (0) and white (1).
+std::vector<std::uint8_t> OneBandEntries(const carpet::Pattern& pattern, int size, int depth) {
+    std::vector<std::uint8_t> entries;
+    EXPECT_TRUE(carpet::DrawPictureInBands(
+        pattern, size, depth, size,
+        [&entries, size](const carpet::RasterCanvas& band, std::int32_t, std::int32_t rows) {
+            const auto& indices = band.Indices();
+            for (std::size_t i = 0; i < static_cast<std::size_t>(rows) * size; ++i) {
+                entries.push_back(indices[i] == carpet::kWhiteIndex ? 1 : 0);
+            }
+            return true;
+        }));
+    return entries;
+}
+
+struct PosterFile {
+    bool written = false;
+    std::string bytes;
+    std::string err;
+    std::vector<std::uint32_t> rows_told;
+};
+
+PosterFile WritePoster(const codec::Poster& poster) {
+    PosterFile file;
+    const auto sink = [&file](std::string_view bytes, std::string*) {
+        file.bytes += bytes;
+        return true;
+    };
+    const auto told = [&file](std::uint32_t rows, std::string*) {
+        file.rows_told.push_back(rows);
+        return true;
+    };
+    file.written = codec::WritePosterPng(poster, sink, told, &file.err);
+    return file;
+}
+
+// Every carpet, at sizes whose rows end inside a byte and in the middle of a chunk, at its
+// depth and past the pixel: black and white pixel for pixel as one band draws them, the
+// same bytes on any number of threads.
+TEST(PosterPng, EveryCarpetIsItsOneBandPictureInOneBitOnAnyNumberOfThreads) {
+    const struct {
+        int size;
+        std::size_t chunk;
+    } cases[] = {{3, 0}, {41, 97}, {100, 1000}};
+    for (const auto& c : cases) {
+        for (const int depth : {carpet::AutoDepth(c.size), carpet::kMaxDepth}) {
+            for (std::uint32_t mask = 0; mask < 512; ++mask) {
+                codec::Poster poster;
+                poster.pattern = carpet::Pattern::FromMask(mask);
+                poster.size = c.size;
+                poster.depth = depth;
+                poster.chunk = c.chunk;
+                poster.jobs = 1;
+                const PosterFile one = WritePoster(poster);
+                ASSERT_TRUE(one.written) << one.err;
+                Bilevel decoded;
+                ASSERT_TRUE(DecodeBilevel(one.bytes, &decoded)) << poster.pattern.ToBits();
+                ASSERT_EQ(decoded.entries, OneBandEntries(poster.pattern, c.size, depth))
+                    << poster.pattern.ToBits() << ", size " << c.size << ", depth " << depth;
+                poster.jobs = 3;
+                ASSERT_EQ(WritePoster(poster).bytes, one.bytes)
+                    << poster.pattern.ToBits() << ", size " << c.size << ", depth " << depth;
+            }
+        }
+    }
+}
+
+// A picture with more classes of rows than all threads may keep (here 15,285 classes of
+// 2 KiB): each thread keeps the rows it painted last, and every row is still its own.
+TEST(PosterPng, APictureOfMoreRowsThanAreKeptIsStillEveryRow) {
+    codec::Poster poster;
+    poster.pattern = *carpet::Pattern::FromBits("110101011");
+    poster.size = 16384;
+    poster.depth = carpet::kMaxDepth;
+    poster.jobs = 4;
+    ASSERT_GT(carpet::PictureRows(poster.pattern, poster.size, poster.depth).Classes(), 8192);
+    const PosterFile file = WritePoster(poster);
+    ASSERT_TRUE(file.written) << file.err;
+
+    RowReader reader(file.bytes);
+    ASSERT_TRUE(reader.Started());
+    std::vector<std::uint8_t> entries(static_cast<std::size_t>(poster.size));
+    std::int32_t wrong_row = -1;
+    const auto compare = [&](const carpet::RasterCanvas& band, std::int32_t first,
+                             std::int32_t rows) {
+        for (std::int32_t y = 0; y < rows; ++y) {
+            const std::uint8_t* pixels =
+                band.Indices().data() + static_cast<std::size_t>(y) * entries.size();
+            bool same = reader.Next(entries.data());
+            for (std::size_t x = 0; same && x < entries.size(); ++x) {
+                same = entries[x] == (pixels[x] == carpet::kWhiteIndex ? 1 : 0);
+            }
+            if (!same) {
+                wrong_row = first + y;
+                return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(carpet::DrawPictureInBands(poster.pattern, poster.size, poster.depth, 512, compare))
+        << "row " << wrong_row;
+}
+
+TEST(PosterPng, IsAOneBitPaletteOfBlackAndWhiteWithItsRecipeAheadOfTheImage) {
+    codec::Poster poster;
+    poster.pattern = *carpet::Pattern::FromBits("111101111");
+    poster.size = 300;
+    poster.depth = 4;
+    poster.text = carpet::recipe::Describe(poster.pattern, 77u, "carpet-render 1.0.0");
+    poster.chunk = 2000;
+    poster.jobs = 2;
+    const PosterFile file = WritePoster(poster);
+    ASSERT_TRUE(file.written) << file.err;
+    Bilevel decoded;
+    ASSERT_TRUE(DecodeBilevel(file.bytes, &decoded));
+    EXPECT_EQ(decoded.bit_depth, 1);
+    EXPECT_EQ(decoded.colour_type, PNG_COLOR_TYPE_PALETTE);
+    ASSERT_EQ(decoded.palette.size(), 2u);
+    EXPECT_EQ(decoded.palette[0].red + decoded.palette[0].green + decoded.palette[0].blue, 0);
+    EXPECT_EQ(decoded.palette[1].red & decoded.palette[1].green & decoded.palette[1].blue, 255);
+    std::vector<std::pair<std::string, std::string>> wanted(poster.text.begin(), poster.text.end());
+    EXPECT_EQ(decoded.text, wanted);
+    EXPECT_LT(file.bytes.find("tEXt"), file.bytes.find("IDAT"));
+    // Told in order, up to every row.
+    ASSERT_FALSE(file.rows_told.empty());
+    EXPECT_TRUE(std::is_sorted(file.rows_told.begin(), file.rows_told.end()));
+    EXPECT_EQ(file.rows_told.back(), 300u);
+}
+
+TEST(PosterPng, RefusesADepthBelowOne) {
+    codec::Poster poster;
+    poster.size = 30;
+    poster.depth = 0;
+    const PosterFile file = WritePoster(poster);
+    EXPECT_FALSE(file.written);
+    EXPECT_FALSE(file.err.empty());
+    EXPECT_TRUE(file.bytes.empty());
 }
 
 }  // namespace

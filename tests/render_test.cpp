@@ -1422,7 +1422,7 @@ TEST_P(RenderPoster, PngIsThePictureOfItsSizeWithItsRecipe) {
     ASSERT_EQ(decoded.height, c.size);
     EXPECT_TRUE(decoded.pixels == PosterPixels(c.bits, c.size, c.depth));
     const std::string bytes = ReadFile(png);
-    EXPECT_EQ(bytes[24], 2) << "bit depth";
+    EXPECT_EQ(bytes[24], 1) << "bit depth: a poster shows black and white alone";
     EXPECT_EQ(bytes[25], 3) << "colour type: palette";
     const std::size_t size_entry = bytes.find(TextChunk("Carpet Size", std::to_string(c.size)));
     EXPECT_NE(size_entry, std::string::npos);
@@ -1694,7 +1694,8 @@ TEST_F(RenderTest, ALongRenderShowsProgressOnlyOnATerminal) {
         {"to a file", false, false, false},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> arguments{"--pattern=000010000", "--size=65536", "-o",
+        // On one thread, a poster that takes more than a second.
+        std::vector<std::string> arguments{"--pattern=110101011", "--size=65536", "--jobs=1", "-o",
                                            (dir_ / "poster.png").string()};
         if (c.quiet) {
             arguments.push_back("--quiet");

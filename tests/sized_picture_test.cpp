@@ -122,6 +122,56 @@ TEST(SizedPictureTest, BandsMakeEveryPatternsWholePicture) {
     }
 }
 
+// Each row's class paints that row's pixels: rows of one class are alike, for every
+// pattern at its depth, at a depth or two, and past the pixel.
+TEST(PictureRowsTest, EachRowsClassPaintsItsPixels) {
+    for (const int size : {3, 40, 100, 243}) {
+        for (const int depth : {1, 2, 3, carpet::AutoDepth(size), carpet::kMaxDepth}) {
+            for (int number = 0; number < 512; ++number) {
+                const Pattern pattern = PatternNumber(number);
+                const auto whole = Sized(pattern, size, depth);
+                const carpet::PictureRows rows(pattern, size, depth);
+                ASSERT_EQ(rows.Size(), size);
+                std::vector<std::uint8_t> painted(static_cast<std::size_t>(size) * size);
+                for (int y = 0; y < size; ++y) {
+                    rows.PaintClass(rows.ClassOf(y),
+                                    painted.data() + static_cast<std::size_t>(y) * size);
+                }
+                ASSERT_EQ(painted, whole)
+                    << pattern.ToBits() << ", size " << size << ", depth " << depth;
+            }
+        }
+    }
+}
+
+// Rows alike are told alike: a carpet's rows come in far fewer classes than rows.
+TEST(PictureRowsTest, APosterHasFewClassesOfRows) {
+    const carpet::PictureRows dense(*Pattern::FromBits("111111111"), 16384, 8);
+    EXPECT_LT(dense.Classes(), 20);
+    const carpet::PictureRows carpet(*Pattern::FromBits("111101111"), 16384, 8);
+    EXPECT_LT(carpet.Classes(), 1000);
+    // Past the pixel (depth 9 at this size, for this carpet's empty middle) a level
+    // changes no pixel, and brings no rows of its own.
+    const int past = carpet::PictureRows(*Pattern::FromBits("111101111"), 16384, 9).Classes();
+    for (const int depth : {10, 12, carpet::kMaxDepth}) {
+        EXPECT_EQ(carpet::PictureRows(*Pattern::FromBits("111101111"), 16384, depth).Classes(),
+                  past)
+            << "depth " << depth;
+    }
+}
+
+TEST(PictureRowsTest, ADepthBelowOneIsNoPicture) {
+    const Pattern pattern = *Pattern::FromBits("111111111");
+    EXPECT_TRUE(carpet::PictureRows(pattern, 30, 0).Empty());
+    int bands = 0;
+    EXPECT_FALSE(carpet::DrawPictureInBands(
+        pattern, 30, 0, 10, [&bands](const carpet::RasterCanvas&, std::int32_t, std::int32_t) {
+            ++bands;
+            return true;
+        }));
+    EXPECT_EQ(bands, 0);
+}
+
 TEST(SizedPictureTest, ABandThatTakeRefusesEndsTheDrawing) {
     int bands = 0;
     const bool whole = carpet::DrawPictureInBands(

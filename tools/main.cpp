@@ -90,6 +90,7 @@ render::Frame FrameOf(const render::Options& options,
     }
     frame.depth = depth ? *depth : frame.size ? carpet::AutoDepth(*frame.size) : carpet::kLevels;
     frame.dpi = options.dpi;
+    frame.jobs = options.jobs;
     return frame;
 }
 

@@ -8,7 +8,9 @@
 #include "carpet/recipe.hpp"
 #include "carpet/sized_picture.hpp"
 #include "carpet/svg_picture.hpp"
+#include "codec/parallel_deflate.hpp"
 #include "codec/png_codec.hpp"
+#include "codec/poster_png.hpp"
 #include "pdf_picture.hpp"
 
 namespace render {
@@ -20,8 +22,6 @@ constexpr std::size_t kBlock = 64 * 1024;
 // A poster's PNG at zlib's default level: level 9 costs several times as long on a
 // large picture for a file a few percent smaller.
 constexpr int kPosterPngLevel = 6;
-// A band of a poster's rows holds about this many pixels.
-constexpr std::int64_t kBandPixels = std::int64_t{8} << 20;
 
 class BufferedSink {
   public:
@@ -198,33 +198,24 @@ bool WriteAreaPng(const std::vector<Pass>& passes, const Frame& frame, const Byt
     return codec::EncodePalettePng(area, Recipe(passes, frame), &png, err) && sink(png, err);
 }
 
-// A picture of its own size, band by band: only the last pass shows, since every pass's
-// outermost square covers the whole picture.
+// A picture of its own size, as a 1-bit PNG on every thread it may use: only the last
+// pass shows, since every pass's outermost square covers the whole picture.
 bool WritePosterPng(const std::vector<Pass>& passes, const Frame& frame, const ByteSink& sink,
                     const Progress& progress, std::string* err) {
-    const std::int32_t size = *frame.size;
-    const auto rows_per_band =
-        static_cast<std::int32_t>(std::clamp<std::int64_t>(kBandPixels / size, 1, size));
-    codec::PalettePngWriter png(sink, kPosterPngLevel);
-    const carpet::RasterCanvas palette;  // the window's colours, in the window's order
-    if (!png.Begin(static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(size),
-                   palette.Colours(), Recipe(passes, frame), err)) {
-        return false;
-    }
-    const carpet::Pattern pattern = passes.empty() ? carpet::Pattern{} : passes.back().pattern;
-    const bool drawn = carpet::DrawPictureInBands(
-        pattern, size, frame.depth, rows_per_band,
-        [&](const carpet::RasterCanvas& band, std::int32_t first_row, std::int32_t rows) {
-            if (!png.AddRows(band, rows, err)) {
-                return false;
-            }
-            if (progress) {
-                progress(static_cast<std::uint64_t>(first_row + rows),
-                         static_cast<std::uint64_t>(size));
-            }
-            return true;
-        });
-    return drawn && png.Finish(err);
+    codec::Poster poster;
+    poster.pattern = passes.empty() ? carpet::Pattern{} : passes.back().pattern;
+    poster.size = *frame.size;
+    poster.depth = frame.depth;
+    poster.text = Recipe(passes, frame);
+    poster.level = kPosterPngLevel;
+    poster.jobs = frame.jobs > 0 ? frame.jobs : codec::AvailableCores();
+    const auto rows_written = [&](std::uint32_t rows, std::string*) {
+        if (progress) {
+            progress(rows, static_cast<std::uint64_t>(poster.size));
+        }
+        return true;
+    };
+    return codec::WritePosterPng(poster, sink, rows_written, err);
 }
 
 bool WritePdfPasses(const std::vector<Pass>& passes, const Frame& frame, const ByteSink& sink,

@@ -28,6 +28,8 @@ struct Frame {
     std::int32_t depth = carpet::kLevels;
     // A PDF page's resolution: how many of the picture's pixels make an inch.
     std::int32_t dpi = 300;
+    // Threads that draw and deflate a poster's PNG; 0 for the cores the process may use.
+    std::int32_t jobs = 0;
 };
 
 // Told how far a long write has come: done of total, in rows or squares.

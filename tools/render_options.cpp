@@ -43,6 +43,18 @@ bool ParseDpi(std::string_view text, std::int32_t* dpi) {
     return true;
 }
 
+bool ParseJobs(std::string_view text, std::int32_t* jobs) {
+    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != text.npos) {
+        return false;
+    }
+    const int value = std::stoi(std::string(text));
+    if (value < 1 || value > kMaxJobs) {
+        return false;
+    }
+    *jobs = value;
+    return true;
+}
+
 namespace {
 
 // "auto" as the windows take it, in any case.
@@ -117,6 +129,15 @@ bool IsDpi(const std::string& value, std::string* reason) {
         return true;
     }
     *reason = carpet::texts::Format(Text::kRenderBadDpi, {{"value", QuotedValue(value)}});
+    return false;
+}
+
+bool IsJobs(const std::string& value, std::string* reason) {
+    std::int32_t jobs = 0;
+    if (ParseJobs(value, &jobs)) {
+        return true;
+    }
+    *reason = carpet::texts::Format(Text::kRenderBadJobs, {{"value", QuotedValue(value)}});
     return false;
 }
 
@@ -253,16 +274,19 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
         }
     };
     const auto take_dpi = [&parsed](const std::string& text) { ParseDpi(text, &parsed.dpi); };
+    const auto take_jobs = [&parsed](const std::string& text) { ParseJobs(text, &parsed.jobs); };
     CLI::Option* size =
         app.add_option_function<std::string>("--size", take_size)->check(Check(IsPictureSize, "S"));
     CLI::Option* depth = app.add_option_function<std::string>("--depth", take_depth)
                              ->check(Check(IsDepth, "N|auto"));
     CLI::Option* dpi =
         app.add_option_function<std::string>("--dpi", take_dpi)->check(Check(IsDpi, "DPI"));
+    CLI::Option* jobs =
+        app.add_option_function<std::string>("-j,--jobs", take_jobs)->check(Check(IsJobs, "N"));
     app.add_flag("-q,--quiet", parsed.quiet);
     const std::vector<const CLI::Option*> singles = {pattern, from,  output, format,
-                                                     size,    depth, dpi};
-    for (CLI::Option* single : {pattern, from, output, format, size, depth, dpi}) {
+                                                     size,    depth, dpi,    jobs};
+    for (CLI::Option* single : {pattern, from, output, format, size, depth, dpi, jobs}) {
         single->multi_option_policy(CLI::MultiOptionPolicy::Throw);
     }
     seed->excludes(pattern)->excludes(from);

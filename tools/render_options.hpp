@@ -30,6 +30,8 @@ struct Options {
     bool depth_given = false;
     // A PDF page's pixels an inch.
     std::int32_t dpi = 300;
+    // Threads that draw and deflate a poster's PNG; 0 for the cores the process may use.
+    std::int32_t jobs = 0;
     // No progress line, even on a terminal.
     bool quiet = false;
     bool help = false;
@@ -44,6 +46,10 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
 // A PDF's resolution, 1 to 100,000 pixels an inch, in decimal; leading zeros do not count.
 inline constexpr std::int32_t kMostDpi = 100000;
 bool ParseDpi(std::string_view text, std::int32_t* dpi);
+
+// A number of jobs, 1 to kMaxJobs.
+inline constexpr std::int32_t kMaxJobs = 1024;
+bool ParseJobs(std::string_view text, std::int32_t* jobs);
 
 // What --help and --version print.
 std::string Usage();

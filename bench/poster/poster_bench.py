@@ -1,9 +1,16 @@
 #!/usr/bin/env python3
-"""Posters: carpet-render's time and peak memory at 4,096, 16,384 and 65,536 pixels, what
-depth past the pixel costs, how close it comes to zlib alone on the same rows, and two
-peers drawing the same squares at 4,096 pixels. Whole processes, medians of alternating
-runs; the peers' pictures are checked pixel for pixel first.
-Usage: poster_bench.py CARPET_RENDER ZLIB_FLOOR CAIRO_POSTER [RUNS]"""
+"""Posters: carpet-render's 1-bit PNG against its goals. Whole processes, medians of
+alternating runs, peak memory the largest of them.
+- At 16,384 and 65,536 pixels, the densest pattern and the carpet 111101111: time, memory
+  and file against libvips, Pillow and cairo writing 1-bit PNGs of the same pixels (each
+  output checked pixel for pixel first), against the parallel zlib floor (zlib on the same
+  1-bit rows in one call, divided by the cores), and against today's carpet-render when
+  --today names one; then the same on one thread (-j1).
+- Memory at 65,536 pixels at depths from auto to 64, and what depth past auto costs.
+- At 4,096 pixels, Pillow and cairo drawing the squares themselves.
+Usage: poster_bench.py CARPET_RENDER ZLIB_FLOOR PNG_ROWS CAIRO_BILEVEL CAIRO_POSTER
+                       [--today CARPET_RENDER] [--runs N]"""
+import argparse
 import os
 import statistics
 import subprocess
@@ -11,12 +18,13 @@ import sys
 import tempfile
 import time
 
-from PIL import Image
-
 HERE = os.path.dirname(os.path.abspath(__file__))
-DENSEST = "111111111"
-# The renderer's zlib level for posters (tools/picture_writers.cpp).
+PATTERNS = ("111111111", "111101111")
+SIZES = (16384, 65536)
+# The renderer's zlib level for posters (tools/picture_writers.cpp), as the peers'.
 LEVEL = "6"
+# cairo's image surfaces are at most this many pixels across.
+CAIRO_LARGEST = 32767
 
 
 def run(words):
@@ -30,66 +38,158 @@ def run(words):
     return seconds, usage.ru_maxrss
 
 
-def median_run(words, runs):
-    results = [run(words) for _ in range(runs)]
-    return statistics.median(r[0] for r in results), max(r[1] for r in results)
+def medians(commands, runs):
+    """Each command's median seconds and largest peak, its runs alternating with the others'."""
+    results = {name: [] for name in commands}
+    for _ in range(runs):
+        for name, words in commands.items():
+            results[name].append(run(words))
+    return {name: (statistics.median(r[0] for r in values), max(r[1] for r in values))
+            for name, values in results.items()}
+
+
+def cores():
+    return len(os.sched_getaffinity(0))
+
+
+def poster(render, pattern, size, out, *extra):
+    return [render, "--pattern", pattern, "--size", str(size), "-q", *extra, "-o", out]
+
+
+def goals_table(args, folder, runs):
+    rows = []
+    for size in SIZES:
+        count = runs if size < 65536 else max(1, runs // 2)
+        for pattern in PATTERNS:
+            ours = os.path.join(folder, "ours.png")
+            run(poster(args.render, pattern, size, ours))
+            raw1 = os.path.join(folder, "raw1")
+            raw8 = os.path.join(folder, "raw8")
+            subprocess.run([args.rows, "raw1", ours, raw1], check=True)
+            subprocess.run([args.rows, "raw8", ours, raw8], check=True)
+            peers = {
+                "libvips": ["/usr/bin/vips", "rawload", raw8,
+                            os.path.join(folder, "vips.png") + "[bitdepth=1]",
+                            str(size), str(size), "1"],
+                "Pillow": ["/usr/bin/python3", os.path.join(HERE, "pillow_bilevel.py"), raw1,
+                           str(size), os.path.join(folder, "pillow.png")],
+            }
+            outputs = {"libvips": "vips.png", "Pillow": "pillow.png"}
+            if size <= CAIRO_LARGEST:
+                peers["cairo"] = [args.cairo_bilevel, raw1, str(size),
+                                  os.path.join(folder, "cairo.png")]
+                outputs["cairo"] = "cairo.png"
+            for name, words in peers.items():
+                run(words)
+                theirs = os.path.join(folder, outputs[name])
+                if subprocess.run([args.rows, "same", ours, theirs]).returncode != 0:
+                    sys.exit(f"poster_bench: {name} wrote other pixels than carpet-render")
+            commands = {"carpet-render": poster(args.render, pattern, size, ours),
+                        "carpet-render -j1": poster(args.render, pattern, size, ours, "-j1")}
+            if args.today:
+                commands["today"] = poster(args.today, pattern, size,
+                                           os.path.join(folder, "today.png"))
+            timed = medians(commands, count)
+            timed.update(medians(peers, 1 if size >= 65536 else count))
+            floor = statistics.median(
+                float(subprocess.run([args.floor, ours, LEVEL], check=True, capture_output=True,
+                                     text=True).stdout.split()[0]) for _ in range(count))
+            sizes = {name: os.path.getsize(os.path.join(folder, outputs[name])) for name in peers}
+            sizes["carpet-render"] = os.path.getsize(ours)
+            rows.append((size, pattern, timed, floor, sizes))
+            print_goals(rows[-1:], args.today is not None, header=len(rows) == 1)
+            for path in (raw1, raw8):
+                os.remove(path)
+    return rows
+
+
+def print_goals(rows, today_given, header=True):
+    if header:
+        print(f"Every core ({cores()}), zlib level {LEVEL}; medians of whole processes.")
+        print(HEADER + (f" {'today/us':>8}" if today_given else ""))
+    for size, pattern, timed, floor, sizes in rows:
+        ours, peak = timed["carpet-render"]
+        parallel_floor = floor / cores()
+        smallest = min(sizes[name] for name in sizes if name != "carpet-render")
+        line = (f"{size:6} {pattern:9} {ours * 1000:8.1f} {peak / 1024:5.1f} "
+                f"{sizes['carpet-render'] / 1e6:8.3f} {timed['libvips'][0] * 1000:8.1f} "
+                f"{timed['libvips'][0] / ours:7.1f} {parallel_floor * 1000:10.1f} "
+                f"{ours / parallel_floor:8.2f} {smallest / 1e6:16.3f}")
+        if today_given:
+            line += f" {timed['today'][0] / ours:8.1f}"
+        print(line, flush=True)
+
+
+def print_details(rows, today_given):
+    print("Goals: vips/us >= 10, us/floor <= 1.2, file <= the smallest peer's, "
+          "memory <= 64 MB" + (", today/us >= 8" if today_given else ""))
+    print("Peers, ms and MB of file (cairo's PNG is the 8-bit grey it writes from a 1-bit "
+          f"surface; its surfaces stop at {CAIRO_LARGEST} pixels):")
+    for size, pattern, timed, _, sizes in rows:
+        print(f"  {size:6} {pattern}: " + ", ".join(
+            f"{name} {timed[name][0] * 1000:.0f} ms {sizes[name] / 1e6:.3f} MB"
+            for name in sizes if name != "carpet-render"))
+    print("On one thread (-j1):")
+    for size, pattern, timed, floor, _ in rows:
+        one = timed["carpet-render -j1"][0]
+        line = f"  {size:6} {pattern}: {one * 1000:8.1f} ms, {one / floor:.2f} x zlib in one call"
+        if today_given:
+            line += f", today / -j1: {timed['today'][0] / one:.2f} (goal: at least 1.8)"
+        print(line, flush=True)
+
+
+HEADER = (f"{'size':>6} {'pattern':9} {'ours ms':>8} {'MB':>5} {'file MB':>8} "
+          f"{'vips ms':>8} {'vips/us':>7} {'floor/c ms':>10} {'us/floor':>8} "
+          f"{'smallest peer MB':>16}")
+
+
+def depth_table(args, folder, runs):
+    out = os.path.join(folder, "deep.png")
+    print("Depth past auto at 65536 pixels (memory goal: at most 64 MB at every depth):")
+    for pattern in PATTERNS:
+        commands = {depth: poster(args.render, pattern, 65536, out, "--depth", depth)
+                    for depth in ("auto", "10", "11", "12", "16", "32", "64")}
+        timed = medians(commands, max(1, runs // 2))
+        base = timed["auto"][0]
+        print(f"  {pattern}: " + ", ".join(
+            f"{depth} {seconds / base:.2f}x {peak / 1024:.0f} MB"
+            for depth, (seconds, peak) in timed.items()), flush=True)
+
+
+def drawing_peers(args, folder, runs):
+    from PIL import Image  # Debian's python3-pil
+
+    out = os.path.join(folder, "poster.png")
+    commands = {
+        "carpet-render": poster(args.render, "111111111", 4096, out),
+        "Python + Pillow": [sys.executable, os.path.join(HERE, "pillow_poster.py"), "4096", "7",
+                            os.path.join(folder, "pillow.png")],
+        "C + cairo": [args.cairo_poster, "4096", "7", os.path.join(folder, "cairo.png")],
+    }
+    for words in commands.values():
+        run(words)
+    reference = Image.open(out).convert("RGB").tobytes()
+    for name, words in commands.items():
+        if Image.open(words[-1]).convert("RGB").tobytes() != reference:
+            sys.exit(f"poster_bench: {name} draws other pixels than carpet-render")
+    timed = medians(commands, runs)
+    print("At 4096 pixels, the peers drawing the squares themselves:")
+    for name, (seconds, _) in timed.items():
+        print(f"  {name:16} {seconds * 1000:9.1f} ms")
 
 
 def main():
-    render, floor, cairo_peer = sys.argv[1:4]
-    runs = int(sys.argv[4]) if len(sys.argv) > 4 else 5
-    with tempfile.TemporaryDirectory() as folder:
-        out = os.path.join(folder, "poster.png")
-
-        def poster(size, *extra):
-            return [render, "--pattern", DENSEST, "--size", str(size), "-q", *extra, "-o", out]
-
-        print("carpet-render, densest pattern, depth auto:")
-        times = {}
-        for size, count in ((4096, runs), (16384, runs), (65536, 1)):
-            seconds, peak = median_run(poster(size), count)
-            times[size] = seconds
-            print(f"  {size:6} pixels: {seconds * 1000:9.1f} ms, peak {peak / 1024:5.1f} MB "
-                  f"(goal: at most 64 MB)")
-        print(f"t(16384) / t(4096): {times[16384] / times[4096]:.2f} "
-              f"(goal: at most {1.2 * 16:.1f}, 16 times the pixels)")
-
-        deep = [median_run(poster(16384, "--depth", str(depth)), runs)[0] for depth in (12, 64)]
-        print(f"t(depth 64) / t(depth 12) at 16384: {deep[1] / deep[0]:.3f} (goal: at most 1.1)")
-
-        run(poster(16384))
-        floors = []
-        for _ in range(runs):
-            text = subprocess.run([floor, out, LEVEL], check=True, capture_output=True,
-                                  text=True).stdout
-            floors.append(float(text.split()[0]))
-        zlib = statistics.median(floors)
-        print(f"zlib alone on the same rows at level {LEVEL}: {zlib * 1000:.1f} ms; "
-              f"carpet-render / zlib: {times[16384] / zlib:.2f} (goal: at most 1.5)")
-
-        peers = {
-            "carpet-render": poster(4096),
-            "Python + Pillow": [sys.executable, os.path.join(HERE, "pillow_poster.py"), "4096",
-                                "7", os.path.join(folder, "pillow.png")],
-            "C + cairo": [cairo_peer, "4096", "7", os.path.join(folder, "cairo.png")],
-        }
-        for command in peers.values():
-            run(command)
-        reference = Image.open(out).convert("RGB").tobytes()
-        for name, command in peers.items():
-            if Image.open(command[-1]).convert("RGB").tobytes() != reference:
-                sys.exit(f"poster_bench: {name} draws other pixels than carpet-render")
-        medians = {name: [] for name in peers}
-        for _ in range(runs):
-            for name, command in peers.items():
-                medians[name].append(run(command)[0])
-        ours = statistics.median(medians["carpet-render"])
-        for name, values in medians.items():
-            print(f"  4096 pixels, {name:16} {statistics.median(values) * 1000:9.1f} ms")
-        print(f"Pillow / carpet-render: {statistics.median(medians['Python + Pillow']) / ours:.1f} "
-              f"(goal: at least 10)")
-        print(f"cairo / carpet-render:  {statistics.median(medians['C + cairo']) / ours:.1f} "
-              f"(goal: at least 5)")
+    parser = argparse.ArgumentParser()
+    for name in ("render", "floor", "rows", "cairo_bilevel", "cairo_poster"):
+        parser.add_argument(name)
+    parser.add_argument("--today", help="another carpet-render to compare with")
+    parser.add_argument("--runs", type=int, default=5)
+    args = parser.parse_args()
+    with tempfile.TemporaryDirectory(dir=os.path.dirname(os.path.abspath(args.rows))) as folder:
+        rows = goals_table(args, folder, args.runs)
+        print_details(rows, args.today is not None)
+        depth_table(args, folder, args.runs)
+        drawing_peers(args, folder, args.runs)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 #include "carpet/palette_image.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -76,6 +77,18 @@ void PackPaletteRow(const RasterCanvas& area, int y, std::uint8_t* out) {
         std::uint8_t tail[4] = {};
         std::memcpy(tail, indices + whole, width - whole);
         out[whole / 4] = PackFour(tail);
+    }
+}
+
+void PackBilevelRow(const std::uint8_t* indices, std::size_t width, std::uint8_t* out) {
+    // A row class is packed once however many rows show it, so plain code does.
+    for (std::size_t x = 0; x < width; x += 8) {
+        unsigned byte = 0;
+        const std::size_t end = std::min(width, x + 8);
+        for (std::size_t i = x; i < end; ++i) {
+            byte |= (indices[i] == kWhiteIndex ? 0x80u : 0u) >> (i - x);
+        }
+        out[x / 8] = static_cast<std::uint8_t>(byte);
     }
 }
 

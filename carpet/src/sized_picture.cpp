@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -58,10 +58,11 @@ bool Walk(const Pattern& pattern, std::int32_t levels, double X1, double Y1, dou
 // The corners of every square of a picture of size S, level by level: the squares of a
 // column share their left and right, those of a row their top and bottom, and a picture's
 // columns and rows are alike, so one table serves both, each corner worked out once. A
-// level is worked out only while some square of the level above is wide enough to divide.
+// level is worked out only while some square of the level above is wide enough to divide,
+// and kept only while it changes a pixel: past that, more depth draws the same picture.
 class Corners {
   public:
-    Corners(std::int32_t size, std::int32_t depth) {
+    Corners(const Pattern& pattern, std::int32_t size, std::int32_t depth) {
         exact_.push_back({0.0, static_cast<double>(size)});
         rounded_.push_back({0, size});
         while (static_cast<std::int32_t>(exact_.size()) < depth && Divides(exact_.size() - 1)) {
@@ -76,6 +77,9 @@ class Corners {
             std::vector<std::int32_t> rounded(level.size());
             for (std::size_t i = 0; i < level.size(); ++i) {
                 rounded[i] = RoundCoordinate(level[i]);
+            }
+            if (!ChangesAPixel(pattern, rounded_.back(), rounded)) {
+                break;
             }
             exact_.push_back(std::move(level));
             rounded_.push_back(std::move(rounded));
@@ -96,14 +100,69 @@ class Corners {
         return false;
     }
 
+    // Whether the squares of the level below paint any pixel otherwise than their parents
+    // did. A parent paints its outline black and its inside white; an on cell paints
+    // nothing new when it is empty or one pixel across on the parent's outline (all its
+    // pixels outline, black on black), and then it is not divided either. Cells are
+    // judged by the kinds of thirds the parents' columns and rows have (columns and rows
+    // share the table), which is every square of the level and more.
+    static bool ChangesAPixel(const Pattern& pattern, const std::vector<std::int32_t>& above,
+                              const std::vector<std::int32_t>& below) {
+        bool kinds[8] = {};  // by which of the three thirds change nothing, a bit each
+        for (std::size_t i = 0; i + 1 < above.size(); ++i) {
+            if (above[i + 1] - above[i] <= 2) {
+                continue;  // not divided
+            }
+            unsigned unchanged = 0;
+            for (std::size_t third = 0; third < 3; ++third) {
+                const std::int32_t from = below[3 * i + third];
+                const std::int32_t across = below[3 * i + third + 1] - from;
+                if (across == 0 ||
+                    (across == 1 && (from == above[i] || from == above[i + 1] - 1))) {
+                    unchanged |= 1u << third;
+                }
+            }
+            kinds[unchanged] = true;
+        }
+        for (unsigned columns = 0; columns < 8; ++columns) {
+            for (unsigned rows = 0; rows < 8; ++rows) {
+                if (!kinds[columns] || !kinds[rows]) {
+                    continue;
+                }
+                for (int row = 0; row < Pattern::kSide; ++row) {
+                    for (int column = 0; column < Pattern::kSide; ++column) {
+                        if (pattern(row + 1, column + 1) && ((columns >> column) & 1u) == 0 &&
+                            ((rows >> row) & 1u) == 0) {
+                            return true;
+                        }
+                    }
+                }
+            }
+        }
+        return false;
+    }
+
     std::vector<std::vector<double>> exact_;
     std::vector<std::vector<std::int32_t>> rounded_;
 };
 
-// Paints a band of a picture's rows as its squares would, each pixel about once: a
-// square that is divided paints only its outline and the cells it leaves off, since the
-// squares of its on cells cover their cells whole, outline and inside, after it. The
-// squares that are not divided are drawn as the raster canvas draws any square.
+// What a level does with a square, decided by its rows alone (its columns are the same for
+// every row): a square is drawn whole at the last level, when the levels run out or when
+// it is too low to divide, and its cells are the last ones one level above that. A square
+// too narrow to divide is drawn whole as well, alike in every row.
+bool DrawnWhole(const Corners& corners, std::int32_t levels, std::size_t level, std::int32_t top,
+                std::int32_t bottom) {
+    return levels == 1 || bottom - top <= 2 || level + 1 == corners.Levels();
+}
+bool CellsAreLast(const Corners& corners, std::int32_t levels, std::size_t level) {
+    return levels == 2 || level + 2 == corners.Levels();
+}
+
+// Paints one row of a picture, onto a band one row high, as its squares would, each pixel
+// about once: a square that is divided paints only its outline and the cells it leaves
+// off, since the squares of its on cells cover their cells whole, outline and inside,
+// after it. The squares that are not divided are drawn as the raster canvas draws any
+// square.
 class BandPainter {
   public:
     BandPainter(const Pattern& pattern, const Corners& corners, RasterCanvas& band)
@@ -113,16 +172,8 @@ class BandPainter {
           pixels_(band.MutableIndices()),
           width_(band.Width()) {}
 
-    // The picture's rows first_row to end_row - 1, onto the band.
-    void Paint(std::int32_t depth, std::int32_t first_row, std::int32_t end_row) {
-        offset_ = first_ = first_row;
-        end_ = end_row;
-        Square(depth, 0, 0, 0);
-    }
-    // The picture's row alone, onto the band whose first row is band_first. A square
-    // drawn whole may paint the band's other rows too, with their own pixels.
-    void PaintRow(std::int32_t depth, std::int32_t band_first, std::int32_t row) {
-        offset_ = band_first;
+    void PaintRow(std::int32_t depth, std::int32_t row) {
+        offset_ = row;
         first_ = row;
         end_ = row + 1;
         Square(depth, 0, 0, 0);
@@ -138,12 +189,11 @@ class BandPainter {
         if (bottom <= first_ || top >= end_) {
             return;
         }
-        if (levels == 1 || right - left <= 2 || bottom - top <= 2 ||
-            level + 1 == corners_.Levels()) {
+        if (right - left <= 2 || DrawnWhole(corners_, levels, level, top, bottom)) {
             band_.Rectangle(left, top - offset_, right, bottom - offset_);
             return;
         }
-        if (levels == 2 || level + 2 == corners_.Levels()) {
+        if (CellsAreLast(corners_, levels, level)) {
             LastCells(level + 1, x, y, left, top, right, bottom);
             return;
         }
@@ -167,7 +217,7 @@ class BandPainter {
 
     // A square whose cells are not divided, row by row: most of a picture's squares are
     // these cells. Every row of one row of cells is one of two: its first and last rows
-    // (the cells' outlines) or any other, so each is made once and copied.
+    // (the cells' outlines) or any other.
     void LastCells(std::size_t level, std::size_t x, std::size_t y, std::int32_t left,
                    std::int32_t top, std::int32_t right, std::int32_t bottom) {
         std::int32_t columns[4];
@@ -177,27 +227,6 @@ class BandPainter {
             rows[i] = corners_.At(level, 3 * y + i);
         }
         const auto width = static_cast<std::size_t>(right - left);
-        // The two rows of each row of cells depend only on the square's column: made once
-        // for each column, and kept for every square below it.
-        const bool copies = width <= kMostCopied;
-        std::uint8_t* made = nullptr;
-        if (copies) {
-            if (rows_made_.size() <= x) {
-                rows_made_.resize(x + 1, false);
-                made_.resize((x + 1) * kMadeRows * kMostCopied);
-            }
-            made = made_.data() + x * kMadeRows * kMostCopied;
-            if (!rows_made_[x]) {
-                for (int cells = 0; cells < 3; ++cells) {
-                    for (int edge = 0; edge < 2; ++edge) {
-                        MakeCellRow(
-                            cells, columns, edge == 1,
-                            made + static_cast<std::size_t>(2 * cells + edge) * kMostCopied);
-                    }
-                }
-                rows_made_[x] = true;
-            }
-        }
         const std::int32_t from = std::max(top, first_);
         const std::int32_t to = std::min(bottom, end_);
         int row = 0;
@@ -211,14 +240,7 @@ class BandPainter {
                 ++row;
             }
             // A cell's first and last rows are outline.
-            const bool edge = at == rows[row] || at == rows[row + 1] - 1;
-            if (copies) {
-                Copy(pixels,
-                     made + static_cast<std::size_t>(2 * row + (edge ? 1 : 0)) * kMostCopied,
-                     width);
-            } else {
-                MakeCellRow(row, columns, edge, pixels);
-            }
+            MakeCellRow(row, columns, at == rows[row] || at == rows[row + 1] - 1, pixels);
         }
     }
 
@@ -243,25 +265,6 @@ class BandPainter {
         }
         pixels[0] = kBlackIndex;
         pixels[columns[3] - 1] = kBlackIndex;
-    }
-
-    // width bytes, at most 64, as two overlapping copies of a fixed size, which compilers
-    // turn into a few moves where a call to memcpy would cost more than the bytes.
-    static void Copy(std::uint8_t* to, const std::uint8_t* from, std::size_t width) {
-        if (width >= 32) {
-            std::memcpy(to, from, 32);
-            std::memcpy(to + width - 32, from + width - 32, 32);
-        } else if (width >= 16) {
-            std::memcpy(to, from, 16);
-            std::memcpy(to + width - 16, from + width - 16, 16);
-        } else if (width >= 8) {
-            std::memcpy(to, from, 8);
-            std::memcpy(to + width - 8, from + width - 8, 8);
-        } else {
-            for (std::size_t i = 0; i < width; ++i) {
-                to[i] = from[i];
-            }
-        }
     }
 
     // width pixels of one colour; the cells' runs are mostly a few pixels, below what a
@@ -309,14 +312,9 @@ class BandPainter {
         return pixels_ + static_cast<std::size_t>(y - offset_) * static_cast<std::size_t>(width_);
     }
 
-    static constexpr std::size_t kMostCopied = 64;
-    static constexpr std::size_t kMadeRows = 6;
-
     const Pattern& pattern_;
     const Corners& corners_;
     RasterCanvas& band_;
-    std::vector<std::uint8_t> made_;
-    std::vector<bool> rows_made_;
     std::uint8_t* pixels_;
     std::int32_t width_;
     std::int32_t offset_ = 0;  // the picture's row that is the band's first
@@ -324,10 +322,28 @@ class BandPainter {
     std::int32_t end_ = 0;
 };
 
-// What decides a row's pixels, as the band painter meets it, level by level: which cells
-// of the row of cells it crosses are on, and whether it is an outline's row, until a level paints
-// it without dividing further. The squares' columns are the same for every row, so rows of one
-// class are the same pixels.
+// What decides a row's pixels, as the band painter meets it, level by level down the
+// squares that cross it, each level one step of the class's key. The squares' columns are
+// the same for every row, so rows of one key show the same pixels.
+// - A square drawn whole paints the row as an outline's row or as any other.
+// - A square divided paints its outline, then its cells: the row crosses one row of them,
+//   told by which of its cells are on (two rows of the same on and off cells paint alike),
+//   and is that row's outline or not. The painter goes on down the cell that holds the
+//   row, unless the row is the square's outline, which its cells only paint black again,
+//   or the cells are the last.
+struct RowStep {
+    bool drawn_whole = false;
+    bool outline = false;
+    bool cell_outline = false;
+    std::uint8_t cells = 0;  // the on cells of the row of cells, three bits
+
+    // One byte, its bits the fields, so that no two steps share a code.
+    char Code() const {
+        return static_cast<char>((drawn_whole ? 0x40 : 0) | (outline ? 0x20 : 0) |
+                                 (cell_outline ? 0x10 : 0) | cells);
+    }
+};
+
 void RowClass(const Pattern& pattern, const Corners& corners, std::int32_t depth, std::int32_t y,
               std::string* key) {
     key->clear();
@@ -336,29 +352,25 @@ void RowClass(const Pattern& pattern, const Corners& corners, std::int32_t depth
     for (std::size_t level = 0;; ++level, --levels) {
         const std::int32_t top = corners.At(level, index);
         const std::int32_t bottom = corners.At(level, index + 1);
-        const bool outline = y == top || y == bottom - 1;
-        if (levels == 1 || bottom - top <= 2 || level + 1 == corners.Levels()) {
-            key->push_back(outline ? 'O' : 'o');
+        RowStep step;
+        step.outline = y == top || y == bottom - 1;
+        if (DrawnWhole(corners, levels, level, top, bottom)) {
+            step.drawn_whole = true;
+            key->push_back(step.Code());
             return;
         }
-        // Below: the cells' row, for the squares of this level that are not divided, and
-        // for those whose cells are divided no further.
         std::size_t row = 0;
         while (row < 2 && y >= corners.At(level + 1, 3 * index + row + 1)) {
             ++row;
         }
-        const std::int32_t cell_top = corners.At(level + 1, 3 * index + row);
-        const std::int32_t cell_bottom = corners.At(level + 1, 3 * index + row + 1);
-        const bool cell_outline = y == cell_top || y == cell_bottom - 1;
-        // The cells' row is told by which of its cells are on: two rows of the same on
-        // and off cells paint alike.
-        int cells = 0;
+        step.cell_outline = y == corners.At(level + 1, 3 * index + row) ||
+                            y == corners.At(level + 1, 3 * index + row + 1) - 1;
         for (int column = 0; column < Pattern::kSide; ++column) {
-            cells = 2 * cells + (pattern(static_cast<int>(row) + 1, column + 1) ? 1 : 0);
+            step.cells = static_cast<std::uint8_t>(
+                2 * step.cells + (pattern(static_cast<int>(row) + 1, column + 1) ? 1 : 0));
         }
-        key->push_back(
-            static_cast<char>('A' + 16 * (outline ? 1 : 0) + 8 * (cell_outline ? 1 : 0) + cells));
-        if (outline || levels == 2 || level + 2 == corners.Levels()) {
+        key->push_back(step.Code());
+        if (step.outline || CellsAreLast(corners, levels, level)) {
             return;
         }
         index = 3 * index + row;
@@ -392,6 +404,41 @@ void DrawSizedPicture(Canvas& canvas, const Pattern& pattern, std::int32_t size,
     DrawCarpetRows(canvas, pattern, depth, 0.0, 0.0, size, size, 0, size);
 }
 
+struct PictureRows::Squares {
+    Squares(const Pattern& pattern, std::int32_t size, std::int32_t depth)
+        : corners(pattern, size, depth) {}
+    Corners corners;
+};
+
+PictureRows::PictureRows(const Pattern& pattern, std::int32_t size, std::int32_t depth)
+    : pattern_(pattern), depth_(depth) {
+    if (depth < kMinDepth || size <= 0) {
+        return;
+    }
+    squares_ = std::make_unique<const Squares>(pattern, size, depth);
+    class_of_.resize(static_cast<std::size_t>(size));
+    std::unordered_map<std::string, std::int32_t> classes;
+    std::string key;
+    for (std::int32_t y = 0; y < size; ++y) {
+        RowClass(pattern_, squares_->corners, depth_, y, &key);
+        const auto [at, added] = classes.try_emplace(key, Classes());
+        if (added) {
+            first_row_.push_back(y);
+        }
+        class_of_[static_cast<std::size_t>(y)] = at->second;
+    }
+}
+
+PictureRows::~PictureRows() = default;
+
+void PictureRows::PaintClass(std::int32_t row_class, std::uint8_t* row) const {
+    RasterCanvas band(kButtonFace, Size(), 1);
+    BandPainter painter(pattern_, squares_->corners, band);
+    const std::int32_t y = first_row_[static_cast<std::size_t>(row_class)];
+    painter.PaintRow(depth_, y);
+    std::memcpy(row, band.Indices().data(), static_cast<std::size_t>(Size()));
+}
+
 bool DrawPictureInBands(const Pattern& pattern, std::int32_t size, std::int32_t depth,
                         std::int32_t rows_per_band, const TakeBand& take) {
     return DrawPictureRowsInBands(pattern, size, depth, rows_per_band, 0, size, take);
@@ -402,34 +449,29 @@ bool DrawPictureRowsInBands(const Pattern& pattern, std::int32_t size, std::int3
                             std::int32_t end_row, const TakeBand& take) {
     first_row = std::clamp(first_row, 0, size);
     end_row = std::clamp(end_row, first_row, size);
+    const PictureRows rows_by_class(pattern, size, depth);
+    if (rows_by_class.Empty()) {
+        return false;
+    }
     // The outermost square covers every pixel of the picture, so a band needs no clearing
     // between uses.
     RasterCanvas band(kButtonFace, size, std::max(1, std::min(rows_per_band, size)));
-    const Corners corners(size, depth);
-    BandPainter painter(pattern, corners, band);
-    // Most rows are another row's pixels again: each class of rows is painted once a
-    // band, and copied to the rest of it.
-    std::map<std::string, std::int32_t> painted;                // a class's row in the band
-    std::vector<std::pair<std::int32_t, std::int32_t>> copies;  // to, from
-    std::string key;
+    // Each class of rows is painted once a band, and copied to the rest of it.
+    std::vector<std::int32_t> painted(static_cast<std::size_t>(rows_by_class.Classes()));
+    std::uint8_t* pixels = band.MutableIndices();
     const auto width = static_cast<std::size_t>(size);
     for (std::int32_t first = first_row; first < end_row; first += band.Height()) {
         const std::int32_t rows = std::min(band.Height(), end_row - first);
-        painted.clear();
-        copies.clear();
+        std::fill(painted.begin(), painted.end(), -1);
         for (std::int32_t y = first; y < first + rows; ++y) {
-            RowClass(pattern, corners, depth, y, &key);
-            const auto [at, added] = painted.try_emplace(key, y - first);
-            if (added) {
-                painter.PaintRow(depth, first, y);
+            std::int32_t& at = painted[static_cast<std::size_t>(rows_by_class.ClassOf(y))];
+            std::uint8_t* row = pixels + static_cast<std::size_t>(y - first) * width;
+            if (at < 0) {
+                rows_by_class.PaintClass(rows_by_class.ClassOf(y), row);
+                at = y - first;
             } else {
-                copies.emplace_back(y - first, at->second);
+                std::memcpy(row, pixels + static_cast<std::size_t>(at) * width, width);
             }
-        }
-        std::uint8_t* pixels = band.MutableIndices();
-        for (const auto& [to, from] : copies) {
-            std::memcpy(pixels + static_cast<std::size_t>(to) * width,
-                        pixels + static_cast<std::size_t>(from) * width, width);
         }
         if (!take(band, first, rows)) {
             return false;

@@ -147,7 +147,7 @@ constexpr Entry kTable[] = {
     // At most 79 columns a line, for an 80-column terminal.
     {kRenderHelp, "render.help",
      "Usage: carpet-render [--seed T[,T...] | --pattern BITS|LINK | --from FILE]\n"
-     "                     [--size S] [--depth N|auto] [--dpi DPI]\n"
+     "                     [--size S] [--depth N|auto] [--dpi DPI] [-j N]\n"
      "                     [-o FILE] [--format FORMAT] [-q]\n"
      "Draws carpets without a window, as presses of the button do, and writes them.\n"
      "\n"
@@ -172,6 +172,9 @@ constexpr Entry kTable[] = {
      "                      4096, 8 at 16384, 9 at 65536); the default is auto\n"
      "                      with --size, else 5\n"
      "  --dpi DPI           a PDF page's pixels an inch (1 to 100000; 300)\n"
+     "  -j, --jobs N        threads that draw and compress a PNG poster (1 to 1024;\n"
+     "                      the cores this process may use); the file is the same\n"
+     "                      for every N\n"
      "  -o, --output FILE   where to write; '-' is standard output, the default\n"
      "  --format FORMAT     png: the picture, pixel for pixel, as the window draws\n"
      "                      svg: the same squares as an SVG picture\n"
@@ -209,6 +212,8 @@ constexpr Entry kTable[] = {
      "bad depth {value}: expected a number of levels from 1 to 64, or auto"},
     {kRenderBadDpi, "render.bad-dpi",
      "bad resolution {value}: expected pixels an inch from 1 to 100000"},
+    {kRenderBadJobs, "render.bad-jobs",
+     "bad number of jobs {value}: expected a number of threads from 1 to 1024"},
     {kRenderEmptyFileName, "render.empty-file-name", "the file name is empty"},
     {kRenderUnknownFormat, "render.unknown-format",
      "unknown format {value}: expected png, svg, pdf, rects or pattern"},

@@ -26,4 +26,8 @@ PaletteImage ToPaletteImage(const RasterCanvas& area);
 // a time.
 void PackPaletteRow(const RasterCanvas& area, int y, std::uint8_t* out);
 
+// width pixels of black and white (kBlackIndex, kWhiteIndex) as a 1-bit image's row: white
+// is 1, eight pixels a byte, the leftmost in the high bit, the last byte padded with 0.
+void PackBilevelRow(const std::uint8_t* indices, std::size_t width, std::uint8_t* out);
+
 }  // namespace carpet

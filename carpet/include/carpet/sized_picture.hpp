@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "carpet/canvas.hpp"
 #include "carpet/pattern.hpp"
@@ -30,13 +32,17 @@ std::int32_t AutoDepth(std::int32_t size);
 void DrawCarpetRows(Canvas& canvas, const Pattern& pattern, std::int32_t levels, double X1,
                     double Y1, double X2, double Y2, std::int64_t first_row, std::int64_t end_row);
 
+// Precondition of every function below that takes a picture's depth: at least kMinDepth.
+// Below it DrawSizedPicture draws nothing, and DrawPictureInBands and PictureRows refuse.
+
 // The picture of size S: every square of DrawCarpetRows on (0, 0)-(S, S).
 void DrawSizedPicture(Canvas& canvas, const Pattern& pattern, std::int32_t size,
                       std::int32_t depth);
 
 // Draws the picture of size S a band of rows at a time into one raster rows_per_band rows
 // high, reused, and hands each band to take with the picture's row its first row shows and
-// how many of its rows belong to the picture. Stops, returning false, when take does.
+// how many of its rows belong to the picture. Stops, returning false, when take does or
+// when depth is below kMinDepth.
 using TakeBand =
     std::function<bool(const RasterCanvas& band, std::int32_t first_row, std::int32_t rows)>;
 bool DrawPictureInBands(const Pattern& pattern, std::int32_t size, std::int32_t depth,
@@ -46,6 +52,38 @@ bool DrawPictureInBands(const Pattern& pattern, std::int32_t size, std::int32_t 
 bool DrawPictureRowsInBands(const Pattern& pattern, std::int32_t size, std::int32_t depth,
                             std::int32_t rows_per_band, std::int32_t first_row,
                             std::int32_t end_row, const TakeBand& take);
+
+// The picture's rows sorted into classes of rows with the same pixels, so that each class
+// is painted once however many rows show it. Most carpets have few: the rows of a square
+// that is not divided differ only at its outline, and cells alike show alike rows; and a
+// level that would change no pixel is left out, so depth past the pixel adds none.
+// Made in a pass over the rows that paints nothing; after that it is only read, so
+// threads may paint classes at once.
+class PictureRows {
+  public:
+    // An empty picture when depth is below kMinDepth.
+    PictureRows(const Pattern& pattern, std::int32_t size, std::int32_t depth);
+    ~PictureRows();
+    PictureRows(const PictureRows&) = delete;
+    PictureRows& operator=(const PictureRows&) = delete;
+
+    bool Empty() const { return class_of_.empty(); }
+    std::int32_t Size() const { return static_cast<std::int32_t>(class_of_.size()); }
+    std::int32_t Classes() const { return static_cast<std::int32_t>(first_row_.size()); }
+    std::int32_t ClassOf(std::int32_t row) const {
+        return class_of_[static_cast<std::size_t>(row)];
+    }
+    // The class's pixels, Size() ColourIndex values (black or white), into row.
+    void PaintClass(std::int32_t row_class, std::uint8_t* row) const;
+
+  private:
+    struct Squares;
+    Pattern pattern_;
+    std::int32_t depth_;
+    std::unique_ptr<const Squares> squares_;
+    std::vector<std::int32_t> class_of_;   // each row's class
+    std::vector<std::int32_t> first_row_;  // each class's first row
+};
 
 // How many squares DrawCarpetRows draws on all rows, counted up to limit and no further
 // (so that a caller asking "more than limit?" pays for limit squares at most).

@@ -129,6 +129,7 @@ enum class Text {
     kRenderBadSize,
     kRenderBadDepth,
     kRenderBadDpi,
+    kRenderBadJobs,
     kRenderEmptyFileName,
     kRenderUnknownFormat,
     kRenderNoTicks,

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "carpet/pattern.hpp"
+#include "carpet/recipe.hpp"
+#include "codec/parallel_deflate.hpp"
+#include "codec/png_codec.hpp"
+
+// A poster's PNG: the picture of a size of its own, which shows only black and white, as
+// a 1-bit palette image (black, white), its rows drawn and deflated on several threads.
+// Rows alike are painted once; the file's bytes are the same for any number of threads.
+namespace codec {
+
+struct Poster {
+    carpet::Pattern pattern;
+    std::int32_t size = 0;
+    std::int32_t depth = 1;  // at least carpet::kMinDepth
+    carpet::recipe::Entries text;
+    int level = 6;  // zlib's
+    int jobs = 1;   // threads that draw and deflate; AvailableCores() uses them all
+    // The image data's independent chunks (parallel_deflate.hpp): the file depends on
+    // their size, not on the threads; 0 for ChunkSize of the data.
+    std::size_t chunk = 0;
+};
+
+// Told, on the caller's thread, how many rows are in the file so far; false stops the
+// write, which then fails with whatever reason it left.
+using RowsWritten = std::function<bool(std::uint32_t rows, std::string* err)>;
+
+bool WritePosterPng(const Poster& poster, const ByteSink& sink, const RowsWritten& progress,
+                    std::string* err);
+
+}  // namespace codec
