@@ -583,9 +583,10 @@ class GermanTest(PageCase):
                                  "Als SVG speichern", "Bild exportieren\u2026 Strg+E", "Drucken\u2026 Strg+P",
                                  "Bild \u00f6ffnen\u2026 Strg+O",
                                  "Vorheriger Teppich Strg+Z", "N\u00e4chster Teppich Strg+Y",
-                                 "Link kopieren", "\u00dcber Carpet F1"])
+                                 "Link kopieren", "Teilen\u2026", "\u00dcber Carpet F1"])
         underlined = [item.find_element(By.TAG_NAME, "u").text for item in menu.find_elements(By.TAG_NAME, "button")]
-        self.assertEqual(underlined, ["k", "s", "G", "x", "D", "f", "V", "N", "L", "b"])
+        self.assertEqual(underlined, ["k", "s", "G", "x", "D", "f", "V", "N", "L", "T", "b"])
+        self.assertEqual(self.driver.find_element(By.ID, "MenuButton").accessible_name, "Men\u00fc")
         # A German letter chooses the German item: "b" for "Über Carpet".
         self.keys("b")
         about = self.driver.find_element(By.ID, "AboutBox")
@@ -1750,6 +1751,127 @@ class ScreensTest(PageCase):
             self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
         wait_for(self.pattern, "a press by the tap")
         self.assert_shows_its_pattern("after a tap")
+
+
+class MenuButtonTest(PageCase):
+    """The menu's own button, for touch screens where no right click opens the menu: the
+    same items by a tap on a phone, by Tab and Enter, named for assistive technology,
+    clear of the carpet, and nothing that axe-core finds."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.axe = read_axe()
+        super().setUpClass()
+
+    violations = AccessibilityTest.violations
+
+    def tearDown(self):
+        self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+
+    def phone(self):
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 375, "height": 667, "deviceScaleFactor": 2, "mobile": True})
+        self.load("file://" + os.path.join(SITE, "index.html"))
+
+    def bounds(self, element_id):
+        return self.script("return document.getElementById(arguments[0]).getBoundingClientRect().toJSON()", element_id)
+
+    def tap(self, x, y):
+        for kind, points in (("touchStart", [{"x": x, "y": y}]), ("touchEnd", [])):
+            self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+
+    def tap_middle(self, element_id):
+        box = self.bounds(element_id)
+        self.tap(box["left"] + box["width"] / 2, box["top"] + box["height"] / 2)
+
+    def assert_wholly_in_view(self, element_id):
+        box = self.bounds(element_id)
+        width, height = self.script("return [document.documentElement.clientWidth, document.documentElement.clientHeight]")
+        self.assertGreaterEqual(min(box["left"], box["top"]), 0, box)
+        self.assertLessEqual(box["right"], width, box)
+        self.assertLessEqual(box["bottom"], height, box)
+
+    def test_a_tap_on_a_phone_opens_the_same_menu_and_axe_finds_nothing(self):
+        self.phone()
+        menu = self.driver.find_element(By.ID, "PictureMenu")
+        self.tap_middle("Button1")
+        bits = wait_for(self.pattern, "a press by the tap")
+        self.tap_middle("MenuButton")
+        wait_for(menu.is_displayed, "the menu by a tap")
+        self.assertEqual(menu_items(self.driver), MENU_ITEMS)
+        self.assertTrue(self.enabled("ShareItem") and self.enabled("CopyItem"))
+        self.assert_wholly_in_view("PictureMenu")
+        self.assertEqual(self.driver.find_element(By.ID, "MenuButton").get_attribute("aria-expanded"), "true")
+        with self.subTest("axe, the menu open on a phone"):
+            found = self.violations()
+            self.assertGreater(found["rules"], 20, "axe ran too few rules")
+            self.assertEqual(found["violations"], [])
+        # A second tap closes it, and an item tapped does its work.
+        self.tap_middle("MenuButton")
+        wait_for(lambda: not menu.is_displayed(), "the menu to close")
+        self.assertEqual(self.driver.find_element(By.ID, "MenuButton").get_attribute("aria-expanded"), "false")
+        self.assertEqual(self.pattern(), bits, "the tap on the menu button pressed Button1")
+        self.tap_middle("MenuButton")
+        wait_for(menu.is_displayed, "the menu by a tap")
+        self.tap_middle("AboutItem")
+        wait_for(self.driver.find_element(By.ID, "AboutBox").is_displayed, "About by a tap")
+        with self.subTest("axe, the window on a phone"):
+            self.keys(Keys.ESCAPE)
+            self.assertEqual(self.script("return window.getComputedStyle(document.getElementById('AboutBox')).display"),
+                             "none")
+            self.assertEqual(self.violations()["violations"], [])
+
+    def test_it_covers_no_carpet_and_takes_no_tap_of_button1_or_the_carpet(self):
+        """Its finger's target on a phone lies beside the drawing area and far from Button1's."""
+        self.phone()
+        menu_button, canvas = self.bounds("MenuButton"), self.bounds("PaintBox1")
+        self.assertGreaterEqual(menu_button["left"], canvas["right"])
+        hits = self.script("""
+            const canvas = document.getElementById('PaintBox1').getBoundingClientRect();
+            const hits = new Set();
+            for (let y = canvas.top + 0.5; y < canvas.bottom; y += 2) {
+                for (const x of [canvas.left + 0.5, canvas.right - 0.5]) {
+                    hits.add(document.elementFromPoint(x, y).id);
+                }
+            }
+            return [...hits];""")
+        self.assertEqual(hits, ["PaintBox1"], "the carpet's edges are covered")
+        # 44 CSS pixels square around its middle are its own, and none of that is Button1's.
+        x, y = menu_button["left"] + menu_button["width"] / 2, menu_button["top"] + menu_button["height"] / 2
+        for dx, dy in ((0, 0), (-21, -21), (21, -21), (21, 21), (-21, 21)):
+            self.assertEqual(self.script("return document.elementFromPoint(arguments[0], arguments[1]).id",
+                                         x + dx, y + dy), "MenuButton", (dx, dy))
+        button = self.bounds("Button1")
+        self.assertEqual(self.script("return document.elementFromPoint(arguments[0], arguments[1]).id",
+                                     button["left"] + button["width"] / 2,
+                                     button["top"] + button["height"] / 2 + 21), "Button1")
+
+    def test_tab_reaches_it_named_and_enter_opens_the_menu_with_the_focus_back_after(self):
+        menu_button = self.driver.find_element(By.ID, "MenuButton")
+        self.assertEqual(self.driver.switch_to.active_element, self.button)
+        self.keys(Keys.TAB)
+        self.assertEqual(self.driver.switch_to.active_element, menu_button)
+        self.assertEqual(menu_button.accessible_name, "Menu")
+        self.assertEqual((menu_button.get_attribute("aria-haspopup"), menu_button.get_attribute("aria-controls")),
+                         ("menu", "PictureMenu"))
+        form = self.bounds("Form1")
+        box = self.bounds("MenuButton")
+        self.assertEqual((box["left"] - form["left"], box["top"] - form["top"], box["width"], box["height"]),
+                         (576, 468, 75, 25))
+        menu = self.driver.find_element(By.ID, "PictureMenu")
+        for key in (Keys.ENTER, Keys.SPACE):
+            with self.subTest(key=key):
+                self.keys(key)
+                self.assertTrue(menu.is_displayed())
+                self.assertEqual(menu_items(self.driver), MENU_ITEMS)
+                self.assertEqual(self.driver.switch_to.active_element, self.driver.find_element(By.ID, "OpenItem"))
+                self.assert_wholly_in_view("PictureMenu")
+                self.keys(Keys.ESCAPE)
+                self.assertFalse(menu.is_displayed())
+                self.assertEqual(self.driver.switch_to.active_element, menu_button)
+        self.assertIsNone(self.pattern(), "the menu button pressed Button1")
 
 
 class SaveDialogTest(PageCase):
