@@ -2051,10 +2051,11 @@ class SiteTest(PageCase):
             return filesShare;
         };
         navigator.share = async (data) => {
+            const activated = navigator.userActivation.isActive;
             const file = data.files[0];
             const bytes = new Uint8Array(await file.arrayBuffer());
             window.shared = { name: file.name, type: file.type, url: data.url, title: data.title,
-                              text: data.text, files: data.files.length, activated: navigator.userActivation.isActive,
+                              text: data.text, files: data.files.length, activated: activated,
                               bytes: btoa(Array.from(bytes, (b) => String.fromCharCode(b)).join("")) };
             if (answer) {
                 throw new DOMException("told to", answer);
