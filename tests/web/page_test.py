@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """The web page in headless Chromium, driven by Selenium through its real events: layout
-and scaling, dark mode, presses by mouse, keyboard and touch (a finger's target), pixels
+and scaling, dark mode, presses by mouse, keyboard and touch (a finger's target), the menu
+by its own button (a tap on a phone, Tab), sharing the picture (or copying the link), the
+files an installed app is started with (the manifest's file handlers, launchQueue), pixels
 exactly the raster canvas's, history by keys and by the browser (past the core's limit
 too), links, opening, dropping and pasting pictures (files of any size), saving PNG and
 SVG that carpet-render redraws, exporting pictures of any size (progress and Cancel),
@@ -527,6 +529,8 @@ class AccessibilityTest(PageCase):
                            ("after a press", lambda: self.press_at(3)),
                            ("with its menu open",
                             lambda: ActionChains(self.driver).context_click(self.canvas).perform()),
+                           ("with its menu open from the Menu button",
+                            lambda: (self.keys(Keys.ESCAPE), self.driver.find_element(By.ID, "MenuButton").click())),
                            ("with About open", lambda: (self.keys(Keys.ESCAPE), self.keys(Keys.F1))),
                            ("with Export picture open", lambda: (self.keys(Keys.ESCAPE), self.ctrl("e"))),
                            ("with an export's progress", lambda: (self.hold_workers(), self.keys("65536", Keys.ENTER), wait_for(
