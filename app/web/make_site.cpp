@@ -226,12 +226,13 @@ std::string_view TextId(Text text) {
 // attributes' values), for the script to put in place of the English it is built with.
 std::string PageTexts() {
     const Text html_texts[] = {
-        Text::kProgramTitle,       Text::kVersionLine,        Text::kProgramSummary,
-        Text::kLicenceLine,        Text::kAreaName,           Text::kAreaLabel,
-        Text::kOpenFailedTitle,    Text::kOpenFailedText,     Text::kCopyFailedTitle,
-        Text::kLinkNotCopiedTitle, Text::kPageDescription,    Text::kExportDialogTitle,
-        Text::kExportFailedTitle,  Text::kExportProgressText, Text::kAutoDepth,
-        Text::kCancelButton,       Text::kPngFilter,          Text::kSvgFilter};
+        Text::kProgramTitle,       Text::kVersionLine,       Text::kProgramSummary,
+        Text::kLicenceLine,        Text::kAreaName,          Text::kAreaLabel,
+        Text::kOpenFailedTitle,    Text::kOpenFailedText,    Text::kCopyFailedTitle,
+        Text::kLinkNotCopiedTitle, Text::kShareFailedTitle,  Text::kMenuButton,
+        Text::kPageDescription,    Text::kExportDialogTitle, Text::kExportFailedTitle,
+        Text::kExportProgressText, Text::kAutoDepth,         Text::kCancelButton,
+        Text::kPngFilter,          Text::kSvgFilter};
     std::string json = "{";
     for (const std::string_view language : carpet::texts::Languages()) {
         std::string tag(language);
@@ -277,12 +278,17 @@ std::string PageTexts() {
 
 // The page's menu, in the table's order: each item's element id is the script's name for it.
 std::string PageMenuHtml() {
-    const std::pair<Command, const char*> ids[] = {
-        {Command::kCopyPicture, "CopyItem"},        {Command::kSavePicture, "SaveItem"},
-        {Command::kSaveSvg, "SaveSvgItem"},         {Command::kOpenPicture, "OpenItem"},
-        {Command::kPreviousCarpet, "PreviousItem"}, {Command::kNextCarpet, "NextItem"},
-        {Command::kCopyLink, "CopyLinkItem"},       {Command::kAbout, "AboutItem"},
-        {Command::kExportPicture, "ExportItem"},    {Command::kPrint, "PrintItem"}};
+    const std::pair<Command, const char*> ids[] = {{Command::kCopyPicture, "CopyItem"},
+                                                   {Command::kSavePicture, "SaveItem"},
+                                                   {Command::kSaveSvg, "SaveSvgItem"},
+                                                   {Command::kOpenPicture, "OpenItem"},
+                                                   {Command::kPreviousCarpet, "PreviousItem"},
+                                                   {Command::kNextCarpet, "NextItem"},
+                                                   {Command::kCopyLink, "CopyLinkItem"},
+                                                   {Command::kShare, "ShareItem"},
+                                                   {Command::kAbout, "AboutItem"},
+                                                   {Command::kExportPicture, "ExportItem"},
+                                                   {Command::kPrint, "PrintItem"}};
     std::string html;
     for (const carpet::menu::MenuItem& item : carpet::menu::PageMenu()) {
         if (item.command == Command::kLine) {
@@ -329,6 +335,12 @@ Values LayoutValues() {
     values["PAINTBOX_HEIGHT"] = std::to_string(form1::kPaintBox.height);
     values["BUTTON_BOX"] = box(form1::kButton);
     values["BUTTON_CAPTION"] = Html(form1::kButtonCaption);
+    // The menu's button for touch screens: Button1's column, level with the drawing area's
+    // foot, far from Button1's touch target and clear of the carpet.
+    form1::Bounds menu_button = form1::kButton;
+    menu_button.top = form1::kPaintBox.top + form1::kPaintBox.height - form1::kButton.height;
+    values["MENU_BUTTON_BOX"] = box(menu_button);
+    values["MENU_BUTTON_CAPTION"] = Html(Text::kMenuButton);
     values["BUTTON_FACE"] = CssColour(carpet::kButtonFace);
     values["PAGE_BACKGROUND"] = CssColour(kPageBackground);
     values["DARK_PAGE_BACKGROUND"] = CssColour(kDarkPageBackground);
@@ -342,6 +354,7 @@ Values LayoutValues() {
     values["OPEN_FAILED_TEXT"] = Html(Text::kOpenFailedText);
     values["COPY_FAILED_TITLE"] = Html(Text::kCopyFailedTitle);
     values["LINK_FAILED_TITLE"] = Html(Text::kLinkNotCopiedTitle);
+    values["SHARE_FAILED_TITLE"] = Html(Text::kShareFailedTitle);
     values["DESCRIPTION"] = Html(Text::kPageDescription);
     values["EXPORT_TITLE"] = Html(Text::kExportDialogTitle);
     values["EXPORT_FAILED_TITLE"] = Html(Text::kExportFailedTitle);
@@ -376,6 +389,8 @@ Values LayoutValues() {
              {"OPEN_FAILED_TEXT_ID", Text::kOpenFailedText},
              {"COPY_FAILED_TITLE_ID", Text::kCopyFailedTitle},
              {"LINK_FAILED_TITLE_ID", Text::kLinkNotCopiedTitle},
+             {"SHARE_FAILED_TITLE_ID", Text::kShareFailedTitle},
+             {"MENU_BUTTON_ID", Text::kMenuButton},
              {"DESCRIPTION_ID", Text::kPageDescription},
              {"EXPORT_TITLE_ID", Text::kExportDialogTitle},
              {"EXPORT_FAILED_TITLE_ID", Text::kExportFailedTitle},

@@ -113,6 +113,7 @@ function pngChunk(type, data) {
     const canvas = document.getElementById("PaintBox1");
     const button = document.getElementById("Button1");
     const menu = document.getElementById("PictureMenu");
+    const menuButton = document.getElementById("MenuButton");
     const items = {
         copy: document.getElementById("CopyItem"),
         save: document.getElementById("SaveItem"),
@@ -121,6 +122,7 @@ function pngChunk(type, data) {
         previous: document.getElementById("PreviousItem"),
         next: document.getElementById("NextItem"),
         copyLink: document.getElementById("CopyLinkItem"),
+        share: document.getElementById("ShareItem"),
         about: document.getElementById("AboutItem"),
         exportPicture: document.getElementById("ExportItem"),
         print: document.getElementById("PrintItem"),
@@ -207,7 +209,7 @@ function pngChunk(type, data) {
             }
         }
         items.copy.disabled = items.save.disabled = items.saveSvg.disabled = !hasPicture;
-        items.copyLink.disabled = !hasPicture;
+        items.copyLink.disabled = items.share.disabled = !hasPicture;
         exportItemsFollow();
         items.previous.disabled = core._carpet_can_go_back() !== 1;
         items.next.disabled = core._carpet_can_go_forward() !== 1;
@@ -347,6 +349,30 @@ function pngChunk(type, data) {
             document.body.dataset.linkCopied = location.href;
         } catch (error) {
             report("linkFailed", String(error));
+        }
+    }
+
+    // The picture the page saves, with the link, to what the system offers (a message, a
+    // mail, another app) where the browser can share files; elsewhere the link is copied.
+    async function share() {
+        if (!core._carpet_has_picture()) {
+            return;
+        }
+        const bits = text(core._carpet_pattern());
+        const file = new File([picture(core._carpet_make_png)], text(core._carpet_file_name(0)), { type: "image/png" });
+        const data = { files: [file], title: document.title, text: text(core._carpet_description()), url: location.href };
+        if (typeof navigator.share !== "function" || typeof navigator.canShare !== "function" ||
+            !navigator.canShare({ files: data.files }) || !navigator.canShare(data)) {
+            copyLink();
+            return;
+        }
+        try {
+            await navigator.share(data);
+            document.body.dataset.shared = bits;
+        } catch (error) {
+            if (error.name !== "AbortError") {  // the user's own cancel says nothing
+                report("shareFailed", String(error));
+            }
         }
     }
 
@@ -871,15 +897,22 @@ function pngChunk(type, data) {
         window.print();
     }
 
+    // The button the focus goes back to when the menu closes: the menu's own where it opened
+    // the menu, else Button1, so that Space and Enter still press it.
+    let menuOpener = button;
+
     function closeMenu() {
         if (!menu.hidden) {
             menu.hidden = true;
-            button.focus();  // Space and Enter still press the button
+            menuButton.setAttribute("aria-expanded", "false");
+            menuOpener.focus();
         }
     }
 
-    function openMenu(x, y) {
+    function openMenu(x, y, opener = button) {
+        menuOpener = opener;
         menu.hidden = false;
+        menuButton.setAttribute("aria-expanded", String(opener === menuButton));
         // Wholly inside the viewport, as a system menu opens.
         const left = Math.max(0, Math.min(x, window.scrollX + document.documentElement.clientWidth - menu.offsetWidth));
         const top = Math.max(0, Math.min(y, window.scrollY + document.documentElement.clientHeight - menu.offsetHeight));
@@ -892,6 +925,15 @@ function pngChunk(type, data) {
     function openMenuAtCanvas() {
         const bounds = canvas.getBoundingClientRect();
         openMenu(bounds.left + window.scrollX, bounds.top + window.scrollY);
+    }
+
+    // From its own button, the menu opens beside it, above it where there is no room below.
+    function openMenuAtMenuButton() {
+        const bounds = menuButton.getBoundingClientRect();
+        menu.hidden = false;
+        const room = document.documentElement.clientHeight - bounds.bottom;
+        const top = room >= menu.offsetHeight ? bounds.bottom : bounds.top - menu.offsetHeight;
+        openMenu(bounds.right - menu.offsetWidth + window.scrollX, top + window.scrollY, menuButton);
     }
 
     function fromMenu(action) {
@@ -910,6 +952,7 @@ function pngChunk(type, data) {
         [items.previous, back],
         [items.next, forward],
         [items.copyLink, copyLink],
+        [items.share, share],
         [items.about, () => openBox(aboutBox)],
         [items.exportPicture, chooseExport],
         [items.print, printPage],
@@ -923,6 +966,14 @@ function pngChunk(type, data) {
     }
 
     button.addEventListener("click", press);
+    // A tap, a click, Enter or Space: the menu opens, or closes where it is open.
+    menuButton.addEventListener("click", () => {
+        if (menu.hidden) {
+            openMenuAtMenuButton();
+        } else {
+            closeMenu();
+        }
+    });
     for (const [item, action] of actions) {
         // The file chooser and the About box close the menu themselves.
         const chosen = item === items.open || item === items.about || item === items.exportPicture ? action : fromMenu(action);
@@ -940,10 +991,13 @@ function pngChunk(type, data) {
             // From the keyboard: the menu key or Shift+F10 on the focused button.
             event.preventDefault();
             openMenuAtCanvas();
+        } else if (event.target === menuButton) {
+            event.preventDefault();  // a long press on a touch screen
+            openMenuAtMenuButton();
         }
     });
     document.addEventListener("mousedown", (event) => {
-        if (!menu.contains(event.target)) {
+        if (!menu.contains(event.target) && event.target !== menuButton) {
             closeMenu();
         }
         // A click beside a modal box leaves the focus in it.
@@ -999,7 +1053,11 @@ function pngChunk(type, data) {
         // context-menu event itself; behind a modal box, not at all.
         if ((event.key === "ContextMenu" || (event.shiftKey && event.key === "F10")) && !modalOpen()) {
             event.preventDefault();
-            openMenuAtCanvas();
+            if (event.target === menuButton) {
+                openMenuAtMenuButton();
+            } else {
+                openMenuAtCanvas();
+            }
             return;
         }
         const target = accessKeyTarget(event);
@@ -1025,6 +1083,24 @@ function pngChunk(type, data) {
         shown("replace");  // a link names a carpet: shown at once, without a press
     } else {
         shown("none");
+    }
+    // Opened from the system's files where the page is an installed app (the manifest's
+    // file handlers): the first file, as Open opens it.
+    if ("launchQueue" in window) {
+        window.launchQueue.setConsumer(async (launchParams) => {
+            const handle = launchParams.files && launchParams.files[0];
+            if (!handle) {
+                return;
+            }
+            let file;
+            try {
+                file = await handle.getFile();
+            } catch (error) {
+                openFailed({ name: handle.name }, String(error));
+                return;
+            }
+            openFile(file);
+        });
     }
     document.body.dataset.ready = "1";
 })();

@@ -25,8 +25,8 @@ constexpr MenuItem kWindowMenu[] = {
     {Command::kAbout, kAboutItem, "F1", {}, EnabledWhen::kAlways},
 };
 
-// The page cannot read the clipboard unasked, so it pastes nothing; it saves SVG and
-// copies its own address instead.
+// The page cannot read the clipboard unasked, so it pastes nothing; it saves SVG, copies
+// its own address and shares the picture instead.
 constexpr MenuItem kPageMenu[] = {
     {Command::kCopyPicture, kCopyPictureItem, "Ctrl+C", {}, EnabledWhen::kCarpetShown},
     {Command::kSavePicture, kSavePictureItem, "Ctrl+S", {}, EnabledWhen::kCarpetShown},
@@ -38,6 +38,7 @@ constexpr MenuItem kPageMenu[] = {
     {Command::kPreviousCarpet, kPreviousCarpetItem, "Ctrl+Z", {}, EnabledWhen::kCanGoBack},
     {Command::kNextCarpet, kNextCarpetItem, "Ctrl+Y", "Ctrl+Shift+Z", EnabledWhen::kCanGoForward},
     {Command::kCopyLink, kCopyLinkItem, {}, {}, EnabledWhen::kCarpetShown},
+    {Command::kShare, kShareItem, {}, {}, EnabledWhen::kCarpetShown},
     Line(),
     {Command::kAbout, kAboutItem, "F1", {}, EnabledWhen::kAlways},
 };

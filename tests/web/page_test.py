@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """The web page in headless Chromium, driven by Selenium through its real events: layout
-and scaling, dark mode, presses by mouse, keyboard and touch (a finger's target), pixels
+and scaling, dark mode, presses by mouse, keyboard and touch (a finger's target), the menu
+by its own button (a tap on a phone, Tab), sharing the picture (or copying the link), the
+files an installed app is started with (the manifest's file handlers, launchQueue), pixels
 exactly the raster canvas's, history by keys and by the browser (past the core's limit
 too), links, opening, dropping and pasting pictures (files of any size), saving PNG and
 SVG that carpet-render redraws, exporting pictures of any size (progress and Cancel),
@@ -102,6 +104,24 @@ def raster_canvas(bits):
 
 
 BLANK = bytes([240, 240, 240]) * (560 * 485)
+
+# The page's menu as it shows, whether a right click, the keyboard or its button opens it.
+MENU_ITEMS = ["Copy picture Ctrl+C", "Save picture as\u2026 Ctrl+S", "Save as SVG", "Export picture\u2026 Ctrl+E",
+              "Print\u2026 Ctrl+P", "Open picture\u2026 Ctrl+O", "Previous carpet Ctrl+Z", "Next carpet Ctrl+Y",
+              "Copy link", "Share\u2026", "About Carpet F1"]
+
+
+def menu_items(driver):
+    menu = driver.find_element(By.ID, "PictureMenu")
+    return [item.text.replace("\n", " ") for item in menu.find_elements(By.TAG_NAME, "button")]
+
+
+def read_axe():
+    axe = os.path.join(ROOT, "node_modules", "axe-core", "axe.min.js")
+    if not os.path.exists(axe):
+        raise AssertionError(axe + " is missing: scripts/install-deps.sh web installs it")
+    with open(axe, encoding="utf-8") as file:
+        return file.read()
 
 
 def png_rows(path):
@@ -391,13 +411,9 @@ class WindowTest(PageCase):
         ActionChains(self.driver).context_click(self.canvas).perform()
         menu = self.driver.find_element(By.ID, "PictureMenu")
         self.assertTrue(menu.is_displayed())
-        items = [item.text.replace("\n", " ") for item in menu.find_elements(By.TAG_NAME, "button")]
-        self.assertEqual(items, ["Copy picture Ctrl+C", "Save picture as\u2026 Ctrl+S", "Save as SVG",
-                                 "Export picture\u2026 Ctrl+E", "Print\u2026 Ctrl+P",
-                                 "Open picture\u2026 Ctrl+O", "Previous carpet Ctrl+Z", "Next carpet Ctrl+Y",
-                                 "Copy link", "About Carpet F1"])
+        self.assertEqual(menu_items(self.driver), MENU_ITEMS)
         every = ("CopyItem", "SaveItem", "SaveSvgItem", "ExportItem", "PrintItem", "OpenItem",
-                 "PreviousItem", "NextItem", "CopyLinkItem", "AboutItem")
+                 "PreviousItem", "NextItem", "CopyLinkItem", "ShareItem", "AboutItem")
         before = [item for item in every if self.enabled(item)]
         self.assertEqual(before, ["OpenItem", "AboutItem"])
         self.keys(Keys.ESCAPE)
@@ -406,7 +422,7 @@ class WindowTest(PageCase):
         self.button.click()
         after = [item for item in every if self.enabled(item)]
         self.assertEqual(after, ["CopyItem", "SaveItem", "SaveSvgItem", "ExportItem", "PrintItem",
-                                 "OpenItem", "CopyLinkItem", "AboutItem"])
+                                 "OpenItem", "CopyLinkItem", "ShareItem", "AboutItem"])
         for item, shown in (("ExportItem", "Control+E"), ("PrintItem", "Control+P")):
             self.assertEqual(self.driver.find_element(By.ID, item).get_attribute("aria-keyshortcuts"), shown)
 
@@ -500,11 +516,7 @@ class AccessibilityTest(PageCase):
 
     @classmethod
     def setUpClass(cls):
-        axe = os.path.join(ROOT, "node_modules", "axe-core", "axe.min.js")
-        if not os.path.exists(axe):
-            raise AssertionError(axe + " is missing: scripts/install-deps.sh web installs it")
-        with open(axe, encoding="utf-8") as file:
-            cls.axe = file.read()
+        cls.axe = read_axe()
         super().setUpClass()
 
     def violations(self):
@@ -524,6 +536,8 @@ class AccessibilityTest(PageCase):
                            ("after a press", lambda: self.press_at(3)),
                            ("with its menu open",
                             lambda: ActionChains(self.driver).context_click(self.canvas).perform()),
+                           ("with its menu open from the Menu button",
+                            lambda: (self.keys(Keys.ESCAPE), self.driver.find_element(By.ID, "MenuButton").click())),
                            ("with About open", lambda: (self.keys(Keys.ESCAPE), self.keys(Keys.F1))),
                            ("with Export picture open", lambda: (self.keys(Keys.ESCAPE), self.ctrl("e"))),
                            ("with an export's progress", lambda: (self.hold_workers(), self.keys("65536", Keys.ENTER), wait_for(
@@ -580,9 +594,10 @@ class GermanTest(PageCase):
                                  "Als SVG speichern", "Bild exportieren\u2026 Strg+E", "Drucken\u2026 Strg+P",
                                  "Bild \u00f6ffnen\u2026 Strg+O",
                                  "Vorheriger Teppich Strg+Z", "N\u00e4chster Teppich Strg+Y",
-                                 "Link kopieren", "\u00dcber Carpet F1"])
+                                 "Link kopieren", "Teilen\u2026", "\u00dcber Carpet F1"])
         underlined = [item.find_element(By.TAG_NAME, "u").text for item in menu.find_elements(By.TAG_NAME, "button")]
-        self.assertEqual(underlined, ["k", "s", "G", "x", "D", "f", "V", "N", "L", "b"])
+        self.assertEqual(underlined, ["k", "s", "G", "x", "D", "f", "V", "N", "L", "T", "b"])
+        self.assertEqual(self.driver.find_element(By.ID, "MenuButton").accessible_name, "Men\u00fc")
         # A German letter chooses the German item: "b" for "Über Carpet".
         self.keys("b")
         about = self.driver.find_element(By.ID, "AboutBox")
@@ -679,6 +694,7 @@ class TextsFitTest(unittest.TestCase):
                     canvas = driver.find_element(By.ID, "PaintBox1")
                     ActionChains(driver).context_click(canvas).perform()
                     self.assertEqual(driver.execute_script(self.CLIPPED, "#PictureMenu, #PictureMenu button"), [])
+                    self.assertEqual(driver.execute_script(self.CLIPPED, "#MenuButton"), [])
                     ActionChains(driver).send_keys(Keys.ESCAPE).send_keys(Keys.F1).perform()
                     self.assertTrue(driver.find_element(By.ID, "AboutBox").is_displayed())
                     self.assertEqual(driver.execute_script(self.CLIPPED, "#AboutBox, #AboutBox > *"), [])
@@ -1050,6 +1066,92 @@ class PicturesTest(PageCase):
         subprocess.run([RENDER, "--from", saved, "-o", redrawn], check=True)
         with Image.open(redrawn) as again:
             self.assertTrue(again.convert("RGB").tobytes() == raster_canvas(bits))
+
+
+class LaunchTest(PageCase):
+    """The page as an installed app: its manifest hands it PNG and SVG files, and a file
+    the system starts it with opens as Open opens it. Headless Chromium installs no app,
+    so the launch comes from the test: the consumer the page gives window.launchQueue,
+    called with real file handles (of the origin's private file system) holding the
+    files' bytes."""
+
+    CATCH_CONSUMER = """
+        const setConsumer = LaunchQueue.prototype.setConsumer;
+        LaunchQueue.prototype.setConsumer = function (consumer) {
+            window.launchConsumer = consumer;
+            return setConsumer.call(this, consumer);
+        };"""
+
+    def setUp(self):
+        self.site = Site(SITE)
+        self.addCleanup(self.site.stop)
+        added = self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": self.CATCH_CONSUMER})
+        self.addCleanup(self.driver.execute_cdp_cmd, "Page.removeScriptToEvaluateOnNewDocument",
+                        {"identifier": added["identifier"]})
+        self.load(self.site.origin + "/index.html")
+
+    def test_the_manifest_hands_the_page_png_and_svg_files(self):
+        address = self.script("return document.querySelector('link[rel=manifest]').href")
+        manifest = json.loads(self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            fetch(arguments[0]).then((r) => r.text()).then(done);""", address))
+        self.assertEqual(manifest["file_handlers"], [
+            {"action": "./", "accept": {"image/png": [".png"], "image/svg+xml": [".svg"]}}])
+        # The action is the page itself, within the app's scope.
+        action = self.script("return new URL(arguments[0], arguments[1]).href", "./", address)
+        self.assertEqual(action, self.site.origin + "/")
+        self.assertEqual(self.script("return new URL(arguments[0], arguments[1]).href", manifest["scope"], address),
+                         action)
+        self.assertEqual(self.driver.execute_cdp_cmd("Page.getAppManifest", {})["errors"], [])
+        with open(os.path.join(SITE, "index.html"), "rb") as page:
+            served = self.driver.execute_async_script("""
+                const done = arguments[arguments.length - 1];
+                fetch(arguments[0]).then((r) => r.text()).then(done);""", action)
+            self.assertEqual(served, page.read().decode())
+
+    def launch(self, name, data):
+        """Starts the page's consumer as the browser does on a launch with this file."""
+        self.driver.execute_async_script("""
+            const [name, data, done] = [arguments[0], arguments[1], arguments[arguments.length - 1]];
+            (async () => {
+                const folder = await navigator.storage.getDirectory();
+                const handle = await folder.getFileHandle(name, { create: true });
+                const writable = await handle.createWritable();
+                await writable.write(Uint8Array.from(atob(data), (c) => c.charCodeAt(0)));
+                await writable.close();
+                await window.launchConsumer({ files: [handle], targetURL: location.href });
+            })().then(() => done(), (error) => done(String(error)));""", name, base64.b64encode(data).decode())
+
+    def test_a_launch_opens_its_png_or_svg_as_open_does(self):
+        self.assertTrue(self.script("return typeof window.launchConsumer === 'function'"), "no launch consumer")
+        with open(os.path.join(FIXTURES, "saved-by-windows.png"), "rb") as file:
+            png = file.read()
+        with Image.open(io.BytesIO(png)) as picture:
+            png_bits = picture.text["Carpet Pattern"]
+        svg_bits = "101010101" if png_bits != "101010101" else "010101010"
+        svg = render("--pattern", svg_bits, "--format", "svg")
+        self.press_at(7)
+        for name, data, bits in (("launched.png", png, png_bits), ("launched.svg", svg, svg_bits)):
+            with self.subTest(name):
+                self.launch(name, data)
+                wait_for(lambda: self.pattern() == bits, "the launched carpet of " + name)
+                self.assert_shows(bits, name)
+                self.assertIn("#pattern=" + bits, self.driver.current_url)
+        self.ctrl("z")
+        self.assertEqual(self.pattern(), png_bits, "each launched carpet is in history")
+
+    def test_a_launched_file_without_a_recipe_is_refused_as_open_refuses_it(self):
+        self.press_at(42)
+        bits = self.pattern()
+        self.launch("notes.svg", b"just some words")
+        box = self.driver.find_element(By.ID, "MessageBox")
+        wait_for(box.is_displayed, "the message")
+        reason = self.driver.find_element(By.ID, "MessageText").text
+        self.assertEqual(self.driver.find_element(By.ID, "MessageTitle").text, "No carpet opened")
+        self.assertTrue(reason.startswith("No carpet was opened from notes.svg:\n"), reason)
+        self.keys(Keys.ESCAPE)
+        self.assert_shows(bits, "after a refused launch")
+        self.assertFalse(self.enabled("PreviousItem"), "history changed")
 
 
 class ExportTest(PageCase):
@@ -1663,6 +1765,127 @@ class ScreensTest(PageCase):
         self.assert_shows_its_pattern("after a tap")
 
 
+class MenuButtonTest(PageCase):
+    """The menu's own button, for touch screens where no right click opens the menu: the
+    same items by a tap on a phone, by Tab and Enter, named for assistive technology,
+    clear of the carpet, and nothing that axe-core finds."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.axe = read_axe()
+        super().setUpClass()
+
+    violations = AccessibilityTest.violations
+
+    def tearDown(self):
+        self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+
+    def phone(self):
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 375, "height": 667, "deviceScaleFactor": 2, "mobile": True})
+        self.load("file://" + os.path.join(SITE, "index.html"))
+
+    def bounds(self, element_id):
+        return self.script("return document.getElementById(arguments[0]).getBoundingClientRect().toJSON()", element_id)
+
+    def tap(self, x, y):
+        for kind, points in (("touchStart", [{"x": x, "y": y}]), ("touchEnd", [])):
+            self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+
+    def tap_middle(self, element_id):
+        box = self.bounds(element_id)
+        self.tap(box["left"] + box["width"] / 2, box["top"] + box["height"] / 2)
+
+    def assert_wholly_in_view(self, element_id):
+        box = self.bounds(element_id)
+        width, height = self.script("return [document.documentElement.clientWidth, document.documentElement.clientHeight]")
+        self.assertGreaterEqual(min(box["left"], box["top"]), 0, box)
+        self.assertLessEqual(box["right"], width, box)
+        self.assertLessEqual(box["bottom"], height, box)
+
+    def test_a_tap_on_a_phone_opens_the_same_menu_and_axe_finds_nothing(self):
+        self.phone()
+        menu = self.driver.find_element(By.ID, "PictureMenu")
+        self.tap_middle("Button1")
+        bits = wait_for(self.pattern, "a press by the tap")
+        self.tap_middle("MenuButton")
+        wait_for(menu.is_displayed, "the menu by a tap")
+        self.assertEqual(menu_items(self.driver), MENU_ITEMS)
+        self.assertTrue(self.enabled("ShareItem") and self.enabled("CopyItem"))
+        self.assert_wholly_in_view("PictureMenu")
+        self.assertEqual(self.driver.find_element(By.ID, "MenuButton").get_attribute("aria-expanded"), "true")
+        with self.subTest("axe, the menu open on a phone"):
+            found = self.violations()
+            self.assertGreater(found["rules"], 20, "axe ran too few rules")
+            self.assertEqual(found["violations"], [])
+        # A second tap closes it, and an item tapped does its work.
+        self.tap_middle("MenuButton")
+        wait_for(lambda: not menu.is_displayed(), "the menu to close")
+        self.assertEqual(self.driver.find_element(By.ID, "MenuButton").get_attribute("aria-expanded"), "false")
+        self.assertEqual(self.pattern(), bits, "the tap on the menu button pressed Button1")
+        self.tap_middle("MenuButton")
+        wait_for(menu.is_displayed, "the menu by a tap")
+        self.tap_middle("AboutItem")
+        wait_for(self.driver.find_element(By.ID, "AboutBox").is_displayed, "About by a tap")
+        with self.subTest("axe, the window on a phone"):
+            self.keys(Keys.ESCAPE)
+            self.assertEqual(self.script("return window.getComputedStyle(document.getElementById('AboutBox')).display"),
+                             "none")
+            self.assertEqual(self.violations()["violations"], [])
+
+    def test_it_covers_no_carpet_and_takes_no_tap_of_button1_or_the_carpet(self):
+        """Its finger's target on a phone lies beside the drawing area and far from Button1's."""
+        self.phone()
+        menu_button, canvas = self.bounds("MenuButton"), self.bounds("PaintBox1")
+        self.assertGreaterEqual(menu_button["left"], canvas["right"])
+        hits = self.script("""
+            const canvas = document.getElementById('PaintBox1').getBoundingClientRect();
+            const hits = new Set();
+            for (let y = canvas.top + 0.5; y < canvas.bottom; y += 2) {
+                for (const x of [canvas.left + 0.5, canvas.right - 0.5]) {
+                    hits.add(document.elementFromPoint(x, y).id);
+                }
+            }
+            return [...hits];""")
+        self.assertEqual(hits, ["PaintBox1"], "the carpet's edges are covered")
+        # 44 CSS pixels square around its middle are its own, and none of that is Button1's.
+        x, y = menu_button["left"] + menu_button["width"] / 2, menu_button["top"] + menu_button["height"] / 2
+        for dx, dy in ((0, 0), (-21, -21), (21, -21), (21, 21), (-21, 21)):
+            self.assertEqual(self.script("return document.elementFromPoint(arguments[0], arguments[1]).id",
+                                         x + dx, y + dy), "MenuButton", (dx, dy))
+        button = self.bounds("Button1")
+        self.assertEqual(self.script("return document.elementFromPoint(arguments[0], arguments[1]).id",
+                                     button["left"] + button["width"] / 2,
+                                     button["top"] + button["height"] / 2 + 21), "Button1")
+
+    def test_tab_reaches_it_named_and_enter_opens_the_menu_with_the_focus_back_after(self):
+        menu_button = self.driver.find_element(By.ID, "MenuButton")
+        self.assertEqual(self.driver.switch_to.active_element, self.button)
+        self.keys(Keys.TAB)
+        self.assertEqual(self.driver.switch_to.active_element, menu_button)
+        self.assertEqual(menu_button.accessible_name, "Menu")
+        self.assertEqual((menu_button.get_attribute("aria-haspopup"), menu_button.get_attribute("aria-controls")),
+                         ("menu", "PictureMenu"))
+        form = self.bounds("Form1")
+        box = self.bounds("MenuButton")
+        self.assertEqual((box["left"] - form["left"], box["top"] - form["top"], box["width"], box["height"]),
+                         (576, 468, 75, 25))
+        menu = self.driver.find_element(By.ID, "PictureMenu")
+        for key in (Keys.ENTER, Keys.SPACE):
+            with self.subTest(key=key):
+                self.keys(key)
+                self.assertTrue(menu.is_displayed())
+                self.assertEqual(menu_items(self.driver), MENU_ITEMS)
+                self.assertEqual(self.driver.switch_to.active_element, self.driver.find_element(By.ID, "OpenItem"))
+                self.assert_wholly_in_view("PictureMenu")
+                self.keys(Keys.ESCAPE)
+                self.assertFalse(menu.is_displayed())
+                self.assertEqual(self.driver.switch_to.active_element, menu_button)
+        self.assertIsNone(self.pattern(), "the menu button pressed Button1")
+
+
 class SaveDialogTest(PageCase):
     """Where the browser has a save dialog for pages, an export asks where to save, as the
     windows' export does, and writes the file there as its parts come. The dialog, which
@@ -1827,6 +2050,92 @@ class SiteTest(PageCase):
         self.assertEqual(link, self.site.origin + "/index.html#pattern=%s&tick=77" % bits)
         self.load(link)
         self.assert_shows(bits, "the copied link")
+
+    # A browser that shares files (headless Chromium on Linux offers no share at all):
+    # what the page asks and shares is recorded, with whether the click's activation, which
+    # a real share needs, was still there; the share answers as told.
+    SHARING_BROWSER = """
+        const [answer, filesShare] = [arguments[0], arguments[1]];
+        window.shareAsked = [];
+        window.shared = null;
+        navigator.canShare = (data) => {
+            window.shareAsked.push(Object.keys(data).sort());
+            return filesShare;
+        };
+        navigator.share = async (data) => {
+            const activated = navigator.userActivation.isActive;
+            const file = data.files[0];
+            const bytes = new Uint8Array(await file.arrayBuffer());
+            window.shared = { name: file.name, type: file.type, url: data.url, title: data.title,
+                              text: data.text, files: data.files.length, activated: activated,
+                              bytes: btoa(Array.from(bytes, (b) => String.fromCharCode(b)).join("")) };
+            if (answer) {
+                throw new DOMException("told to", answer);
+            }
+        };"""
+
+    def choose_share(self):
+        ActionChains(self.driver).context_click(self.canvas).perform()
+        self.driver.find_element(By.ID, "ShareItem").click()
+
+    def test_share_gives_the_saved_picture_and_the_link_where_the_browser_shares_files(self):
+        self.press_at(61)
+        bits = self.pattern()
+        self.script(self.SHARING_BROWSER, None, True)
+        for when, choose in (("from the menu", self.choose_share),
+                             ("by its letter", lambda: (ActionChains(self.driver).context_click(self.canvas).perform(),
+                                                        self.keys("h")))):
+            with self.subTest(when):
+                self.script("window.shared = null; delete document.body.dataset.shared")
+                choose()
+                shared = wait_for(lambda: self.script("return window.shared"), "the share")
+                self.assertTrue(shared["activated"], "shared without the click's activation")
+                # The picture Save writes, under the name it proposes.
+                self.assertEqual((shared["name"], shared["type"], shared["files"]),
+                                 ("carpet-%s.png" % bits, "image/png", 1))
+                self.assertEqual(shared["url"], self.site.origin + "/index.html#pattern=%s&tick=61" % bits)
+                self.assertEqual(shared["title"], self.driver.title)
+                self.assertIn(bits, shared["text"])
+                self.assertIn(["files"], self.script("return window.shareAsked"))
+                with Image.open(io.BytesIO(base64.b64decode(shared["bytes"]))) as picture:
+                    self.assertEqual(picture.text["Carpet Pattern"], bits)
+                    self.assertTrue(picture.convert("RGB").tobytes() == raster_canvas(bits))
+                wait_for(lambda: self.script("return document.body.dataset.shared") == bits, "the share's end")
+                self.assertFalse(self.driver.find_element(By.ID, "MessageBox").is_displayed())
+                self.assertFalse(self.driver.find_element(By.ID, "PictureMenu").is_displayed())
+
+    def test_share_copies_the_link_where_the_browser_shares_no_files(self):
+        self.press_at(62)
+        bits = self.pattern()
+        for when, browser in (("no share at all", None), ("no files shared", (None, False))):
+            with self.subTest(when):
+                self.put_text_on_the_clipboard("")
+                self.script("delete document.body.dataset.linkCopied")
+                if browser:
+                    self.script(self.SHARING_BROWSER, *browser)
+                self.choose_share()
+                wait_for(lambda: self.script("return document.body.dataset.linkCopied"), "the link")
+                link = self.driver.execute_async_script("""
+                    const done = arguments[arguments.length - 1];
+                    navigator.clipboard.readText().then(done, () => done(''));""")
+                self.assertEqual(link, self.site.origin + "/index.html#pattern=%s&tick=62" % bits)
+                self.assertIsNone(self.script("return window.shared || null"))
+
+    def test_a_refused_share_says_so_and_a_cancelled_one_says_nothing(self):
+        self.press_at(63)
+        box = self.driver.find_element(By.ID, "MessageBox")
+        self.script(self.SHARING_BROWSER, "AbortError", True)
+        self.choose_share()
+        wait_for(lambda: self.script("return window.shared"), "the share")
+        time.sleep(0.3)  # a message would come within this; none may
+        self.assertFalse(box.is_displayed(), "a cancelled share reported")
+        self.script(self.SHARING_BROWSER, "NotAllowedError", True)
+        self.choose_share()
+        wait_for(box.is_displayed, "the message")
+        self.assertEqual(self.driver.find_element(By.ID, "MessageTitle").text, "Picture not shared")
+        self.assertIn("NotAllowedError", self.driver.find_element(By.ID, "MessageText").text)
+        self.keys(Keys.ESCAPE)
+        self.assertEqual(self.driver.switch_to.active_element, self.button)
 
     def put_text_on_the_clipboard(self, text):
         self.driver.execute_async_script("""

@@ -22,6 +22,7 @@ enum class Command {
     kPreviousCarpet,
     kNextCarpet,
     kCopyLink,
+    kShare,
     kAbout,
     kExportPicture,
     kPrint,

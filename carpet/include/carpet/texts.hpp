@@ -24,7 +24,10 @@ enum class Text {
     kPreviousCarpetItem,
     kNextCarpetItem,
     kCopyLinkItem,
+    kShareItem,
     kAboutItem,
+    // The page's button that opens its menu, for touch screens.
+    kMenuButton,
     // The page's boxes close with it.
     kOkButton,
     // The drawing area for assistive technology.
@@ -69,6 +72,7 @@ enum class Text {
     kCopyFailedTitle,
     kPasteFailedTitle,
     kLinkNotCopiedTitle,
+    kShareFailedTitle,
     kClipboardBusy,
     kClipboardRefused,
     kFileDialogFailed,
