@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "carpet/raster_canvas.hpp"
@@ -15,6 +16,7 @@
 #include "form_fixture.hpp"
 #include "forms/system_library.hpp"
 #include "png_pixels.hpp"
+#include "shown_text.hpp"
 #include "text_fit.hpp"
 
 namespace {
@@ -289,6 +291,30 @@ TEST_F(DpiTest, AMoveToAnotherDpiScalesTheWindowAndBack) {
 // Every language's texts whole in the dialogs, which are laid out at 96 DPI and scaled.
 TEST(DpiDialogTexts, HoldEveryLanguageWhole) {
     win32_test::ExpectDialogTextsWholeInEveryLanguage();
+}
+
+// Every language's About box, and the window's button, whole at this DPI.
+TEST_F(DpiTest, TheAboutBoxAndTheButtonHoldEveryLanguageWhole) {
+    std::vector<std::string_view> languages{"en"};
+    for (const std::string_view language : carpet::texts::Languages()) {
+        languages.push_back(language);
+    }
+    for (const std::string_view language : languages) {
+        ASSERT_TRUE(carpet::texts::SetLanguage(language)) << language;
+        form_.reset();
+        OpenForm();
+        const std::string where(language);
+        std::vector<std::string> clipped;
+        win32_test::WhenShown about(Tr(carpet::texts::Text::kAboutTitle), [&clipped](HWND box) {
+            EnumChildWindows(box, win32_test::HeldWhole, reinterpret_cast<LPARAM>(&clipped));
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        });
+        SendMessageW(Window(), WM_COMMAND, kAboutCommand, 0);
+        EXPECT_TRUE(about.Seen()) << where << ": no About box";
+        EXPECT_EQ(clipped, std::vector<std::string>{}) << where;
+        win32_test::ExpectTextsFit(Window(), {Button()}, where);
+    }
+    carpet::texts::SetLanguage("en");
 }
 
 }  // namespace

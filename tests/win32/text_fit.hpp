@@ -15,6 +15,30 @@
 
 namespace win32_test {
 
+// Notes a static control whose text, wrapped as it is drawn, needs more room than it has.
+inline BOOL CALLBACK HeldWhole(HWND control, LPARAM clipped) {
+    wchar_t name[32] = {};
+    GetClassNameW(control, name, 32);
+    wchar_t text[2048] = {};
+    GetWindowTextW(control, text, 2048);
+    if (std::wstring(name) != L"Static" || text[0] == L'\0') {
+        return TRUE;
+    }
+    RECT room{};
+    GetClientRect(control, &room);
+    const HDC dc = GetDC(control);
+    const HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0));
+    const HGDIOBJ old = SelectObject(dc, font != nullptr ? font : GetStockObject(DEFAULT_GUI_FONT));
+    RECT needs{0, 0, room.right, 0};
+    DrawTextW(dc, text, -1, &needs, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    if (needs.right > room.right || needs.bottom > room.bottom) {
+        reinterpret_cast<std::vector<std::string>*>(clipped)->push_back(forms::Narrow(text));
+    }
+    return TRUE;
+}
+
 // How wide a window's text is drawn in the window's own font, "&" marks taking no room.
 inline int DrawnTextWidth(HWND window, const std::wstring& text) {
     const HDC dc = GetDC(window);
