@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "carpet/carpet.hpp"
 #include "carpet/menu_model.hpp"
 #include "carpet/picture.hpp"
 #include "carpet/sized_picture.hpp"
@@ -147,15 +148,28 @@ TForm1::TForm1()
 }
 
 void TForm1::Button1Click(forms::TObject*) {
-    auto canvas = PaintBox1.Canvas();
-    GdiCanvas carpet_canvas(canvas);
-    presses_.Press(GetTickCount(), carpet_canvas);
-    UpdateItems();
+    presses_.Press(GetTickCount());
+    DrawShown();
 }
 
 void TForm1::PaintBox1Paint(forms::TObject*, forms::TCanvas& Canvas) {
     GdiCanvas carpet_canvas(Canvas);
-    presses_.Paint(carpet_canvas);
+    if (Dpi() == forms::kDefaultDpi) {
+        presses_.Paint(carpet_canvas);
+        return;
+    }
+    if (!presses_.HasCarpet()) {
+        return;
+    }
+    // At another DPI the square (1, 1)-(406, 406) is scaled, and its carpet drawn afresh at
+    // that size, five levels deep, rather than stretched: the picture carpet-render draws
+    // at that size, with its corner at the scaled corner.
+    const int corner = Scale(static_cast<int>(carpet::kSquareLow));
+    const int size = Scale(static_cast<int>(carpet::kSquareHigh - carpet::kSquareLow));
+    POINT before{};
+    OffsetViewportOrgEx(Canvas.Handle(), corner, corner, &before);
+    carpet::DrawSizedPicture(carpet_canvas, presses_.Pattern(), size, carpet::kLevels);
+    SetViewportOrgEx(Canvas.Handle(), before.x, before.y, nullptr);
 }
 
 void TForm1::DrawShown() {

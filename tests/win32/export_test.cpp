@@ -32,6 +32,7 @@
 #include "printing.hpp"
 #include "shown_text.hpp"
 #include "temp_folder.hpp"
+#include "text_fit.hpp"
 
 namespace {
 
@@ -1035,87 +1036,8 @@ TEST(Printing, TheSquareIsCentredOnEveryShapeOfPage) {
 
 }  // namespace
 
-namespace {
-
-// How wide a window's text is drawn in the window's own font, "&" marks taking no room.
-int DrawnTextWidth(HWND window, const std::wstring& text) {
-    const HDC dc = GetDC(window);
-    const auto font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
-    const HGDIOBJ before = SelectObject(dc, font);
-    RECT bounds{0, 0, 0, 0};
-    DrawTextW(dc, text.c_str(), -1, &bounds, DT_CALCRECT | DT_SINGLELINE);
-    SelectObject(dc, before);
-    ReleaseDC(window, dc);
-    return bounds.right - bounds.left;
-}
-
-std::wstring WindowText(HWND window) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(
-        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
-// Each control's text fits inside it, and each control inside its form.
-void ExpectTextsFit(HWND form, const std::vector<HWND>& controls, const std::string& where) {
-    RECT client{};
-    GetClientRect(form, &client);
-    for (const HWND control : controls) {
-        RECT inside{};
-        GetClientRect(control, &inside);
-        const std::wstring text = WindowText(control);
-        EXPECT_LE(DrawnTextWidth(control, text), inside.right)
-            << where << ": \"" << forms::Narrow(text) << "\" is cut";
-        RECT on_form{};
-        GetWindowRect(control, &on_form);
-        MapWindowPoints(HWND_DESKTOP, form, reinterpret_cast<POINT*>(&on_form), 2);
-        EXPECT_LE(on_form.right, client.right) << where << ": \"" << forms::Narrow(text) << "\"";
-        EXPECT_GE(on_form.left, 0) << where << ": \"" << forms::Narrow(text) << "\"";
-    }
-}
-
-}  // namespace
-
 // Every language's labels, list items and buttons are shown whole in the export dialog
 // and the progress window, which grow to hold them.
 TEST(ExportDialogTexts, HoldEveryLanguageWhole) {
-    std::vector<std::string_view> languages{"en"};
-    for (const std::string_view language : carpet::texts::Languages()) {
-        languages.push_back(language);
-    }
-    for (const std::string_view language : languages) {
-        ASSERT_TRUE(carpet::texts::SetLanguage(language)) << language;
-        const std::string where(language);
-        std::string err;
-        TExportForm dialog(ExportChoice{});
-        ASSERT_TRUE(dialog.CreateHandle(&err)) << where << ": " << err;
-        ExpectTextsFit(
-            dialog.Handle(),
-            {dialog.SizeLabel.Handle(), dialog.DepthLabel.Handle(), dialog.TypeLabel.Handle(),
-             dialog.OkButton.Handle(), dialog.CancelButton1.Handle(), dialog.DepthBox.Handle(),
-             dialog.TypeBox.Handle()},
-            where);
-        // A drop-down list shows its item beside its arrow.
-        for (const HWND list : {dialog.DepthBox.Handle(), dialog.TypeBox.Handle()}) {
-            COMBOBOXINFO parts{};
-            parts.cbSize = sizeof parts;
-            ASSERT_TRUE(GetComboBoxInfo(list, &parts));
-            const int shown = parts.rcItem.right - parts.rcItem.left;
-            const auto count = static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0));
-            for (int item = 0; item < count; ++item) {
-                std::wstring text(
-                    static_cast<std::size_t>(SendMessageW(list, CB_GETLBTEXTLEN, item, 0)) + 1,
-                    L'\0');
-                text.resize(static_cast<std::size_t>(
-                    SendMessageW(list, CB_GETLBTEXT, item, reinterpret_cast<LPARAM>(text.data()))));
-                EXPECT_LE(DrawnTextWidth(list, text), shown)
-                    << where << ": item \"" << forms::Narrow(text) << "\" is cut";
-            }
-        }
-        TProgressForm progress(L"carpet-111111111-65536.png");
-        ASSERT_TRUE(progress.CreateHandle(&err)) << where << ": " << err;
-        ExpectTextsFit(progress.Handle(),
-                       {progress.FileLabel.Handle(), progress.CancelButton1.Handle()}, where);
-    }
-    carpet::texts::SetLanguage("en");
+    win32_test::ExpectDialogTextsWholeInEveryLanguage();
 }

@@ -14,6 +14,7 @@
 #include "form_fixture.hpp"
 #include "language.hpp"
 #include "menu_contract.hpp"
+#include "text_fit.hpp"
 #include "top_windows.hpp"
 
 namespace {
@@ -51,30 +52,6 @@ std::wstring TextOf(HWND window) {
     wchar_t text[64] = {};
     GetWindowTextW(window, text, 64);
     return text;
-}
-
-// Notes a static control whose text, wrapped as it is drawn, needs more room than it has.
-BOOL CALLBACK HeldWhole(HWND control, LPARAM clipped) {
-    wchar_t name[32] = {};
-    GetClassNameW(control, name, 32);
-    wchar_t text[2048] = {};
-    GetWindowTextW(control, text, 2048);
-    if (std::wstring(name) != L"Static" || text[0] == L'\0') {
-        return TRUE;
-    }
-    RECT room{};
-    GetClientRect(control, &room);
-    const HDC dc = GetDC(control);
-    const HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0));
-    const HGDIOBJ old = SelectObject(dc, font != nullptr ? font : GetStockObject(DEFAULT_GUI_FONT));
-    RECT needs{0, 0, room.right, 0};
-    DrawTextW(dc, text, -1, &needs, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
-    SelectObject(dc, old);
-    ReleaseDC(control, dc);
-    if (needs.right > room.right || needs.bottom > room.bottom) {
-        reinterpret_cast<std::vector<std::string>*>(clipped)->push_back(forms::Narrow(text));
-    }
-    return TRUE;
 }
 
 class LanguageTest : public win32_test::FormTest {
@@ -126,7 +103,7 @@ TEST_F(LanguageTest, TheMenuAndTheAboutBoxSpeakIt) {
     // The About box, and whether its texts fit their controls at their font.
     std::vector<std::string> clipped;
     win32_test::WhenShown about(forms::Widen(words.about_title), [&clipped](HWND box) {
-        EnumChildWindows(box, HeldWhole, reinterpret_cast<LPARAM>(&clipped));
+        EnumChildWindows(box, win32_test::HeldWhole, reinterpret_cast<LPARAM>(&clipped));
         PostMessageW(box, WM_COMMAND, IDOK, 0);
     });
     Key(VK_F1);

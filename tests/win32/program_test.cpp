@@ -103,6 +103,16 @@ TEST(ProgramFile, CarriesTheIconAndTheManifest) {
               std::string::npos)
         << manifest;
     EXPECT_NE(manifest.find("level=\"asInvoker\" uiAccess=\"false\""), std::string::npos);
+    // Drawn at each monitor's DPI by the program, never stretched: per-monitor v2 where the
+    // system knows it, else per-monitor, else system-aware, each in its own namespace.
+    for (const char* setting :
+         {"<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
+          "PerMonitorV2, PerMonitor</dpiAwareness>",
+          "<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">"
+          "true/pm</dpiAware>",
+          "<application xmlns=\"urn:schemas-microsoft-com:asm.v3\">"}) {
+        EXPECT_NE(manifest.find(setting), std::string::npos) << setting;
+    }
     // Windows 10 and 11, Vista's, and the three between.
     for (const char* id :
          {"8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a", "e2011457-1546-43c5-a5fe-008deee3d3f0",

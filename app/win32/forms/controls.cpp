@@ -13,10 +13,15 @@ TControl::TControl(TForm& parent, int left, int top, int width, int height)
     parent.InsertControl(*this);
 }
 
+RECT TControl::ScaledBounds() const {
+    return {parent_.Scale(bounds_.left), parent_.Scale(bounds_.top), parent_.Scale(bounds_.right),
+            parent_.Scale(bounds_.bottom)};
+}
+
 bool TWinControl::CreateChild(HWND parent, int id, HFONT font, const wchar_t* window_class,
                               DWORD style, DWORD ex_style, const std::wstring& text,
                               std::string* err) {
-    const RECT& r = BoundsRect();
+    const RECT r = ScaledBounds();
     id_ = id;
     handle_ = CreateWindowExW(ex_style, window_class, text.c_str(), WS_CHILD | WS_VISIBLE | style,
                               r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
@@ -35,6 +40,16 @@ void TWinControl::DestroyHandle() {
         KeepState();
         handle_ = nullptr;
     }
+}
+
+void TWinControl::Rescale(HFONT font) const {
+    if (handle_ == nullptr) {
+        return;
+    }
+    const RECT r = ScaledBounds();
+    SetWindowPos(handle_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
 void TWinControl::SetFocus() const {
@@ -109,14 +124,14 @@ void TButton::Click() {
 }
 
 TControlCanvas TPaintBox::Canvas() const {
-    return TControlCanvas(Parent().Handle(), BoundsRect());
+    return TControlCanvas(Parent().Handle(), ScaledBounds());
 }
 
 void TPaintBox::Paint(HDC dc) {
     if (!OnPaint) {
         return;
     }
-    const ScopedControlOrigin origin(dc, BoundsRect());
+    const ScopedControlOrigin origin(dc, ScaledBounds());
     TCanvas canvas(dc);
     OnPaint(this, canvas);
 }

@@ -18,7 +18,10 @@ class TForm;
 // when it is constructed, after those constructed before it: that order is the tab order.
 class TControl : public TObject {
   public:
+    // Where the control was placed, in pixels at 96 DPI.
     const RECT& BoundsRect() const { return bounds_; }
+    // The same on the screen: scaled to the form's DPI.
+    RECT ScaledBounds() const;
     TForm& Parent() const { return parent_; }
 
   protected:
@@ -52,6 +55,8 @@ class TWinControl : public TControl {
     friend class TForm;
     virtual bool CreateHandle(HWND parent, int id, HFONT font, std::string* err) = 0;
     void DestroyHandle();
+    // Moves the window to the form's DPI, in the font made for it.
+    void Rescale(HFONT font) const;
     HWND handle_ = nullptr;
     int id_ = 0;
 };

@@ -21,20 +21,64 @@ constexpr DWORD kDialogExStyle = WS_EX_DLGMODALFRAME;
 // Clear of IDOK and IDCANCEL, which dialog keys send.
 constexpr int kFirstControlId = 100;
 
-// The font the system's own dialogs and message boxes use; none where it cannot be made.
-UniqueFont MessageFont() {
+// Sent when a window moves to a monitor of another DPI (Windows 8.1 and later).
+constexpr UINT kDpiChangedMessage = 0x02E0;
+
+// Functions of Windows 10 (1607) that older systems lack: looked up, never imported.
+using GetDpiForWindowFunction = UINT WINAPI(HWND);
+using AdjustWindowRectExForDpiFunction = BOOL WINAPI(RECT*, DWORD, BOOL, DWORD, UINT);
+using SystemParametersInfoForDpiFunction = BOOL WINAPI(UINT, UINT, void*, UINT, UINT);
+SystemFunction<GetDpiForWindowFunction> get_dpi_for_window{L"user32.dll", "GetDpiForWindow"};
+SystemFunction<AdjustWindowRectExForDpiFunction> adjust_for_dpi{L"user32.dll",
+                                                                "AdjustWindowRectExForDpi"};
+SystemFunction<SystemParametersInfoForDpiFunction> parameters_for_dpi{L"user32.dll",
+                                                                      "SystemParametersInfoForDpi"};
+
+int WindowDpi(HWND window) {
+    GetDpiForWindowFunction* get = nullptr;
+    std::string unused;
+    const UINT dpi = get_dpi_for_window.Load(&get, &unused) ? get(window) : 0;
+    return dpi != 0 ? static_cast<int>(dpi) : SystemDpi();
+}
+
+// The font the system's own dialogs and message boxes use, at a DPI; none where it cannot
+// be made.
+UniqueFont MessageFont(int dpi) {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
-    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-        return UniqueFont();
+    const int system_dpi = SystemDpi();
+    SystemParametersInfoForDpiFunction* for_dpi = nullptr;
+    std::string unused;
+    if (dpi != system_dpi && parameters_for_dpi.Load(&for_dpi, &unused)) {
+        if (!for_dpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0,
+                     static_cast<UINT>(dpi))) {
+            return UniqueFont();
+        }
+    } else {
+        if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+            return UniqueFont();
+        }
+        // The system's metrics are at its own DPI.
+        metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight, dpi, system_dpi);
     }
     return UniqueFont(CreateFontIndirectW(&metrics.lfMessageFont));
 }
 
 }  // namespace
 
+int SystemDpi() {
+    const HDC screen = GetDC(nullptr);
+    if (screen == nullptr) {
+        return kDefaultDpi;
+    }
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : kDefaultDpi;
+}
+
 int CaptionWidth(const std::wstring& caption) {
-    const UniqueFont own = MessageFont();
+    const int dpi = SystemDpi();
+    const UniqueFont own = MessageFont(dpi);
     const HFONT font = own ? own.Get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     const HDC screen = GetDC(nullptr);
     const HGDIOBJ before = SelectObject(screen, font);
@@ -43,7 +87,8 @@ int CaptionWidth(const std::wstring& caption) {
     DrawTextW(screen, caption.c_str(), -1, &bounds, DT_CALCRECT | DT_SINGLELINE);
     SelectObject(screen, before);
     ReleaseDC(nullptr, screen);
-    return bounds.right - bounds.left;
+    // Back at 96 DPI, rounded up, so that the room scaled again holds the text.
+    return ((bounds.right - bounds.left) * kDefaultDpi + dpi - 1) / dpi;
 }
 
 TForm::TForm(std::wstring class_name, std::wstring caption, int left, int top, int client_width,
@@ -93,30 +138,29 @@ bool TForm::CreateHandle(std::string* err) {
     if (!RegisterWindowClass(err)) {
         return false;
     }
-    if (font_ == nullptr) {
-        message_font_ = MessageFont();
-        font_ = message_font_ ? message_font_.Get()
-                              : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    }
+    // The window's own DPI is known once it is made (WM_CREATE): until then the system's.
+    const int expected_dpi = SystemDpi();
+    dpi_ = expected_dpi;
+    UpdateFont();
     // Dropped files arrive as WM_DROPFILES once the window says it takes them, which
     // is all that DragAcceptFiles does; shell32 loads at the first drop.
     const bool dialog = BorderStyle == TBorderStyle::bsDialog;
     const DWORD style = dialog ? kDialogStyle : kFormStyle;
     const DWORD ex_style =
         (dialog ? kDialogExStyle : kFormExStyle) | (OnDropFiles ? WS_EX_ACCEPTFILES : 0);
-    // The frame around the client area that the window asks for.
-    RECT frame{0, 0, client_bounds_.right - client_bounds_.left,
-               client_bounds_.bottom - client_bounds_.top};
-    if (!AdjustWindowRectEx(&frame, style, FALSE, ex_style)) {
+    SIZE frame{};
+    if (!FrameSize(style, ex_style, &frame)) {
         *err = "The window's frame could not be measured: " + SystemErrorText(GetLastError());
         return false;
     }
+    const int left =
+        client_bounds_.left == CW_USEDEFAULT ? CW_USEDEFAULT : Scale(client_bounds_.left);
+    const int top = client_bounds_.top == CW_USEDEFAULT ? CW_USEDEFAULT : Scale(client_bounds_.top);
     create_error_.clear();
     SetLastError(ERROR_SUCCESS);
     const HWND created =
-        CreateWindowExW(ex_style, class_name_.c_str(), caption_.c_str(), style, client_bounds_.left,
-                        client_bounds_.top, frame.right - frame.left, frame.bottom - frame.top,
-                        Owner, nullptr, GetModuleHandleW(nullptr), this);
+        CreateWindowExW(ex_style, class_name_.c_str(), caption_.c_str(), style, left, top, frame.cx,
+                        frame.cy, Owner, nullptr, GetModuleHandleW(nullptr), this);
     if (created == nullptr) {
         const DWORD error = GetLastError();
         *err = "The window could not be created: " + (!create_error_.empty() ? create_error_
@@ -125,7 +169,52 @@ bool TForm::CreateHandle(std::string* err) {
                                                           : "the system refused it.");
         return false;
     }
+    // Made on a monitor of another DPI than the system's: sized again for it.
+    if (dpi_ != expected_dpi && FrameSize(style, ex_style, &frame)) {
+        SetWindowPos(created, nullptr, 0, 0, frame.cx, frame.cy,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     return true;
+}
+
+bool TForm::FrameSize(DWORD style, DWORD ex_style, SIZE* size) const {
+    RECT frame{0, 0, Scale(client_bounds_.right - client_bounds_.left),
+               Scale(client_bounds_.bottom - client_bounds_.top)};
+    AdjustWindowRectExForDpiFunction* adjust = nullptr;
+    std::string unused;
+    // At the system's DPI as before; at another, with that DPI's frame where it can be had.
+    const bool measured = dpi_ != SystemDpi() && adjust_for_dpi.Load(&adjust, &unused)
+                              ? adjust(&frame, style, FALSE, ex_style, static_cast<UINT>(dpi_))
+                              : AdjustWindowRectEx(&frame, style, FALSE, ex_style);
+    if (!measured) {
+        return false;
+    }
+    *size = {frame.right - frame.left, frame.bottom - frame.top};
+    return true;
+}
+
+void TForm::UpdateFont() {
+    if (font_ != nullptr && font_dpi_ == dpi_) {
+        return;
+    }
+    UniqueFont made = MessageFont(dpi_);
+    const HFONT font = made ? made.Get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    // The controls take the new font before the old one goes.
+    for (const TWinControl* control : ControlsOf<TWinControl>()) {
+        control->Rescale(font);
+    }
+    message_font_ = std::move(made);
+    font_ = font;
+    font_dpi_ = dpi_;
+}
+
+void TForm::OnDpiChanged(int dpi, const RECT& suggested) {
+    dpi_ = dpi;
+    font_dpi_ = 0;  // made again even where the DPI comes back to the font's
+    UpdateFont();
+    SetWindowPos(handle_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(handle_, nullptr, TRUE);
 }
 
 bool TForm::Show(std::string* err, int show_command) {
@@ -213,6 +302,9 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_CREATE:
             return OnCreate() ? 0 : -1;
+        case kDpiChangedMessage:
+            OnDpiChanged(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
+            return 0;
         case WM_COMMAND:
             OnCommand(LOWORD(wparam), reinterpret_cast<HWND>(lparam), HIWORD(wparam));
             return 0;
@@ -264,6 +356,8 @@ std::vector<Kind*> TForm::ControlsOf() const {
 }
 
 bool TForm::OnCreate() {
+    dpi_ = WindowDpi(handle_);
+    UpdateFont();
     commands_.clear();
     int id = kFirstControlId;
     for (TWinControl* control : ControlsOf<TWinControl>()) {
@@ -377,7 +471,8 @@ void TForm::OnDropFilesMessage(HDROP drop) {
 
 TPaintBox* TForm::PopupOwner(POINT client, bool keyboard) const {
     for (TPaintBox* box : ControlsOf<TPaintBox>()) {
-        if (box->PopupMenu != nullptr && (keyboard || PtInRect(&box->BoundsRect(), client))) {
+        const RECT bounds = box->ScaledBounds();
+        if (box->PopupMenu != nullptr && (keyboard || PtInRect(&bounds, client))) {
             return box;
         }
     }
@@ -397,7 +492,7 @@ void TForm::OnContextMenu(LPARAM position) {
         return;
     }
     if (keyboard) {
-        at = {box->BoundsRect().left, box->BoundsRect().top};
+        at = {box->ScaledBounds().left, box->ScaledBounds().top};
     }
     ClientToScreen(handle_, &at);
     const HWND focus = GetFocus();
@@ -487,7 +582,8 @@ void TForm::OnPrintClient(HDC dc) {
 void TForm::PaintContent(HDC dc, const RECT& dirty) {
     for (TPaintBox* box : ControlsOf<TPaintBox>()) {
         RECT overlap;
-        if (IntersectRect(&overlap, &dirty, &box->BoundsRect())) {
+        const RECT bounds = box->ScaledBounds();
+        if (IntersectRect(&overlap, &dirty, &bounds)) {
             box->Paint(dc);
         }
     }

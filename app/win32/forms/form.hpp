@@ -40,9 +40,14 @@ using TDropFilesEvent =
 using TErrorEvent = std::function<void(TObject* Sender, const std::string& Reason)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
-// How wide a caption is on a form's labels and buttons, in pixels: in the font they are
-// drawn with, an access key's "&" taking no room. Dialogs size their controls by it, so
-// that every language's texts fit.
+// The DPI at which a form's placements are its pixels; at any other, they are scaled.
+inline constexpr int kDefaultDpi = 96;
+// The DPI of the system, which a window has until its monitor says otherwise.
+int SystemDpi();
+
+// How wide a caption is on a form's labels and buttons, in pixels at 96 DPI (rounded up):
+// in the font they are drawn with, an access key's "&" taking no room. Dialogs size their
+// controls by it, so that every language's texts fit.
 int CaptionWidth(const std::wstring& caption);
 
 // A top-level window whose window procedure forwards to the object kept in the
@@ -56,6 +61,10 @@ class TForm : public TObject {
     ~TForm() override;
 
     HWND Handle() const { return handle_; }
+    // The DPI the window is shown at: the system's until it is made, then its monitor's.
+    int Dpi() const { return dpi_; }
+    // A length placed at 96 DPI, in pixels at the window's DPI.
+    int Scale(int value) const { return MulDiv(value, dpi_, kDefaultDpi); }
     // The form whose window this is; nullptr for any other window.
     static TForm* FromHandle(HWND window);
     // Creates the window and its controls; false, with the reason, when the system
@@ -112,6 +121,12 @@ class TForm : public TObject {
     void RegisterCommand(CommandSource source, int id, std::function<void()> run);
 
     bool OnCreate();
+    // The controls' font made for the window's DPI, and the controls moved to it.
+    void UpdateFont();
+    // The window's outer size for its client area at its DPI; false when not measured.
+    bool FrameSize(DWORD style, DWORD ex_style, SIZE* size) const;
+    // The window moved to another DPI, into the rectangle the system suggests.
+    void OnDpiChanged(int dpi, const RECT& suggested);
     void OnCommand(int id, HWND control, UINT code);
     void OnContextMenu(LPARAM position);
     // The menu key and Shift+F10: true when the key message is theirs and used up.
@@ -143,6 +158,8 @@ class TForm : public TObject {
     // where it cannot be had.
     UniqueFont message_font_;
     HFONT font_ = nullptr;
+    int font_dpi_ = 0;
+    int dpi_ = kDefaultDpi;
     // The key (VK_APPS or VK_F10) whose release opens the context menu; 0 for none.
     UINT context_menu_key_ = 0;
     // Why a control could not be created while the window was, for CreateHandle to say.
