@@ -7,6 +7,8 @@
 #include <iterator>
 #include <memory>
 
+#include "carpet/texts.hpp"
+
 namespace render {
 
 namespace {
@@ -198,7 +200,8 @@ bool Failed(cairo_status_t status, const Output& output, std::string* err) {
         return false;
     }
     if (!output.failed) {
-        *err = std::string("the PDF could not be made: ") + cairo_status_to_string(status);
+        *err = carpet::texts::Format(carpet::texts::Text::kPdfNotMade,
+                                     {{"reason", cairo_status_to_string(status)}});
     }
     return true;
 }

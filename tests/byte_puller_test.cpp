@@ -6,6 +6,7 @@
 #include <string>
 
 #include "carpet/png_chunks.hpp"
+#include "carpet/texts.hpp"
 
 namespace {
 
@@ -61,6 +62,18 @@ TEST(BytePuller, SaysWhyTheSourceFailedInOneLine) {
         EXPECT_FALSE(in.Take(1, &taken, &err));
         EXPECT_EQ(err, c.err);
     }
+}
+
+TEST(BytePuller, SaysASilentSourceFailedInTheLanguageSet) {
+    const ByteSource silent = [](char*, std::size_t, std::string*) { return std::ptrdiff_t{-1}; };
+    carpet::texts::SetLanguage("de");
+    BytePuller in(silent);
+    std::string taken;
+    std::string err;
+    EXPECT_FALSE(in.Take(1, &taken, &err));
+    carpet::texts::SetLanguage("en");
+    EXPECT_EQ(err, carpet::texts::Get("de", carpet::texts::Text::kReaderReadFailed));
+    EXPECT_NE(err, "reading failed");
 }
 
 }  // namespace

@@ -138,6 +138,10 @@ TEST_P(PngBadFile, IsRefusedWithAOneLineReason) {
     ExpectRefused(GetParam());
 }
 
+TEST_P(PngBadFile, IsRefusedInGermanWithoutAnEnglishWord) {
+    ExpectRefusedInGerman(GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, PngBadFile, testing::ValuesIn(PngBadFiles()),
                          [](const auto& test) { return std::string(test.param.name); });
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 
 #include "carpet/png_chunks.hpp"
 #include "carpet/recipe_reader.hpp"
+#include "carpet/texts.hpp"
 
 namespace recipe_files {
 
@@ -202,6 +204,66 @@ inline void ExpectRefused(const BadFile& c) {
         EXPECT_NE(read.err.find(c.reason), std::string::npos) << read.err;
         EXPECT_EQ(read.err.find('\n'), std::string::npos) << read.err;
     }
+}
+
+// The language of the texts for as long as it lives; English after.
+class LanguageSet {
+  public:
+    explicit LanguageSet(std::string_view language) {
+        EXPECT_TRUE(carpet::texts::SetLanguage(language)) << language;
+    }
+    ~LanguageSet() { carpet::texts::SetLanguage("en"); }
+    LanguageSet(const LanguageSet&) = delete;
+    LanguageSet& operator=(const LanguageSet&) = delete;
+};
+
+// The words of a reason, lower case, that only English has: what a German reason holds
+// when code words it instead of the table. The file's own names (a tag, an attribute,
+// a chunk's type) are none of them.
+inline std::vector<std::string> EnglishWordsIn(std::string_view reason) {
+    static const std::set<std::string, std::less<>> kEnglish = {
+        "a",         "an",        "the",          "is",      "are",     "not",
+        "no",        "of",        "with",         "without", "its",     "it",
+        "has",       "than",      "more",         "after",   "does",    "could",
+        "cannot",    "be",        "neither",      "nor",     "that",    "which",
+        "damaged",   "truncated", "given",        "twice",   "longer",  "larger",
+        "picture",   "recipe",    "entry",        "holds",   "reading", "failed",
+        "read",      "first",     "closes",       "quotes",  "between", "nested",
+        "deeply",    "document",  "markup",       "outside", "root",    "keyword",
+        "describes", "image",     "match",        "does",    "start",   "empty",
+        "attribute", "section",   "declarations", "own",     "inside",  "expand",
+        "entity"};
+    std::vector<std::string> found;
+    std::string word;
+    for (std::size_t i = 0; i <= reason.size(); ++i) {
+        const char c = i < reason.size() ? reason[i] : ' ';
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+            word += static_cast<char>(c | 0x20);
+        } else {
+            if (kEnglish.contains(word)) {
+                found.push_back(word);
+            }
+            word.clear();
+        }
+    }
+    return found;
+}
+
+// The same picture read in German: refused, and nothing of the reason English but what
+// the inflater (the codec, with words of its own) says.
+inline void ExpectRefusedInGerman(const BadFile& c) {
+    const LanguageSet german("de");
+    const carpet::recipe::ReadOptions options{c.with_inflate ? FakeInflate : nullptr};
+    const Outcome read = Read(carpet::recipe::MemorySource(c.bytes, 5), options);
+    ASSERT_FALSE(read.ok);
+    std::string reason = read.err;
+    for (const std::string_view inflater : {"damaged compressed text"}) {
+        if (const std::size_t at = reason.find(inflater); at != std::string::npos) {
+            reason.erase(at, inflater.size());
+        }
+    }
+    EXPECT_EQ(EnglishWordsIn(reason), std::vector<std::string>{}) << read.err;
+    EXPECT_EQ(read.err.find('\n'), std::string::npos) << read.err;
 }
 
 }  // namespace recipe_files

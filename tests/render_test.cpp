@@ -473,6 +473,18 @@ TEST_F(RenderTest, HelpAndErrorsAreInTheEnvironmentsLanguage) {
         }
         EXPECT_EQ(line, c.licence);
     }
+    // A failed write to standard output, named or not, in the language's words.
+    const Environment german({{"LANG", "de_DE.UTF-8"}});
+    for (const std::vector<std::string>& output :
+         {std::vector<std::string>{}, std::vector<std::string>{"-o", "-"}}) {
+        std::vector<std::string> arguments{"--pattern", "111101111", "--format", "rects"};
+        arguments.insert(arguments.end(), output.begin(), output.end());
+        const Outcome full = Wait(Start(arguments, "/dev/full"), "/dev/full");
+        EXPECT_EQ(full.status, 2);
+        EXPECT_NE(full.err.find("kann nicht auf die Standardausgabe schreiben"), std::string::npos)
+            << full.err;
+        EXPECT_EQ(full.err.find("standard output"), std::string::npos) << full.err;
+    }
 }
 
 TEST_F(RenderTest, ErrorsAreOneLineWithStatus2AndWriteNothing) {

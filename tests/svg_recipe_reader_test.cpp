@@ -144,6 +144,10 @@ TEST_P(SvgBadFile, IsRefusedWithAOneLineReason) {
     ExpectRefused(GetParam());
 }
 
+TEST_P(SvgBadFile, IsRefusedInGermanWithoutAnEnglishWord) {
+    ExpectRefusedInGerman(GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, SvgBadFile, testing::ValuesIn(SvgBadFiles()),
                          [](const auto& test) { return std::string(test.param.name); });
 

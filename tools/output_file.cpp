@@ -20,7 +20,11 @@ namespace {
 
 using carpet::texts::Text;
 
+// The file as shown, or empty for standard output.
 std::string CannotWrite(std::string_view file, std::string_view reason) {
+    if (file.empty()) {
+        return carpet::texts::Format(Text::kRenderStdoutFailed, {{"reason", reason}});
+    }
     return carpet::texts::Format(Text::kRenderCannotWrite, {{"file", file}, {"reason", reason}});
 }
 
@@ -258,7 +262,8 @@ bool IsFileRead(const struct stat& target, const struct stat* input) {
 }  // namespace
 
 bool OutputFile::Open(const std::string& path, const struct stat* input, std::string* err) {
-    shown_path_ = path == "-" ? std::string("to standard output") : Quoted(path);
+    // Empty for standard output, which a message names in words of its own.
+    shown_path_ = path == "-" ? std::string() : Quoted(path);
     const auto descriptor_is_input = [&](int fd) {
         struct stat target {};
         if (::fstat(fd, &target) == 0 && IsFileRead(target, input)) {

@@ -44,7 +44,7 @@ class OutputFile {
     bool Fail(int error, std::string* err);
     void Discard() noexcept;
 
-    std::string shown_path_;  // for messages: quoted, control characters escaped
+    std::string shown_path_;  // for messages: quoted, control characters escaped; empty for "-"
     // The temporary file and the name it is renamed to, in the folder held open.
     int folder_fd_ = -1;
     std::string temporary_name_;

@@ -260,7 +260,7 @@ bool ExportedCarpet(const char* data, int size, carpet::NamedCarpet* carpet) {
     }
     // Never shown: the page's text always names both (carpet_export_text).
     if (!carpet->size || !carpet->depth) {
-        error = "the export names no size and depth";
+        error = carpet::texts::Get(carpet::texts::Text::kExportNoSize);
         return false;
     }
     return true;
@@ -376,8 +376,9 @@ EMSCRIPTEN_KEEPALIVE int carpet_open(const char* data, int size, const char* /*t
                                             std::string* err) mutable -> std::ptrdiff_t {
         const std::size_t step = std::min(wanted, read.size() - at);
         if (step == 0 && cut) {
-            *err = "the file is larger than the " +
-                   std::to_string(carpet::recipe::kMaxWholeBytes >> 20) + " MiB a picture may take";
+            *err = carpet::texts::Format(
+                carpet::texts::Text::kReaderFileTooLarge,
+                {{"size", std::to_string(carpet::recipe::kMaxWholeBytes >> 20)}});
             return -1;
         }
         std::copy_n(read.data() + at, step, buffer);

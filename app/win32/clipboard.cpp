@@ -14,6 +14,8 @@ namespace clipboard {
 
 namespace {
 
+using carpet::texts::Text;
+
 // The clipboard, open for as long as this object lives.
 class OpenClipboardGuard {
   public:
@@ -76,12 +78,12 @@ std::string_view UpToPngEnd(std::string_view png) {
 bool CopyPng(HANDLE data, std::string* bytes, std::string* err) {
     const forms::GlobalLockGuard lock(data);
     if (lock.Bytes() == nullptr) {
-        *err =
-            "the clipboard's picture could not be read: " + forms::SystemErrorText(GetLastError());
+        *err = carpet::texts::Format(Text::kClipboardPictureUnread,
+                                     {{"reason", forms::SystemErrorText(GetLastError())}});
         return false;
     }
     if (lock.Size() > kLargestPicture) {
-        *err = "the clipboard's picture is far too large to be a carpet's";
+        *err = std::string(carpet::texts::Get(Text::kClipboardPictureTooLarge));
         return false;
     }
     bytes->assign(UpToPngEnd({static_cast<const char*>(lock.Bytes()), lock.Size()}));
@@ -91,11 +93,12 @@ bool CopyPng(HANDLE data, std::string* bytes, std::string* err) {
 bool CopyText(HANDLE data, std::wstring* text, std::string* err) {
     const forms::GlobalLockGuard lock(data);
     if (lock.Bytes() == nullptr) {
-        *err = "the clipboard's text could not be read: " + forms::SystemErrorText(GetLastError());
+        *err = carpet::texts::Format(Text::kClipboardTextUnread,
+                                     {{"reason", forms::SystemErrorText(GetLastError())}});
         return false;
     }
     if (lock.Size() > kLargestPicture) {
-        *err = "the clipboard's text is far too long to name a carpet";
+        *err = std::string(carpet::texts::Get(Text::kClipboardTextTooLong));
         return false;
     }
     const auto* start = static_cast<const wchar_t*>(lock.Bytes());
@@ -107,8 +110,8 @@ bool CopyText(HANDLE data, std::wstring* text, std::string* err) {
 bool PngFormat(UINT* format, std::string* err) {
     *format = RegisterClipboardFormatW(kPngFormat);
     if (*format == 0) {
-        *err = "the clipboard's PNG format could not be registered: " +
-               forms::SystemErrorText(GetLastError());
+        *err = carpet::texts::Format(Text::kClipboardPngFormat,
+                                     {{"reason", forms::SystemErrorText(GetLastError())}});
         return false;
     }
     return true;
@@ -118,8 +121,9 @@ bool PngFormat(UINT* format, std::string* err) {
 
 bool PutPicture(HWND owner, forms::UniqueGlobal dib, const std::string& png, std::string* err) {
     // Why each format did not go, for when neither does.
-    std::string dib_error = dib ? "" : "no bitmap was made";
-    std::string png_error = png.empty() ? "no PNG was made" : "";
+    std::string dib_error = dib ? "" : std::string(carpet::texts::Get(Text::kClipboardNoBitmap));
+    std::string png_error =
+        png.empty() ? std::string(carpet::texts::Get(Text::kClipboardNoPng)) : "";
     forms::UniqueGlobal png_block;
     if (!png.empty()) {
         png_block.Reset(GlobalAlloc(GMEM_MOVEABLE, png.size()));
@@ -127,7 +131,8 @@ bool PutPicture(HWND owner, forms::UniqueGlobal dib, const std::string& png, std
         if (lock.Bytes() != nullptr) {
             std::memcpy(lock.Bytes(), png.data(), png.size());
         } else {
-            png_error = "no memory for the PNG: " + forms::SystemErrorText(GetLastError());
+            png_error = carpet::texts::Format(Text::kClipboardNoPngMemory,
+                                              {{"reason", forms::SystemErrorText(GetLastError())}});
         }
     }
     if (!png_error.empty()) {
@@ -143,7 +148,8 @@ bool PutPicture(HWND owner, forms::UniqueGlobal dib, const std::string& png, std
         return false;
     }
     if (!EmptyClipboard()) {
-        *err = "The clipboard could not be emptied: " + forms::SystemErrorText(GetLastError());
+        *err = carpet::texts::Format(Text::kClipboardNotEmptied,
+                                     {{"reason", forms::SystemErrorText(GetLastError())}});
         return false;
     }
     // The clipboard owns what SetClipboardData takes; what it refuses stays ours to free.
@@ -162,8 +168,8 @@ bool PutPicture(HWND owner, forms::UniqueGlobal dib, const std::string& png, std
         }
     }
     if (!dib_error.empty() && !png_error.empty()) {
-        *err = "The clipboard took neither the bitmap (" + dib_error + ") nor the PNG (" +
-               png_error + ").";
+        *err = carpet::texts::Format(Text::kClipboardRefusedBoth,
+                                     {{"bitmap", dib_error}, {"png", png_error}});
         return false;
     }
     return true;

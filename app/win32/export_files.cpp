@@ -146,8 +146,8 @@ class PngFileStream final : public IStream {
         }
         // The chunks ahead of the image are small: more is not a PNG this can take.
         if (head_.size() > (std::size_t{1} << 20)) {
-            error_ = carpet::texts::Format(Text::kRecipeNotAdded,
-                                           {{"reason", "no image data came in the first MiB"}});
+            error_ = carpet::texts::Format(
+                Text::kRecipeNotAdded, {{"reason", carpet::texts::Get(Text::kNoImageDataAhead)}});
             return false;
         }
         return true;
@@ -249,7 +249,7 @@ bool WritePng(StagedFile& file, const ExportJob& job, ExportProgress* progress, 
                 if (EncoderFailed(
                         png.frame->WritePixels(static_cast<UINT>(count), static_cast<UINT>(stride),
                                                static_cast<UINT>(stride * count), rows.data()),
-                        "pixels", err)) {
+                        Text::kEncoderStepPixels, err)) {
                     encoded = false;
                     return false;
                 }
@@ -265,8 +265,8 @@ bool WritePng(StagedFile& file, const ExportJob& job, ExportProgress* progress, 
             }
             return false;
         }
-        if (EncoderFailed(png.frame->Commit(), "frame", err) ||
-            EncoderFailed(png.encoder->Commit(), "end", err)) {
+        if (EncoderFailed(png.frame->Commit(), Text::kEncoderStepFrame, err) ||
+            EncoderFailed(png.encoder->Commit(), Text::kEncoderStepEnd, err)) {
             if (!stream.Error().empty()) {
                 *err = stream.Error();
             }
@@ -275,8 +275,9 @@ bool WritePng(StagedFile& file, const ExportJob& job, ExportProgress* progress, 
     }
     if (!stream.Whole()) {
         *err = stream.Error().empty()
-                   ? carpet::texts::Format(Text::kRecipeNotAdded,
-                                           {{"reason", "the encoder wrote no image data"}})
+                   ? carpet::texts::Format(
+                         Text::kRecipeNotAdded,
+                         {{"reason", carpet::texts::Get(Text::kEncoderWroteNoImage)}})
                    : stream.Error();
         return false;
     }

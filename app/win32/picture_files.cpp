@@ -27,8 +27,8 @@ using StreamMemory = decltype(::GetHGlobalFromStream);
 bool ReadStream(IStream* stream, StreamMemory* memory_of, std::string* bytes, std::string* err) {
     HGLOBAL memory = nullptr;
     STATSTG stat{};
-    if (EncoderFailed(memory_of(stream, &memory), "stream memory", err) ||
-        EncoderFailed(stream->Stat(&stat, STATFLAG_NONAME), "stream size", err)) {
+    if (EncoderFailed(memory_of(stream, &memory), Text::kEncoderStepStreamMemory, err) ||
+        EncoderFailed(stream->Stat(&stat, STATFLAG_NONAME), Text::kEncoderStepStreamSize, err)) {
         return false;
     }
     const forms::GlobalLockGuard lock(memory);
@@ -58,15 +58,16 @@ bool EncodePng(const carpet::RasterCanvas& area, const carpet::recipe::Entries& 
     ComPtr<IStream> stream;
     PalettePngEncoder encoder;
     auto* rows = const_cast<BYTE*>(image.rows.data());
-    if (EncoderFailed(create_stream_on_hglobal(nullptr, TRUE, stream.out()), "stream", err) ||
+    if (EncoderFailed(create_stream_on_hglobal(nullptr, TRUE, stream.out()),
+                      Text::kEncoderStepStream, err) ||
         !StartPalettePng(stream.get(), static_cast<UINT>(image.width),
                          static_cast<UINT>(image.height), image.colours, &encoder, err) ||
         EncoderFailed(encoder.frame->WritePixels(static_cast<UINT>(image.height),
                                                  static_cast<UINT>(image.stride),
                                                  static_cast<UINT>(image.rows.size()), rows),
-                      "pixels", err) ||
-        EncoderFailed(encoder.frame->Commit(), "frame", err) ||
-        EncoderFailed(encoder.encoder->Commit(), "end", err)) {
+                      Text::kEncoderStepPixels, err) ||
+        EncoderFailed(encoder.frame->Commit(), Text::kEncoderStepFrame, err) ||
+        EncoderFailed(encoder.encoder->Commit(), Text::kEncoderStepEnd, err)) {
         return false;
     }
     std::string encoded;

@@ -18,13 +18,13 @@ bool LoadPngEncoder(std::string* err) {
     return create_instance.Load(&unused, err);
 }
 
-bool EncoderFailed(HRESULT result, const char* step, std::string* err) {
+bool EncoderFailed(HRESULT result, carpet::texts::Text step, std::string* err) {
     if (SUCCEEDED(result)) {
         return false;
     }
-    *err = carpet::texts::Format(
-        Text::kEncoderFailed,
-        {{"step", step}, {"reason", forms::SystemErrorText(static_cast<DWORD>(result))}});
+    *err = carpet::texts::Format(Text::kEncoderFailed,
+                                 {{"step", carpet::texts::Get(step)},
+                                  {"reason", forms::SystemErrorText(static_cast<DWORD>(result))}});
     return true;
 }
 
@@ -41,15 +41,17 @@ bool StartPalettePng(IStream* stream, UINT width, UINT height,
     if (EncoderFailed(co_create_instance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                          IID_IWICImagingFactory,
                                          reinterpret_cast<void**>(png->factory.out())),
-                      "factory", err) ||
+                      Text::kEncoderStepFactory, err) ||
         EncoderFailed(
             png->factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, png->encoder.out()),
-            "encoder", err) ||
-        EncoderFailed(png->encoder->Initialize(stream, WICBitmapEncoderNoCache), "start", err) ||
-        EncoderFailed(png->encoder->CreateNewFrame(png->frame.out(), nullptr), "frame", err) ||
-        EncoderFailed(png->frame->Initialize(nullptr), "frame", err) ||
-        EncoderFailed(png->frame->SetSize(width, height), "size", err) ||
-        EncoderFailed(png->frame->SetPixelFormat(&format), "pixel format", err)) {
+            Text::kEncoderStepEncoder, err) ||
+        EncoderFailed(png->encoder->Initialize(stream, WICBitmapEncoderNoCache),
+                      Text::kEncoderStepStart, err) ||
+        EncoderFailed(png->encoder->CreateNewFrame(png->frame.out(), nullptr),
+                      Text::kEncoderStepFrame, err) ||
+        EncoderFailed(png->frame->Initialize(nullptr), Text::kEncoderStepFrame, err) ||
+        EncoderFailed(png->frame->SetSize(width, height), Text::kEncoderStepSize, err) ||
+        EncoderFailed(png->frame->SetPixelFormat(&format), Text::kEncoderStepPixelFormat, err)) {
         return false;
     }
     if (format != wanted) {
@@ -60,9 +62,11 @@ bool StartPalettePng(IStream* stream, UINT width, UINT height,
     for (const carpet::Pixel colour : colours) {
         opaque.push_back(0xFF000000u | colour);
     }
-    return !EncoderFailed(png->factory->CreatePalette(png->palette.out()), "palette", err) &&
+    return !EncoderFailed(png->factory->CreatePalette(png->palette.out()),
+                          Text::kEncoderStepPalette, err) &&
            !EncoderFailed(
                png->palette->InitializeCustom(opaque.data(), static_cast<UINT>(opaque.size())),
-               "palette", err) &&
-           !EncoderFailed(png->frame->SetPalette(png->palette.get()), "palette", err);
+               Text::kEncoderStepPalette, err) &&
+           !EncoderFailed(png->frame->SetPalette(png->palette.get()), Text::kEncoderStepPalette,
+                          err);
 }

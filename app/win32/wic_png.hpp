@@ -7,6 +7,7 @@
 #include <string>
 
 #include "carpet/raster_canvas.hpp"
+#include "carpet/texts.hpp"
 
 // The system's PNG encoder (WIC) set up for the carpet's palette images: two bits a pixel
 // for the window's picture (its three colours), one for a poster (black and white).
@@ -32,7 +33,7 @@ class ComPtr {
 };
 
 // True, with the reason, when a step of the encoder failed.
-bool EncoderFailed(HRESULT result, const char* step, std::string* err);
+bool EncoderFailed(HRESULT result, carpet::texts::Text step, std::string* err);
 
 // Loads what the encoder needs from the system, as StartPalettePng would the first time:
 // on the window's thread, before a worker thread starts one.

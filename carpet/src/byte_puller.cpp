@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "carpet/png_chunks.hpp"
+#include "carpet/texts.hpp"
 
 namespace carpet::recipe {
 
@@ -70,7 +71,7 @@ bool BytePuller::Fill(std::string* err) {
         std::replace_if(
             reason.begin(), reason.end(),
             [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
-        *err = reason.empty() ? "reading failed" : reason;
+        *err = reason.empty() ? std::string(texts::Get(texts::Text::kReaderReadFailed)) : reason;
         return false;
     }
     begin_ = 0;

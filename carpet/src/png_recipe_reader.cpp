@@ -20,9 +20,14 @@ std::string Damaged(std::string_view why) {
     return texts::Format(texts::Text::kReaderDamagedPng, {{"why", why}});
 }
 
-// "a tEXt chunk", "an iTXt chunk".
+// "a tEXt chunk", "an iTXt chunk": the article is the English's alone.
 std::string AChunk(std::string_view type) {
-    return (type == "iTXt" ? "an " : "a ") + std::string(type) + " chunk";
+    return texts::Format(type == "iTXt" ? texts::Text::kPngAnChunk : texts::Text::kPngAChunk,
+                         {{"type", type}});
+}
+
+std::string Damaged(texts::Text why) {
+    return Damaged(texts::Get(why));
 }
 
 bool IsChunkType(std::string_view type) {
@@ -53,7 +58,7 @@ bool CheckHeader(std::string_view data, std::string* err) {
     if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu ||
         !DepthFits(colour, depth) || data[10] != 0 || data[11] != 0 ||
         static_cast<unsigned char>(data[12]) > 1) {
-        *err = Damaged("its IHDR chunk describes no image");
+        *err = Damaged(texts::Text::kPngBadHeader);
         return false;
     }
     return true;
@@ -112,7 +117,7 @@ bool ReadTextValue(std::string_view type, std::string_view key, std::string_view
                    const ReadOptions& options, Found* found, std::string* err) {
     TextForm form;
     if (!SkipTextHeaders(type, &rest, &form)) {
-        *err = Damaged(AChunk(type) + " it cannot read");
+        *err = Damaged(texts::Format(texts::Text::kPngUnreadableText, {{"chunk", AChunk(type)}}));
         return false;
     }
     std::string value;
@@ -177,7 +182,8 @@ class PngReader {
     // The chunk's length and type, judged against the limits and the chunks before.
     bool ReadHead(std::uint32_t index, ChunkRead* chunk, std::string* err) {
         if (index == kMaxPngChunks) {
-            *err = "the PNG picture has more than " + std::to_string(kMaxPngChunks) + " chunks";
+            *err = texts::Format(texts::Text::kReaderPngTooManyChunks,
+                                 {{"count", std::to_string(kMaxPngChunks)}});
             return false;
         }
         std::string head;
@@ -192,7 +198,7 @@ class PngReader {
         chunk->type = head.substr(4);
         chunk->unread = chunk->length;
         if (chunk->length > 0x7FFFFFFFu || !IsChunkType(chunk->type)) {
-            *err = Damaged("a chunk's length or type is not PNG's");
+            *err = Damaged(texts::Text::kPngBadChunkHead);
             return false;
         }
         total_ += 12 + std::uint64_t{chunk->length};
@@ -207,7 +213,8 @@ class PngReader {
             return false;
         }
         if ((index == 0) != (chunk->type == "IHDR")) {
-            *err = Damaged(index == 0 ? "it does not start with IHDR" : "a second IHDR chunk");
+            *err = Damaged(index == 0 ? texts::Text::kPngHeaderNotFirst
+                                      : texts::Text::kPngSecondHeader);
             return false;
         }
         return true;
@@ -228,14 +235,14 @@ class PngReader {
             return false;
         }
         if (type == "IHDR" && chunk->length != 13) {
-            *err = Damaged("its IHDR chunk is not 13 bytes");
+            *err = Damaged(texts::Text::kPngHeaderSize);
             return false;
         }
         if (type == "IHDR") {
             return CheckHeader(chunk->data, err);
         }
         if (type == "IEND" && chunk->length != 0) {
-            *err = Damaged("its IEND chunk is not empty");
+            *err = Damaged(texts::Text::kPngEndNotEmpty);
             return false;
         }
         return true;
@@ -250,15 +257,16 @@ class PngReader {
         if (nul == 0 || nul == std::string::npos) {
             // No NUL within the longest keyword's reach: a keyword too long.
             const bool too_long = nul != 0 && chunk->data.size() == kKeywordBytes;
-            *err = Damaged(AChunk(chunk->type) + (too_long ? " with a keyword longer than 79 bytes"
-                                                           : " without a keyword"));
+            *err = Damaged(
+                texts::Format(too_long ? texts::Text::kPngLongKeyword : texts::Text::kPngNoKeyword,
+                              {{"chunk", AChunk(chunk->type)}}));
             return false;
         }
         if (!IsRecipeKey(std::string_view(chunk->data).substr(0, nul))) {
             return true;
         }
         if (chunk->length > kMaxRecipeChunkBytes) {
-            *err = "a recipe entry is longer than a recipe holds";
+            *err = texts::Get(texts::Text::kReaderEntryTooLong);
             return false;
         }
         chunk->key_bytes = nul;
@@ -278,7 +286,7 @@ class PngReader {
             return false;
         }
         if (GetU32(tail, 0) != crc) {
-            *err = Damaged("chunk " + chunk->type + "'s CRC does not match its bytes");
+            *err = Damaged(texts::Format(texts::Text::kPngBadCrc, {{"type", chunk->type}}));
             return false;
         }
         return true;
@@ -310,7 +318,7 @@ class PngReader {
     // After IEND: the picture had image data, and nothing follows.
     bool CheckEnd(std::string* err) {
         if (!seen_image_data_) {
-            *err = Damaged("it has no IDAT chunk");
+            *err = Damaged(texts::Text::kPngNoImageChunk);
             return false;
         }
         std::string after;
@@ -318,7 +326,7 @@ class PngReader {
             return false;
         }
         if (!after.empty()) {
-            *err = Damaged("bytes after its IEND chunk");
+            *err = Damaged(texts::Text::kPngBytesAfterEnd);
             return false;
         }
         return true;

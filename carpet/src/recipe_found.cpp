@@ -6,6 +6,7 @@
 
 #include "carpet/named_carpet.hpp"
 #include "carpet/recipe_reader.hpp"
+#include "carpet/texts.hpp"
 
 namespace carpet::recipe {
 
@@ -45,11 +46,12 @@ bool SameValue(std::string_view key, std::string_view first, std::string_view se
 
 bool AddEntry(std::string key, std::string value, Found* found, std::string* err) {
     if (found->entries.size() == kMaxEntries) {
-        *err = "the recipe has more than " + std::to_string(kMaxEntries) + " entries";
+        *err = texts::Format(texts::Text::kReaderTooManyEntries,
+                             {{"count", std::to_string(kMaxEntries)}});
         return false;
     }
     if (value.size() > kMaxValueBytes) {
-        *err = "a recipe entry is longer than a recipe holds";
+        *err = texts::Get(texts::Text::kReaderEntryTooLong);
         return false;
     }
     found->entries.emplace_back(std::move(key), std::move(value));

@@ -47,35 +47,36 @@ std::string DamageOf(xml::Problem problem, std::string_view detail) {
         case Problem::kTruncated:
             return std::string(texts::Get(texts::Text::kReaderTruncatedSvg));
         case Problem::kTextOutsideRoot:
-            return "text after the svg element";
+            return std::string(texts::Get(texts::Text::kSvgTextAfterRoot));
         case Problem::kMarkupNotXml:
-            return "markup that is not XML";
+            return std::string(texts::Get(texts::Text::kSvgMarkupNotXml));
         case Problem::kCDataOutsideRoot:
-            return "a CDATA section outside the svg element";
+            return std::string(texts::Get(texts::Text::kSvgCDataOutsideRoot));
         case Problem::kDoctypeInsideRoot:
-            return "a document type inside the picture";
+            return std::string(texts::Get(texts::Text::kSvgDoctypeInsideRoot));
         case Problem::kDoctypeDeclarations:
-            return "a document type with declarations of its own";
+            return std::string(texts::Get(texts::Text::kSvgDoctypeDeclarations));
         case Problem::kTagWithoutName:
-            return "a tag without a name";
+            return std::string(texts::Get(texts::Text::kSvgTagWithoutName));
         case Problem::kSecondRoot:
-            return "a second root element";
+            return std::string(texts::Get(texts::Text::kSvgSecondRoot));
         case Problem::kUnmatchedEndTag:
-            return "an end tag that closes no open element";
+            return std::string(texts::Get(texts::Text::kSvgUnmatchedEndTag));
         case Problem::kTagTooLong:
-            return "a tag longer than " + std::to_string(kMaxSvgTagBytes >> 20) + " MiB";
+            return texts::Format(texts::Text::kSvgTagTooLong,
+                                 {{"size", std::to_string(kMaxSvgTagBytes >> 20)}});
         case Problem::kNestedTooDeeply:
-            return "elements nested too deeply";
+            return std::string(texts::Get(texts::Text::kSvgNestedTooDeeply));
         case Problem::kAttributeWithoutValue:
-            return "an attribute without a value";
+            return std::string(texts::Get(texts::Text::kSvgAttributeWithoutValue));
         case Problem::kAttributeWithoutQuotes:
-            return "an attribute value without quotes";
+            return std::string(texts::Get(texts::Text::kSvgAttributeWithoutQuotes));
         case Problem::kAttributeUnclosed:
-            return "an attribute value without its closing quote";
+            return std::string(texts::Get(texts::Text::kSvgAttributeUnclosed));
         case Problem::kAttributesWithoutSpace:
-            return "attributes without space between them";
+            return std::string(texts::Get(texts::Text::kSvgAttributesWithoutSpace));
         case Problem::kAttributeTwice:
-            return "the attribute \"" + NameToShow(detail) + "\" given twice in one tag";
+            return texts::Format(texts::Text::kSvgAttributeTwice, {{"name", NameToShow(detail)}});
     }
     return {};
 }
@@ -144,22 +145,22 @@ class SvgRecipe final : public xml::Handler {
             }
         }
         if (!raw_key || !raw_value) {
-            return Damaged("a recipe entry without its key or value", err);
+            return Damaged(texts::Get(texts::Text::kSvgEntryWithoutKey), err);
         }
         const auto key = xml::AttributeValue(*raw_key);
         if (!key) {
-            return Damaged("a recipe entry with an entity it does not expand", err);
+            return Damaged(texts::Get(texts::Text::kSvgEntryEntity), err);
         }
         if (!IsRecipeKey(*key)) {
             return true;
         }
         if (raw_value->size() > kMaxValueBytes * 8) {
-            *err = "a recipe entry is longer than a recipe holds";
+            *err = texts::Get(texts::Text::kReaderEntryTooLong);
             return false;
         }
         auto value = xml::AttributeValue(*raw_value);
         if (!value) {
-            return Damaged("a recipe entry with an entity it does not expand", err);
+            return Damaged(texts::Get(texts::Text::kSvgEntryEntity), err);
         }
         return AddEntry(*key, std::move(*value), found_, err);
     }

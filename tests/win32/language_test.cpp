@@ -5,13 +5,16 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "carpet/texts.hpp"
+#include "clipboard.hpp"
 #include "form1.hpp"
 #include "form_fixture.hpp"
+#include "forms/system_library.hpp"
 #include "language.hpp"
 #include "menu_contract.hpp"
 #include "text_fit.hpp"
@@ -115,6 +118,70 @@ TEST_F(LanguageTest, TheMenuAndTheAboutBoxSpeakIt) {
 }
 
 // The program itself, started as a user starts it, in the language it inherits.
+// The words of a text between its placeholders: what a reason filled from it holds.
+std::vector<std::string> PiecesOf(std::string_view text) {
+    std::vector<std::string> pieces(1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t close = text[i] == '{' ? text.find('}', i) : std::string_view::npos;
+        if (close != std::string_view::npos) {
+            pieces.emplace_back();
+            i = close;
+        } else {
+            pieces.back() += text[i];
+        }
+    }
+    std::erase_if(pieces, [](const std::string& piece) { return piece.size() < 4; });
+    return pieces;
+}
+
+// Failures of the system that are rare for a user, provoked: each reason is worded in
+// the user's language, the texts it is made of too, and none of their English shows.
+TEST_F(LanguageTest, RareSystemFailuresAreToldInIt) {
+    ASSERT_EQ(carpet::texts::Language(), Expected());
+    const struct {
+        const char* name;
+        std::function<bool(std::string*)> provoke;
+        std::vector<Text> texts;
+    } cases[] = {
+        {"a library the system lacks",
+         [](std::string* err) {
+             FARPROC found = nullptr;
+             return forms::FindSystemFunction(L"carpet-no-such-library.dll", "Run", &found, err);
+         },
+         {Text::kLibraryNotLoaded}},
+        {"a function the library lacks",
+         [](std::string* err) {
+             FARPROC found = nullptr;
+             return forms::FindSystemFunction(L"kernel32.dll", "CarpetNoSuchFunction", &found, err);
+         },
+         {Text::kLibraryLacks}},
+        {"an error the system has no words for",
+         [](std::string* err) {
+             // The customer bit: no system message has such a code.
+             *err = forms::SystemErrorText(0x2000CA57);
+             return false;
+         },
+         {Text::kSystemErrorCode}},
+        {"a copy of neither a bitmap nor a PNG",
+         [](std::string* err) { return clipboard::PutPicture(nullptr, {}, "", err); },
+         {Text::kClipboardRefusedBoth, Text::kClipboardNoBitmap, Text::kClipboardNoPng}},
+    };
+    for (const auto& c : cases) {
+        std::string err;
+        ASSERT_FALSE(c.provoke(&err)) << c.name;
+        for (const Text text : c.texts) {
+            for (const std::string& word : PiecesOf(carpet::texts::Get(text))) {
+                EXPECT_NE(err.find(word), std::string::npos) << c.name << ": " << err;
+            }
+            if (Expected() != "en") {
+                for (const std::string& word : PiecesOf(carpet::texts::Get("en", text))) {
+                    EXPECT_EQ(err.find(word), std::string::npos) << c.name << ": " << err;
+                }
+            }
+        }
+    }
+}
+
 TEST(LanguageProgram, TheProgramsAboutBoxSpeaksIt) {
     const Words& words = WordsOf(Expected());
     wchar_t path[MAX_PATH] = {};

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "carpet/texts.hpp"
 #include "forms/system_library.hpp"
 
 namespace forms {
@@ -176,8 +177,8 @@ bool AccessibleClientObject(HWND window, WPARAM wparam, const TAccessibleText& t
     if (const HRESULT made =
             create(window, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&standard));
         FAILED(made) || standard == nullptr) {
-        *err = "The system's accessible object could not be made: " +
-               SystemErrorText(static_cast<DWORD>(made));
+        *err = carpet::texts::Format(carpet::texts::Text::kAccessibleNotMade,
+                                     {{"reason", SystemErrorText(static_cast<DWORD>(made))}});
         return false;
     }
     auto* ours =
@@ -186,8 +187,8 @@ bool AccessibleClientObject(HWND window, WPARAM wparam, const TAccessibleText& t
     const LRESULT result = result_from(IID_IAccessible, wparam, ours);
     ours->Release();  // the result holds its own reference
     if (result <= 0) {
-        *err = "The accessible object could not be handed over: " +
-               SystemErrorText(static_cast<DWORD>(result));
+        *err = carpet::texts::Format(carpet::texts::Text::kAccessibleNotHandedOver,
+                                     {{"reason", SystemErrorText(static_cast<DWORD>(result))}});
         return false;
     }
     *object = result;

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <objbase.h>
 
+#include "carpet/texts.hpp"
 #include "forms/system_library.hpp"
 
 namespace forms {
@@ -17,12 +18,13 @@ bool TApplication::Initialize(std::string* err) {
     INITCOMMONCONTROLSEX controls{sizeof controls,
                                   ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS | ICC_PROGRESS_CLASS};
     if (!InitCommonControlsEx(&controls)) {
-        *err = "The system's common controls could not be set up.";
+        *err = std::string(carpet::texts::Get(carpet::texts::Text::kCommonControlsFailed));
         return false;
     }
     icon_ = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON");
     if (icon_ == nullptr) {
-        *err = "The program's icon could not be loaded: " + SystemErrorText(GetLastError());
+        *err = carpet::texts::Format(carpet::texts::Text::kIconNotLoaded,
+                                     {{"reason", SystemErrorText(GetLastError())}});
         return false;
     }
     return true;
@@ -41,7 +43,8 @@ bool TApplication::UseCom(std::string* err) {
     // S_FALSE: this thread was in an apartment already; it still takes a balancing call.
     const HRESULT result = start(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     if (FAILED(result)) {
-        *err = "COM could not start: " + SystemErrorText(static_cast<DWORD>(result));
+        *err = carpet::texts::Format(carpet::texts::Text::kComFailed,
+                                     {{"reason", SystemErrorText(static_cast<DWORD>(result))}});
         return false;
     }
     com_started_ = true;
@@ -65,7 +68,7 @@ void TApplication::EndCom() {
 
 bool TApplication::Run(std::string* err) {
     if (main_form_ == nullptr) {
-        *err = "There is no window to show.";
+        *err = std::string(carpet::texts::Get(carpet::texts::Text::kNoWindowToShow));
         return false;
     }
     bool ran = main_form_->Show(err, SW_SHOWDEFAULT);
@@ -79,7 +82,8 @@ bool TApplication::Run(std::string* err) {
             break;
         }
         if (got == -1) {
-            *err = "The program's events could not be read: " + SystemErrorText(GetLastError());
+            *err = carpet::texts::Format(carpet::texts::Text::kEventsUnread,
+                                         {{"reason", SystemErrorText(GetLastError())}});
             ran = false;
             break;
         }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "carpet/texts.hpp"
 #include "forms/application.hpp"
 #include "forms/form.hpp"
 #include "forms/system_library.hpp"
@@ -28,7 +29,8 @@ bool TWinControl::CreateChild(HWND parent, int id, HFONT font, const wchar_t* wi
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                               GetModuleHandleW(nullptr), nullptr);
     if (handle_ == nullptr) {
-        *err = "a control could not be created: " + SystemErrorText(GetLastError());
+        *err = carpet::texts::Format(carpet::texts::Text::kControlNotCreated,
+                                     {{"reason", SystemErrorText(GetLastError())}});
         return false;
     }
     SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -81,8 +83,8 @@ bool TButton::CreateHandle(HWND parent, int id, HFONT font, std::string* err) {
     system_proc_ = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc)));
     if (system_proc_ == nullptr) {
-        *err = "a button could not take its accessible description: " +
-               SystemErrorText(GetLastError());
+        *err = carpet::texts::Format(carpet::texts::Text::kButtonNotDescribed,
+                                     {{"reason", SystemErrorText(GetLastError())}});
         return false;
     }
     return true;

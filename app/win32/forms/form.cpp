@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "carpet/texts.hpp"
 #include "forms/application.hpp"
 #include "forms/controls.hpp"
 #include "forms/system_library.hpp"
@@ -124,8 +125,11 @@ bool TForm::RegisterWindowClass(std::string* err) const {
     SetLastError(ERROR_SUCCESS);
     if (RegisterClassExW(&window_class) == 0) {
         const DWORD error = GetLastError();
-        *err = "The window class could not be registered: " +
-               (error != ERROR_SUCCESS ? SystemErrorText(error) : "the system refused it.");
+        *err = carpet::texts::Format(
+            carpet::texts::Text::kWindowClassNotRegistered,
+            {{"reason", error != ERROR_SUCCESS ? SystemErrorText(error)
+                                               : std::string(carpet::texts::Get(
+                                                     carpet::texts::Text::kSystemRefused))}});
         return false;
     }
     return true;
@@ -150,7 +154,8 @@ bool TForm::CreateHandle(std::string* err) {
         (dialog ? kDialogExStyle : kFormExStyle) | (OnDropFiles ? WS_EX_ACCEPTFILES : 0);
     SIZE frame{};
     if (!FrameSize(style, ex_style, &frame)) {
-        *err = "The window's frame could not be measured: " + SystemErrorText(GetLastError());
+        *err = carpet::texts::Format(carpet::texts::Text::kFrameNotMeasured,
+                                     {{"reason", SystemErrorText(GetLastError())}});
         return false;
     }
     const int left =
@@ -163,10 +168,12 @@ bool TForm::CreateHandle(std::string* err) {
                         frame.cy, Owner, nullptr, GetModuleHandleW(nullptr), this);
     if (created == nullptr) {
         const DWORD error = GetLastError();
-        *err = "The window could not be created: " + (!create_error_.empty() ? create_error_
-                                                      : error != ERROR_SUCCESS
-                                                          ? SystemErrorText(error)
-                                                          : "the system refused it.");
+        *err = carpet::texts::Format(
+            carpet::texts::Text::kWindowNotCreated,
+            {{"reason", !create_error_.empty()   ? create_error_
+                        : error != ERROR_SUCCESS ? SystemErrorText(error)
+                                                 : std::string(carpet::texts::Get(
+                                                       carpet::texts::Text::kSystemRefused))}});
         return false;
     }
     // Made on a monitor of another DPI than the system's: sized again for it.
@@ -223,7 +230,8 @@ bool TForm::Show(std::string* err, int show_command) {
     }
     ShowWindow(handle_, show_command);  // says whether it was visible before, nothing more
     if (!UpdateWindow(handle_)) {
-        *err = "The window could not be painted: " + SystemErrorText(GetLastError());
+        *err = carpet::texts::Format(carpet::texts::Text::kWindowNotPainted,
+                                     {{"reason", SystemErrorText(GetLastError())}});
         return false;
     }
     return true;
@@ -448,7 +456,7 @@ void TForm::OnDropFilesMessage(HDROP drop) {
     std::string err;
     if (!query_file.Load(&query, &err) || !finish.Load(&done, &err)) {
         GlobalFree(drop);  // all that DragFinish would do
-        ReportError("The dropped files could not be read: " + err);
+        ReportError(carpet::texts::Format(carpet::texts::Text::kDropUnread, {{"reason", err}}));
         return;
     }
     std::vector<std::wstring> files;
@@ -458,7 +466,7 @@ void TForm::OnDropFilesMessage(HDROP drop) {
         name.resize(query(drop, i, name.data(), static_cast<UINT>(name.size())));
         if (name.empty()) {
             done(drop);
-            ReportError("The name of a dropped file could not be read.");
+            ReportError(std::string(carpet::texts::Get(carpet::texts::Text::kDropNameUnread)));
             return;
         }
         files.push_back(std::move(name));

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "carpet/texts.hpp"
 #include "forms/handles.hpp"
 #include "forms/system_library.hpp"
 
@@ -89,7 +90,8 @@ bool TPopupMenu::Popup(HWND owner, POINT screen, int* chosen, std::string* err) 
     Update();
     const UniqueMenu menu(CreatePopupMenu());
     if (!menu) {
-        *err = "The menu could not be made: " + SystemErrorText(GetLastError());
+        *err = carpet::texts::Format(carpet::texts::Text::kMenuNotMade,
+                                     {{"reason", SystemErrorText(GetLastError())}});
         return false;
     }
     for (const TMenuItem* item : items_) {
@@ -105,7 +107,8 @@ bool TPopupMenu::Popup(HWND owner, POINT screen, int* chosen, std::string* err) 
                                 static_cast<UINT_PTR>(item->Command), text.c_str());
         }
         if (!added) {
-            *err = "The menu's items could not be added: " + SystemErrorText(GetLastError());
+            *err = carpet::texts::Format(carpet::texts::Text::kMenuItemsNotAdded,
+                                         {{"reason", SystemErrorText(GetLastError())}});
             return false;
         }
     }
@@ -118,7 +121,8 @@ bool TPopupMenu::Popup(HWND owner, POINT screen, int* chosen, std::string* err) 
                              screen.y, 0, owner, nullptr);
     if (*chosen == 0) {
         if (const DWORD error = GetLastError(); error != ERROR_SUCCESS) {
-            *err = "The menu could not be shown: " + SystemErrorText(error);
+            *err = carpet::texts::Format(carpet::texts::Text::kMenuNotShown,
+                                         {{"reason", SystemErrorText(error)}});
             return false;
         }
     }

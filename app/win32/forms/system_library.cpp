@@ -1,5 +1,6 @@
 #include "forms/system_library.hpp"
 
+#include "carpet/texts.hpp"
 #include "forms/text.hpp"
 
 namespace forms {
@@ -21,7 +22,9 @@ std::string SystemErrorText(DWORD error) {
     if (reason.empty()) {
         wchar_t code[16];
         wsprintfW(code, L"0x%08lX", static_cast<unsigned long>(error));
-        reason = std::wstring(L"system error ") + code;
+        return carpet::texts::Format(carpet::texts::Text::kSystemErrorCode,
+                                     {{"code", Narrow(code)}}) +
+               ".";
     }
     return Narrow(reason) + ".";
 }
@@ -34,13 +37,15 @@ bool FindSystemFunction(const wchar_t* dll, const char* name, FARPROC* function,
         module = LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     }
     if (module == nullptr) {
-        *err = "The system library " + Narrow(dll) +
-               " could not be loaded: " + SystemErrorText(GetLastError());
+        *err = carpet::texts::Format(
+            carpet::texts::Text::kLibraryNotLoaded,
+            {{"library", Narrow(dll)}, {"reason", SystemErrorText(GetLastError())}});
         return false;
     }
     *function = GetProcAddress(module, name);
     if (*function == nullptr) {
-        *err = "The system library " + Narrow(dll) + " lacks " + name + ".";
+        *err = carpet::texts::Format(carpet::texts::Text::kLibraryLacks,
+                                     {{"library", Narrow(dll)}, {"function", name}});
         return false;
     }
     return true;
