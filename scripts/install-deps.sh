@@ -11,10 +11,11 @@ catalogues=(gettext python3)
 window=(cmake ninja-build g++ qt6-base-dev libgl-dev libx11-dev pkg-config libpng-dev
         zlib1g-dev libcairo2-dev qt6-translations-l10n "${catalogues[@]}")
 # Everything the Linux build and its tests need: po4a translates the manual pages, and
-# bash (with bash-completion), zsh and fish try the shell completions.
+# bash (with bash-completion), zsh and fish try the shell completions; xdotool and
+# ImageMagick find and capture the window the desktop entry opens.
 native=("${window[@]}" libcli11-dev libgtest-dev po4a
         libbenchmark-dev clang-format shellcheck desktop-file-utils appstream qpdf poppler-utils
-        libxtst-dev xvfb xauth xclip bash-completion zsh fish)
+        libxtst-dev xvfb xauth xclip bash-completion zsh fish xdotool imagemagick)
 win32=("${catalogues[@]}" cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
        googletest wine wine32:i386 fonts-wine xvfb xauth ghostscript locales)
 screenshot=(xdotool x11-utils imagemagick)

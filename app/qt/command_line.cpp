@@ -65,16 +65,27 @@ QString Refusal(carpet::texts::Text text, const char* name, const QString& argum
 
 }  // namespace
 
-bool Parse(const QStringList& arguments, Request* request, QString* err) {
+bool Parse(const QStringList& arguments, Request* request, QString* file, QString* err) {
     bool help = false;
     bool help_all = false;
     bool version = false;
+    bool options_ended = false;
+    file->clear();
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
-        if (!argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("-") ||
-            argument == QLatin1String("--")) {
-            *err = Refusal(carpet::texts::Text::kRenderUnexpectedArgument, "value", argument);
-            return false;
+        if (!options_ended && argument == QLatin1String("--")) {
+            options_ended = true;
+            continue;
+        }
+        if (options_ended || !argument.startsWith(QLatin1Char('-')) ||
+            argument == QLatin1String("-")) {
+            // One picture, as one file dropped on the window.
+            if (!file->isEmpty() || argument.isEmpty()) {
+                *err = Refusal(carpet::texts::Text::kRenderUnexpectedArgument, "value", argument);
+                return false;
+            }
+            *file = argument;
+            continue;
         }
         QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
         const qsizetype equals = name.indexOf(QLatin1Char('='));

@@ -10,10 +10,11 @@ namespace command_line {
 
 enum class Request { kRun, kHelp, kHelpAll, kVersion };
 
-// What arguments (the program's name first) ask for; false, with a one-line reason, for
-// an option neither the program nor Qt knows, a value missing or given to a flag, or an
-// argument that is not an option.
-bool Parse(const QStringList& arguments, Request* request, QString* err);
+// What arguments (the program's name first) ask for, and the picture to open (empty when
+// none): "carpet FILE", as a file manager's "Open with" runs it; after "--" a FILE may
+// start with "-". False, with a one-line reason, for an option neither the program nor Qt
+// knows, a value missing or given to a flag, or a second FILE.
+bool Parse(const QStringList& arguments, Request* request, QString* file, QString* err);
 
 // Whether the toolkit, started with these arguments in this environment, may find a
 // display: false only where it surely finds none (no platform named and neither DISPLAY

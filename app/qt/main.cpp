@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <QTimer>
 #include <cstdio>
 
 #include "carpet/texts.hpp"
@@ -36,8 +37,9 @@ int main(int argc, char** argv) {
     // Read before the toolkit starts, so that help, the version and a refusal need no
     // display; the toolkit then takes its own options.
     command_line::Request request = command_line::Request::kRun;
+    QString file;
     QString error;
-    if (!command_line::Parse(Arguments(argc, argv), &request, &error)) {
+    if (!command_line::Parse(Arguments(argc, argv), &request, &file, &error)) {
         Print(stderr, QStringLiteral("carpet: %1\n").arg(error) +
                           QString::fromStdString(carpet::texts::Format(
                               carpet::texts::Text::kTryHelp, {{"program", "carpet"}})) +
@@ -75,5 +77,10 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral(CARPET_APP_ID));
     TForm1 Form1;
     Form1.show();
+    // The picture the command line names, opened as Open opens it once the window shows,
+    // so that a box saying why it cannot be is over the window.
+    if (!file.isEmpty()) {
+        QTimer::singleShot(0, &Form1, [&Form1, &file] { Form1.Files().Open(file); });
+    }
     return QApplication::exec();
 }

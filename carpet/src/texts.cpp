@@ -125,9 +125,10 @@ constexpr Entry kTable[] = {
     {kBitmapNotLocked, "bitmap.not-locked", "The bitmap's memory could not be locked: {reason}"},
     {kShortWrite, "save-failed.short", "Only {written} of {size} bytes could be written."},
     {kWindowHelp, "help.window",
-     "Usage: carpet [OPTION...]\n"
+     "Usage: carpet [OPTION...] [FILE]\n"
      "Opens a window that draws a random self-similar carpet at each press of\n"
      "Button1.\n"
+     "With FILE, a picture any Carpet program saved, it shows the picture's carpet.\n"
      "\n"
      "  -h, --help          show this help and exit\n"
      "  --help-all          show this help with the Qt toolkit's options and exit\n"

@@ -12,11 +12,13 @@ namespace {
 
 using command_line::Request;
 
-TEST(CommandLine, TakesItsOwnOptionsAndQtsAndRefusesTheRest) {
+// "carpet FILE", as a file manager's "Open with" runs it: one picture, after the options
+// or among them, and after "--" even one whose name starts with "-".
+TEST(CommandLine, TakesItsOwnOptionsQtsAndOnePictureAndRefusesTheRest) {
     const struct {
         QStringList arguments;
         std::optional<Request> request;  // nothing: refused
-        const char* says;                // in the refusal
+        const char* says;                // in the refusal, or the picture named
     } cases[] = {
         {{}, Request::kRun, ""},
         {{"-h"}, Request::kHelp, ""},
@@ -28,22 +30,31 @@ TEST(CommandLine, TakesItsOwnOptionsAndQtsAndRefusesTheRest) {
         {{"-platform", "offscreen"}, Request::kRun, ""},
         {{"--platform=offscreen", "-display", ":1", "-reverse"}, Request::kRun, ""},
         {{"-style=Fusion", "--stylesheet", "a.qss", "-name", "carpet"}, Request::kRun, ""},
+        {{"picture.png"}, Request::kRun, "picture.png"},
+        {{"/home/me/my pictures/poster.svg"}, Request::kRun, "/home/me/my pictures/poster.svg"},
+        {{"-platform", "offscreen", "picture.png"}, Request::kRun, "picture.png"},
+        {{"picture.png", "-reverse"}, Request::kRun, "picture.png"},
+        {{"--", "-h"}, Request::kRun, "-h"},
+        {{"--", "--", "x"}, std::nullopt, "unexpected argument 'x'"},
+        {{"-"}, Request::kRun, "-"},
+        {{"a.png", "b.png"}, std::nullopt, "unexpected argument 'b.png'"},
         {{"--no-such-option"}, std::nullopt, "unknown option '--no-such-option'"},
         {{"-h", "--bogus"}, std::nullopt, "unknown option '--bogus'"},
         {{"--help=1"}, std::nullopt, "'--help=1'"},
         {{"-reverse=1"}, std::nullopt, "option '-reverse=1' takes no value"},
         {{"-platform"}, std::nullopt, "option '-platform' needs a value"},
-        {{"picture.png"}, std::nullopt, "unexpected argument 'picture.png'"},
-        {{"--", "-h"}, std::nullopt, "unexpected argument '--'"},
     };
     for (const auto& c : cases) {
         const QStringList arguments = QStringList{"carpet"} + c.arguments;
         const std::string what = arguments.join(' ').toStdString();
         Request request = Request::kRun;
+        QString file;
         QString error;
-        EXPECT_EQ(command_line::Parse(arguments, &request, &error), c.request.has_value()) << what;
+        EXPECT_EQ(command_line::Parse(arguments, &request, &file, &error), c.request.has_value())
+            << what;
         if (c.request) {
             EXPECT_EQ(request, *c.request) << what;
+            EXPECT_EQ(file.toStdString(), c.says) << what;
         } else {
             EXPECT_TRUE(error.contains(QLatin1String(c.says)))
                 << what << ": " << error.toStdString();

@@ -1807,7 +1807,7 @@ TEST(QtProgram, HelpIsInTheEnvironmentsLanguage) {
 TEST(QtProgram, AnUnknownOptionIsRefusedWithoutOpeningTheWindow) {
     for (const QStringList& arguments :
          {QStringList{"--no-such-option"}, QStringList{"-platform", "offscreen", "--bogus"},
-          QStringList{"stray"}}) {
+          QStringList{"picture.png", "stray"}}) {
         const std::string what = arguments.join(' ').toStdString();
         const Finished done = RunProgram(CARPET_PROGRAM_PATH, arguments);
         EXPECT_EQ(done.exit_code, 1) << what << ": " << done.err.toStdString();
