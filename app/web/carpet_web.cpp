@@ -149,32 +149,42 @@ std::string PosterPngHead(std::int32_t size, const carpet::recipe::Entries& reci
 EM_JS(void, TakeExportRows, (const char* data, int size, int first_row, int rows),
       { Module["onExportRows"](HEAPU8.subarray(data, data + size), first_row, rows); });
 
-// The poster's rows first_row to end_row - 1, each its filter byte (none) and its pixels
-// packed, a band at a time.
+// The poster's rows first_row to end_row - 1 as its PNG holds them, each its filter byte
+// and its pixels packed, a band at a time: the bytes carpet-render writes for them, the
+// row above the first drawn too for its filter.
 bool ExportPngRows(const carpet::NamedCarpet& carpet, std::int32_t first_row,
                    std::int32_t end_row) {
     const std::int32_t size = *carpet.size;
     const auto rows_per_band =
         static_cast<std::int32_t>(std::clamp<std::int64_t>(kBandPixels / size, 1, size));
     const auto width = static_cast<std::size_t>(size);
-    const std::size_t stride = 1 + (width + 7) / 8;
+    const std::size_t stride = (width + 7) / 8;
+    std::vector<std::uint8_t> packed(stride);
+    std::vector<std::uint8_t> above(stride);
+    bool has_above = false;
     std::vector<std::uint8_t> rows;
     return carpet::DrawPictureRowsInBands(
-        carpet.pattern, size, *carpet.depth, rows_per_band, first_row, end_row,
+        carpet.pattern, size, *carpet.depth, rows_per_band, std::max(0, first_row - 1), end_row,
         [&](const carpet::RasterCanvas& band, std::int32_t band_first, std::int32_t band_rows) {
-            rows.assign(stride * static_cast<std::size_t>(band_rows), 0);
+            rows.clear();
             const std::uint8_t* indices = band.Indices().data();
             for (std::int32_t y = 0; y < band_rows; ++y) {
-                std::uint8_t* out = rows.data() + stride * static_cast<std::size_t>(y) + 1;
-                const std::uint8_t* in = indices + width * static_cast<std::size_t>(y);
-                for (std::size_t x = 0; x < width; ++x) {
-                    if (in[x] != carpet::kBlackIndex) {
-                        out[x >> 3] |= static_cast<std::uint8_t>(0x80u >> (x & 7));
-                    }
+                carpet::PackBilevelRow(indices + width * static_cast<std::size_t>(y), width,
+                                       packed.data());
+                if (band_first + y >= first_row) {
+                    rows.resize(rows.size() + stride + 1);
+                    carpet::FilterPosterRow(packed.data(), has_above ? above.data() : nullptr,
+                                            stride, rows.data() + rows.size() - stride - 1);
                 }
+                above.swap(packed);
+                has_above = true;
             }
-            TakeExportRows(reinterpret_cast<const char*>(rows.data()),
-                           static_cast<int>(rows.size()), band_first, band_rows);
+            const auto taken = static_cast<int>(rows.size() / (stride + 1));
+            if (taken > 0) {
+                TakeExportRows(reinterpret_cast<const char*>(rows.data()),
+                               static_cast<int>(rows.size()), band_first + band_rows - taken,
+                               taken);
+            }
             return true;
         });
 }

@@ -92,6 +92,30 @@ void PackBilevelRow(const std::uint8_t* indices, std::size_t width, std::uint8_t
     }
 }
 
+void FilterPosterRow(const std::uint8_t* row, const std::uint8_t* above, std::size_t stride,
+                     std::uint8_t* out) {
+    out[0] = kPngFilterNone;
+    std::memcpy(out + 1, row, stride);
+    if (above == nullptr ||
+        std::all_of(row, row + stride, [](std::uint8_t byte) { return byte == 0; })) {
+        return;
+    }
+    // Sums of 8,192 bytes at most of 128 at most: 32 bits hold them, in vector lanes.
+    std::uint32_t none = 0;
+    std::uint32_t up = 0;
+    for (std::size_t i = 0; i < stride; ++i) {
+        const auto difference = static_cast<std::uint8_t>(row[i] - above[i]);
+        none += std::min<std::uint32_t>(row[i], 256u - row[i]);
+        up += std::min<std::uint32_t>(difference, 256u - difference);
+    }
+    if (up < none) {
+        out[0] = kPngFilterUp;
+        for (std::size_t i = 0; i < stride; ++i) {
+            out[1 + i] = static_cast<std::uint8_t>(row[i] - above[i]);
+        }
+    }
+}
+
 PaletteImage ToPaletteImage(const RasterCanvas& area) {
     PaletteImage image;
     image.width = area.Width();

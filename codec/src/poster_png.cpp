@@ -53,11 +53,8 @@ class ClassRows {
     std::size_t Stride() const { return stride_; }
 
     // Row y as the file holds it, its filter byte first (row_bytes in all), for the worker's
-    // thread: None (the row itself) or Up (its difference from the row above), whichever
-    // leaves the smaller sum of magnitudes as libpng weighs them, None when alike. So a
-    // row the same as the one above is all 0, which deflate takes at its fastest, and an
-    // all-black row is 0 with a 0 filter byte, which runs on into the next. The choice
-    // depends on the two rows alone, so the bytes do not depend on the threads.
+    // thread, as carpet::FilterPosterRow chooses it: so a row the same as the one above is
+    // all 0, which deflate takes at its fastest, and the bytes do not depend on the threads.
     const std::uint8_t* FilteredRow(int worker, std::int32_t y) {
         Scratch& scratch = scratch_[static_cast<std::size_t>(worker)];
         if (scratch.filtered_row == y) {
@@ -66,37 +63,20 @@ class ClassRows {
         scratch.filtered_row = y;
         scratch.filtered.resize(stride_ + 1);
         std::uint8_t* out = scratch.filtered.data();
-        std::memcpy(out + 1, Row(worker, y), stride_);
-        out[0] = kNone;
-        if (y == 0) {
-            return out;
-        }
+        const std::uint8_t* pixels = Row(worker, y);
         const bool black =
-            std::all_of(out + 1, out + 1 + stride_, [](std::uint8_t byte) { return byte == 0; });
-        if (black) {
-            return out;
-        }
-        if (rows_.ClassOf(y) == rows_.ClassOf(y - 1)) {
-            out[0] = kUp;
+            std::all_of(pixels, pixels + stride_, [](std::uint8_t byte) { return byte == 0; });
+        // A row of the class above is all 0 after Up, as the weighing would find it.
+        if (y > 0 && !black && rows_.ClassOf(y) == rows_.ClassOf(y - 1)) {
+            out[0] = carpet::kPngFilterUp;
             std::memset(out + 1, 0, stride_);
             return out;
         }
-        const std::uint8_t* above = Row(worker, y - 1);
-        std::uint8_t* row = out + 1;
-        // Sums of 8,192 bytes at most of 128 at most: 32 bits hold them, in vector lanes.
-        std::uint32_t none = 0;
-        std::uint32_t up = 0;
-        for (std::size_t i = 0; i < stride_; ++i) {
-            const auto difference = static_cast<std::uint8_t>(row[i] - above[i]);
-            none += std::min<std::uint32_t>(row[i], 256u - row[i]);
-            up += std::min<std::uint32_t>(difference, 256u - difference);
-        }
-        if (up < none) {
-            out[0] = kUp;
-            for (std::size_t i = 0; i < stride_; ++i) {
-                row[i] = static_cast<std::uint8_t>(row[i] - above[i]);
-            }
-        }
+        // The row above may take the worker's slot of this one: this one is kept apart.
+        std::vector<std::uint8_t>& row = scratch.row;
+        row.assign(pixels, pixels + stride_);
+        carpet::FilterPosterRow(row.data(), y > 0 && !black ? Row(worker, y - 1) : nullptr, stride_,
+                                out);
         return out;
     }
 
@@ -130,11 +110,9 @@ class ClassRows {
     static constexpr int kPainting = 1;
     static constexpr int kPainted = 2;
 
-    static constexpr std::uint8_t kNone = 0;
-    static constexpr std::uint8_t kUp = 2;
-
     struct Scratch {
         std::vector<std::uint8_t> filtered;  // the last row asked for, filtered
+        std::vector<std::uint8_t> row;       // its pixels, while it is filtered
         std::int32_t filtered_row = -1;
         std::vector<std::uint8_t> pixels;
         std::vector<std::uint8_t> rows;     // slots of packed rows

@@ -30,4 +30,14 @@ void PackPaletteRow(const RasterCanvas& area, int y, std::uint8_t* out);
 // is 1, eight pixels a byte, the leftmost in the high bit, the last byte padded with 0.
 void PackBilevelRow(const std::uint8_t* indices, std::size_t width, std::uint8_t* out);
 
+// A packed row as a poster's PNG holds it, into the stride + 1 bytes at out, its filter
+// byte first: None (the row itself) or Up (its difference from the row above, none for
+// the first row), whichever leaves the smaller sum of magnitudes as libpng weighs them,
+// None for an all-black row. A row the same as the one above is all 0. The choice
+// depends on the two rows alone, so every writer of the same rows writes the same bytes.
+void FilterPosterRow(const std::uint8_t* row, const std::uint8_t* above, std::size_t stride,
+                     std::uint8_t* out);
+inline constexpr std::uint8_t kPngFilterNone = 0;
+inline constexpr std::uint8_t kPngFilterUp = 2;
+
 }  // namespace carpet
