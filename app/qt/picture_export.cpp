@@ -11,6 +11,7 @@
 #include "carpet/svg_picture.hpp"
 #include "carpet/texts.hpp"
 #include "codec/png_codec.hpp"
+#include "codec/poster_png.hpp"
 #include "form1_layout.hpp"
 #include "pdf_picture.hpp"
 #include "picture_files.hpp"
@@ -19,10 +20,9 @@ namespace picture_export {
 
 namespace {
 
-// As carpet-render writes posters: zlib's default level, bands of about 8 megapixels,
+// As carpet-render writes posters: zlib's default level, every core the process may use,
 // bytes handed on in blocks of 64 KiB.
 constexpr int kPngLevel = 6;
-constexpr std::int64_t kBandPixels = std::int64_t{8} << 20;
 constexpr std::size_t kBlock = 64 * 1024;
 constexpr std::uint64_t kMaxSvgSquares = 50'000'000;
 constexpr std::uint64_t kMaxPdfSquares = 10'000'000;
@@ -112,33 +112,31 @@ class SvgCanvas final : public carpet::Canvas {
     bool failed_ = false;
 };
 
+// A 1-bit PNG, black and white, drawn and deflated on the cores this process may use:
+// the bytes carpet-render --size writes for the same recipe.
 bool WritePng(const carpet::NamedCarpet& carpet, const carpet::recipe::Entries& recipe,
               Output& output, Progress& progress, std::string* err) {
-    const std::int32_t size = *carpet.size;
-    progress.total = static_cast<std::uint64_t>(size);
-    const auto rows_per_band =
-        static_cast<std::int32_t>(std::clamp<std::int64_t>(kBandPixels / size, 1, size));
+    codec::Poster poster;
+    poster.pattern = carpet.pattern;
+    poster.size = *carpet.size;
+    poster.depth = *carpet.depth;
+    poster.text = recipe;
+    poster.level = kPngLevel;
+    poster.jobs = codec::AvailableCores();
+    progress.total = static_cast<std::uint64_t>(poster.size);
     Blocks blocks(output);
     const auto sink = [&blocks](std::string_view bytes, std::string* reason) {
         return blocks.Add(bytes, reason);
     };
-    codec::PalettePngWriter png(sink, kPngLevel);
-    const carpet::RasterCanvas palette;  // the window's colours, in the window's order
-    if (!png.Begin(static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(size),
-                   palette.Colours(), recipe, err)) {
-        return false;
-    }
-    const bool drawn = carpet::DrawPictureInBands(
-        carpet.pattern, size, *carpet.depth, rows_per_band,
-        [&](const carpet::RasterCanvas& band, std::int32_t first_row, std::int32_t rows) {
-            if (progress.cancelled.load(std::memory_order_relaxed)) {
-                err->clear();
-                return false;
-            }
-            progress.done = static_cast<std::uint64_t>(first_row + rows);
-            return png.AddRows(band, rows, err);
-        });
-    return drawn && png.Finish(err) && blocks.Flush(err);
+    const auto rows_written = [&progress](std::uint32_t rows, std::string* reason) {
+        if (progress.cancelled.load(std::memory_order_relaxed)) {
+            reason->clear();
+            return false;
+        }
+        progress.done = rows;
+        return true;
+    };
+    return codec::WritePosterPng(poster, sink, rows_written, err) && blocks.Flush(err);
 }
 
 bool WriteSvg(const carpet::NamedCarpet& carpet, const carpet::recipe::Entries& recipe,

@@ -2218,10 +2218,14 @@ TEST_F(QtExportTest, ALargeExportShowsProgressAndStopsLeavingNoFile) {
     } ways[] = {{"Cancel", false}, {"closing the window", true}};
     for (const auto& way : ways) {
         OpenForm();
-        QTest::mouseClick(form_->Button1, Qt::LeftButton);
-        const QString path = folder_.filePath("poster.png");
+        // A poster PNG takes a fraction of a second on every core: an SVG of 19 million
+        // squares (the carpet 111101111 nine levels deep) runs long enough to be stopped.
+        QApplication::clipboard()->setText("111101111");
+        Key(Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(form_->Pattern().ToBits(), "111101111") << way.stop;
+        const QString path = folder_.filePath("poster.svg");
         Proposed proposed;
-        ExportThrough({65536, std::nullopt, picture_export::Type::kPng}, path, &proposed);
+        ExportThrough({65536, std::nullopt, picture_export::Type::kSvg}, path, &proposed);
         ASSERT_TRUE(WaitFor([this] {
             return form_->ExportProgress() != nullptr && form_->ExportProgress()->isVisible();
         })) << way.stop
