@@ -366,37 +366,21 @@ EMSCRIPTEN_KEEPALIVE double carpet_read_bound() {
     constexpr std::uint64_t kReaderBlock = 64 << 10;
     return static_cast<double>(carpet::recipe::kMaxWholeBytes + kReaderBlock);
 }
-// How much of a large file's end the page reads as well: none, while the reader takes
-// its recipe from the front alone.
+// How much of a large file's end the page reads as well, where the recipe of an SVG of
+// more than the front's bytes may be.
 EMSCRIPTEN_KEEPALIVE double carpet_tail_bound() {
-    return 0;
+    return static_cast<double>(carpet::recipe::kMaxTailBytes);
 }
 
-// The carpet that a picture's recipe names, from the first size bytes of a file of
-// file_size bytes (and the last tail_size, as carpet_tail_bound() asks), shown and
+// The carpet that a picture's recipe names, from the first size bytes of a file (and,
+// where the file is longer, its last tail_size, as carpet_tail_bound() asks), shown and
 // appended to history; 0, with the reader's reason at carpet_error(), and nothing
-// changed, when it names none. A reader that asks for more than the page read is told
-// the file is too large.
-EMSCRIPTEN_KEEPALIVE int carpet_open(const char* data, int size, const char* /*tail*/,
-                                     int /*tail_size*/, double file_size) {
-    const std::string_view read = View(data, size);
-    const bool cut = file_size > static_cast<double>(read.size());
-    carpet::recipe::ByteSource source = [read, cut, at = std::size_t{0}](
-                                            char* buffer, std::size_t wanted,
-                                            std::string* err) mutable -> std::ptrdiff_t {
-        const std::size_t step = std::min(wanted, read.size() - at);
-        if (step == 0 && cut) {
-            *err = carpet::texts::Format(
-                carpet::texts::Text::kReaderFileTooLarge,
-                {{"size", std::to_string(carpet::recipe::kMaxWholeBytes >> 20)}});
-            return -1;
-        }
-        std::copy_n(read.data() + at, step, buffer);
-        at += step;
-        return static_cast<std::ptrdiff_t>(step);
-    };
+// changed, when it names none. The reader reads them as it reads a file's two ends.
+EMSCRIPTEN_KEEPALIVE int carpet_open(const char* data, int size, const char* tail, int tail_size,
+                                     double /*file_size*/) {
     carpet::NamedCarpet carpet;
-    if (!carpet::recipe::ReadCarpet(source, carpet::recipe::ReadOptions{}, &carpet, &error)) {
+    if (!carpet::recipe::ReadCarpetFromEnds(View(data, size), View(tail, tail_size),
+                                            carpet::recipe::ReadOptions{}, &carpet, &error)) {
         return 0;
     }
     Append([&] { presses.Show(carpet); });

@@ -434,9 +434,8 @@ function pngChunk(type, data) {
         try {
             const front = core._carpet_read_bound();
             bytes = new Uint8Array(await file.slice(0, front).arrayBuffer());
-            const end = Math.min(core._carpet_tail_bound(), file.size - bytes.length);
-            if (end > 0) {
-                tail = new Uint8Array(await file.slice(file.size - end).arrayBuffer());
+            if (file.size > bytes.length) {
+                tail = new Uint8Array(await file.slice(Math.max(0, file.size - core._carpet_tail_bound())).arrayBuffer());
             }
         } catch (error) {
             openFailed(file, String(error));

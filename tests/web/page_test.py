@@ -985,8 +985,9 @@ class PicturesTest(PageCase):
     def test_a_file_of_any_size_is_answered_from_its_front(self):
         """No more of a file is read than the reader takes before it answers, as
         carpet-render answers: a huge damaged PNG gets its reason at once (not the
-        browser's failure to hold it), and a poster SVG of over a hundred megabytes,
-        whose recipe comes first, opens as in the Linux window."""
+        browser's failure to hold it), a poster SVG of over a hundred megabytes, whose
+        recipe comes first, opens as in the Linux window, and so does a long SVG whose
+        recipe is at its end, from the file's last megabyte."""
         self.press_at(42)
         bits = self.pattern()
         folder = tempfile.mkdtemp(prefix="carpet-web-large-")
@@ -997,10 +998,17 @@ class PicturesTest(PageCase):
             poster = os.path.join(folder, "poster.svg")
             render("--pattern", "111101111", "--size", "20000", "-o", poster)
             self.assertGreater(os.path.getsize(poster), 100 << 20)
+            # An SVG of more than 16 MiB whose recipe is at its end, as carpet-render wrote a
+            # run of many passes before its recipe came first: read from the file's end.
+            metadata = svg[svg.index(b"<metadata>"):svg.index(b"</metadata>") + len(b"</metadata>")]
+            squares = svg.replace(metadata, b"")
+            rect = squares[squares.index(b"<rect"):squares.index(b"/>", squares.index(b"<rect")) + 2] + b"\n"
+            ends = squares.replace(b"</svg>", rect * ((17 << 20) // len(rect)) + metadata + b"\n</svg>")
             # (name, the file's front or None for the poster, its size: the rest are zero
             # bytes that take no disk)
             for name, front, size in (("huge.png", png, 3 << 30),
                                       ("long.svg", svg.replace(b"</svg>", b"<!--" + b" " * (17 << 20) + b"--></svg>"), 0),
+                                      ("recipe-at-the-end.svg", ends, 0),
                                       ("poster.svg", None, 0)):
                 with self.subTest(name=name):
                     path = os.path.join(folder, name)
