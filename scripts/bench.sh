@@ -9,11 +9,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 repetitions=(--benchmark_repetitions=9)
 runs=()
+poster_runs=()
 rounds=${CARPET_FACE_ROUNDS:-15}
 if [ "${1:-}" = --quick ]; then
     shift
     repetitions=(--benchmark_repetitions=1 --benchmark_min_time=0.01)
     runs=(1)
+    poster_runs=(--runs 1)
     rounds=1
 fi
 scripts/install-deps.sh native win32 bench
@@ -31,7 +33,7 @@ CARPET_WINEPREFIX="$PWD/build/win32/wineprefix" CARPET_WINE_UNMANAGED=1 \
 bench/peers/run.sh "${runs[@]}"
 
 # Posters: time and memory at any size, against zlib alone and the same peers.
-bench/poster/run.sh "${runs[@]}"
+bench/poster/run.sh "${poster_runs[@]}"
 
 # Start-up and clicks of the windows.
 bench/faces.sh "$rounds"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "carpet/recipe.hpp"
 #include "carpet/texts.hpp"
 #include "form1_layout.hpp"
 #include "form_fixture.hpp"
@@ -327,7 +328,11 @@ TEST_F(Form1Test, ScreenReadersHearTheCarpetOnScreen) {
               forms::Widen(carpet::texts::Get(carpet::texts::Text::kEmptyAreaDescription)));
     Press();
     const std::wstring description = ask(true);
-    EXPECT_NE(description.find(forms::Widen(form_->Pattern().ToBits())), std::wstring::npos)
+    // The pattern said by its rows in words, not as nine digits a reader reads as a number.
+    EXPECT_NE(description.find(forms::Widen(carpet::recipe::SaidPattern(form_->Pattern()))),
+              std::wstring::npos)
+        << win32_test::Narrow(description);
+    EXPECT_EQ(description.find(forms::Widen(form_->Pattern().ToBits())), std::wstring::npos)
         << win32_test::Narrow(description);
     const int on = form_->Pattern().CountOn();
     // " square" also matches the plural: the empty pattern has one square.
