@@ -100,8 +100,21 @@ done
 
 # The installed program, started and closed as a user would.
 windows_path="C:\\users\\$(basename "$user_dir")\\AppData\\Local\\Programs\\Carpet\\carpet.exe"
-CARPET_EXE="$windows_path" wine "$program_tests" --gtest_filter='ProgramTest.ShowsForm1AndExitsWithZeroWhenClosed:ProgramFile.*' \
+CARPET_EXE="$windows_path" wine "$program_tests" --gtest_filter='ProgramTest.ShowsForm1AndExitsWithZeroWhenClosed:ProgramTest.OpensThePictureItsCommandLineNames:ProgramFile.*' \
     >"$scratch/program.log" 2>&1 || { cat "$scratch/program.log" >&2; fail "the installed program failed"; }
+
+# The command registered for "Open with", run as Explorer runs it, on a file that holds no
+# carpet: the program starts with it, and Open's box says why over the window.
+command=$(wine reg query "$classes\\Carpet.Picture\\shell\\open\\command" /ve 2>/dev/null |
+    tr -d '\r' | sed -n 's/.*REG_SZ *//p')
+program=$(sed -n 's/^"\([^"]*\)" "%1"$/\1/p' <<<"$command")
+[ -n "$program" ] || fail "the registered command is '$command'"
+printf 'no carpet here\n' >"$WINEPREFIX/drive_c/notes.png"
+wine "$program" 'C:\notes.png' >/dev/null 2>&1 &
+window_appears 'No carpet opened' || fail "the registered command opened no box for a file without a carpet"
+wineserver -k
+wait
+rm "$WINEPREFIX/drive_c/notes.png"
 
 wine "$folder/Uninstall.exe" /S
 wineserver -w
