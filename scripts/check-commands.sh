@@ -12,29 +12,13 @@ set -uo pipefail
 self="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
 cd "$(dirname "$0")/.." || exit
 
-# Prints a duration in seconds as minutes and seconds.
-duration() {
-    if [ "$1" -ge 60 ]; then
-        printf '%d min %d s' $(($1 / 60)) $(($1 % 60))
-    else
-        printf '%d s' "$1"
-    fi
-}
+stage_prefix=check-commands.sh
+# shellcheck source-path=SCRIPTDIR source=stages.sh
+. scripts/stages.sh
 
-# Runs one stage with its output in the log; a failed stage marks the run failed.
+# Runs one stage; a failed stage marks the run failed.
 stage() {
-    local title=$1 begun=$SECONDS
-    shift
-    printf 'check-commands.sh: %s ... ' "$title"
-    printf '\n==== %s: %s\n' "$title" "$*" >>"$log"
-    if "$@" >>"$log" 2>&1; then
-        echo "done ($(duration $((SECONDS - begun))))"
-        return
-    fi
-    echo "FAILED ($(duration $((SECONDS - begun))))"
-    echo "---- the last lines of $log:"
-    tail -n 40 "$log"
-    failed+=("$title")
+    run_stage "$@" || failed+=("$1")
 }
 
 # Waits, up to 30 seconds, for a visible window of this exact title; prints its id.

@@ -13,29 +13,14 @@ started=$SECONDS
 failed=0
 summary=()
 
-# Prints a duration in seconds as minutes and seconds.
-duration() {
-    if [ "$1" -ge 60 ]; then
-        printf '%d min %d s' $(($1 / 60)) $(($1 % 60))
-    else
-        printf '%d s' "$1"
-    fi
-}
+stage_prefix=test.sh
+# shellcheck source-path=SCRIPTDIR source=stages.sh
+. scripts/stages.sh
 
-# Runs one stage with its output in the log; a failed stage ends the run.
+# Runs one stage; a failed stage ends the run.
 stage() {
-    local title=$1 begun=$SECONDS
-    shift
-    printf 'test.sh: %s ... ' "$title"
-    printf '\n==== %s: %s\n' "$title" "$*" >>"$log"
-    if "$@" >>"$log" 2>&1; then
-        echo "done ($(duration $((SECONDS - begun))))"
-        return
-    fi
-    echo "FAILED"
-    echo "---- the last lines of $log:"
-    tail -n 40 "$log"
-    echo "test.sh: $title failed after $(duration $((SECONDS - started))); everything it printed is in $log"
+    run_stage "$@" && return
+    echo "test.sh: $1 failed after $(duration $((SECONDS - started))); everything it printed is in $log"
     exit 1
 }
 
