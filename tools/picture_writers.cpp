@@ -11,7 +11,7 @@
 #include "codec/parallel_deflate.hpp"
 #include "codec/png_codec.hpp"
 #include "codec/poster_png.hpp"
-#include "pdf_picture.hpp"
+#include "pdf/pdf_picture.hpp"
 
 namespace render {
 
@@ -220,21 +220,21 @@ bool WritePosterPng(const std::vector<Pass>& passes, const Frame& frame, const B
 
 bool WritePdfPasses(const std::vector<Pass>& passes, const Frame& frame, const ByteSink& sink,
                     const Progress& progress, std::string* err) {
-    PdfFrame page;
+    pdf::PdfFrame page;
     page.width = frame.size.value_or(carpet::kAreaWidth);
     page.height = frame.size.value_or(carpet::kAreaHeight);
     page.dpi = frame.dpi;
     if (!frame.size) {
         page.background = carpet::kButtonFace;
     }
-    const auto draw = [&](PdfPage& pdf) {
+    const auto draw = [&](pdf::PdfPage& pdf) {
         CountingCanvas counted(pdf, progress, ProgressTotal(passes, frame, progress));
         for (const Pass& pass : passes) {
             pdf.BeginPass();
             DrawPass(counted, pass.pattern, frame);
         }
     };
-    return WritePdf(page, Recipe(passes, frame), draw, sink, err);
+    return pdf::WritePdf(page, Recipe(passes, frame), draw, sink, err);
 }
 
 }  // namespace

@@ -7,12 +7,14 @@
 #include <string_view>
 #include <vector>
 
-#include "byte_sink.hpp"
+#include "carpet/byte_sink.hpp"
 #include "carpet/carpet.hpp"
 #include "carpet/pattern.hpp"
 #include "format.hpp"
 
 namespace render {
+
+using carpet::ByteSink;
 
 // One pass of a run: the carpet it draws.
 struct Pass {

@@ -13,7 +13,7 @@
 #include "codec/png_codec.hpp"
 #include "codec/poster_png.hpp"
 #include "form1_layout.hpp"
-#include "pdf_picture.hpp"
+#include "pdf/pdf_picture.hpp"
 #include "picture_files.hpp"
 
 namespace picture_export {
@@ -157,10 +157,10 @@ bool WriteSvg(const carpet::NamedCarpet& carpet, const carpet::recipe::Entries& 
 
 bool WritePdf(const carpet::NamedCarpet& carpet, const carpet::recipe::Entries& recipe,
               Output& output, Progress& progress, std::string* err) {
-    render::PdfFrame frame;
+    pdf::PdfFrame frame;
     frame.width = *carpet.size;
     frame.height = *carpet.size;
-    const auto draw = [&](render::PdfPage& page) {
+    const auto draw = [&](pdf::PdfPage& page) {
         CountingCanvas counted(page, progress);
         page.BeginPass();
         carpet::DrawSizedPicture(counted, carpet.pattern, *carpet.size, *carpet.depth);
@@ -169,7 +169,7 @@ bool WritePdf(const carpet::NamedCarpet& carpet, const carpet::recipe::Entries& 
     const auto sink = [&blocks](std::string_view bytes, std::string* reason) {
         return blocks.Add(bytes, reason);
     };
-    const bool written = render::WritePdf(frame, recipe, draw, sink, err) && blocks.Flush(err);
+    const bool written = pdf::WritePdf(frame, recipe, draw, sink, err) && blocks.Flush(err);
     if (progress.cancelled) {
         err->clear();
         return false;

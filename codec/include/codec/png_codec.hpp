@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "carpet/byte_sink.hpp"
 #include "carpet/raster_canvas.hpp"
 #include "carpet/recipe.hpp"
 
@@ -17,7 +18,7 @@ namespace codec {
 
 // Where a streamed PNG's bytes go, in order; false, with the reason, when they could not
 // be written.
-using ByteSink = std::function<bool(std::string_view bytes, std::string* err)>;
+using carpet::ByteSink;
 
 // A 2-bit palette PNG written as its rows come: the head with the recipe's text chunks
 // first, then each row compressed at once and handed on in IDAT chunks, so that memory

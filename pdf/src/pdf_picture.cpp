@@ -1,4 +1,4 @@
-#include "pdf_picture.hpp"
+#include "pdf/pdf_picture.hpp"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -9,7 +9,7 @@
 
 #include "carpet/texts.hpp"
 
-namespace render {
+namespace pdf {
 
 namespace {
 
@@ -26,7 +26,7 @@ constexpr int kSquaresPerFill = 1024;
 constexpr int kFillsPerRecording = 64;
 
 struct Output {
-    const ByteSink* sink;
+    const carpet::ByteSink* sink;
     std::string* err;
     bool failed = false;
 };
@@ -233,7 +233,7 @@ double RecordingUnit(std::int32_t dpi) {
 }  // namespace
 
 bool WritePdf(const PdfFrame& frame, const carpet::recipe::Entries& recipe,
-              const std::function<void(PdfPage& page)>& draw, const ByteSink& sink,
+              const std::function<void(PdfPage& page)>& draw, const carpet::ByteSink& sink,
               std::string* err) {
     Output output{&sink, err};
     const double points_per_pixel = 72.0 / frame.dpi;
@@ -285,4 +285,4 @@ bool WritePdf(const PdfFrame& frame, const carpet::recipe::Entries& recipe,
     return !Failed(cairo_surface_status(surface.get()), output, err);
 }
 
-}  // namespace render
+}  // namespace pdf

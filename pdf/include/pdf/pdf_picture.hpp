@@ -5,12 +5,12 @@
 #include <optional>
 #include <string>
 
-#include "byte_sink.hpp"
+#include "carpet/byte_sink.hpp"
 #include "carpet/canvas.hpp"
 #include "carpet/raster_canvas.hpp"
 #include "carpet/recipe.hpp"
 
-namespace render {
+namespace pdf {
 
 // A one-page PDF of the squares, through cairo: the page is width x height pixels at dpi
 // pixels an inch, and each square is a vector path on it that poppler, rasterising at
@@ -32,7 +32,7 @@ struct PdfFrame {
 // Writes the page that draw draws, with the recipe in the document's information. False,
 // with the reason, when cairo or a write fails.
 bool WritePdf(const PdfFrame& frame, const carpet::recipe::Entries& recipe,
-              const std::function<void(PdfPage& page)>& draw, const ByteSink& sink,
+              const std::function<void(PdfPage& page)>& draw, const carpet::ByteSink& sink,
               std::string* err);
 
-}  // namespace render
+}  // namespace pdf
