@@ -21,17 +21,8 @@ stage() {
     run_stage "$@" || failed+=("$1")
 }
 
-# Waits, up to 30 seconds, for a visible window of this exact title; prints its id.
-find_window() {
-    local id
-    for _ in $(seq 150); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.2
-    done
-    echo "check-commands: no window \"$1\" appeared" >&2
-    return 1
-}
+# shellcheck source-path=SCRIPTDIR source=find_window.sh
+. scripts/find_window.sh
 
 # On a virtual display: a command that opens the program's window (Form1), which is
 # then closed with the keys $2; the command must end, and end well.

@@ -21,17 +21,8 @@ mkdir -p "$CARPET_SHOTS"
 # The README's pictures are of the English programs, whatever the desktop's language.
 export LC_ALL=C.UTF-8 LANGUAGE=
 
-# Waits for a window of this exact title and prints its X window id.
-find_window() {
-    local id
-    for _ in $(seq 150); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.2
-    done
-    echo "screenshot: no window \"$1\" appeared" >&2
-    return 1
-}
+# shellcheck source-path=SCRIPTDIR source=find_window.sh
+. scripts/find_window.sh
 
 # A window's place on the screen, as import's -crop takes it: WxH+X+Y.
 geometry_of() {

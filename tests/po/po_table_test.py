@@ -94,9 +94,9 @@ class CatalogueCheckTest(unittest.TestCase):
 
 def load_script():
     sys.dont_write_bytecode = True  # no cache beside the catalogues in the source tree
-    spec = importlib.util.spec_from_file_location("po_table", TABLE)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("po_table", TABLE)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 

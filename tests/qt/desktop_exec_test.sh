@@ -37,22 +37,14 @@ run_exec() {
     PATH="$scratch/bin:$PATH" QT_QPA_PLATFORM=xcb "${command[@]}" &
     window_pid=$!
 }
-# The window's id once it shows, or nothing after 30 s.
-window_of() {
-    local id
-    for _ in $(seq 150); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1) || true
-        [ -n "$id" ] && { echo "$id"; return; }
-        sleep 0.2
-    done
-}
+# shellcheck source-path=SCRIPTDIR source=../../scripts/find_window.sh
+. "$(dirname "$0")/../../scripts/find_window.sh"
 
 mkdir -p "$scratch/my pictures"
 picture="$scratch/my pictures/shared carpet.png"
 "$render" --pattern 010111010 -o "$picture"
 run_exec "$picture"
-window=$(window_of Form1)
-[ -n "$window" ] || fail "no window opened"
+window=$(find_window Form1) || fail "no window opened"
 # The carpet is the square from 1 to 406 of the drawing area, which starts at 8, 8 in the
 # window (around it the area shows the toolkit's window colour); it may take a moment to
 # show.
@@ -70,6 +62,6 @@ wait "$window_pid" 2>/dev/null || true
 # No carpet in it: the window opens, and Open's box says why.
 echo "no carpet here" >"$scratch/notes.png"
 run_exec "$scratch/notes.png"
-[ -n "$(window_of Form1)" ] || fail "no window opened for a file without a carpet"
-[ -n "$(window_of 'No carpet opened')" ] || fail "no box says why the file opened no carpet"
+find_window Form1 >/dev/null || fail "no window opened for a file without a carpet"
+find_window 'No carpet opened' >/dev/null || fail "no box says why the file opened no carpet"
 echo "desktop_exec_test: the Exec line opens a picture's carpet, and says why where there is none"
