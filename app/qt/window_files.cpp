@@ -16,20 +16,17 @@ QString FilterOf(FileType type) {
     return Tr(type == FileType::kSvg ? Text::kSvgFilter : Text::kPngFilter);
 }
 
-QString SuffixOf(FileType type) {
-    return type == FileType::kSvg ? QStringLiteral("svg") : QStringLiteral("png");
+QString SuffixText(FileType type) {
+    const std::string_view suffix = carpet::SuffixOf(type);
+    return QString::fromLatin1(suffix.data(), static_cast<qsizetype>(suffix.size()));
 }
 
 // A name's own suffix decides; without one of ours, the filter chosen in the dialog.
 FileType TypeOf(const QString& path, const QString& chosen_filter) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == SuffixOf(FileType::kSvg)) {
-        return FileType::kSvg;
-    }
-    if (suffix == SuffixOf(FileType::kPng)) {
-        return FileType::kPng;
-    }
-    return chosen_filter == FilterOf(FileType::kSvg) ? FileType::kSvg : FileType::kPng;
+    constexpr FileType kOffered[] = {FileType::kPng, FileType::kSvg};
+    return carpet::TypeForName(
+        QFileInfo(path).fileName().toStdString(),
+        chosen_filter == FilterOf(FileType::kSvg) ? FileType::kSvg : FileType::kPng, kOffered);
 }
 
 }  // namespace
@@ -102,7 +99,7 @@ void WindowFiles::Save(const carpet::Pattern& pattern, const Writer& write) {
     const QString path = AskSavePath({Text::kSaveDialogTitle,
                                       QString::fromStdString(proposed),
                                       {FilterOf(FileType::kPng), FilterOf(FileType::kSvg)},
-                                      {SuffixOf(FileType::kPng), SuffixOf(FileType::kSvg)}});
+                                      {SuffixText(FileType::kPng), SuffixText(FileType::kSvg)}});
     if (path.isEmpty()) {
         return;
     }

@@ -5,7 +5,7 @@
 namespace carpet::picture {
 
 std::string ProposedFileName(const Pattern& pattern, FileType type) {
-    return "carpet-" + pattern.ToBits() + (type == FileType::kSvg ? ".svg" : ".png");
+    return carpet::ProposedFileName(pattern, std::nullopt, type);
 }
 
 std::vector<std::uint8_t> ToRgba(const RasterCanvas& area) {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "carpet/file_type.hpp"
 #include "carpet/pattern.hpp"
 #include "carpet/raster_canvas.hpp"
 #include "carpet/recipe.hpp"
@@ -14,7 +15,7 @@
 // picture is svg_picture's.
 namespace carpet::picture {
 
-enum class FileType { kPng, kSvg };
+using carpet::FileType;
 
 // "carpet-<pattern>.png" (or ".svg").
 std::string ProposedFileName(const Pattern& pattern, FileType type);
