@@ -17,7 +17,7 @@ native=("${window[@]}" libcli11-dev libgtest-dev po4a
         libbenchmark-dev clang-format shellcheck desktop-file-utils appstream qpdf poppler-utils
         libxtst-dev xvfb xauth xclip bash-completion zsh fish xdotool imagemagick)
 win32=("${catalogues[@]}" cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
-       googletest wine wine32:i386 fonts-wine xvfb xauth ghostscript locales)
+       libz-mingw-w64-dev googletest wine wine32:i386 fonts-wine xvfb xauth ghostscript locales)
 screenshot=(xdotool x11-utils imagemagick)
 # The renderer's peers: cairo and Pillow drawing the same squares, and libvips (its
 # command line) writing the same 1-bit pixels.

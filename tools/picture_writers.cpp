@@ -4,80 +4,35 @@
 #include <charconv>
 
 #include "carpet/area.hpp"
+#include "carpet/export_job.hpp"
 #include "carpet/raster_canvas.hpp"
 #include "carpet/recipe.hpp"
 #include "carpet/sized_picture.hpp"
 #include "carpet/svg_picture.hpp"
-#include "codec/parallel_deflate.hpp"
 #include "codec/png_codec.hpp"
-#include "codec/poster_png.hpp"
+#include "export/write_job.hpp"
 #include "pdf/pdf_picture.hpp"
 
 namespace render {
 
 namespace {
 
-// Bytes are handed on in blocks of this size, not one write a rectangle.
-constexpr std::size_t kBlock = 64 * 1024;
-// A poster's PNG at zlib's default level: level 9 costs several times as long on a
-// large picture for a file a few percent smaller.
-constexpr int kPosterPngLevel = 6;
+using carpet::BufferedSink;
+using carpet::exporting::CountedSquares;
 
-class BufferedSink {
+// The passes' progress in the export's terms, told to progress where it is set.
+class PassProgress {
   public:
-    explicit BufferedSink(const ByteSink& sink, std::string* err) : sink_(sink), err_(err) {
-        buffer_.reserve(kBlock + 256);
-    }
-    void Append(std::string_view bytes) {
-        buffer_ += bytes;
-        FlushWhenFull();
-    }
-    // For writers that append to the buffer themselves.
-    std::string& Buffer() { return buffer_; }
-    void FlushWhenFull() {
-        if (buffer_.size() >= kBlock) {
-            Flush();
+    PassProgress(const Progress& progress, std::uint64_t total) {
+        if (progress) {
+            counter_.on_step = progress;
+            counter_.Start(total);
         }
     }
-    void AppendNumber(std::int64_t value) {
-        char text[24];
-        const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-        buffer_.append(text, end);
-    }
-    // False once a write has failed; nothing is written after that.
-    bool Flush() {
-        if (!buffer_.empty() && !failed_) {
-            failed_ = !sink_(buffer_, err_);
-        }
-        buffer_.clear();
-        return !failed_;
-    }
-    bool Failed() const { return failed_; }
+    carpet::exporting::Progress* Counter() { return counter_.on_step ? &counter_ : nullptr; }
 
   private:
-    const ByteSink& sink_;
-    std::string* err_;
-    std::string buffer_;
-    bool failed_ = false;
-};
-
-// Hands each square on and tells progress every so many squares.
-class CountingCanvas : public carpet::Canvas {
-  public:
-    CountingCanvas(carpet::Canvas& target, const Progress& progress, std::uint64_t total)
-        : target_(target), progress_(progress), total_(total) {}
-    void Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) override {
-        target_.Rectangle(X1, Y1, X2, Y2);
-        if ((++count_ & 0xFFFFu) == 0 && progress_) {
-            progress_(count_, total_);
-        }
-    }
-
-  private:
-    carpet::Canvas& target_;
-    const Progress& progress_;
-    std::uint64_t total_;
-    std::uint64_t count_ = 0;
+    carpet::exporting::Progress counter_;
 };
 
 // The count progress is told against; none is worked out when nobody is told.
@@ -128,23 +83,12 @@ class RectsCanvas final : public carpet::Canvas {
     BufferedSink& out_;
 };
 
-class SvgCanvas final : public carpet::Canvas {
-  public:
-    explicit SvgCanvas(BufferedSink& out) : out_(out) {}
-    void Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) override {
-        carpet::svg::AppendRectangle(out_.Buffer(), X1, Y1, X2, Y2);
-        out_.FlushWhenFull();
-    }
-
-  private:
-    BufferedSink& out_;
-};
-
 // Draws every pass's squares onto canvas, stopping at the first failed write, and tells
 // progress in squares.
 bool ListSquares(carpet::Canvas& canvas, const BufferedSink& out, const std::vector<Pass>& passes,
                  const Frame& frame, const Progress& progress) {
-    CountingCanvas counted(canvas, progress, ProgressTotal(passes, frame, progress));
+    PassProgress told(progress, ProgressTotal(passes, frame, progress));
+    CountedSquares counted(canvas, told.Counter());
     for (const Pass& pass : passes) {
         if (out.Failed()) {
             return false;
@@ -172,19 +116,17 @@ bool WritePatterns(const std::vector<Pass>& passes, const ByteSink& sink, std::s
 
 bool WriteSvg(const std::vector<Pass>& passes, const Frame& frame, const ByteSink& sink,
               const Progress& progress, std::string* err) {
-    BufferedSink out(sink, err);
-    const auto recipe = Recipe(passes, frame);
-    // The recipe at the front, where a reader finds it without reading the squares: every
-    // pass is known before the first is drawn.
-    const std::int32_t width = frame.size ? *frame.size : carpet::kAreaWidth;
-    const std::int32_t height = frame.size ? *frame.size : carpet::kAreaHeight;
-    out.Append(carpet::svg::Header(width, height, carpet::kButtonFace, recipe));
-    SvgCanvas canvas(out);
-    if (!ListSquares(canvas, out, passes, frame, progress)) {
-        return false;
-    }
-    out.Append(carpet::svg::Footer({}));
-    return out.Flush();
+    // Every pass is known before the first is drawn, so the recipe goes at the front.
+    PassProgress told(progress, ProgressTotal(passes, frame, progress));
+    return carpet::exporting::WriteSvg(
+        frame.size.value_or(carpet::kAreaWidth), frame.size.value_or(carpet::kAreaHeight),
+        carpet::kButtonFace, Recipe(passes, frame),
+        [&](carpet::Canvas& canvas) {
+            for (const Pass& pass : passes) {
+                DrawPass(canvas, pass.pattern, frame);
+            }
+        },
+        sink, told.Counter(), err);
 }
 
 // The drawing area, whole: every pass drawn onto it, as the window shows the last.
@@ -198,24 +140,19 @@ bool WriteAreaPng(const std::vector<Pass>& passes, const Frame& frame, const Byt
     return codec::EncodePalettePng(area, Recipe(passes, frame), &png, err) && sink(png, err);
 }
 
-// A picture of its own size, as a 1-bit PNG on every thread it may use: only the last
-// pass shows, since every pass's outermost square covers the whole picture.
+// A picture of its own size, as an export writes it: only the last pass shows, since
+// every pass's outermost square covers the whole picture.
 bool WritePosterPng(const std::vector<Pass>& passes, const Frame& frame, const ByteSink& sink,
                     const Progress& progress, std::string* err) {
-    codec::Poster poster;
-    poster.pattern = passes.empty() ? carpet::Pattern{} : passes.back().pattern;
-    poster.size = *frame.size;
-    poster.depth = frame.depth;
-    poster.text = Recipe(passes, frame);
-    poster.level = kPosterPngLevel;
-    poster.jobs = frame.jobs > 0 ? frame.jobs : codec::AvailableCores();
-    const auto rows_written = [&](std::uint32_t rows, std::string*) {
-        if (progress) {
-            progress(rows, static_cast<std::uint64_t>(poster.size));
-        }
-        return true;
-    };
-    return codec::WritePosterPng(poster, sink, rows_written, err);
+    carpet::exporting::Job job;
+    job.carpet = {passes.empty() ? carpet::Pattern{} : passes.back().pattern,
+                  passes.empty() ? std::nullopt : passes.back().tick_count};
+    job.carpet.size = frame.size;
+    job.carpet.depth = frame.depth;
+    carpet::exporting::WriteOptions options;
+    options.jobs = frame.jobs;
+    PassProgress told(progress, 0);
+    return carpet::exporting::Write(job, "carpet-render", options, sink, told.Counter(), err);
 }
 
 bool WritePdfPasses(const std::vector<Pass>& passes, const Frame& frame, const ByteSink& sink,
@@ -227,8 +164,9 @@ bool WritePdfPasses(const std::vector<Pass>& passes, const Frame& frame, const B
     if (!frame.size) {
         page.background = carpet::kButtonFace;
     }
+    PassProgress told(progress, ProgressTotal(passes, frame, progress));
     const auto draw = [&](pdf::PdfPage& pdf) {
-        CountingCanvas counted(pdf, progress, ProgressTotal(passes, frame, progress));
+        CountedSquares counted(pdf, told.Counter());
         for (const Pass& pass : passes) {
             pdf.BeginPass();
             DrawPass(counted, pass.pattern, frame);
@@ -243,9 +181,9 @@ std::optional<std::uint64_t> SquareLimit(Format format) {
     switch (format) {
         case Format::kSvg:
         case Format::kRects:
-            return kMaxListedSquares;
+            return carpet::exporting::SquareLimit(carpet::FileType::kSvg);
         case Format::kPdf:
-            return kMaxPdfSquares;
+            return carpet::exporting::SquareLimit(carpet::FileType::kPdf);
         case Format::kPng:
         case Format::kPattern:
             break;

@@ -37,11 +37,8 @@ struct Frame {
 // Told how far a long write has come: done of total, in rows or squares.
 using Progress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
-// The most squares a vector format lists; a picture with more is refused before anything
-// is written. A PDF page is held whole in memory while it is made, so it takes fewer.
-inline constexpr std::uint64_t kMaxListedSquares = 50'000'000;
-inline constexpr std::uint64_t kMaxPdfSquares = 10'000'000;
-// How many squares a format takes at most; none for the raster and pattern formats.
+// How many squares a format takes at most, as an export's file of that type does (a list
+// of rectangles as an SVG); none for the raster and pattern formats.
 std::optional<std::uint64_t> SquareLimit(Format format);
 
 // How many squares the passes draw on the frame, counted up to limit and no further.

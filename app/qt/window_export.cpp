@@ -7,8 +7,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "carpet/carpet.hpp"
-#include "carpet/sized_picture.hpp"
+#include "carpet/export_job.hpp"
 #include "export_dialog.hpp"
 #include "modal_run.hpp"
 #include "shown_text.hpp"
@@ -17,18 +16,9 @@ namespace {
 
 using carpet::texts::Text;
 
-// An exported picture's type: its name's own suffix where it is one of ours, else the
-// type chosen.
-picture_export::Type ExportTypeOf(const QString& path, picture_export::Type chosen) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    for (const picture_export::Type type :
-         {picture_export::Type::kPng, picture_export::Type::kSvg, picture_export::Type::kPdf}) {
-        if (suffix == picture_export::SuffixOf(type)) {
-            return type;
-        }
-    }
-    return chosen;
-}
+// Export offers every type the window writes.
+constexpr carpet::FileType kOffered[] = {carpet::FileType::kPng, carpet::FileType::kSvg,
+                                         carpet::FileType::kPdf};
 
 }  // namespace
 
@@ -48,18 +38,17 @@ WindowExport::~WindowExport() {
     Stop();
 }
 
-bool WindowExport::Refused(const picture_export::Request& request) {
-    const auto most = picture_export::SquareLimit(request.type);
-    if (!most || carpet::SquareCount(request.carpet.pattern, *request.carpet.size,
-                                     *request.carpet.depth, *most + 1) <= *most) {
-        return false;
+std::optional<carpet::exporting::Job> WindowExport::Checked(
+    const carpet::exporting::Request& request) {
+    carpet::exporting::Job job;
+    std::string reason;
+    if (carpet::exporting::Check(request, &job, &reason)) {
+        return job;
     }
     RunModal([&] {
-        QMessageBox::warning(
-            window_, Tr(Text::kExportDialogTitle),
-            Tr(Text::kTooManySquares, {{"limit", carpet::texts::FormatCount(*most)}}));
+        QMessageBox::warning(window_, Tr(Text::kExportDialogTitle), QString::fromStdString(reason));
     });
-    return true;
+    return std::nullopt;
 }
 
 void WindowExport::Ask() {
@@ -70,29 +59,34 @@ void WindowExport::Ask() {
     if (RunModal(choice) != QDialog::Accepted || shown_() == nullptr) {
         return;
     }
-    picture_export::Request request;
-    request.carpet = *shown_();
-    request.carpet.size = choice.ChosenSize();
-    request.carpet.depth = choice.ChosenDepth().value_or(carpet::AutoDepth(choice.ChosenSize()));
-    request.type = choice.ChosenType();
-    if (Refused(request)) {
+    carpet::exporting::Request asked;
+    asked.carpet = *shown_();
+    asked.carpet.size = choice.ChosenSize();
+    asked.carpet.depth = choice.ChosenDepth();
+    asked.type = choice.ChosenType();
+    const std::optional<carpet::exporting::Job> chosen_job = Checked(asked);
+    if (!chosen_job) {
         return;  // before the save dialog
     }
-    const Text filter = request.type == picture_export::Type::kSvg   ? Text::kSvgFilter
-                        : request.type == picture_export::Type::kPdf ? Text::kPdfFilter
-                                                                     : Text::kPngFilter;
-    const picture_export::Type chosen_type = request.type;
-    request.path = files_->AskSavePath({Text::kExportDialogTitle,
-                                        picture_export::ProposedFileName(request),
-                                        {Tr(filter)},
-                                        {picture_export::SuffixOf(request.type)}},
-                                       [&request, chosen_type, this](const QString& path) {
-                                           // The suffix typed decides, as in Save picture as.
-                                           request.type = ExportTypeOf(path, chosen_type);
-                                           return request.type != chosen_type && Refused(request);
-                                       });
-    if (!request.path.isEmpty()) {
-        Start(request);
+    std::optional<carpet::exporting::Job> job = chosen_job;
+    const Text filter = asked.type == carpet::FileType::kSvg   ? Text::kSvgFilter
+                        : asked.type == carpet::FileType::kPdf ? Text::kPdfFilter
+                                                               : Text::kPngFilter;
+    const QString path = files_->AskSavePath(
+        {Text::kExportDialogTitle,
+         picture_export::ProposedFileName(*chosen_job),
+         {Tr(filter)},
+         {picture_export::SuffixOf(asked.type)}},
+        [&](const QString& chosen) {
+            // The suffix typed decides, as in Save picture as.
+            carpet::exporting::Request typed = asked;
+            typed.type = carpet::TypeForName(QFileInfo(chosen).fileName().toStdString(), asked.type,
+                                             kOffered);
+            job = typed.type == asked.type ? chosen_job : Checked(typed);
+            return !job;
+        });
+    if (!path.isEmpty() && job) {
+        Start({*job, path});
     }
 }
 
@@ -119,8 +113,7 @@ void WindowExport::Start(const picture_export::Request& request) {
     // Shown here, not by the dialog's own timer or estimate.
     progress_dialog_->setMinimumDuration(std::numeric_limits<int>::max());
     progress_dialog_->hide();
-    connect(progress_dialog_, &QProgressDialog::canceled, this,
-            [progress] { progress->cancelled = true; });
+    connect(progress_dialog_, &QProgressDialog::canceled, this, [progress] { progress->Cancel(); });
     // Shown once the export has run about half a second; kept up to date from then on.
     clock_.start();
     progress_timer_->start(50);
@@ -131,21 +124,19 @@ void WindowExport::ShowProgress() {
         return;
     }
     if (!progress_dialog_->isVisible()) {
-        if (!clock_.hasExpired(500) || running_->progress.cancelled) {
+        if (!clock_.hasExpired(500) || running_->progress.Cancelled()) {
             return;
         }
         progress_dialog_->show();
     }
-    const std::uint64_t total = running_->progress.total;
-    const std::uint64_t done = std::min(running_->progress.done.load(), total);
-    progress_dialog_->setValue(total == 0 ? 0 : static_cast<int>(done * 1000 / total));
+    progress_dialog_->setValue(static_cast<int>(running_->progress.Share(1000)));
 }
 
 void WindowExport::Stop() {
     if (!running_) {
         return;
     }
-    running_->progress.cancelled = true;
+    running_->progress.Cancel();
     running_->thread.join();
     running_.reset();
     progress_timer_->stop();
@@ -157,7 +148,7 @@ void WindowExport::Finished(bool written, const QString& path, const QString& er
     if (!running_) {
         return;  // stopped already
     }
-    const bool cancelled = running_->progress.cancelled;
+    const bool cancelled = running_->progress.Cancelled();
     Stop();
     changed_();
     if (!written && !cancelled) {

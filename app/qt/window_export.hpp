@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "carpet/named_carpet.hpp"
@@ -38,8 +39,8 @@ class WindowExport final : public QObject {
     void Stop();
 
   private:
-    // A vector file that would list too many squares is refused, with a box that says so.
-    bool Refused(const picture_export::Request& request);
+    // The job for a request; none, after a box that says why, for one refused.
+    std::optional<carpet::exporting::Job> Checked(const carpet::exporting::Request& request);
     void Start(const picture_export::Request& request);
     void ShowProgress();
     void Finished(bool written, const QString& path, const QString& err);

@@ -129,6 +129,8 @@ enum class Text {
     kSvgType,
     kCancelButton,
     kExportSizeRefused,
+    kExportDepthRefused,
+    kExportNoPdf,
     kExportNoSize,
     kExportProgressTitle,
     kExportProgressText,

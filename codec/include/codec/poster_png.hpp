@@ -1,13 +1,15 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "carpet/byte_sink.hpp"
 #include "carpet/pattern.hpp"
+#include "carpet/raster_canvas.hpp"
 #include "carpet/recipe.hpp"
 #include "codec/parallel_deflate.hpp"
-#include "codec/png_codec.hpp"
 
 // A poster's PNG: the picture of a size of its own, which shows only black and white, as
 // a 1-bit palette image (black, white), its rows drawn and deflated on several threads.
@@ -19,6 +21,8 @@ struct Poster {
     std::int32_t size = 0;
     std::int32_t depth = 1;  // at least carpet::kMinDepth
     carpet::recipe::Entries text;
+    // The palette: the outline's colour, then the fill's.
+    std::array<carpet::Pixel, 2> colours = {carpet::kBlack, carpet::kWhite};
     int level = 6;  // zlib's
     int jobs = 1;   // threads that draw and deflate; AvailableCores() uses them all
     // The image data's independent chunks (parallel_deflate.hpp): the file depends on
@@ -30,7 +34,7 @@ struct Poster {
 // write, which then fails with whatever reason it left.
 using RowsWritten = std::function<bool(std::uint32_t rows, std::string* err)>;
 
-bool WritePosterPng(const Poster& poster, const ByteSink& sink, const RowsWritten& progress,
+bool WritePosterPng(const Poster& poster, const carpet::ByteSink& sink, const RowsWritten& progress,
                     std::string* err);
 
 }  // namespace codec

@@ -1,0 +1,64 @@
+#include "export/write_job.hpp"
+
+#include "codec/parallel_deflate.hpp"
+#include "codec/poster_png.hpp"
+#include "pdf_job.hpp"
+
+namespace carpet::exporting {
+
+namespace {
+
+// zlib's default level: level 9 costs several times as long on a large picture for a file
+// a few percent smaller.
+constexpr int kPngLevel = 6;
+
+bool WritePng(const Job& job, const recipe::Entries& recipe, const WriteOptions& options,
+              const ByteSink& sink, Progress* progress, std::string* err) {
+    codec::Poster poster;
+    poster.pattern = job.carpet.pattern;
+    poster.size = job.Size();
+    poster.depth = job.Depth();
+    poster.text = recipe;
+    poster.level = kPngLevel;
+    poster.jobs = options.jobs > 0 ? options.jobs : codec::AvailableCores();
+    // Blocks, not the deflate's pieces, go to the file.
+    BufferedSink out(sink, err);
+    const auto rows_written = [progress](std::uint32_t rows, std::string* reason) {
+        if (progress != nullptr && !progress->Step(rows)) {
+            reason->clear();
+            return false;
+        }
+        return true;
+    };
+    const bool written = codec::WritePosterPng(poster, out.Into(), rows_written, err);
+    if (progress != nullptr && progress->Cancelled()) {
+        err->clear();
+        return false;
+    }
+    return written && out.Flush();
+}
+
+}  // namespace
+
+bool Writes(FileType type) {
+    return type != FileType::kPdf || HasPdfWriter();
+}
+
+bool Write(const Job& job, std::string_view program, const WriteOptions& options,
+           const ByteSink& sink, Progress* progress, std::string* err) {
+    if (progress != nullptr) {
+        progress->Start(job.Total());
+    }
+    const recipe::Entries recipe = Recipe(job, program);
+    switch (job.type) {
+        case FileType::kSvg:
+            return WriteSvg(job, recipe, sink, progress, err);
+        case FileType::kPdf:
+            return WritePdfJob(job, recipe, options.dpi, sink, progress, err);
+        case FileType::kPng:
+            break;
+    }
+    return WritePng(job, recipe, options, sink, progress, err);
+}
+
+}  // namespace carpet::exporting
