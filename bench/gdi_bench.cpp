@@ -17,6 +17,7 @@
 #include "export_files.hpp"
 #include "form1.hpp"
 #include "forms/application.hpp"
+#include "forms/text.hpp"
 #include "gdi_canvas.hpp"
 
 namespace {
@@ -41,22 +42,25 @@ Timing Time(int runs, const std::function<void()>& pass) {
 // Exports a PNG poster of the pattern at size into the temporary folder, once, as the
 // program does on a thread of its own; prints its time and size.
 bool BenchPoster(const char* bits, std::int32_t size) {
-    ExportJob job;
-    job.carpet.pattern = *carpet::Pattern::FromBits(bits);
-    job.carpet.size = size;
-    job.carpet.depth = carpet::AutoDepth(size);
-    job.program = "gdi_bench";
+    carpet::exporting::Request request;
+    request.carpet.pattern = *carpet::Pattern::FromBits(bits);
+    request.carpet.size = size;
+    carpet::exporting::Job job;
+    std::string err;
+    if (!carpet::exporting::Check(request, &job, &err)) {
+        std::fprintf(stderr, "gdi_bench: %s\n", err.c_str());
+        return false;
+    }
     wchar_t folder[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, folder);
-    const std::wstring path = std::wstring(folder) + ExportFileName(job);
-    ExportProgress progress;
+    const std::wstring path =
+        std::wstring(folder) + forms::Widen(carpet::exporting::ProposedFileName(job));
+    carpet::exporting::Progress progress;
     bool written = false;
-    std::string err;
     double ms = 0;
     std::thread([&] {
         const auto start = std::chrono::steady_clock::now();
-        bool cancelled = false;
-        written = ExportPicture(path, job, &progress, &cancelled, &err);
+        written = ExportPicture(path, job, &progress, &err);
         ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                  .count();
     }).join();
@@ -102,11 +106,6 @@ int main() {
                 window.fastest_ms / model.fastest_ms, window.median_ms / model.median_ms);
 
     std::printf("PNG poster export, once each:\n");
-    std::string err;
-    if (!PrepareExport(&err)) {
-        std::fprintf(stderr, "gdi_bench: %s\n", err.c_str());
-        return 1;
-    }
     for (const std::int32_t size : {16384, 65536}) {
         for (const char* bits : {"111111111", "111101111"}) {
             if (!BenchPoster(bits, size)) {

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "carpet/export_job.hpp"
 #include "carpet/sized_picture.hpp"
 #include "carpet/texts.hpp"
 #include "modal_run.hpp"
@@ -79,9 +80,7 @@ class SizeBox final : public QSpinBox {
         setGroupSeparatorShown(true);
     }
 
-    bool InRange() const {
-        return value() >= carpet::kMinPictureSize && value() <= carpet::kMaxPictureSize;
-    }
+    bool InRange() const { return carpet::exporting::SizeInRange(value()); }
 
     void stepBy(int steps) override {
         setValue(std::clamp(value() + steps, carpet::kMinPictureSize, carpet::kMaxPictureSize));
@@ -239,15 +238,9 @@ void ExportDialog::accept() {
     Size->interpretText();
     Depth->interpretText();
     if (!static_cast<SizeBox*>(Size)->InRange()) {
-        // Grouped as the box shows sizes, as the Windows dialog says them.
-        QLocale grouped;
-        grouped.setNumberOptions(grouped.numberOptions() & ~QLocale::OmitGroupSeparator);
-        RunModal([this, &grouped] {
-            QMessageBox::warning(
-                this, Tr(Text::kExportDialogTitle),
-                Tr(Text::kExportSizeRefused,
-                   {{"min", grouped.toString(carpet::kMinPictureSize).toStdString()},
-                    {"max", grouped.toString(carpet::kMaxPictureSize).toStdString()}}));
+        RunModal([this] {
+            QMessageBox::warning(this, Tr(Text::kExportDialogTitle),
+                                 QString::fromStdString(carpet::exporting::SizeRefusal()));
         });
         Size->setFocus();
         Size->selectAll();

@@ -11,10 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "carpet/export_job.hpp"
 #include "carpet/named_carpet.hpp"
 #include "carpet/palette_image.hpp"
 #include "carpet/picture.hpp"
 #include "carpet/png_chunks.hpp"
+#include "carpet/poster_png_rows.hpp"
 #include "carpet/press_state.hpp"
 #include "carpet/raster_canvas.hpp"
 #include "carpet/recipe.hpp"
@@ -73,13 +75,6 @@ std::string_view View(const char* data, int size) {
 EM_JS(void, TakeExportBytes, (const char* data, int size, double done, double total),
       { Module["onExportBytes"](HEAPU8.slice(data, data + size), done, total); });
 
-// Bytes gathered up to this much before they go to the script.
-constexpr std::size_t kExportBlock = 1 << 20;
-// A band of rows of about this many pixels, drawn at a time.
-constexpr std::int64_t kBandPixels = std::int64_t{2} << 20;
-// An SVG lists every square; one of more than this many would not fit a browser's memory.
-constexpr std::uint64_t kMaxExportedSquares = 5'000'000;
-
 // The page's script's deflate (Module.deflate), at its best compression: the window's
 // picture is small.
 EM_JS(int, ScriptDeflate, (const char* data, int size), {
@@ -98,111 +93,42 @@ std::string ScriptDeflated(std::string_view data) {
     return out;
 }
 
-class ExportedSvg final : public carpet::Canvas {
-  public:
-    ExportedSvg(std::string header, double total) : out_(std::move(header)), total_(total) {}
-    void Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) override {
-        carpet::svg::AppendRectangle(out_, X1, Y1, X2, Y2);
-        ++squares_;
-        if (out_.size() >= kExportBlock) {
-            Hand();
-        }
-    }
-    void Finish() {
-        out_ += carpet::svg::Footer({});
-        Hand();
-    }
-
-  private:
-    void Hand() {
-        TakeExportBytes(out_.data(), static_cast<int>(out_.size()), squares_, total_);
-        out_.clear();
-    }
-    std::string out_;
-    double total_;
-    double squares_ = 0;
-};
-
-// A poster shows no background (its outermost square is its edge), so its PNG is one bit
-// a pixel: palette entry 0 black, 1 white, eight pixels a byte, the leftmost highest. The
-// page's script deflates the rows with a well-kept deflate and frames them; this makes
-// the head and the rows.
-std::string PosterPngHead(std::int32_t size, const carpet::recipe::Entries& recipe) {
-    std::string header;
-    carpet::png_chunks::PutU32(header, static_cast<std::uint32_t>(size));
-    carpet::png_chunks::PutU32(header, static_cast<std::uint32_t>(size));
-    header += std::string_view("\x01\x03\x00\x00\x00", 5);  // 1 bit, palette, no interlace
-    std::string palette;
-    for (const carpet::Pixel colour : {carpet::kBlack, carpet::kWhite}) {
-        palette += static_cast<char>((colour >> 16) & 0xFFu);
-        palette += static_cast<char>((colour >> 8) & 0xFFu);
-        palette += static_cast<char>(colour & 0xFFu);
-    }
-    std::string head(carpet::png_chunks::kSignature);
-    head += carpet::png_chunks::Chunk("IHDR", header);
-    head += carpet::png_chunks::Chunk("PLTE", palette);
-    head += carpet::png_chunks::TextChunks(recipe);
-    return head;
-}
-
-// A band's rows for the script to deflate, with the picture's row its first one is.
+// A part of a poster's rows for the script to deflate, with the picture's row its first one is.
 EM_JS(void, TakeExportRows, (const char* data, int size, int first_row, int rows),
       { Module["onExportRows"](HEAPU8.subarray(data, data + size), first_row, rows); });
 
 // The poster's rows first_row to end_row - 1 as its PNG holds them, each its filter byte
-// and its pixels packed, a band at a time: the bytes carpet-render writes for them, the
-// row above the first drawn too for its filter.
-bool ExportPngRows(const carpet::NamedCarpet& carpet, std::int32_t first_row,
+// and its pixels packed, handed to the script in parts: the bytes carpet-render writes.
+bool ExportPngRows(const carpet::exporting::Job& job, std::int32_t first_row,
                    std::int32_t end_row) {
-    const std::int32_t size = *carpet.size;
-    const auto rows_per_band =
-        static_cast<std::int32_t>(std::clamp<std::int64_t>(kBandPixels / size, 1, size));
-    const auto width = static_cast<std::size_t>(size);
-    const std::size_t stride = (width + 7) / 8;
-    std::vector<std::uint8_t> packed(stride);
-    std::vector<std::uint8_t> above(stride);
-    bool has_above = false;
-    std::vector<std::uint8_t> rows;
-    return carpet::DrawPictureRowsInBands(
-        carpet.pattern, size, *carpet.depth, rows_per_band, std::max(0, first_row - 1), end_row,
-        [&](const carpet::RasterCanvas& band, std::int32_t band_first, std::int32_t band_rows) {
-            rows.clear();
-            const std::uint8_t* indices = band.Indices().data();
-            for (std::int32_t y = 0; y < band_rows; ++y) {
-                carpet::PackBilevelRow(indices + width * static_cast<std::size_t>(y), width,
-                                       packed.data());
-                if (band_first + y >= first_row) {
-                    rows.resize(rows.size() + stride + 1);
-                    carpet::FilterPosterRow(packed.data(), has_above ? above.data() : nullptr,
-                                            stride, rows.data() + rows.size() - stride - 1);
-                }
-                above.swap(packed);
-                has_above = true;
-            }
-            const auto taken = static_cast<int>(rows.size() / (stride + 1));
-            if (taken > 0) {
-                TakeExportRows(reinterpret_cast<const char*>(rows.data()),
-                               static_cast<int>(rows.size()), band_first + band_rows - taken,
-                               taken);
-            }
-            return true;
-        });
+    constexpr std::size_t kPartBytes = std::size_t{2} << 20;
+    const carpet::PictureRows picture(job.carpet.pattern, job.Size(), job.Depth());
+    carpet::PosterPngRows image(picture, 1);
+    const std::size_t row_bytes = image.RowBytes();
+    const auto rows_a_part =
+        static_cast<std::int32_t>(std::max<std::size_t>(1, kPartBytes / row_bytes));
+    std::vector<std::uint8_t> part;
+    for (std::int32_t first = std::max(0, first_row); first < end_row; first += rows_a_part) {
+        const std::int32_t rows = std::min(rows_a_part, end_row - first);
+        part.resize(row_bytes * static_cast<std::size_t>(rows));
+        image.Produce(0, std::uint64_t{row_bytes} * static_cast<std::uint64_t>(first), part.size(),
+                      part.data());
+        TakeExportRows(reinterpret_cast<const char*>(part.data()), static_cast<int>(part.size()),
+                       first, rows);
+    }
+    return true;
 }
 
-bool ExportSvg(const carpet::NamedCarpet& carpet, const carpet::recipe::Entries& recipe) {
-    const std::int32_t size = *carpet.size;
-    const std::uint64_t squares =
-        carpet::SquareCount(carpet.pattern, size, *carpet.depth, kMaxExportedSquares + 1);
-    if (squares > kMaxExportedSquares) {
-        error = carpet::texts::Format(carpet::texts::Text::kTooManySquares,
-                                      {{"limit", carpet::texts::FormatCount(kMaxExportedSquares)}});
-        return false;
-    }
-    ExportedSvg svg(carpet::svg::Header(size, size, carpet::kButtonFace, recipe),
-                    static_cast<double>(squares));
-    carpet::DrawSizedPicture(svg, carpet.pattern, size, *carpet.depth);
-    svg.Finish();
-    return true;
+bool ExportSvg(const carpet::exporting::Job& job) {
+    carpet::exporting::Progress progress;
+    const carpet::ByteSink sink = [&progress](std::string_view part, std::string*) {
+        TakeExportBytes(part.data(), static_cast<int>(part.size()),
+                        static_cast<double>(progress.Done()),
+                        static_cast<double>(progress.Total()));
+        return true;
+    };
+    return carpet::exporting::WriteSvg(job, carpet::exporting::Recipe(job, kProgram), sink,
+                                       &progress, &error);
 }
 
 // The printed picture as areas, not strokes: printing turns strokes thinner than a point
@@ -262,18 +188,17 @@ class PrintedSvg final : public carpet::Canvas {
     int squares_ = 0;
 };
 
-// The carpet an export's text names, with its size and depth; false, with the reason at
-// carpet_error(), for none.
-bool ExportedCarpet(const char* data, int size, carpet::NamedCarpet* carpet) {
-    if (!carpet::ParseCarpetText(View(data, size), carpet, &error)) {
+// The job an export's text names, checked as every program checks one: the page holds
+// the file in memory where the browser cannot stream it to disk, so it takes as few
+// squares as that allows. False, with the reason at carpet_error(), for none.
+bool ExportedJob(const char* data, int size, int svg, carpet::exporting::Job* job) {
+    carpet::exporting::Request request;
+    if (!carpet::ParseCarpetText(View(data, size), &request.carpet, &error)) {
         return false;
     }
-    // Never shown: the page's text always names both (carpet_export_text).
-    if (!carpet->size || !carpet->depth) {
-        error = carpet::texts::Get(carpet::texts::Text::kExportNoSize);
-        return false;
-    }
-    return true;
+    request.type = svg ? carpet::FileType::kSvg : carpet::FileType::kPng;
+    request.held_in_memory = true;
+    return carpet::exporting::Check(request, job, &error);
 }
 
 }  // namespace
@@ -463,42 +388,57 @@ EMSCRIPTEN_KEEPALIVE const char* carpet_export_text(int size, int depth) {
         return Hand(std::string());
     }
     carpet::NamedCarpet carpet = *presses.Shown();
-    carpet.size = std::clamp(size, carpet::kMinPictureSize, carpet::kMaxPictureSize);
-    carpet.depth = depth > 0 ? std::clamp(depth, carpet::kMinDepth, carpet::kMaxDepth)
-                             : carpet::AutoDepth(*carpet.size);
+    carpet.size = size;
+    carpet.depth = depth > 0 ? depth : carpet::AutoDepth(size);
     return Hand(carpet::LinkFragment(carpet));
+}
+
+// Why a size typed in the export dialog is refused, as the windows say it.
+EMSCRIPTEN_KEEPALIVE const char* carpet_size_refusal() {
+    return Hand(carpet::exporting::SizeRefusal());
+}
+
+// Whether the export a text names (carpet_export_text) can be made as an SVG or a PNG,
+// before the page asks where it goes: 0, with the reason at carpet_error(), when not. Its
+// file's proposed name at carpet_export_file_name().
+EMSCRIPTEN_KEEPALIVE int carpet_export_check(const char* data, int size, int svg) {
+    carpet::exporting::Job job;
+    if (!ExportedJob(data, size, svg, &job)) {
+        return 0;
+    }
+    text = carpet::exporting::ProposedFileName(job);
+    return 1;
+}
+EMSCRIPTEN_KEEPALIVE const char* carpet_export_file_name() {
+    return text.c_str();
 }
 
 // In the export's worker: the SVG of the carpet a text names, with its size and depth and
 // its recipe, handed to Module.onExportBytes as it is made. 0, with the reason at
 // carpet_error(), when there is none to make.
 EMSCRIPTEN_KEEPALIVE int carpet_export_svg(const char* data, int size) {
-    carpet::NamedCarpet carpet;
-    return ExportedCarpet(data, size, &carpet) &&
-                   ExportSvg(carpet,
-                             carpet::recipe::Describe(carpet, carpet::recipe::Software(kProgram)))
-               ? 1
-               : 0;
+    carpet::exporting::Job job;
+    return ExportedJob(data, size, 1, &job) && ExportSvg(job) ? 1 : 0;
 }
 
 // The PNG's head (up to its image data) at carpet_bytes_data(); 0, with the reason, as
 // carpet_export_svg.
 EMSCRIPTEN_KEEPALIVE int carpet_export_png_head(const char* data, int size) {
-    carpet::NamedCarpet carpet;
-    if (!ExportedCarpet(data, size, &carpet)) {
+    carpet::exporting::Job job;
+    if (!ExportedJob(data, size, 0, &job)) {
         return 0;
     }
-    bytes = PosterPngHead(*carpet.size,
-                          carpet::recipe::Describe(carpet, carpet::recipe::Software(kProgram)));
+    bytes = carpet::PosterPngHead(static_cast<std::uint32_t>(job.Size()),
+                                  carpet::exporting::Recipe(job, kProgram));
     return 1;
 }
 
 // In a worker: the PNG's rows first_row to end_row - 1, handed to Module.onExportRows a
-// band at a time. 0, with the reason, as carpet_export_svg.
+// part at a time. 0, with the reason, as carpet_export_svg.
 EMSCRIPTEN_KEEPALIVE int carpet_export_png_rows(const char* data, int size, int first_row,
                                                 int end_row) {
-    carpet::NamedCarpet carpet;
-    return ExportedCarpet(data, size, &carpet) && ExportPngRows(carpet, first_row, end_row) ? 1 : 0;
+    carpet::exporting::Job job;
+    return ExportedJob(data, size, 0, &job) && ExportPngRows(job, first_row, end_row) ? 1 : 0;
 }
 
 // The carpet on screen for the printer, size x size at depth auto, at carpet_bytes_data().

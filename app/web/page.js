@@ -704,9 +704,13 @@ function pngChunk(type, data) {
     const kDeflateWindow = 32768;
 
     async function startExport(size, depth, svg) {
-        const bits = text(core._carpet_pattern());
         const named = text(core._carpet_export_text(size, depth));
-        const fileName = "carpet-" + bits + "-" + size + (svg ? ".svg" : ".png");
+        // Checked before the page asks where it goes, as the windows check it.
+        if (!withBytes(new TextEncoder().encode(named), (at, length) => core._carpet_export_check(at, length, svg ? 1 : 0))) {
+            report("exportFailed", text(core._carpet_error()));
+            return;
+        }
+        const fileName = text(core._carpet_export_file_name());
         const type = svg ? "image/svg+xml" : "image/png";
         let head = null;
         if (!svg) {
@@ -852,7 +856,11 @@ function pngChunk(type, data) {
     });
     exportForm.addEventListener("submit", (event) => {
         event.preventDefault();
-        if (!exportSize.reportValidity()) {
+        // The windows' reason for a size out of range, not the browser's own words.
+        exportSize.setCustomValidity("");
+        if (!exportSize.checkValidity()) {
+            exportSize.setCustomValidity(text(core._carpet_size_refusal()));
+            exportSize.reportValidity();
             return;
         }
         lastChoice = [exportSize.value, exportDepth.value, exportType.value];

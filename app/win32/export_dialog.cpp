@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "carpet/export_job.hpp"
 #include "carpet/sized_picture.hpp"
 #include "carpet/texts.hpp"
 #include "forms/text.hpp"
@@ -150,9 +151,7 @@ void TExportForm::OkButtonClick(forms::TObject*) {
         ModalResult = forms::mrOk;
         return;
     }
-    const std::string text = carpet::texts::Format(
-        Text::kExportSizeRefused, {{"min", carpet::texts::FormatCount(carpet::kMinPictureSize)},
-                                   {"max", carpet::texts::FormatCount(carpet::kMaxPictureSize)}});
+    const std::string text = carpet::exporting::SizeRefusal();
     MessageBoxW(Handle(), forms::Widen(text).c_str(), Tr(Text::kExportDialogTitle).c_str(),
                 MB_OK | MB_ICONWARNING);
     SizeEdit.SetFocus();

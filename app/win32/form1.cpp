@@ -265,21 +265,29 @@ void TForm1::ExportItemClick(forms::TObject*) {
     bool chosen = false;
     std::string err;
     std::optional<SaveChoice> target;
-    ExportJob job;
-    job.carpet = *shown;
-    job.program = form1::kProgramName;
+    carpet::exporting::Request request;
+    request.carpet = *shown;
+    carpet::exporting::Job job;
     if (!AskExport(Handle(), &export_choice_, &chosen, &err)) {
         ShowError(Utf8(Text::kExportFailedTitle), err);
     } else if (chosen) {
-        job.carpet.size = export_choice_.size;
-        job.carpet.depth = export_choice_.depth.value_or(carpet::AutoDepth(export_choice_.size));
-        job.type = export_choice_.type;
-        if (!AskSaveAs(Handle(), Text::kExportDialogTitle, ExportFileName(job), job.type, &target,
-                       &err)) {
+        request.carpet.size = export_choice_.size;
+        request.carpet.depth = export_choice_.depth;
+        request.type = export_choice_.type;
+        // Refused before the save dialog, and again where a typed suffix changes the type.
+        if (!carpet::exporting::Check(request, &job, &err)) {
+            ShowError(Utf8(Text::kExportDialogTitle), err);
+        } else if (!AskSaveAs(Handle(), Text::kExportDialogTitle,
+                              forms::Widen(carpet::exporting::ProposedFileName(job)), job.type,
+                              &target, &err)) {
             ShowError(Utf8(Text::kExportFailedTitle), err);
         } else if (target) {
-            job.type = target->type;
-            RunExport(target->path, job);
+            request.type = target->type;
+            if (request.type == job.type || carpet::exporting::Check(request, &job, &err)) {
+                RunExport(target->path, job);
+            } else {
+                ShowError(Utf8(Text::kExportDialogTitle), err);
+            }
         }
     }
     if (IsWindow(Handle())) {
@@ -287,9 +295,9 @@ void TForm1::ExportItemClick(forms::TObject*) {
     }
 }
 
-void TForm1::RunExport(const std::wstring& path, const ExportJob& job) {
+void TForm1::RunExport(const std::wstring& path, const carpet::exporting::Job& job) {
     std::string err;
-    if (!PrepareExport(&err) || !ExportTimer.SetEnabled(true, &err)) {
+    if (!ExportTimer.SetEnabled(true, &err)) {
         ShowError(Utf8(Text::kExportFailedTitle), err);
         return;
     }
@@ -298,8 +306,7 @@ void TForm1::RunExport(const std::wstring& path, const ExportJob& job) {
     running.path = path;
     running.start = GetTickCount64();
     running.worker = std::thread([&running, job] {
-        running.written =
-            ExportPicture(running.path, job, &running.progress, &running.cancelled, &running.err);
+        running.written = ExportPicture(running.path, job, &running.progress, &running.err);
         running.finished = true;
     });
     UpdateItems();
@@ -316,9 +323,7 @@ void TForm1::ExportTimerTick(forms::TObject*) {
             running.shown = std::make_unique<TProgressForm>(
                 slash == std::wstring::npos ? running.path : running.path.substr(slash + 1));
             running.shown->Owner = Handle();
-            running.shown->OnCancel = [&running](forms::TObject*) {
-                running.progress.cancel = true;
-            };
+            running.shown->OnCancel = [&running](forms::TObject*) { running.progress.Cancel(); };
             std::string unused;
             if (running.shown->CreateHandle(&unused)) {
                 running.shown->CentreOnOwner();
@@ -326,7 +331,7 @@ void TForm1::ExportTimerTick(forms::TObject*) {
             }
         }
         if (running.shown) {
-            running.shown->SetProgress(running.progress.done, running.progress.total);
+            running.shown->SetProgress(running.progress.Done(), running.progress.Total());
         }
         return;
     }
@@ -341,7 +346,7 @@ void TForm1::ExportTimerTick(forms::TObject*) {
         PostMessageW(Handle(), WM_CLOSE, 0, 0);  // asked for meanwhile: it closes now
         return;
     }
-    if (!ended->written && !ended->cancelled) {
+    if (!ended->written && !ended->progress.Cancelled()) {
         ShowError(
             Utf8(Text::kExportFailedTitle),
             carpet::texts::Format(Text::kSaveFailedText,
@@ -356,7 +361,7 @@ void TForm1::ExportTimerTick(forms::TObject*) {
 void TForm1::FormCloseQuery(forms::TObject*, bool& CanClose) {
     // Nothing to ask: the export stops, leaves no file, and the window closes after.
     if (export_ != nullptr) {
-        export_->progress.cancel = true;
+        export_->progress.Cancel();
         close_after_export_ = true;
         CanClose = false;
     }

@@ -83,7 +83,7 @@ class TForm1 : public forms::TForm {
     void FormCloseQuery(forms::TObject* Sender, bool& CanClose);
     // Starts writing the picture on a thread of its own while the window goes on; after
     // half a second, a progress bar with Cancel.
-    void RunExport(const std::wstring& path, const ExportJob& job);
+    void RunExport(const std::wstring& path, const carpet::exporting::Job& job);
     // The export's progress shown, and what it ends with, from a timer: any dialog's or
     // message box's loop runs it too.
     void ExportTimerTick(forms::TObject* Sender);
@@ -107,16 +107,15 @@ class TForm1 : public forms::TForm {
     // window once shown. It stops the thread if it goes first.
     struct RunningExport {
         std::wstring path;
-        ExportProgress progress;
+        carpet::exporting::Progress progress;
         std::atomic<bool> finished{false};
         bool written = false;
-        bool cancelled = false;
         std::string err;
         ULONGLONG start = 0;
         std::unique_ptr<TProgressForm> shown;
         std::thread worker;
         ~RunningExport() {
-            progress.cancel = true;
+            progress.Cancel();
             if (worker.joinable()) {
                 worker.join();
             }

@@ -103,7 +103,7 @@ class Worker {
                 return false;
             }
             std::lock_guard<std::mutex> hold(shared_.lock);
-            shared_.slots[chunk % shared_.slots.size()] = std::move(done);
+            shared_.slots[static_cast<std::size_t>(chunk % shared_.slots.size())] = std::move(done);
             shared_.changed.notify_all();
         }
     }
@@ -195,7 +195,7 @@ bool TakeInOrder(std::uint64_t chunks, const TakeDeflated& take, Shared& shared,
         Finished finished;
         {
             std::unique_lock<std::mutex> hold(shared.lock);
-            Finished& slot = shared.slots[chunk % shared.slots.size()];
+            Finished& slot = shared.slots[static_cast<std::size_t>(chunk % shared.slots.size())];
             shared.changed.wait(hold, [&] { return shared.stop || slot.ready; });
             if (shared.stop) {
                 *err = shared.failure;
@@ -254,8 +254,9 @@ bool DeflateInParallel(const DeflateJob& job, const ProduceBytes& produce, const
     std::vector<Worker> crew;
     crew.reserve(static_cast<std::size_t>(workers));
     for (int number = 0; number < workers; ++number) {
-        crew.emplace_back(number, DeflateJob{job.total, job.level, workers, chunk}, chunks, produce,
-                          shared);
+        crew.emplace_back(
+            number, DeflateJob{job.total, job.level, workers, static_cast<std::size_t>(chunk)},
+            chunks, produce, shared);
     }
     std::vector<std::thread> threads;
     try {

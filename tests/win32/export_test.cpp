@@ -517,21 +517,21 @@ TEST(ExportFile, APngIsCarpetRendersPictureOneBitAPixel) {
         const char* depth;
     } cases[] = {{13, "auto"}, {1000, "3"}, {4099, "auto"}};
     for (const auto& c : cases) {
-        ExportJob job;
-        job.carpet.pattern = *carpet::Pattern::FromBits(kReferencePattern);
-        job.carpet.size = c.size;
-        job.carpet.depth =
-            std::string(c.depth) == "auto" ? carpet::AutoDepth(c.size) : std::stoi(c.depth);
-        job.program = "test";
-        const std::wstring path = temp_folder.Path().wstring() + L"\\" + ExportFileName(job);
-        ExportProgress progress;
-        bool cancelled = false;
+        carpet::exporting::Request request;
+        request.carpet.pattern = *carpet::Pattern::FromBits(kReferencePattern);
+        request.carpet.size = c.size;
+        if (std::string(c.depth) != "auto") {
+            request.carpet.depth = std::stoi(c.depth);
+        }
+        carpet::exporting::Job job;
         std::string err;
+        ASSERT_TRUE(carpet::exporting::Check(request, &job, &err)) << err;
+        const std::wstring path = temp_folder.Path().wstring() + L"\\" +
+                                  forms::Widen(carpet::exporting::ProposedFileName(job));
+        carpet::exporting::Progress progress;
         // On a thread of its own, as the program runs it.
         bool written = false;
-        std::thread([&] {
-            written = ExportPicture(path, job, &progress, &cancelled, &err);
-        }).join();
+        std::thread([&] { written = ExportPicture(path, job, &progress, &err); }).join();
         ASSERT_TRUE(written) << c.size << ": " << err;
         const std::string png = win32_test::ReadFileBytes(path);
         EXPECT_EQ(png.substr(24, 2), std::string("\x01\x03", 2)) << c.size;
@@ -544,8 +544,9 @@ TEST(ExportFile, APngIsCarpetRendersPictureOneBitAPixel) {
 }
 
 // An export the program cannot write says why in a box and leaves no new file, and any
-// old file as it was: an SVG of more squares than is of use, a file that another program
-// holds open.
+// old file as it was: an SVG of more squares than is of use (refused before the save
+// dialog asks where, as the Linux window refuses it), a file that another program holds
+// open.
 TEST_F(ExportTest, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoNewFile) {
     const struct {
         const char* what;
@@ -554,19 +555,22 @@ TEST_F(ExportTest, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoNewFile) {
         const wchar_t* name;
         bool held;
         const wchar_t* reason;
+        bool refused_before_saving;
     } cases[] = {
         {"too many squares",
          "111101111",
          {.size = L"65536", .depth_item = 12, .type_item = 1},
          L"target.svg",
          false,
-         L"more than 50,000,000 squares"},
+         L"more than 50,000,000 squares",
+         true},
         {"a file held open",
          kReferencePattern,
          {.size = L"30"},
          L"target.png",
          true,
-         L"target.png"},
+         L"target.png",
+         false},
     };
     for (const auto& c : cases) {
         PasteCarpet(c.pattern);
@@ -579,9 +583,11 @@ TEST_F(ExportTest, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoNewFile) {
             DWORD written = 0;
             WriteFile(held, "old", 3, &written, nullptr);
         }
-        win32_test::MessageBoxReader box(Tr(carpet::texts::Text::kExportFailedTitle));
+        win32_test::MessageBoxReader box(Tr(c.refused_before_saving
+                                                ? carpet::texts::Text::kExportDialogTitle
+                                                : carpet::texts::Text::kExportFailedTitle));
         const Run run = ExportThroughDialogs(c.keys, path);
-        ASSERT_TRUE(run.save_seen) << c.what;
+        ASSERT_EQ(run.save_seen, !c.refused_before_saving) << c.what;
         ASSERT_TRUE(PumpUntil([&] { return !form_->Exporting(); }, 60000)) << c.what;
         EXPECT_TRUE(box.Seen()) << c.what << ": nothing said";
         EXPECT_NE(box.Text().find(c.reason), std::wstring::npos)
