@@ -75,15 +75,25 @@ std::string_view UpToPngEnd(std::string_view png) {
     return png;
 }
 
-bool CopyPng(HANDLE data, std::string* bytes, std::string* err) {
-    const forms::GlobalLockGuard lock(data);
+// The clipboard's bytes held locked while read; false, with the reason given by the texts
+// for its kind, when they cannot be read or are too many to be of use.
+bool LockClipboardData(const forms::GlobalLockGuard& lock, Text unread, Text too_large,
+                       std::string* err) {
     if (lock.Bytes() == nullptr) {
-        *err = carpet::texts::Format(Text::kClipboardPictureUnread,
-                                     {{"reason", forms::SystemErrorText(GetLastError())}});
+        *err = carpet::texts::Format(unread, {{"reason", forms::SystemErrorText(GetLastError())}});
         return false;
     }
     if (lock.Size() > kLargestPicture) {
-        *err = std::string(carpet::texts::Get(Text::kClipboardPictureTooLarge));
+        *err = std::string(carpet::texts::Get(too_large));
+        return false;
+    }
+    return true;
+}
+
+bool CopyPng(HANDLE data, std::string* bytes, std::string* err) {
+    const forms::GlobalLockGuard lock(data);
+    if (!LockClipboardData(lock, Text::kClipboardPictureUnread, Text::kClipboardPictureTooLarge,
+                           err)) {
         return false;
     }
     bytes->assign(UpToPngEnd({static_cast<const char*>(lock.Bytes()), lock.Size()}));
@@ -92,13 +102,7 @@ bool CopyPng(HANDLE data, std::string* bytes, std::string* err) {
 
 bool CopyText(HANDLE data, std::wstring* text, std::string* err) {
     const forms::GlobalLockGuard lock(data);
-    if (lock.Bytes() == nullptr) {
-        *err = carpet::texts::Format(Text::kClipboardTextUnread,
-                                     {{"reason", forms::SystemErrorText(GetLastError())}});
-        return false;
-    }
-    if (lock.Size() > kLargestPicture) {
-        *err = std::string(carpet::texts::Get(Text::kClipboardTextTooLong));
+    if (!LockClipboardData(lock, Text::kClipboardTextUnread, Text::kClipboardTextTooLong, err)) {
         return false;
     }
     const auto* start = static_cast<const wchar_t*>(lock.Bytes());

@@ -91,12 +91,13 @@ std::string TextChunks(const recipe::Entries& entries) {
     return chunks;
 }
 
-std::string PaletteHead(std::uint32_t width, std::uint32_t height,
-                        const std::array<Pixel, 3>& colours, const recipe::Entries& entries) {
+std::string PaletteHead(std::uint32_t width, std::uint32_t height, std::span<const Pixel> colours,
+                        const recipe::Entries& entries) {
     std::string header;
     PutU32(header, width);
     PutU32(header, height);
-    header += std::string_view("\x02\x03\x00\x00\x00", 5);  // 2 bits, palette, no interlace
+    header += static_cast<char>(colours.size() <= 2 ? 1 : 2);  // bits a pixel
+    header += std::string_view("\x03\x00\x00\x00", 4);         // palette, no interlace
     std::string palette;
     for (const Pixel colour : colours) {
         palette += static_cast<char>((colour >> 16) & 0xFFu);

@@ -24,21 +24,7 @@ constexpr int kPainted = 2;
 
 std::string PosterPngHead(std::uint32_t size, const recipe::Entries& text,
                           const std::array<Pixel, 2>& colours) {
-    std::string header;
-    png_chunks::PutU32(header, size);
-    png_chunks::PutU32(header, size);
-    header += std::string_view("\x01\x03\x00\x00\x00", 5);  // 1 bit, palette, no interlace
-    std::string palette;
-    for (const Pixel colour : colours) {
-        palette += static_cast<char>((colour >> 16) & 0xFFu);
-        palette += static_cast<char>((colour >> 8) & 0xFFu);
-        palette += static_cast<char>(colour & 0xFFu);
-    }
-    std::string head(png_chunks::kSignature);
-    head += png_chunks::Chunk("IHDR", header);
-    head += png_chunks::Chunk("PLTE", palette);
-    head += png_chunks::TextChunks(text);
-    return head;
+    return png_chunks::PaletteHead(size, size, colours, text);
 }
 
 PosterPngRows::PosterPngRows(const PictureRows& rows, int workers)

@@ -615,10 +615,29 @@ void ClickMiddleOf(HWND window) {
     SendInput(2, events, sizeof(INPUT));
 }
 
+// The process on one core while it lives, as a user may start the program: an export then
+// takes its threads from that core alone, and the largest picture takes long enough to show
+// its progress.
+class OneCore {
+  public:
+    OneCore() {
+        DWORD_PTR system = 0;
+        GetProcessAffinityMask(GetCurrentProcess(), &cores_, &system);
+        SetProcessAffinityMask(GetCurrentProcess(), 1);
+    }
+    ~OneCore() { SetProcessAffinityMask(GetCurrentProcess(), cores_); }
+    OneCore(const OneCore&) = delete;
+    OneCore& operator=(const OneCore&) = delete;
+
+  private:
+    DWORD_PTR cores_ = 1;
+};
+
 // The largest picture takes long enough to show its progress: the bar moves, the window
 // paints meanwhile, and Cancel (its button, Escape) or closing the window stops it with
 // no file left behind, nor a temporary one. Closing asks nothing.
 TEST_F(ExportTest, ALongExportShowsItsProgressAndStopsLeavingNoFile) {
+    const OneCore one_core;
     // Each stops it from another thread, given the progress window and the main one.
     const struct {
         const char* name;
@@ -704,6 +723,7 @@ TEST_F(ExportTest, ALongExportShowsItsProgressAndStopsLeavingNoFile) {
 // export still shows how far it has come, Cancel still stops it, and its progress window
 // goes as soon as it ends, stopped or written whole, with the box still open.
 TEST_F(ExportTest, ALongExportGoesOnWhileAnotherBoxIsOpen) {
+    const OneCore one_core;
     Press();
     for (const bool cancel : {true, false}) {
         const std::string what = cancel ? "cancelled" : "written";

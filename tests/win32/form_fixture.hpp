@@ -215,11 +215,12 @@ class WhenShown {
     std::thread thread_;
 };
 
-// Closes a message box with this title, keeping its text.
+// Closes a message box with this title, keeping its text: a system dialog with no file
+// name field, never the program's own dialog or a file dialog under the same title.
 class MessageBoxReader {
   public:
     explicit MessageBoxReader(const std::wstring& title)
-        : shown_(title, [this](HWND window) {
+        : shown_(title, IsMessageBox, [this](HWND window) {
               text_ = ChildText(window);
               PostMessageW(window, WM_COMMAND, IDOK, 0);
           }) {}
@@ -228,6 +229,13 @@ class MessageBoxReader {
     const std::wstring& Text() const { return text_; }
 
   private:
+    static bool IsMessageBox(HWND window) {
+        wchar_t kind[16] = {};
+        GetClassNameW(window, kind, 16);
+        return std::wstring_view(kind) == L"#32770" && GetDlgItem(window, 0x47c) == nullptr &&
+               GetDlgItem(window, 0x480) == nullptr;
+    }
+
     std::wstring text_;
     WhenShown shown_;
 };

@@ -391,6 +391,9 @@ TEST_F(ProgramTest, OpensThePictureItsCommandLineNames) {
 TEST_F(ProgramTest, AKilledExportLeavesNothingInItsFolder) {
     const carpet_test::TempFolder temp_folder("carpet-killed-export");
     const std::wstring folder = temp_folder.Path().wstring();
+    // On one core, as a user may start it: the export then takes long enough to show its
+    // progress.
+    ASSERT_TRUE(SetProcessAffinityMask(process_.hProcess, 1));
     ASSERT_TRUE(StartExport(L"65536", folder + L"\\large.png"));
     const HWND progress = WaitForOtherWindow(
         [](HWND window) { return FindWindowExW(window, nullptr, PROGRESS_CLASSW, nullptr); });

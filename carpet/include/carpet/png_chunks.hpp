@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include <array>
+#include <span>
 
 #include "carpet/raster_canvas.hpp"
 #include "carpet/recipe.hpp"
@@ -29,10 +30,11 @@ std::string Chunk(std::string_view type, std::string_view data);
 // The entries as tEXt chunks, in order.
 std::string TextChunks(const recipe::Entries& entries);
 
-// What every 2-bit palette PNG of the programs starts with, up to its image data: the
-// signature, IHDR (no interlace), PLTE with the three colours, the entries as tEXt.
-std::string PaletteHead(std::uint32_t width, std::uint32_t height,
-                        const std::array<Pixel, 3>& colours, const recipe::Entries& entries);
+// What every palette PNG of the programs starts with, up to its image data: the signature,
+// IHDR (1 bit a pixel for two colours, 2 bits for three or four; no interlace), PLTE with
+// the colours, the entries as tEXt.
+std::string PaletteHead(std::uint32_t width, std::uint32_t height, std::span<const Pixel> colours,
+                        const recipe::Entries& entries);
 
 // png with the entries as tEXt chunks just before its first IDAT chunk. False, with the
 // reason, when png is not a PNG file whose chunks can be walked to an IDAT.
