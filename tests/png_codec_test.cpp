@@ -20,6 +20,7 @@
 #include "carpet/raster_canvas.hpp"
 #include "carpet/recipe.hpp"
 #include "carpet/sized_picture.hpp"
+#include "carpet/texts.hpp"
 #include "codec/parallel_deflate.hpp"
 #include "codec/png_codec.hpp"
 #include "codec/poster_png.hpp"
@@ -224,6 +225,36 @@ TEST(ParallelDeflate, InflatesToTheDataWithTheSameBytesOnAnyNumberOfThreads) {
             }
         }
     }
+}
+
+// The codec's refusals are the user's language's, their counts grouped as it groups them.
+TEST(PngCodec, RefusesInTheLanguageSet) {
+    std::string ten_thousand(10000, 'x');
+    uLongf size = compressBound(ten_thousand.size());
+    std::string compressed(size, '\0');
+    ASSERT_EQ(compress(reinterpret_cast<Bytef*>(compressed.data()), &size,
+                       reinterpret_cast<const Bytef*>(ten_thousand.data()), ten_thousand.size()),
+              Z_OK);
+    compressed.resize(size);
+    struct InGerman {
+        InGerman() { carpet::texts::SetLanguage("de"); }
+        ~InGerman() { carpet::texts::SetLanguage("en"); }
+    } in_german;
+    const auto inflate_refusal = [](const std::string& stream, std::size_t limit) {
+        std::string data;
+        std::string err;
+        EXPECT_FALSE(codec::InflateZlib(stream, limit, &data, &err));
+        return err;
+    };
+    EXPECT_EQ(inflate_refusal("not a zlib stream", 100), "besch\u00e4digter komprimierter Text");
+    EXPECT_EQ(inflate_refusal(compressed, 100),
+              "komprimierter Text, l\u00e4nger als ein Rezept sein kann");
+    codec::PalettePngWriter writer([](std::string_view, std::string*) { return true; }, 6);
+    std::string err;
+    ASSERT_TRUE(writer.Begin(3, 1000, {carpet::kWhite, carpet::kBlack, carpet::kWhite}, {}, &err))
+        << err;
+    EXPECT_FALSE(writer.Finish(&err));
+    EXPECT_EQ(err, "der PNG-Encoder erhielt 0 von 1.000 Zeilen");
 }
 
 // The zlib header names the level's class, as zlib's own does.

@@ -42,7 +42,8 @@ bool KnownFolder(REFKNOWNFOLDERID id, std::wstring* folder, std::string* err) {
         *folder = found;
     } else {
         *err =
-            "The shell knows no such folder: " + forms::SystemErrorText(static_cast<DWORD>(result));
+            carpet::texts::Format(Text::kShellNoSuchFolder,
+                                  {{"reason", forms::SystemErrorText(static_cast<DWORD>(result))}});
     }
     free(found);
     return known;
