@@ -1148,6 +1148,21 @@ TEST_F(QtOpenTest, WhatIsNotARegularFileIsRefusedWithoutWaitingForIt) {
     }
 }
 
+// The refusal is in the language set, its box and its reason alike.
+TEST_F(QtOpenTest, ARefusedDropIsRefusedInTheLanguageSet) {
+    struct InGerman {
+        InGerman() { carpet::texts::SetLanguage("de"); }
+        ~InGerman() { carpet::texts::SetLanguage("en"); }
+    } in_german;
+    QString title, message;
+    WhenBoxShown(&title, &message);
+    DropFile(folder_.path());
+    ASSERT_TRUE(WaitFor([&] { return !message.isEmpty(); }));
+    EXPECT_EQ(title, QString::fromUtf8("Kein Teppich ge\u00f6ffnet"));
+    EXPECT_TRUE(message.endsWith(QStringLiteral("\nes ist ein Ordner, keine Bilddatei")))
+        << message.toStdString();
+}
+
 // A huge picture (here 8 GiB, sparse, with a recipe that never ends) is read while the
 // window goes on: a press is drawn before the read has answered, and closing the window
 // stops the read.
@@ -1388,6 +1403,33 @@ TEST(PictureFiles, ClipboardDataWithoutACarpetKeepsTheReaderReason) {
         EXPECT_FALSE(picture_files::CarpetIn(data, &carpet, &reason)) << c.held;
         EXPECT_EQ(reason.toStdString(), expected) << c.held;
         EXPECT_FALSE(reason.isEmpty()) << c.held;
+    }
+}
+
+// What is beyond the clipboard's bounds is refused in the language set.
+TEST(PictureFiles, ClipboardDataBeyondItsBoundsIsRefusedInTheLanguageSet) {
+    struct InGerman {
+        InGerman() { carpet::texts::SetLanguage("de"); }
+        ~InGerman() { carpet::texts::SetLanguage("en"); }
+    } in_german;
+    QMimeData long_text;
+    long_text.setText(QString(picture_files::kMaxPastedTextBytes + 1, QLatin1Char('1')));
+    QMimeData large_picture;
+    large_picture.setData(
+        "image/png", QByteArray(static_cast<qsizetype>(carpet::recipe::kMaxWholeBytes) + 1, 0));
+    const struct {
+        const QMimeData& held;
+        const char* reason;
+    } cases[] = {
+        {long_text, "der Text in der Zwischenablage ist viel zu lang, um einen Teppich zu nennen"},
+        {large_picture,
+         "das Bild in der Zwischenablage ist viel zu gro\u00df f\u00fcr das eines Teppichs"},
+    };
+    for (const auto& c : cases) {
+        carpet::NamedCarpet carpet;
+        QString reason;
+        EXPECT_FALSE(picture_files::CarpetIn(c.held, &carpet, &reason)) << c.reason;
+        EXPECT_EQ(reason.toStdString(), c.reason);
     }
 }
 
