@@ -33,7 +33,9 @@
 #include <QPixmapCache>
 #undef Q_TEST_QPIXMAPCACHE
 #include <QProgressDialog>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleOptionMenuItem>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -1523,17 +1525,24 @@ class QtLanguageTest : public QtForm1Test {
   protected:
     void SetUp() override {}
     void TearDown() override {
-        if (qt_ != nullptr) {
-            QCoreApplication::removeTranslator(qt_);
-            delete qt_;
-        }
+        RemoveQtTranslations();
         carpet::texts::SetLanguage("en");
         for (const auto& [name, value] : saved_) {
             value ? qputenv(name, *value) : qunsetenv(name);
         }
     }
 
+    void RemoveQtTranslations() {
+        if (qt_ != nullptr) {
+            QCoreApplication::removeTranslator(qt_);
+            delete qt_;
+            qt_ = nullptr;
+        }
+    }
+
+    // A start of its own: no translation of the last start's stays behind.
     void StartIn(const std::vector<std::pair<const char*, const char*>>& variables) {
+        RemoveQtTranslations();
         for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
             saved_.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name))
                                                                       : std::nullopt);
@@ -1563,6 +1572,39 @@ class QtLanguageTest : public QtForm1Test {
         QTest::keyClick(form_->Button1, Qt::Key_F10, Qt::ShiftModifier);
         WaitFor([&] { return !items.empty(); });
         return items;
+    }
+
+    // The items of the menu that Shift+F10 opens as its style is given them to draw: the
+    // caption, and after a tab the shortcut as the menu shows it.
+    std::vector<std::string> DrawnMenuItems() {
+        // Keeps what the menu asks to be drawn, and draws it as the style it wraps does.
+        class DrawnItems final : public QProxyStyle {
+          public:
+            void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                             const QWidget* widget) const override {
+                const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+                if (element == CE_MenuItem && item != nullptr &&
+                    item->menuItemType != QStyleOptionMenuItem::Separator) {
+                    items.push_back(item->text.toStdString());
+                }
+                QProxyStyle::drawControl(element, option, painter, widget);
+            }
+            mutable std::vector<std::string> items;
+        };
+        DrawnItems style;
+        WhenShown([&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr) {
+                return false;
+            }
+            menu->setStyle(&style);
+            static_cast<void>(menu->grab());
+            menu->close();
+            return true;
+        });
+        QTest::keyClick(form_->Button1, Qt::Key_F10, Qt::ShiftModifier);
+        WaitFor([&] { return !style.items.empty(); });
+        return style.items;
     }
 
     // The About box's title and its button's caption, the button Qt words itself.
@@ -1617,6 +1659,39 @@ TEST_F(QtLanguageTest, StartedInGermanTheMenuAndTheBoxesAreGerman) {
     EXPECT_EQ(form_->CopyAction->shortcut().toString(QKeySequence::NativeText),
               QString::fromStdString(carpet::menu::ShownShortcut("Ctrl+C")));
     EXPECT_EQ(carpet::menu::ShownShortcut("Ctrl+C"), "Strg+C");
+}
+
+// Qt's own Spanish names Ctrl "Control"; in every language the menu shows the catalogue's
+// names, as the other faces do, and each shortcut still works.
+TEST_F(QtLanguageTest, EachLanguagesMenuShowsTheCataloguesShortcuts) {
+    for (const std::string_view language : carpet::texts::Languages()) {
+        const std::string lang = std::string(language) + ".UTF-8";
+        StartIn({{"LANG", lang.c_str()}});
+        ASSERT_EQ(carpet::texts::Language(), language);
+        std::vector<std::string> expected;
+        for (const carpet::menu::MenuItem& item : carpet::menu::WindowMenu()) {
+            if (item.command == carpet::menu::Command::kLine) {
+                continue;
+            }
+            std::string shown = Tr(item.caption).toStdString();
+            if (!item.shortcut.empty()) {
+                shown += '\t' + carpet::menu::ShownShortcut(item.shortcut);
+            }
+            expected.push_back(shown);
+        }
+        const std::vector<std::string> drawn = DrawnMenuItems();
+        EXPECT_EQ(drawn, expected) << language;
+        if (language == "es") {
+            EXPECT_EQ(drawn.front(), "&Copiar imagen\tCtrl+C");
+        }
+    }
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    const carpet::NamedCarpet second = *form_->Presses().Shown();
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NE(*form_->Presses().Shown(), second);
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(*form_->Presses().Shown(), second);
 }
 
 TEST_F(QtLanguageTest, EachLanguageTheEnvironmentNamesFirstOrElseEnglish) {
