@@ -204,6 +204,18 @@ class QtForm1Test : public testing::Test {
         });
     }
 
+    // Cancels the file dialog that shows once ready() holds, as a user does.
+    static void WhenFileDialogShownCancel(std::function<bool()> ready) {
+        WhenShown([ready = std::move(ready)] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!ready() || dialog == nullptr || !dialog->isVisible()) {
+                return false;
+            }
+            dialog->reject();
+            return true;
+        });
+    }
+
     // A key pressed in the window. The offscreen platform has no window manager to give
     // the activation back after a dialog, as a desktop does.
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -1805,14 +1817,7 @@ TEST_F(QtLanguageTest, TheDepthTakesTheWordAutoInAnyCase) {
             chosen = dialog->ChosenDepth();
             return true;
         });
-        WhenShown([&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!chosen || dialog == nullptr || !dialog->isVisible()) {
-                return false;
-            }
-            dialog->reject();
-            return true;
-        });
+        WhenFileDialogShownCancel([&] { return chosen.has_value(); });
         Key(Qt::Key_E, Qt::ControlModifier);
         ASSERT_TRUE(WaitFor([&] { return chosen.has_value(); })) << c.language;
         EXPECT_EQ(refused, std::vector<std::string>{}) << c.language;
@@ -2284,14 +2289,7 @@ TEST_F(QtExportTest, ASizeTypedOutOfRangeIsRefusedWithTheReason) {
         chosen = dialog->ChosenSize();
         return true;
     });
-    WhenShown([&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!chosen || dialog == nullptr || !dialog->isVisible()) {
-            return false;
-        }
-        dialog->reject();
-        return true;
-    });
+    WhenFileDialogShownCancel([&] { return chosen.has_value(); });
     Key(Qt::Key_E, Qt::ControlModifier);
     ASSERT_TRUE(WaitFor([&] { return chosen.has_value(); }));
     std::vector<std::string> expected_shown;
