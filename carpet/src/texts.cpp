@@ -262,6 +262,7 @@ constexpr Entry kTable[] = {
      "bad resolution {value}: expected pixels an inch from 1 to 100000"},
     {kRenderBadJobs, "render.bad-jobs",
      "bad number of jobs {value}: expected a number of threads from 1 to 1024"},
+    {kRenderValueCut, "render.value-cut", "'{start}...' (the first {shown} of {size} bytes)"},
     {kRenderEmptyFileName, "render.empty-file-name", "the file name is empty"},
     {kRenderUnknownFormat, "render.unknown-format",
      "unknown format {value}: expected png, svg, pdf, rects or pattern"},

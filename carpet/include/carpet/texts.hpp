@@ -169,6 +169,7 @@ enum class Text {
     kRenderBadDepth,
     kRenderBadDpi,
     kRenderBadJobs,
+    kRenderValueCut,
     kRenderEmptyFileName,
     kRenderUnknownFormat,
     kRenderNoTicks,
