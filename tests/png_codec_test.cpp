@@ -22,6 +22,7 @@
 #include "codec/parallel_deflate.hpp"
 #include "codec/png_codec.hpp"
 #include "codec/poster_png.hpp"
+#include "language_set.hpp"
 #include "png_in_memory.hpp"
 
 namespace {
@@ -235,10 +236,7 @@ TEST(PngCodec, RefusesInTheLanguageSet) {
                        reinterpret_cast<const Bytef*>(ten_thousand.data()), ten_thousand.size()),
               Z_OK);
     compressed.resize(size);
-    struct InGerman {
-        InGerman() { carpet::texts::SetLanguage("de"); }
-        ~InGerman() { carpet::texts::SetLanguage("en"); }
-    } in_german;
+    const language_set::LanguageSet german("de");
     const auto inflate_refusal = [](const std::string& stream, std::size_t limit) {
         std::string data;
         std::string err;

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "carpet/svg_picture.hpp"
-#include "carpet/texts.hpp"
+#include "language_set.hpp"
 #include "output_file.hpp"
 #include "quoted.hpp"
 #include "render_options.hpp"
@@ -346,10 +346,9 @@ TEST(Quoted, CutsALongValueAndSaysSo) {
     EXPECT_EQ(render::QuotedValue(across),
               quote(std::string(47, 'a'), "...' (the first 47 of 59 bytes)"));
     // In the language set, its counts grouped as it groups them.
-    ASSERT_TRUE(carpet::texts::SetLanguage("de"));
+    const language_set::LanguageSet german("de");
     EXPECT_EQ(render::QuotedValue(std::string(131072, '1')),
               quote(std::string(48, '1'), "...' (die ersten 48 von 131.072 Bytes)"));
-    carpet::texts::SetLanguage("en");
     render::Options options;
     std::string err;
     EXPECT_FALSE(render::ParseOptions({"--pattern", std::string(131072, '1')}, &options, &err));

@@ -71,6 +71,7 @@
 #include "form1_layout.hpp"
 #include "kept_icons.hpp"
 #include "language.hpp"
+#include "language_set.hpp"
 #include "menu_contract.hpp"
 #include "odd_rectangles.hpp"
 #include "painter_canvas.hpp"
@@ -1164,10 +1165,7 @@ TEST_F(QtOpenTest, WhatIsNotARegularFileIsRefusedWithoutWaitingForIt) {
 
 // The refusal is in the language set, its box and its reason alike.
 TEST_F(QtOpenTest, ARefusedDropIsRefusedInTheLanguageSet) {
-    struct InGerman {
-        InGerman() { carpet::texts::SetLanguage("de"); }
-        ~InGerman() { carpet::texts::SetLanguage("en"); }
-    } in_german;
+    const language_set::LanguageSet german("de");
     QString title, message;
     WhenBoxShown(&title, &message);
     DropFile(folder_.path());
@@ -1422,10 +1420,7 @@ TEST(PictureFiles, ClipboardDataWithoutACarpetKeepsTheReaderReason) {
 
 // What is beyond the clipboard's bounds is refused in the language set.
 TEST(PictureFiles, ClipboardDataBeyondItsBoundsIsRefusedInTheLanguageSet) {
-    struct InGerman {
-        InGerman() { carpet::texts::SetLanguage("de"); }
-        ~InGerman() { carpet::texts::SetLanguage("en"); }
-    } in_german;
+    const language_set::LanguageSet german("de");
     QMimeData long_text;
     long_text.setText(QString(picture_files::kMaxPastedTextBytes + 1, QLatin1Char('1')));
     QMimeData large_picture;
