@@ -13,16 +13,17 @@
 
 #include <zlib.h>
 
-#include <cstring>
-
 #include "carpet/carpet.hpp"
 #include "carpet/palette_image.hpp"
 #include "carpet/raster_canvas.hpp"
 #include "carpet/recipe.hpp"
 #include "carpet/sized_picture.hpp"
+#include "carpet/texts.hpp"
 #include "codec/parallel_deflate.hpp"
 #include "codec/png_codec.hpp"
 #include "codec/poster_png.hpp"
+#include "language_set.hpp"
+#include "png_in_memory.hpp"
 
 namespace {
 
@@ -226,6 +227,33 @@ TEST(ParallelDeflate, InflatesToTheDataWithTheSameBytesOnAnyNumberOfThreads) {
     }
 }
 
+// The codec's refusals are the user's language's, their counts grouped as it groups them.
+TEST(PngCodec, RefusesInTheLanguageSet) {
+    std::string ten_thousand(10000, 'x');
+    uLongf size = compressBound(ten_thousand.size());
+    std::string compressed(size, '\0');
+    ASSERT_EQ(compress(reinterpret_cast<Bytef*>(compressed.data()), &size,
+                       reinterpret_cast<const Bytef*>(ten_thousand.data()), ten_thousand.size()),
+              Z_OK);
+    compressed.resize(size);
+    const language_set::LanguageSet german("de");
+    const auto inflate_refusal = [](const std::string& stream, std::size_t limit) {
+        std::string data;
+        std::string err;
+        EXPECT_FALSE(codec::InflateZlib(stream, limit, &data, &err));
+        return err;
+    };
+    EXPECT_EQ(inflate_refusal("not a zlib stream", 100), "besch\u00e4digter komprimierter Text");
+    EXPECT_EQ(inflate_refusal(compressed, 100),
+              "komprimierter Text, l\u00e4nger als ein Rezept sein kann");
+    codec::PalettePngWriter writer([](std::string_view, std::string*) { return true; }, 6);
+    std::string err;
+    ASSERT_TRUE(writer.Begin(3, 1000, {carpet::kWhite, carpet::kBlack, carpet::kWhite}, {}, &err))
+        << err;
+    EXPECT_FALSE(writer.Finish(&err));
+    EXPECT_EQ(err, "der PNG-Encoder erhielt 0 von 1.000 Zeilen");
+}
+
 // The zlib header names the level's class, as zlib's own does.
 TEST(ParallelDeflate, TheHeaderIsZlibsOwn) {
     for (const int level : {0, 1, 4, 6, 9}) {
@@ -298,52 +326,29 @@ struct Bilevel {
     std::vector<std::pair<std::string, std::string>> text;
 };
 
-struct ReadState {
-    std::string_view bytes;
-    std::size_t at = 0;
-};
-
-void ReadBytes(png_structp png, png_bytep out, png_size_t length) {
-    auto* state = static_cast<ReadState*>(png_get_io_ptr(png));
-    if (state->bytes.size() - state->at < length) {
-        png_error(png, "short");
-    }
-    std::memcpy(out, state->bytes.data() + state->at, length);
-    state->at += length;
-}
-
 bool DecodeBilevel(const std::string& file, Bilevel* out) {
-    ReadState state{file};
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png)) != 0) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    png_set_read_fn(png, &state, ReadBytes);
-    png_read_info(png, info);
-    out->width = png_get_image_width(png, info);
-    out->height = png_get_image_height(png, info);
-    out->bit_depth = png_get_bit_depth(png, info);
-    out->colour_type = png_get_color_type(png, info);
-    png_colorp palette = nullptr;
-    int colours = 0;
-    png_get_PLTE(png, info, &palette, &colours);
-    out->palette.assign(palette, palette + colours);
-    png_textp text = nullptr;
-    const int entries = png_get_text(png, info, &text, nullptr);
-    for (int i = 0; i < entries; ++i) {
-        out->text.emplace_back(text[i].key, text[i].text);
-    }
-    png_set_packing(png);  // one byte a pixel
-    png_read_update_info(png, info);
-    out->entries.resize(std::size_t{out->width} * out->height);
-    for (std::uint32_t y = 0; y < out->height; ++y) {
-        png_read_row(png, out->entries.data() + std::size_t{y} * out->width, nullptr);
-    }
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return true;
+    return png_in_memory::ReadPng(file, [out](png_structp png, png_infop info) {
+        out->width = png_get_image_width(png, info);
+        out->height = png_get_image_height(png, info);
+        out->bit_depth = png_get_bit_depth(png, info);
+        out->colour_type = png_get_color_type(png, info);
+        png_colorp palette = nullptr;
+        int colours = 0;
+        png_get_PLTE(png, info, &palette, &colours);
+        out->palette.assign(palette, palette + colours);
+        png_textp text = nullptr;
+        const int entries = png_get_text(png, info, &text, nullptr);
+        for (int i = 0; i < entries; ++i) {
+            out->text.emplace_back(text[i].key, text[i].text);
+        }
+        png_set_packing(png);  // one byte a pixel
+        png_read_update_info(png, info);
+        out->entries.resize(std::size_t{out->width} * out->height);
+        for (std::uint32_t y = 0; y < out->height; ++y) {
+            png_read_row(png, out->entries.data() + std::size_t{y} * out->width, nullptr);
+        }
+        png_read_end(png, nullptr);
+    });
 }
 
 // A 1-bit PNG's rows one at a time, one byte a pixel, for pictures too large to hold
@@ -372,13 +377,13 @@ class RowReader {
         if (setjmp(png_jmpbuf(png_)) != 0) {
             return false;
         }
-        png_set_read_fn(png_, &state_, ReadBytes);
+        png_set_read_fn(png_, &state_, png_in_memory::Read);
         png_read_info(png_, info_);
         png_set_packing(png_);
         png_read_update_info(png_, info_);
         return true;
     }
-    ReadState state_;
+    png_in_memory::Source state_;
     png_structp png_ = nullptr;
     png_infop info_ = nullptr;
     bool started_ = false;

@@ -18,6 +18,7 @@
 #include "carpet/png_chunks.hpp"
 #include "carpet/recipe_reader.hpp"
 #include "carpet/texts.hpp"
+#include "language_set.hpp"
 
 namespace recipe_files {
 
@@ -206,16 +207,7 @@ inline void ExpectRefused(const BadFile& c) {
     }
 }
 
-// The language of the texts for as long as it lives; English after.
-class LanguageSet {
-  public:
-    explicit LanguageSet(std::string_view language) {
-        EXPECT_TRUE(carpet::texts::SetLanguage(language)) << language;
-    }
-    ~LanguageSet() { carpet::texts::SetLanguage("en"); }
-    LanguageSet(const LanguageSet&) = delete;
-    LanguageSet& operator=(const LanguageSet&) = delete;
-};
+using language_set::LanguageSet;
 
 // The words of a reason, lower case, that only English has: what a German reason holds
 // when code words it instead of the table. The file's own names (a tag, an attribute,

@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +15,7 @@
 #include "carpet/raster_canvas.hpp"
 #include "carpet/sized_picture.hpp"
 #include "picture_writers.hpp"
+#include "png_in_memory.hpp"
 #include "render_options.hpp"
 #include "temp_folder.hpp"
 
@@ -28,42 +27,19 @@ struct Pixels {
     std::vector<carpet::Pixel> pixels;
 };
 
-struct Reader {
-    std::string_view bytes;
-    std::size_t at = 0;
-};
-
-void Read(png_structp png, png_bytep out, png_size_t length) {
-    auto* reader = static_cast<Reader*>(png_get_io_ptr(png));
-    if (reader->bytes.size() - reader->at < length) {
-        png_error(png, "short");
-    }
-    std::memcpy(out, reader->bytes.data() + reader->at, length);
-    reader->at += length;
-}
-
 // libpng's RGB for every pixel, whatever the file's format.
 bool DecodeRgb(const std::string& file, std::uint32_t* size, std::vector<std::uint8_t>* rgb) {
-    Reader reader{file};
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png)) != 0) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    png_set_read_fn(png, &reader, Read);
-    png_read_info(png, info);
-    png_set_expand(png);
-    png_set_strip_alpha(png);
-    png_read_update_info(png, info);
-    *size = png_get_image_width(png, info);
-    const std::uint32_t height = png_get_image_height(png, info);
-    rgb->resize(std::size_t{*size} * height * 3);
-    for (std::uint32_t y = 0; y < height; ++y) {
-        png_read_row(png, rgb->data() + std::size_t{y} * *size * 3, nullptr);
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    return true;
+    return png_in_memory::ReadPng(file, [size, rgb](png_structp png, png_infop info) {
+        png_set_expand(png);
+        png_set_strip_alpha(png);
+        png_read_update_info(png, info);
+        *size = png_get_image_width(png, info);
+        const std::uint32_t height = png_get_image_height(png, info);
+        rgb->resize(std::size_t{*size} * height * 3);
+        for (std::uint32_t y = 0; y < height; ++y) {
+            png_read_row(png, rgb->data() + std::size_t{y} * *size * 3, nullptr);
+        }
+    });
 }
 
 Pixels Decode(const std::string& file) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "carpet/svg_picture.hpp"
+#include "language_set.hpp"
 #include "output_file.hpp"
 #include "quoted.hpp"
 #include "render_options.hpp"
@@ -337,13 +338,17 @@ TEST(Quoted, CutsALongValueAndSaysSo) {
     };
     EXPECT_EQ(render::QuotedValue(std::string(48, 'x')), quote(std::string(48, 'x'), "'"));
     EXPECT_EQ(render::QuotedValue(std::string(131072, '1')),
-              quote(std::string(48, '1'), "...' (the first 48 of 131072 bytes)"));
+              quote(std::string(48, '1'), "...' (the first 48 of 131,072 bytes)"));
     // 47 bytes, then a two-byte character across the cut.
     std::string across(47, 'a');
     across += "\xc3\xa9";
     across += std::string(10, 'b');
     EXPECT_EQ(render::QuotedValue(across),
               quote(std::string(47, 'a'), "...' (the first 47 of 59 bytes)"));
+    // In the language set, its counts grouped as it groups them.
+    const language_set::LanguageSet german("de");
+    EXPECT_EQ(render::QuotedValue(std::string(131072, '1')),
+              quote(std::string(48, '1'), "...' (die ersten 48 von 131.072 Bytes)"));
     render::Options options;
     std::string err;
     EXPECT_FALSE(render::ParseOptions({"--pattern", std::string(131072, '1')}, &options, &err));

@@ -13,6 +13,7 @@
 #include "carpet/menu_model.hpp"
 #include "carpet/pattern.hpp"
 #include "carpet/recipe.hpp"
+#include "language_set.hpp"
 
 namespace {
 
@@ -195,15 +196,7 @@ TEST(Texts, ShortcutsParseIntoTheirParts) {
 }
 
 // Sets a language for one test and English again after it, whatever the test does.
-class InLanguage {
-  public:
-    explicit InLanguage(std::string_view language) {
-        EXPECT_TRUE(carpet::texts::SetLanguage(language)) << language;
-    }
-    ~InLanguage() { carpet::texts::SetLanguage("en"); }
-    InLanguage(const InLanguage&) = delete;
-    InLanguage& operator=(const InLanguage&) = delete;
-};
+using InLanguage = language_set::LanguageSet;
 
 TEST(Languages, EveryCatalogueIsOneToChooseAndEnglishIsFirst) {
     const auto languages = carpet::texts::Languages();

@@ -1,5 +1,7 @@
 #include "quoted.hpp"
 
+#include "carpet/texts.hpp"
+
 namespace render {
 
 namespace {
@@ -113,10 +115,12 @@ std::string QuotedValue(std::string_view argument) {
     while (shown > 0 && (static_cast<unsigned char>(argument[shown]) & 0xC0) == 0x80) {
         --shown;
     }
-    std::string quoted = "'";
-    AppendEscaped(quoted, argument.substr(0, shown), true);
-    return quoted + "...' (the first " + std::to_string(shown) + " of " +
-           std::to_string(argument.size()) + " bytes)";
+    std::string start;
+    AppendEscaped(start, argument.substr(0, shown), true);
+    return carpet::texts::Format(carpet::texts::Text::kRenderValueCut,
+                                 {{"start", start},
+                                  {"shown", carpet::texts::FormatCount(shown)},
+                                  {"size", carpet::texts::FormatCount(argument.size())}});
 }
 
 std::string Escaped(std::string_view text) {

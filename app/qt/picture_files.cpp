@@ -85,21 +85,27 @@ bool WriteWhole(const QString& path, const QByteArray& bytes, QString* err) {
 
 namespace {
 
-// What a name that is not a regular file names, for the refusal.
-const char* KindOf(mode_t mode) {
+using carpet::texts::Text;
+
+// The refusal of a name that is not a regular file, by what it names.
+Text NotAPictureFile(mode_t mode) {
     if (S_ISDIR(mode)) {
-        return "a folder";
+        return Text::kOpenIsFolder;
     }
     if (S_ISFIFO(mode)) {
-        return "a FIFO";
+        return Text::kOpenIsFifo;
     }
     if (S_ISCHR(mode) || S_ISBLK(mode)) {
-        return "a device";
+        return Text::kOpenIsDevice;
     }
     if (S_ISSOCK(mode)) {
-        return "a socket";
+        return Text::kOpenIsSocket;
     }
-    return "not a regular file";
+    return Text::kOpenNotRegularFile;
+}
+
+QString Utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QString SystemError(int number) {
@@ -141,8 +147,7 @@ bool ReadCarpetFile(const QString& path, carpet::NamedCarpet* carpet, QString* e
         return false;
     }
     if (!S_ISREG(status.st_mode)) {
-        *err = QStringLiteral("it is %1, not a picture file")
-                   .arg(QLatin1String(KindOf(status.st_mode)));
+        *err = Utf8(carpet::texts::Get(NotAPictureFile(status.st_mode)));
         return false;
     }
     // Pulled a piece at a time: the reader bounds what it takes, whatever the file's size.
@@ -150,7 +155,7 @@ bool ReadCarpetFile(const QString& path, carpet::NamedCarpet* carpet, QString* e
                                                   char* buffer, std::size_t size,
                                                   std::string* read_err) -> std::ptrdiff_t {
         if (cancelled != nullptr && cancelled->load()) {
-            *read_err = "reading was cancelled";
+            *read_err = carpet::texts::Get(Text::kOpenCancelled);
             return -1;
         }
         for (;;) {
@@ -224,7 +229,7 @@ bool CarpetIn(const QMimeData& data, carpet::NamedCarpet* carpet, QString* err,
         if (held) {
             png = *held;
         } else {
-            too_large = "the picture on the clipboard is larger than a picture with a recipe";
+            too_large = carpet::texts::Get(carpet::texts::Text::kClipboardPictureTooLarge);
         }
     }
     QByteArray text;
@@ -234,7 +239,7 @@ bool CarpetIn(const QMimeData& data, carpet::NamedCarpet* carpet, QString* err,
         if (held) {
             text = *held;
         } else {
-            too_large = "the text on the clipboard is longer than a link to a carpet";
+            too_large = carpet::texts::Get(carpet::texts::Text::kClipboardTextTooLong);
         }
     }
     std::string reason;

@@ -23,31 +23,6 @@ bool IsFolder(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// A folder the shell knows by its id; false, with the reason, where it has none.
-bool KnownFolder(REFKNOWNFOLDERID id, std::wstring* folder, std::string* err) {
-    using GetKnownFolder = decltype(::SHGetKnownFolderPath);
-    using FreeTaskMemory = decltype(::CoTaskMemFree);
-    static forms::SystemFunction<GetKnownFolder> get_known_folder{L"shell32.dll",
-                                                                  "SHGetKnownFolderPath"};
-    static forms::SystemFunction<FreeTaskMemory> free_task_memory{L"ole32.dll", "CoTaskMemFree"};
-    GetKnownFolder* get = nullptr;
-    FreeTaskMemory* free = nullptr;
-    if (!get_known_folder.Load(&get, err) || !free_task_memory.Load(&free, err)) {
-        return false;
-    }
-    wchar_t* found = nullptr;
-    const HRESULT result = get(id, KF_FLAG_DEFAULT, nullptr, &found);
-    const bool known = SUCCEEDED(result) && found != nullptr;
-    if (known) {
-        *folder = found;
-    } else {
-        *err =
-            "The shell knows no such folder: " + forms::SystemErrorText(static_cast<DWORD>(result));
-    }
-    free(found);
-    return known;
-}
-
 // "PNG picture (*.png)", its pattern, "SVG picture (*.svg)", its pattern, each ending
 // in a NUL, then one more; or the two patterns as one, for opening.
 std::wstring Filter(bool one_for_both) {
@@ -132,6 +107,31 @@ OPENFILENAMEW DialogOf(HWND owner, const std::wstring& filter, std::wstring& nam
 }
 
 }  // namespace
+
+bool KnownFolder(REFKNOWNFOLDERID id, std::wstring* folder, std::string* err) {
+    using GetKnownFolder = decltype(::SHGetKnownFolderPath);
+    using FreeTaskMemory = decltype(::CoTaskMemFree);
+    static forms::SystemFunction<GetKnownFolder> get_known_folder{L"shell32.dll",
+                                                                  "SHGetKnownFolderPath"};
+    static forms::SystemFunction<FreeTaskMemory> free_task_memory{L"ole32.dll", "CoTaskMemFree"};
+    GetKnownFolder* get = nullptr;
+    FreeTaskMemory* free = nullptr;
+    if (!get_known_folder.Load(&get, err) || !free_task_memory.Load(&free, err)) {
+        return false;
+    }
+    wchar_t* found = nullptr;
+    const HRESULT result = get(id, KF_FLAG_DEFAULT, nullptr, &found);
+    const bool known = SUCCEEDED(result) && found != nullptr;
+    if (known) {
+        *folder = found;
+    } else {
+        *err =
+            carpet::texts::Format(Text::kShellNoSuchFolder,
+                                  {{"reason", forms::SystemErrorText(static_cast<DWORD>(result))}});
+    }
+    free(found);
+    return known;
+}
 
 std::wstring DialogStartFolder() {
     if (!last_folder.empty() && IsFolder(last_folder)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <shtypes.h>
 #include <windows.h>
 
 #include <optional>
@@ -30,6 +31,9 @@ bool AskSaveAs(HWND owner, carpet::texts::Text title, const std::wstring& propos
 
 // Asks for a PNG or SVG picture to open. Empty when cancelled.
 bool AskOpenPath(HWND owner, std::optional<std::wstring>* path, std::string* err);
+
+// A folder the shell knows by its id; false, with the reason, where it has none.
+bool KnownFolder(REFKNOWNFOLDERID id, std::wstring* folder, std::string* err);
 
 // The folder the next dialog starts in.
 std::wstring DialogStartFolder();

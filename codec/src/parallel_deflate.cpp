@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "carpet/texts.hpp"
+
 #if defined(__linux__)
 #include <sched.h>
 #elif defined(_WIN32)
@@ -73,7 +75,7 @@ class Worker {
                 Fail(reason);
             }
         } catch (...) {
-            Fail("out of memory");
+            Fail(std::string(carpet::texts::Get(carpet::texts::Text::kReaderInflateNoMemory)));
         }
         if (open_) {
             deflateEnd(&stream_);
@@ -84,7 +86,7 @@ class Worker {
     bool Loop(std::string* reason) {
         if (deflateInit2(&stream_, level_, Z_DEFLATED, -kWindowBits, kMemoryLevel,
                          Z_DEFAULT_STRATEGY) != Z_OK) {
-            *reason = "the PNG encoder could not start";
+            *reason = carpet::texts::Get(carpet::texts::Text::kPngEncoderNotStarted);
             return false;
         }
         open_ = true;
@@ -119,13 +121,13 @@ class Worker {
         const auto before = static_cast<std::size_t>(std::min<std::uint64_t>(kDictionary, offset));
         input_.resize(std::max(kPiece, kDictionary));
         if (deflateReset(&stream_) != Z_OK) {
-            *reason = "the PNG encoder failed";
+            *reason = carpet::texts::Get(carpet::texts::Text::kPngEncodingFailed);
             return false;
         }
         if (before > 0) {
             produce_(number_, offset - before, before, input_.data());
             if (deflateSetDictionary(&stream_, input_.data(), static_cast<uInt>(before)) != Z_OK) {
-                *reason = "the PNG encoder failed";
+                *reason = carpet::texts::Get(carpet::texts::Text::kPngEncodingFailed);
                 return false;
             }
         }
@@ -149,7 +151,7 @@ class Worker {
                 stream_.avail_out = sizeof output_;
                 const int status = deflate(&stream_, flush);
                 if (status != Z_OK && status != Z_BUF_ERROR && status != Z_STREAM_END) {
-                    *reason = "the PNG encoder failed";
+                    *reason = carpet::texts::Get(carpet::texts::Text::kPngEncodingFailed);
                     return false;
                 }
                 done->bytes.append(reinterpret_cast<const char*>(output_),
@@ -277,7 +279,7 @@ bool DeflateInParallel(const DeflateJob& job, const ProduceBytes& produce, const
     }
     bool taken = false;
     if (threads.empty()) {
-        *err = "the PNG encoder could not start";
+        *err = carpet::texts::Get(carpet::texts::Text::kPngEncoderNotStarted);
     } else {
         taken = TakeInOrder(chunks, take, shared, err);
     }

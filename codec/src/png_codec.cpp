@@ -13,10 +13,13 @@
 #include "carpet/palette_image.hpp"
 #include "carpet/picture.hpp"
 #include "carpet/png_chunks.hpp"
+#include "carpet/texts.hpp"
 
 namespace codec {
 
 namespace {
+
+using carpet::texts::Text;
 
 // libpng's write callback: a failure to grow the string is reported through libpng's
 // own error path, so that no exception crosses its C frames.
@@ -114,7 +117,7 @@ bool PalettePngWriter::Begin(std::uint32_t width, std::uint32_t height,
     deflate_ = new Deflate;
     if (deflateInit2(&deflate_->stream, level_, Z_DEFLATED, window_bits, 8, Z_DEFAULT_STRATEGY) !=
         Z_OK) {
-        *err = "the PNG encoder could not start";
+        *err = carpet::texts::Get(Text::kPngEncoderNotStarted);
         return false;
     }
     deflate_->open = true;
@@ -138,8 +141,9 @@ bool PalettePngWriter::AddRows(const carpet::RasterCanvas& band, std::int32_t ro
 
 bool PalettePngWriter::Finish(std::string* err) {
     if (rows_added_ != height_) {
-        *err = "the PNG encoder was given " + std::to_string(rows_added_) + " of " +
-               std::to_string(height_) + " rows";
+        *err = carpet::texts::Format(Text::kPngEncoderShortOfRows,
+                                     {{"given", carpet::texts::FormatCount(rows_added_)},
+                                      {"rows", carpet::texts::FormatCount(height_)}});
         return false;
     }
     return sink_(carpet::png_chunks::Chunk("IEND", {}), err);
@@ -154,7 +158,7 @@ bool PalettePngWriter::Compress(const std::uint8_t* data, std::size_t size, bool
     for (;;) {
         const int status = deflate(&stream, flush);
         if (status != Z_OK && status != Z_BUF_ERROR && status != Z_STREAM_END) {
-            *err = "the PNG encoder failed";
+            *err = carpet::texts::Get(Text::kPngEncodingFailed);
             return false;
         }
         if (stream.avail_out == 0 && !EmitChunk(err)) {
@@ -210,7 +214,7 @@ bool EncodeRgbaPng(const carpet::RasterCanvas& area, std::string* out, std::stri
     }
     PngWrite write;
     if (write.info == nullptr || setjmp(png_jmpbuf(write.png)) != 0) {
-        *err = "the PNG encoder failed";
+        *err = carpet::texts::Get(Text::kPngEncodingFailed);
         return false;
     }
     png_set_write_fn(write.png, &bytes, AppendToString, nullptr);
@@ -227,7 +231,7 @@ bool InflateZlib(std::string_view compressed, std::size_t limit, std::string* ou
                  std::string* err) {
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK) {
-        *err = "out of memory";
+        *err = carpet::texts::Get(Text::kReaderInflateNoMemory);
         return false;
     }
     std::string result;
@@ -242,7 +246,7 @@ bool InflateZlib(std::string_view compressed, std::size_t limit, std::string* ou
         result.append(block, sizeof block - stream.avail_out);
         if (result.size() > limit) {
             inflateEnd(&stream);
-            *err = "compressed text longer than a recipe holds";
+            *err = carpet::texts::Get(Text::kReaderCompressedTooLong);
             return false;
         }
         if (status == Z_BUF_ERROR && stream.avail_in == 0) {
@@ -251,7 +255,7 @@ bool InflateZlib(std::string_view compressed, std::size_t limit, std::string* ou
     }
     inflateEnd(&stream);
     if (status != Z_STREAM_END) {
-        *err = "damaged compressed text";
+        *err = carpet::texts::Get(Text::kReaderCompressedDamaged);
         return false;
     }
     *out = std::move(result);

@@ -33,7 +33,9 @@
 #include <QPixmapCache>
 #undef Q_TEST_QPIXMAPCACHE
 #include <QProgressDialog>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleOptionMenuItem>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -69,6 +71,7 @@
 #include "form1_layout.hpp"
 #include "kept_icons.hpp"
 #include "language.hpp"
+#include "language_set.hpp"
 #include "menu_contract.hpp"
 #include "odd_rectangles.hpp"
 #include "painter_canvas.hpp"
@@ -198,6 +201,18 @@ class QtForm1Test : public testing::Test {
             *title = box->windowTitle();
             *text = box->text();
             box->close();
+            return true;
+        });
+    }
+
+    // Cancels the file dialog that shows once ready() holds, as a user does.
+    static void WhenFileDialogShownCancel(std::function<bool()> ready) {
+        WhenShown([ready = std::move(ready)] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!ready() || dialog == nullptr || !dialog->isVisible()) {
+                return false;
+            }
+            dialog->reject();
             return true;
         });
     }
@@ -1148,6 +1163,18 @@ TEST_F(QtOpenTest, WhatIsNotARegularFileIsRefusedWithoutWaitingForIt) {
     }
 }
 
+// The refusal is in the language set, its box and its reason alike.
+TEST_F(QtOpenTest, ARefusedDropIsRefusedInTheLanguageSet) {
+    const language_set::LanguageSet german("de");
+    QString title, message;
+    WhenBoxShown(&title, &message);
+    DropFile(folder_.path());
+    ASSERT_TRUE(WaitFor([&] { return !message.isEmpty(); }));
+    EXPECT_EQ(title, QString::fromUtf8("Kein Teppich ge\u00f6ffnet"));
+    EXPECT_TRUE(message.endsWith(QStringLiteral("\nes ist ein Ordner, keine Bilddatei")))
+        << message.toStdString();
+}
+
 // A huge picture (here 8 GiB, sparse, with a recipe that never ends) is read while the
 // window goes on: a press is drawn before the read has answered, and closing the window
 // stops the read.
@@ -1391,6 +1418,30 @@ TEST(PictureFiles, ClipboardDataWithoutACarpetKeepsTheReaderReason) {
     }
 }
 
+// What is beyond the clipboard's bounds is refused in the language set.
+TEST(PictureFiles, ClipboardDataBeyondItsBoundsIsRefusedInTheLanguageSet) {
+    const language_set::LanguageSet german("de");
+    QMimeData long_text;
+    long_text.setText(QString(picture_files::kMaxPastedTextBytes + 1, QLatin1Char('1')));
+    QMimeData large_picture;
+    large_picture.setData(
+        "image/png", QByteArray(static_cast<qsizetype>(carpet::recipe::kMaxWholeBytes) + 1, 0));
+    const struct {
+        const QMimeData& held;
+        const char* reason;
+    } cases[] = {
+        {long_text, "der Text in der Zwischenablage ist viel zu lang, um einen Teppich zu nennen"},
+        {large_picture,
+         "das Bild in der Zwischenablage ist viel zu gro\u00df f\u00fcr das eines Teppichs"},
+    };
+    for (const auto& c : cases) {
+        carpet::NamedCarpet carpet;
+        QString reason;
+        EXPECT_FALSE(picture_files::CarpetIn(c.held, &carpet, &reason)) << c.reason;
+        EXPECT_EQ(reason.toStdString(), c.reason);
+    }
+}
+
 // Before the first carpet Copy and Save are disabled: the first item a user can take is.
 TEST_F(QtForm1Test, AMenuOpenedFromTheKeyboardSelectsItsFirstItemThatCanBeTaken) {
     const QAction* selected = nullptr;
@@ -1481,17 +1532,24 @@ class QtLanguageTest : public QtForm1Test {
   protected:
     void SetUp() override {}
     void TearDown() override {
-        if (qt_ != nullptr) {
-            QCoreApplication::removeTranslator(qt_);
-            delete qt_;
-        }
+        RemoveQtTranslations();
         carpet::texts::SetLanguage("en");
         for (const auto& [name, value] : saved_) {
             value ? qputenv(name, *value) : qunsetenv(name);
         }
     }
 
+    void RemoveQtTranslations() {
+        if (qt_ != nullptr) {
+            QCoreApplication::removeTranslator(qt_);
+            delete qt_;
+            qt_ = nullptr;
+        }
+    }
+
+    // A start of its own: no translation of the last start's stays behind.
     void StartIn(const std::vector<std::pair<const char*, const char*>>& variables) {
+        RemoveQtTranslations();
         for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
             saved_.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name))
                                                                       : std::nullopt);
@@ -1521,6 +1579,39 @@ class QtLanguageTest : public QtForm1Test {
         QTest::keyClick(form_->Button1, Qt::Key_F10, Qt::ShiftModifier);
         WaitFor([&] { return !items.empty(); });
         return items;
+    }
+
+    // The items of the menu that Shift+F10 opens as its style is given them to draw: the
+    // caption, and after a tab the shortcut as the menu shows it.
+    std::vector<std::string> DrawnMenuItems() {
+        // Keeps what the menu asks to be drawn, and draws it as the style it wraps does.
+        class DrawnItems final : public QProxyStyle {
+          public:
+            void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                             const QWidget* widget) const override {
+                const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+                if (element == CE_MenuItem && item != nullptr &&
+                    item->menuItemType != QStyleOptionMenuItem::Separator) {
+                    items.push_back(item->text.toStdString());
+                }
+                QProxyStyle::drawControl(element, option, painter, widget);
+            }
+            mutable std::vector<std::string> items;
+        };
+        DrawnItems style;
+        WhenShown([&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr) {
+                return false;
+            }
+            menu->setStyle(&style);
+            static_cast<void>(menu->grab());
+            menu->close();
+            return true;
+        });
+        QTest::keyClick(form_->Button1, Qt::Key_F10, Qt::ShiftModifier);
+        WaitFor([&] { return !style.items.empty(); });
+        return style.items;
     }
 
     // The About box's title and its button's caption, the button Qt words itself.
@@ -1575,6 +1666,39 @@ TEST_F(QtLanguageTest, StartedInGermanTheMenuAndTheBoxesAreGerman) {
     EXPECT_EQ(form_->CopyAction->shortcut().toString(QKeySequence::NativeText),
               QString::fromStdString(carpet::menu::ShownShortcut("Ctrl+C")));
     EXPECT_EQ(carpet::menu::ShownShortcut("Ctrl+C"), "Strg+C");
+}
+
+// Qt's own Spanish names Ctrl "Control"; in every language the menu shows the catalogue's
+// names, as the other faces do, and each shortcut still works.
+TEST_F(QtLanguageTest, EachLanguagesMenuShowsTheCataloguesShortcuts) {
+    for (const std::string_view language : carpet::texts::Languages()) {
+        const std::string lang = std::string(language) + ".UTF-8";
+        StartIn({{"LANG", lang.c_str()}});
+        ASSERT_EQ(carpet::texts::Language(), language);
+        std::vector<std::string> expected;
+        for (const carpet::menu::MenuItem& item : carpet::menu::WindowMenu()) {
+            if (item.command == carpet::menu::Command::kLine) {
+                continue;
+            }
+            std::string shown = Tr(item.caption).toStdString();
+            if (!item.shortcut.empty()) {
+                shown += '\t' + carpet::menu::ShownShortcut(item.shortcut);
+            }
+            expected.push_back(shown);
+        }
+        const std::vector<std::string> drawn = DrawnMenuItems();
+        EXPECT_EQ(drawn, expected) << language;
+        if (language == "es") {
+            EXPECT_EQ(drawn.front(), "&Copiar imagen\tCtrl+C");
+        }
+    }
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    const carpet::NamedCarpet second = *form_->Presses().Shown();
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NE(*form_->Presses().Shown(), second);
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(*form_->Presses().Shown(), second);
 }
 
 TEST_F(QtLanguageTest, EachLanguageTheEnvironmentNamesFirstOrElseEnglish) {
@@ -1688,14 +1812,7 @@ TEST_F(QtLanguageTest, TheDepthTakesTheWordAutoInAnyCase) {
             chosen = dialog->ChosenDepth();
             return true;
         });
-        WhenShown([&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!chosen || dialog == nullptr || !dialog->isVisible()) {
-                return false;
-            }
-            dialog->reject();
-            return true;
-        });
+        WhenFileDialogShownCancel([&] { return chosen.has_value(); });
         Key(Qt::Key_E, Qt::ControlModifier);
         ASSERT_TRUE(WaitFor([&] { return chosen.has_value(); })) << c.language;
         EXPECT_EQ(refused, std::vector<std::string>{}) << c.language;
@@ -2167,14 +2284,7 @@ TEST_F(QtExportTest, ASizeTypedOutOfRangeIsRefusedWithTheReason) {
         chosen = dialog->ChosenSize();
         return true;
     });
-    WhenShown([&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!chosen || dialog == nullptr || !dialog->isVisible()) {
-            return false;
-        }
-        dialog->reject();
-        return true;
-    });
+    WhenFileDialogShownCancel([&] { return chosen.has_value(); });
     Key(Qt::Key_E, Qt::ControlModifier);
     ASSERT_TRUE(WaitFor([&] { return chosen.has_value(); }));
     std::vector<std::string> expected_shown;

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <atomic>
 #include <functional>
 #include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "driven_form.hpp"
 #include "forms/application.hpp"
 #include "forms/controls.hpp"
 #include "forms/dialog_controls.hpp"
@@ -205,23 +205,8 @@ TEST(DialogControls, AModalFormOfThemAnswersTheKeysAsADialogDoes) {
     };
     for (const auto& c : cases) {
         NumberForm form;
-        std::atomic<bool> stop{false};
-        std::thread driver([&] {
-            HWND window = nullptr;
-            for (int i = 0; i < 500 && !stop && window == nullptr; ++i) {
-                Sleep(10);
-                window = FindWindowW(L"NumberForm", nullptr);
-            }
-            if (window != nullptr) {
-                Sleep(200);
-                c.keys(window);
-            }
-        });
         int result = 0;
-        std::wstring text;
-        const bool shown = form.ShowModal(nullptr, &result, &err);
-        stop = true;
-        driver.join();
+        const bool shown = win32_test::ShowModalActedOn(form, L"NumberForm", c.keys, &result, &err);
         ASSERT_TRUE(shown) << c.what << ": " << err;
         EXPECT_EQ(result, c.result) << c.what;
         EXPECT_EQ(form.Edit.Text(), c.text) << c.what;
@@ -286,25 +271,16 @@ TEST(TabOrder, FollowsTheOrderTheControlsWereConstructedIn) {
     };
     for (const auto& c : cases) {
         MixedOrderForm form;
-        std::atomic<bool> stop{false};
-        std::thread driver([&] {
-            HWND window = nullptr;
-            for (int i = 0; i < 500 && !stop && window == nullptr; ++i) {
-                Sleep(10);
-                window = FindWindowW(L"MixedOrderForm", nullptr);
-            }
-            if (window != nullptr) {
-                Sleep(200);
+        int result = 0;
+        const bool shown = win32_test::ShowModalActedOn(
+            form, L"MixedOrderForm",
+            [&c](HWND window) {
                 c.keys();
                 // The close box, where the keys did not end the form.
                 Sleep(300);
                 PostMessageW(window, WM_CLOSE, 0, 0);
-            }
-        });
-        int result = 0;
-        const bool shown = form.ShowModal(nullptr, &result, &err);
-        stop = true;
-        driver.join();
+            },
+            &result, &err);
         ASSERT_TRUE(shown) << c.what << ": " << err;
         EXPECT_EQ(result, c.result) << c.what;
         EXPECT_EQ(form.Edit.Text(), c.text) << c.what;

@@ -12,6 +12,7 @@
 
 #include "carpet/texts.hpp"
 #include "clipboard.hpp"
+#include "file_dialogs.hpp"
 #include "form1.hpp"
 #include "form_fixture.hpp"
 #include "forms/system_library.hpp"
@@ -162,6 +163,14 @@ TEST_F(LanguageTest, RareSystemFailuresAreToldInIt) {
              return false;
          },
          {Text::kSystemErrorCode}},
+        {"a folder the shell does not know",
+         [](std::string* err) {
+             constexpr KNOWNFOLDERID kNoSuchFolder = {
+                 0xCA4BE700, 0x5EED, 0x4C0F, {0x9A, 0x11, 0x00, 0xCA, 0x4B, 0xE7, 0x00, 0x01}};
+             std::wstring folder;
+             return KnownFolder(kNoSuchFolder, &folder, err);
+         },
+         {Text::kShellNoSuchFolder}},
         {"a copy of neither a bitmap nor a PNG",
          [](std::string* err) { return clipboard::PutPicture(nullptr, {}, "", err); },
          {Text::kClipboardRefusedBoth, Text::kClipboardNoBitmap, Text::kClipboardNoPng}},
