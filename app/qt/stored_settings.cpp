@@ -1,6 +1,7 @@
 #include "stored_settings.hpp"
 
 #include <QSettings>
+#include <QStandardPaths>
 #include <QString>
 #include <QVariant>
 
@@ -8,9 +9,11 @@ namespace stored_settings {
 
 namespace {
 
+// Found anew each time rather than by QSettings, which fixes the folder at its first use.
 QSettings File() {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("carpet"),
-                     QStringLiteral("carpet"));
+    return QSettings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                         QStringLiteral("/carpet/carpet.ini"),
+                     QSettings::IniFormat);
 }
 
 QString NameText(std::string_view name) {
