@@ -20,8 +20,10 @@ struct RememberedExport {
     // None for auto.
     std::optional<std::int32_t> depth;
     FileType type = FileType::kPng;
-    // The outline and fill colours of an export join this group when the dialog offers
-    // them; each face stores what the group's values name, so they need no face's code.
+    // The export's outline and fill colours go here when the dialog offers them, with a
+    // name each beside the names below, read in RememberedFrom and written in
+    // StoredValuesOf: the faces store every name RememberedNames() lists as it is, so
+    // they need no code of their own for them.
 };
 
 struct Remembered {
