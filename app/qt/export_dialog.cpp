@@ -10,26 +10,36 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <iterator>
 
 #include "carpet/export_job.hpp"
+#include "carpet/remembered.hpp"
 #include "carpet/sized_picture.hpp"
 #include "carpet/texts.hpp"
 #include "modal_run.hpp"
 #include "shown_text.hpp"
+#include "stored_settings.hpp"
 
 namespace {
 
 using carpet::texts::Text;
 
-// What the last export of the run chose.
-struct Chosen {
-    int size = 4096;
-    int depth = 0;  // auto
-    int type = 0;   // PNG
-};
-Chosen& LastChosen() {
-    static Chosen chosen;
+// The types in the order the type box lists them.
+constexpr carpet::FileType kFileTypes[] = {carpet::FileType::kPng, carpet::FileType::kSvg,
+                                           carpet::FileType::kPdf};
+
+// What the last export of the run chose, where the settings file could not keep it.
+std::optional<carpet::RememberedExport>& UnstoredChoice() {
+    static std::optional<carpet::RememberedExport> chosen;
     return chosen;
+}
+
+// Where the dialog starts: what was chosen last, in this run or an earlier one.
+carpet::RememberedExport StartingChoice() {
+    if (UnstoredChoice()) {
+        return *UnstoredChoice();
+    }
+    return stored_settings::Read({std::begin(kFileTypes), std::end(kFileTypes)}).exported;
 }
 
 // The depth, whose lowest value is "Auto": the word is taken as typed in any case, in
@@ -192,10 +202,11 @@ ExportDialog::ExportDialog(QWidget* parent)
     Depth->setRange(carpet::kMinDepth - 1, carpet::kMaxDepth);
     Depth->setSpecialValueText(Tr(Text::kAutoDepth));
     Type->addItems({Tr(Text::kPngFilter), Tr(Text::kSvgFilter), Tr(Text::kPdfFilter)});
-    const Chosen& last = LastChosen();
+    const carpet::RememberedExport last = StartingChoice();
     Size->setValue(last.size);
-    Depth->setValue(last.depth);
-    Type->setCurrentIndex(last.type);
+    Depth->setValue(last.depth.value_or(Depth->minimum()));
+    Type->setCurrentIndex(static_cast<int>(
+        std::find(std::begin(kFileTypes), std::end(kFileTypes), last.type) - kFileTypes));
     // A screen reader reads a closed combo box's value from the item selected in its
     // list, which Qt selects only once the list has been shown.
     const auto select_type = [this] {
@@ -246,6 +257,12 @@ void ExportDialog::accept() {
         Size->selectAll();
         return;
     }
-    LastChosen() = Chosen{Size->value(), Depth->value(), Type->currentIndex()};
+    const carpet::RememberedExport chosen{ChosenSize(), ChosenDepth(),
+                                          kFileTypes[std::clamp(Type->currentIndex(), 0, 2)]};
+    if (stored_settings::Write(carpet::StoredValuesOf(chosen))) {
+        UnstoredChoice().reset();
+    } else {
+        UnstoredChoice() = chosen;
+    }
     QDialog::accept();
 }

@@ -11,7 +11,8 @@
 
 // Asks the size, depth and type of an exported picture: a number field with arrows for
 // the size, one for the depth whose lowest value is "Auto", and the type. It starts with
-// what was last chosen in this run, 4,096 pixels, depth auto and PNG at first.
+// what was last chosen, in this run or an earlier one (the settings file keeps it); 4,096
+// pixels, depth auto and PNG at first.
 class ExportDialog final : public QDialog {
   public:
     explicit ExportDialog(QWidget* parent);

@@ -6,6 +6,7 @@
 
 #include "modal_run.hpp"
 #include "shown_text.hpp"
+#include "stored_settings.hpp"
 
 namespace {
 
@@ -32,7 +33,15 @@ FileType TypeOf(const QString& path, const QString& chosen_filter) {
 }  // namespace
 
 WindowFiles::WindowFiles(QWidget* window, PictureOpener* opener)
-    : window_(window), opener_(opener) {}
+    : window_(window),
+      opener_(opener),
+      last_folder_(QString::fromStdString(stored_settings::Read({}).folder)) {}
+
+void WindowFiles::UseFolderOf(const QString& path) {
+    last_folder_ = QFileInfo(path).absolutePath();
+    // Kept for the next run too; a folder the file cannot keep is kept for this run alone.
+    stored_settings::Write(carpet::StoredFolderOf(last_folder_.toStdString()));
+}
 
 QString WindowFiles::DialogFolder() const {
     if (!last_folder_.isEmpty() && QFileInfo(last_folder_).isDir()) {
@@ -86,7 +95,7 @@ QString WindowFiles::AskSavePath(const SaveQuestion& question,
             return QString();
         }
         if (!QFileInfo::exists(path) || ReplaceAllowed(path, question.title)) {
-            last_folder_ = QFileInfo(path).absolutePath();
+            UseFolderOf(path);
             chosen_filter_ = dialog.selectedNameFilter();
             return path;
         }
@@ -123,7 +132,7 @@ void WindowFiles::ChooseAndOpen() {
                 .join(QStringLiteral(";;")));
     });
     if (!path.isEmpty()) {
-        last_folder_ = QFileInfo(path).absolutePath();
+        UseFolderOf(path);
         Open(path);
     }
 }

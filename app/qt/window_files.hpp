@@ -14,7 +14,8 @@
 #include "picture_opener.hpp"
 
 // The window's files: Save picture as, Open picture and the dialogs they share with the
-// export, which start in the folder last used, and ask before a file is replaced.
+// export, which start in the folder last used (in this run or an earlier one: the
+// settings file keeps it), and ask before a file is replaced.
 class WindowFiles final {
   public:
     // The picture on screen as a file of that type, written whole or not at all.
@@ -46,12 +47,14 @@ class WindowFiles final {
     // empty when cancelled, or when refused says no to a path chosen (after saying why).
     QString AskSavePath(const SaveQuestion& question,
                         const std::function<bool(const QString& path)>& refused = {});
-    // Where the file dialogs start: the folder last used in this run, else the user's
-    // pictures, else home; never the working folder.
+    // Where the file dialogs start: the folder last used, in this run or an earlier one,
+    // else the user's pictures, else home; never the working folder.
     QString DialogFolder() const;
 
   private:
     bool ReplaceAllowed(const QString& path, carpet::texts::Text title);
+    // The next dialogs start in the folder of path, which a dialog chose.
+    void UseFolderOf(const QString& path);
 
     QWidget* const window_;
     PictureOpener* const opener_;

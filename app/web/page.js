@@ -630,8 +630,41 @@ function pngChunk(type, data) {
         return ((sum2 << 16) | sum1) >>> 0;
     }
 
+    // What the export dialog was left with by OK, kept by the browser between visits
+    // (localStorage) as the windows keep theirs: one text each for the size, the depth
+    // ("0" for auto) and the type. A value missing, damaged or not one the dialog offers
+    // is read as the dialog's own first value, as is every one where storage is refused.
+    const rememberedExportNames = ["carpet.ExportSize", "carpet.ExportDepth", "carpet.ExportType"];
+
+    function rememberedExportChoice(first) {
+        const offers = (list, value) => Array.from(list.options).some((option) => option.value === value);
+        const valid = [
+            (value) => /^[1-9][0-9]{0,9}$/.test(value) &&
+                Number(value) >= Number(exportSize.min) && Number(value) <= Number(exportSize.max),
+            (value) => offers(exportDepth, value),
+            (value) => offers(exportType, value),
+        ];
+        return rememberedExportNames.map((name, i) => {
+            let value = null;
+            try {
+                value = window.localStorage.getItem(name);
+            } catch {
+                // Storage refused (a private window's policy, a sandbox): the first value.
+            }
+            return typeof value === "string" && value.length <= 16 && valid[i](value) ? value : first[i];
+        });
+    }
+
+    function rememberExportChoice(choice) {
+        try {
+            rememberedExportNames.forEach((name, i) => window.localStorage.setItem(name, choice[i]));
+        } catch {
+            // Full or refused: kept for this visit alone.
+        }
+    }
+
     // What the dialog shows when it opens: the last choice it was left with by OK.
-    let lastChoice = [exportSize.value, exportDepth.value, exportType.value];
+    let lastChoice = rememberedExportChoice([exportSize.value, exportDepth.value, exportType.value]);
 
     function chooseExport() {
         if (!core._carpet_has_picture() || exporting) {
@@ -864,6 +897,7 @@ function pngChunk(type, data) {
             return;
         }
         lastChoice = [exportSize.value, exportDepth.value, exportType.value];
+        rememberExportChoice(lastChoice);
         closeBox();
         startExport(Number(exportSize.value), Number(exportDepth.value), exportType.value === "svg");
     });

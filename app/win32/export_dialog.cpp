@@ -7,6 +7,7 @@
 #include "carpet/sized_picture.hpp"
 #include "carpet/texts.hpp"
 #include "forms/text.hpp"
+#include "settings.hpp"
 #include "shown_text.hpp"
 
 namespace {
@@ -29,6 +30,12 @@ constexpr int RowTop(int row) {
 }
 
 }  // namespace
+
+ExportChoice RememberedExportChoice() {
+    const carpet::RememberedExport remembered =
+        settings::Read({carpet::FileType::kPng, carpet::FileType::kSvg}).exported;
+    return {remembered.size, remembered.depth, remembered.type};
+}
 
 std::optional<std::int32_t> ParsePictureSize(const std::wstring& text) {
     std::int64_t value = 0;
@@ -168,6 +175,10 @@ bool AskExport(HWND owner, ExportChoice* choice, bool* chosen, std::string* err)
     if (result == forms::mrOk && form.Chosen) {
         *choice = *form.Chosen;
         *chosen = true;
+        // Kept for this run whether or not the key takes it.
+        std::string unkept;
+        settings::Write(carpet::StoredValuesOf({choice->size, choice->depth, choice->type}),
+                        &unkept);
     }
     return true;
 }

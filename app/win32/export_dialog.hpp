@@ -18,6 +18,10 @@ struct ExportChoice {
     carpet::picture::FileType type = carpet::picture::FileType::kPng;
 };
 
+// What the last export chose, in this run or an earlier one (settings.hpp keeps it): the
+// defaults at first.
+ExportChoice RememberedExportChoice();
+
 // The size as typed: digits, with thousands parted by a comma, space or dot ("65,536"),
 // three digits after each; nullopt for anything else or a size out of range.
 std::optional<std::int32_t> ParsePictureSize(const std::wstring& text);
@@ -59,8 +63,9 @@ class TExportForm final : public forms::TForm {
 
 inline constexpr const wchar_t* kExportFormClassName = L"TExportForm";
 
-// Asks over owner, starting from choice, which takes what was chosen; chosen false when
-// cancelled. False, with the reason, when the dialog cannot open.
+// Asks over owner, starting from choice, which takes what was chosen, kept for the next
+// run too; chosen false when cancelled. False, with the reason, when the dialog cannot
+// open.
 bool AskExport(HWND owner, ExportChoice* choice, bool* chosen, std::string* err);
 
 // How far an export has come, with Cancel; shown beside the window, which goes on.

@@ -9,13 +9,15 @@
 #include "carpet/texts.hpp"
 #include "forms/system_library.hpp"
 #include "forms/text.hpp"
+#include "settings.hpp"
 #include "shown_text.hpp"
 
 namespace {
 
 using carpet::texts::Text;
 
-// The folder of the last file chosen in either dialog, in this run.
+// The folder of the last file chosen in either dialog, in this run; settings.hpp keeps it
+// for the next.
 std::wstring last_folder;
 
 bool IsFolder(const std::wstring& path) {
@@ -57,6 +59,9 @@ void Remember(const OPENFILENAMEW& dialog) {
                (last_folder.back() == L'\\' || last_folder.back() == L'/')) {
             last_folder.pop_back();
         }
+        // Kept for this run whether or not the key takes it.
+        std::string unkept;
+        settings::Write(carpet::StoredFolderOf(forms::Narrow(last_folder)), &unkept);
     }
 }
 
@@ -134,8 +139,10 @@ bool KnownFolder(REFKNOWNFOLDERID id, std::wstring* folder, std::string* err) {
 }
 
 std::wstring DialogStartFolder() {
-    if (!last_folder.empty() && IsFolder(last_folder)) {
-        return last_folder;
+    const std::wstring used =
+        last_folder.empty() ? forms::Widen(settings::Read({}).folder) : last_folder;
+    if (!used.empty() && IsFolder(used)) {
+        return used;
     }
     // Each folder the shell cannot name is passed over for the next; with none, the
     // dialog picks its own, which is no reason to refuse it.

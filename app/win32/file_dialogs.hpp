@@ -10,9 +10,9 @@
 #include "carpet/picture.hpp"
 #include "carpet/texts.hpp"
 
-// The system's save and open dialogs for pictures. Both start in the folder used last in
-// this run, else the user's Pictures folder where it exists, else the profile folder:
-// never the program's working folder. comdlg32 loads at the first dialog.
+// The system's save and open dialogs for pictures. Both start in the folder used last, in
+// this run or an earlier one, else the user's Pictures folder where it exists, else the profile
+// folder: never the program's working folder. comdlg32 loads at the first dialog.
 
 struct SaveChoice {
     std::wstring path;

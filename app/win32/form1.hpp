@@ -102,7 +102,7 @@ class TForm1 : public forms::TForm {
     void ShowError(std::string_view title, const std::string& text);
 
     carpet::PressState presses_;
-    ExportChoice export_choice_;
+    ExportChoice export_choice_ = RememberedExportChoice();
     // The running export: what its thread shares with the window, and its progress
     // window once shown. It stops the thread if it goes first.
     struct RunningExport {

@@ -3,10 +3,11 @@
 # installs silently (/S) without administrator rights and starts nothing, the installed
 # carpet.exe shows "Form1" and exits with 0 when closed, the readme and licence are
 # Windows text, the Start-menu shortcut and the Add/Remove Programs entry (with its size
-# and links) are there, and the uninstaller removes the program, the shortcut and the
-# entry and leaves no file behind. Then a user's install through its pages, pressing
-# Enter on each, ends in the Finish page's "Run Carpet", which opens the program. Started
-# under a German locale its pages are German, under one it has no catalogue for English.
+# and links) are there, and the uninstaller removes the program, the shortcut, the entry
+# and the settings the program kept, and leaves no file behind. Then a user's install
+# through its pages, pressing Enter on each, ends in the Finish page's "Run Carpet", which
+# opens the program. Started under a German locale its pages are German, under one it has
+# no catalogue for English.
 # Usage: packaging/windows/check-installer.sh INSTALLER.exe PROGRAM_TESTS.exe
 set -euo pipefail
 # Everything under one virtual display: Wine's desktop process starts with the prefix
@@ -116,9 +117,18 @@ wineserver -k
 wait
 rm "$WINEPREFIX/drive_c/notes.png"
 
+# What the program keeps between runs, as it writes it once a user has exported.
+settings_key='HKCU\Software\Carpet'
+wine reg add "$settings_key" /v ExportSize /t REG_SZ /d 1234 /f >/dev/null 2>&1
+wine reg add "$settings_key" /v LastFolder /t REG_SZ /d 'C:\users' /f >/dev/null 2>&1
+wine reg query "$settings_key" /v ExportSize >/dev/null 2>&1 || fail "could not lay out the program's settings"
+
 wine "$folder/Uninstall.exe" /S
 wineserver -w
 sleep 1
+if wine reg query "$settings_key" >/dev/null 2>&1; then
+    fail "the program's settings ($settings_key) are still there"
+fi
 [ ! -e "$folder" ] || fail "the program's folder is still there"
 [ ! -e "$shortcut" ] || fail "the shortcut is still there"
 if wine reg query "$key" >/dev/null 2>&1; then

@@ -35,6 +35,7 @@
 #include <QProgressDialog>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QSettings>
 #include <QStyleOptionMenuItem>
 #include <QTemporaryDir>
 #include <QTest>
@@ -2316,6 +2317,148 @@ TEST_F(QtExportTest, CancellingTheDialogsExportsNothing) {
     EXPECT_FALSE(proposed.name.isEmpty());
     EXPECT_FALSE(form_->ExportRunning());
     EXPECT_EQ(Files(), QStringList{});
+}
+
+// What the window remembers between runs, in a settings folder of the test's own: the
+// export dialog's choices and the last folder come back in the next window, and a
+// damaged settings file is read as the defaults.
+class QtRememberedTest : public QtExportTest {
+  protected:
+    void SetUp() override {
+        previous_config_ = qgetenv("XDG_CONFIG_HOME");
+        had_config_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
+        OpenForm();
+    }
+    void TearDown() override {
+        QtExportTest::TearDown();
+        form_.reset();
+        if (had_config_) {
+            qputenv("XDG_CONFIG_HOME", previous_config_);
+        } else {
+            qunsetenv("XDG_CONFIG_HOME");
+        }
+    }
+
+    QString SettingsFile() const { return config_.filePath("carpet/carpet.ini"); }
+
+    // A restart: this window closes and a new one opens.
+    void Restart() {
+        form_.reset();
+        OpenForm();
+    }
+
+    struct Offered {
+        QString size;
+        QString depth;
+        QString type;
+        QString folder;
+    };
+    // What the export dialog and then the save dialog offer; both are cancelled.
+    Offered OfferedNow() {
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        auto offered = std::make_shared<std::optional<Offered>>();
+        WhenShown([offered] {
+            auto* dialog = dynamic_cast<ExportDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible()) {
+                return false;
+            }
+            *offered = Offered{dialog->Size->text(), dialog->Depth->text(),
+                               dialog->Type->currentText(), QString()};
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            return true;
+        });
+        Key(Qt::Key_E, Qt::ControlModifier);
+        EXPECT_TRUE(WaitFor([&] { return offered->has_value(); }));
+        QString folder;
+        ThroughDialog(Qt::Key_S, [&](QFileDialog& dialog) {
+            folder = dialog.directory().absolutePath();
+            dialog.reject();
+        });
+        EXPECT_TRUE(WaitFor([&] { return !folder.isEmpty(); }));
+        Offered result = offered->value_or(Offered{});
+        result.folder = folder;
+        return result;
+    }
+
+    QTemporaryDir config_;
+    QByteArray previous_config_;
+    bool had_config_ = false;
+};
+
+TEST_F(QtRememberedTest, TheExportChoiceAndTheLastFolderComeBackInTheNextRun) {
+    const Offered first = OfferedNow();
+    EXPECT_EQ(first.size, QStringLiteral("4,096"));
+    EXPECT_EQ(first.depth, Tr(carpet::texts::Text::kAutoDepth));
+    EXPECT_EQ(first.type, Tr(carpet::texts::Text::kPngFilter));
+    EXPECT_EQ(first.folder, QDir::home().absolutePath());
+
+    const QString elsewhere = folder_.filePath("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    Proposed proposed;
+    ExportThrough({1234, 3, picture_export::Type::kSvg}, elsewhere + "/poster.svg", &proposed);
+    ASSERT_TRUE(WaitFor(
+        [&] { return !form_->ExportRunning() && QFileInfo::exists(elsewhere + "/poster.svg"); }));
+    // The file says it as a user reads it.
+    const QSettings file(SettingsFile(), QSettings::IniFormat);
+    EXPECT_EQ(file.value("ExportSize").toString(), QStringLiteral("1234"));
+    EXPECT_EQ(file.value("ExportDepth").toString(), QStringLiteral("3"));
+    EXPECT_EQ(file.value("ExportType").toString(), QStringLiteral("svg"));
+    EXPECT_EQ(file.value("LastFolder").toString(), elsewhere);
+
+    Restart();
+    const Offered again = OfferedNow();
+    EXPECT_EQ(again.size, QStringLiteral("1,234"));
+    EXPECT_EQ(again.depth, QStringLiteral("3"));
+    EXPECT_EQ(again.type, Tr(carpet::texts::Text::kSvgFilter));
+    EXPECT_EQ(again.folder, elsewhere);
+
+    // Opening from another folder is remembered too.
+    const QString third = folder_.filePath("third");
+    ASSERT_TRUE(QDir().mkpath(third));
+    ASSERT_TRUE(QFile::copy(elsewhere + "/poster.svg", third + "/two.svg"));
+    ThroughDialog(Qt::Key_O, [&](QFileDialog& dialog) {
+        dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(third + "/two.svg");
+        static_cast<QDialog&>(dialog).accept();
+    });
+    ASSERT_TRUE(WaitFor([this] { return form_->Presses().History().Size() == 2; }));
+    Restart();
+    EXPECT_EQ(OfferedNow().folder, third);
+}
+
+TEST_F(QtRememberedTest, ADamagedSettingsFileIsReadAsTheDefaults) {
+    const QString missing = folder_.filePath("gone");
+    const struct {
+        const char* what;
+        QByteArray text;
+    } cases[] = {
+        {"sizes out of range and a relative folder",
+         "[General]\nExportSize=70000\nExportDepth=65\nExportType=gif\nLastFolder=Pictures\n"},
+        {"numbers past every integer",
+         "[General]\nExportSize=99999999999999999999\nExportDepth=9999999999999\n"},
+        {"negative and signed numbers", "[General]\nExportSize=-1000\nExportDepth=+3\n"},
+        {"lists", "[General]\nExportSize=1000, 2000\nExportType=svg, pdf\nLastFolder=/a, /b\n"},
+        {"typed values",
+         "[General]\nExportSize=@Variant(\\0\\0\\0\\x2\\0\\0\\x3\\xe8)\n"
+         "ExportDepth=@ByteArray(3)\nLastFolder=@Invalid()\n"},
+        {"control characters", "[General]\nExportType=\\x1b[2Jsvg\nLastFolder=/tmp\\n/x\n"},
+        {"a folder that is gone", "[General]\nLastFolder=" + missing.toUtf8() + "\n"},
+        {"a huge value", "[General]\nLastFolder=/" + QByteArray(1 << 20, 'a') + "\n"},
+        {"bytes that are no text", QByteArray("\xff\xfe\0\x01[General\x80\nExportSize=\xff", 24)},
+    };
+    for (const auto& c : cases) {
+        QDir().mkpath(QFileInfo(SettingsFile()).absolutePath());
+        QFile file(SettingsFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << c.what;
+        file.write(c.text);
+        file.close();
+        Restart();
+        const Offered offered = OfferedNow();
+        EXPECT_EQ(offered.size, QStringLiteral("4,096")) << c.what;
+        EXPECT_EQ(offered.depth, Tr(carpet::texts::Text::kAutoDepth)) << c.what;
+        EXPECT_EQ(offered.type, Tr(carpet::texts::Text::kPngFilter)) << c.what;
+        EXPECT_EQ(offered.folder, QDir::home().absolutePath()) << c.what;
+    }
 }
 
 // A large export shows its progress and can be cancelled, or stopped by closing the

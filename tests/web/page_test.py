@@ -231,7 +231,14 @@ class PageCase(unittest.TestCase):
 
     def setUp(self):
         self.driver.set_script_timeout(120)
+        self.forget_stored()
         self.load("file://" + os.path.join(SITE, "index.html"))
+
+    def forget_stored(self):
+        """Each test starts as a first visit: what an earlier one left in the page's
+        storage (file pages share one) is gone."""
+        self.driver.get("file://" + os.path.join(SITE, "icon.svg"))
+        self.driver.execute_script("localStorage.clear()")
 
     def load(self, address):
         # A page of its own each time, even where only the fragment differs.
@@ -1540,6 +1547,78 @@ class ExportTest(PageCase):
                 self.assertFalse(box.is_displayed(), name)
         finally:
             self.driver.execute_cdp_cmd("Page.setInterceptFileChooserDialog", {"enabled": False})
+
+
+class RememberedTest(PageCase):
+    """The export dialog's choice, kept by the browser between visits; a stored value that
+    is damaged or hostile is read as the dialog's first value."""
+
+    def shown(self):
+        return [self.driver.find_element(By.ID, field).get_attribute("value")
+                for field in ("ExportSize", "ExportDepth", "ExportType")]
+
+    def revisit(self):
+        self.load("file://" + os.path.join(SITE, "index.html"))
+        self.button.click()
+        self.ctrl("e")
+        values = self.shown()
+        self.keys(Keys.ESCAPE)
+        return values
+
+    def test_the_choice_made_by_ok_comes_back_in_the_next_visit(self):
+        self.empty_downloads()
+        self.button.click()
+        bits = self.pattern()
+        self.ctrl("e")
+        self.assertEqual(self.shown(), ["4096", "0", "png"])
+        self.keys(Keys.CONTROL + "a")
+        self.keys("1234", Keys.TAB, "3", Keys.TAB, "S", Keys.ENTER)
+        self.downloaded("carpet-%s-1234.svg" % bits)
+        self.assertEqual(self.script("return [localStorage.getItem('carpet.ExportSize'), "
+                                     "localStorage.getItem('carpet.ExportDepth'), "
+                                     "localStorage.getItem('carpet.ExportType')]"),
+                         ["1234", "3", "svg"])
+        self.assertEqual(self.revisit(), ["1234", "3", "svg"])
+        # Escape keeps nothing.
+        self.ctrl("e")
+        self.keys(Keys.CONTROL + "a")
+        self.keys("77", Keys.ESCAPE)
+        self.assertEqual(self.revisit(), ["1234", "3", "svg"])
+
+    def test_damaged_values_are_read_as_the_first_ones(self):
+        cases = [
+            ("a size out of range", {"carpet.ExportSize": "70000"}),
+            ("a size too small", {"carpet.ExportSize": "2"}),
+            ("a size past every integer", {"carpet.ExportSize": "9" * 400}),
+            ("a negative size", {"carpet.ExportSize": "-1000"}),
+            ("a size in another notation", {"carpet.ExportSize": "1e3"}),
+            ("a fraction", {"carpet.ExportSize": "1000.5"}),
+            ("a size with spaces", {"carpet.ExportSize": " 1000 "}),
+            ("a huge value", {"carpet.ExportSize": "1" * 1000000}),
+            ("a depth too deep", {"carpet.ExportDepth": "65"}),
+            ("a depth of thirteen digits", {"carpet.ExportDepth": "9999999999999"}),
+            ("a depth as a word", {"carpet.ExportDepth": "auto"}),
+            ("a type not offered", {"carpet.ExportType": "pdf"}),
+            ("a type as markup", {"carpet.ExportType": "<img src=x onerror=alert(1)>"}),
+            ("values of another kind", {"carpet.ExportSize": "[object Object]", "carpet.ExportDepth": "null"}),
+            ("control characters", {"carpet.ExportSize": "10\u0000 00", "carpet.ExportType": "svg\n"}),
+        ]
+        for what, values in cases:
+            with self.subTest(what):
+                self.script("localStorage.clear(); for (const [name, value] of Object.entries(arguments[0])) "
+                            "localStorage.setItem(name, value);", values)
+                self.assertEqual(self.revisit(), ["4096", "0", "png"], what)
+        # Storage that the browser refuses keeps no export from being made.
+        self.empty_downloads()
+        self.load("file://" + os.path.join(SITE, "index.html"))
+        self.script("""Object.defineProperty(window, 'localStorage', {
+                           get() { throw new DOMException('refused', 'SecurityError'); } });""")
+        self.button.click()
+        bits = self.pattern()
+        self.ctrl("e")
+        self.keys(Keys.CONTROL + "a")
+        self.keys("300", Keys.ENTER)
+        self.downloaded("carpet-%s-300.png" % bits)
 
 
 class ModalTest(PageCase):

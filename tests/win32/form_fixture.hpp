@@ -249,7 +249,11 @@ class FormTest : public testing::Test {
         ASSERT_TRUE(forms::Application.UseCom(&err)) << err;
     }
 
-    void SetUp() override { OpenForm(); }
+    // Each test starts as a first run would: nothing kept from an earlier one.
+    void SetUp() override {
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Carpet");
+        OpenForm();
+    }
 
     void OpenForm() {
         form_ = std::make_unique<TForm1>();
