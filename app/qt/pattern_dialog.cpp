@@ -53,11 +53,23 @@ PatternDialog::PatternDialog(const carpet::Pattern& start, QWidget* parent)
       editor_(start),
       cells_label_(new QLabel(Tr(Text::kEditorCellsLabel), this)) {
     setWindowTitle(Tr(Text::kEditorTitle));
-    auto* cells = new QGridLayout;
-    auto* neighbours = new QGridLayout;
+    // The labels name the two grids, not one button in each: a screen reader reads each
+    // button by its own name. A grid's label key reaches its proxy, the cell focused last.
+    auto* cells_box = new QWidget(this);
+    auto* neighbours_box = new QWidget(this);
+    cells_box->setAccessibleName(Tr(Text::kEditorCellsLabel).remove(QLatin1Char('&')));
+    neighbours_box->setAccessibleName(Tr(Text::kEditorNeighboursLabel).remove(QLatin1Char('&')));
+    cells_label_->setBuddy(cells_box);
+    // A label's key focuses only a widget that takes the focus; kept out of the Tab order.
+    cells_box->setFocusPolicy(Qt::ClickFocus);
+    neighbours_box->setFocusPolicy(Qt::ClickFocus);
+    auto* cells = new QGridLayout(cells_box);
+    auto* neighbours = new QGridLayout(neighbours_box);
+    cells->setContentsMargins(0, 0, 0, 0);
+    neighbours->setContentsMargins(0, 0, 0, 0);
     for (int index = 0; index < carpet::Pattern::kCells; ++index) {
         const PatternEditor::Cell cell = PatternEditor::NeighbourCell(index);
-        auto* toggle = new QPushButton(this);
+        auto* toggle = new QPushButton(cells_box);
         toggle->setCheckable(true);
         // Enter is OK wherever the focus is, not a press of the button focused.
         toggle->setAutoDefault(false);
@@ -73,7 +85,7 @@ PatternDialog::PatternDialog(const carpet::Pattern& start, QWidget* parent)
         cells->addWidget(toggle, cell.row - 1, cell.column - 1);
         Cells[static_cast<std::size_t>(index)] = toggle;
 
-        auto* neighbour = new QPushButton(this);
+        auto* neighbour = new QPushButton(neighbours_box);
         neighbour->setAutoDefault(false);
         neighbour->setIconSize(QSize(kNeighbourSize, kNeighbourSize));
         connect(neighbour, &QPushButton::clicked, this, [this, index] {
@@ -87,11 +99,12 @@ PatternDialog::PatternDialog(const carpet::Pattern& start, QWidget* parent)
     Preview->setFixedSize(kPreviewSize, kPreviewSize);
     Preview->setAccessibleName(Tr(Text::kEditorPreviewLabel));
     auto* neighbours_label = new QLabel(Tr(Text::kEditorNeighboursLabel), this);
-    neighbours_label->setBuddy(Neighbours[0]);
+    neighbours_label->setBuddy(neighbours_box);
+    neighbours_box->setFocusProxy(Neighbours[0]);
 
     auto* pattern_column = new QVBoxLayout;
     pattern_column->addWidget(cells_label_);
-    pattern_column->addLayout(cells);
+    pattern_column->addWidget(cells_box);
     pattern_column->addStretch();
     auto* preview_column = new QVBoxLayout;
     preview_column->addWidget(new QLabel(Tr(Text::kEditorPreviewLabel), this));
@@ -99,7 +112,7 @@ PatternDialog::PatternDialog(const carpet::Pattern& start, QWidget* parent)
     preview_column->addStretch();
     auto* neighbours_column = new QVBoxLayout;
     neighbours_column->addWidget(neighbours_label);
-    neighbours_column->addLayout(neighbours);
+    neighbours_column->addWidget(neighbours_box);
     auto* row = new QHBoxLayout;
     row->addLayout(pattern_column);
     row->addLayout(preview_column);
@@ -150,7 +163,7 @@ void PatternDialog::Show() {
         neighbour->setAccessibleName(name);
         neighbour->setToolTip(name);
     }
-    cells_label_->setBuddy(Cells[IndexOf(editor_.Focus())]);
+    cells_label_->buddy()->setFocusProxy(Cells[IndexOf(editor_.Focus())]);
     Preview->setPixmap(CarpetPixmap(pattern, kPreviewSize));
     Preview->setAccessibleDescription(Utf8(editor_.Description()));
 }

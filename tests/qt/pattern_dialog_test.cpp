@@ -3,6 +3,7 @@
 // carpet OK shows, pixel for pixel what carpet-render draws for its pattern.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -140,6 +141,15 @@ class QtPatternDialogTest : public testing::Test {
             EXPECT_EQ(dialog.Neighbours[at]->accessibleName().toStdString(),
                       editor.NeighbourName(i))
                 << when << ", neighbour " << i;
+            // No label speaks over a button's own name.
+            for (QWidget* button : {static_cast<QWidget*>(dialog.Cells[at]),
+                                    static_cast<QWidget*>(dialog.Neighbours[at])}) {
+                QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
+                ASSERT_NE(face, nullptr);
+                EXPECT_EQ(face->text(QAccessible::Name), button->accessibleName()) << when;
+                EXPECT_TRUE(face->relations(QAccessible::Label).isEmpty())
+                    << when << ", button " << i << " is labelled by another";
+            }
         }
         EXPECT_EQ(Rgb(dialog.Preview->pixmap().toImage()),
                   Rgb(picture_files::ToImage(editor.Preview(PatternDialog::kPreviewSize))))
