@@ -22,6 +22,7 @@
 #include "carpet/pattern.hpp"
 #include "carpet/pattern_editor.hpp"
 #include "carpet/recipe.hpp"
+#include "carpet/texts.hpp"
 #include "form1.hpp"
 #include "pattern_dialog.hpp"
 #include "picture_files.hpp"
@@ -254,6 +255,31 @@ TEST_F(QtPatternDialogTest, ANeighbourChosenIsThePatternBeingEdited) {
     ASSERT_NE(form_->Presses().Shown(), nullptr);
     EXPECT_EQ(form_->Presses().Shown()->pattern, expected);
     EXPECT_EQ(Shown(), Rendered(expected));
+}
+
+// In the language set: the box's title, its labels and every cell's and neighbour's name.
+TEST_F(QtPatternDialogTest, TheDialogSpeaksTheLanguageSet) {
+    const struct {
+        const char* language;
+        const char* title;
+        const char* centre;  // the centre cell's name, on
+    } cases[] = {
+        {"en", "Edit pattern", "row 2, column 2, on"},
+        {"de", "Muster bearbeiten", "Zeile 2, Spalte 2, an"},
+    };
+    // English again however the test ends.
+    const struct EnglishAfter {
+        ~EnglishAfter() { carpet::texts::SetLanguage("en"); }
+    } english_after;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(carpet::texts::SetLanguage(c.language));
+        PatternDialog dialog(*Pattern::FromBits("010111010"), form_.get());
+        EXPECT_EQ(dialog.windowTitle().toStdString(), c.title);
+        EXPECT_EQ(dialog.Cells[4]->accessibleName().toStdString(), c.centre);
+        EXPECT_EQ(dialog.Buttons->button(QDialogButtonBox::Cancel)->text().toStdString(),
+                  carpet::texts::Get(carpet::texts::Text::kCancelButton));
+        ExpectShowsEditor(dialog, c.language);
+    }
 }
 
 }  // namespace
