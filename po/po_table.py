@@ -45,7 +45,7 @@ BRACKETED_KEYS = {"ja", "zh_CN"}
 CAPTION_PREFIXES = ("menu.", "button.")
 
 # The texts a terminal shows, at most 79 columns a line.
-TERMINAL_IDS = ("render.help", "help.window", "render.licence-notice")
+TERMINAL_IDS = ("render.help", "render.help-edited", "help.window", "render.licence-notice")
 
 # The texts the desktop entry and the metainfo take, and those of the installer.
 PLAIN_IDS = ("about.name", "desktop.generic-name", "desktop.summary", "desktop.keywords")

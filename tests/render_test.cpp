@@ -378,6 +378,9 @@ TEST_F(RenderTest, HelpAndVersionAreWrittenAndChecked) {
     ASSERT_GE(help_lines.size(), 2u);
     EXPECT_EQ(help_lines[help_lines.size() - 2].rfind("Home page: <https://", 0), 0u);
     EXPECT_EQ(help_lines.back().rfind("Report bugs to: <https://", 0), 0u);
+    // Where an edited carpet's link comes from: a paragraph of its own before the links.
+    const std::string edited(carpet::texts::Get(carpet::texts::Text::kRenderHelpEdited));
+    EXPECT_NE(help.out.find("\n\n" + edited + "\nHome page: "), std::string::npos) << help.out;
 
     // The lines GNU programs print: name and version, copyright, licence, no warranty.
     const Outcome version = Render({"--version"});

@@ -16,8 +16,15 @@ namespace render {
 using carpet::texts::Text;
 
 std::string Usage() {
-    return carpet::texts::Format(carpet::texts::Text::kRenderHelp,
-                                 {{"home", CARPET_HOMEPAGE_URL}, {"bugs", CARPET_BUGS_URL}});
+    std::string usage =
+        carpet::texts::Format(carpet::texts::Text::kRenderHelp,
+                              {{"home", CARPET_HOMEPAGE_URL}, {"bugs", CARPET_BUGS_URL}});
+    // Before the last paragraph, the links, in every language.
+    const std::size_t links = usage.rfind("\n\n");
+    if (links != std::string::npos) {
+        usage.insert(links + 1, "\n" + std::string(carpet::texts::Get(Text::kRenderHelpEdited)));
+    }
+    return usage;
 }
 
 std::string VersionText() {

@@ -28,6 +28,7 @@
 #include "carpet/texts.hpp"
 #include "form1_layout.hpp"
 #include "modal_run.hpp"
+#include "pattern_dialog.hpp"
 #include "picture_files.hpp"
 #include "picture_opener.hpp"
 #include "shown_text.hpp"
@@ -111,6 +112,7 @@ TForm1::TForm1()
       AboutAction(NewAction(Command::kAbout, this)),
       ExportAction(NewAction(Command::kExportPicture, this)),
       PrintAction(NewAction(Command::kPrint, this)),
+      EditPatternAction(NewAction(Command::kEditPattern, this)),
       Announcer(new TAnnouncer(this)),
       opener_(new PictureOpener(
           this, [this](const QString& path, bool opened, const carpet::NamedCarpet& carpet,
@@ -145,8 +147,9 @@ TForm1::TForm1()
     Button1->setFocus();
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 
-    for (QAction* action : {CopyAction, SaveAction, OpenAction, PasteAction, PreviousAction,
-                            NextAction, AboutAction, ExportAction, PrintAction}) {
+    for (QAction* action :
+         {CopyAction, SaveAction, OpenAction, PasteAction, PreviousAction, NextAction, AboutAction,
+          ExportAction, PrintAction, EditPatternAction}) {
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
@@ -169,6 +172,7 @@ TForm1::TForm1()
     connect(PreviousAction, &QAction::triggered, this, [this] { GoBack(); });
     connect(NextAction, &QAction::triggered, this, [this] { GoForward(); });
     connect(AboutAction, &QAction::triggered, this, [this] { ShowAbout(); });
+    connect(EditPatternAction, &QAction::triggered, this, [this] { EditPattern(); });
     connect(ExportAction, &QAction::triggered, this, [this] {
         export_->Ask();
         Button1->setFocus();
@@ -365,6 +369,15 @@ void TForm1::ClipboardChanged() {
     PasteAction->setEnabled(held != nullptr && picture_files::MayNameCarpet(*held));
 }
 
+void TForm1::EditPattern() {
+    PatternDialog dialog(Pattern(), this);
+    if (RunModal(dialog) == QDialog::Accepted) {
+        presses_.Show(dialog.Chosen());
+        CarpetChanged();
+    }
+    Button1->setFocus();
+}
+
 void TForm1::ShowAbout() {
     const QString home = QStringLiteral(CARPET_HOMEPAGE_URL);
     RunModal([this, &home] {
@@ -399,15 +412,12 @@ void TForm1::ShowPictureMenu(const QPoint& global_position, bool from_keyboard) 
     carpet::NamedCarpet unused;
     QString no_carpet;
     PasteAction->setEnabled(ClipboardCarpet(&unused, &no_carpet));
-    const std::pair<Command, QAction*> actions[] = {{Command::kCopyPicture, CopyAction},
-                                                    {Command::kSavePicture, SaveAction},
-                                                    {Command::kExportPicture, ExportAction},
-                                                    {Command::kPrint, PrintAction},
-                                                    {Command::kOpenPicture, OpenAction},
-                                                    {Command::kPasteCarpet, PasteAction},
-                                                    {Command::kPreviousCarpet, PreviousAction},
-                                                    {Command::kNextCarpet, NextAction},
-                                                    {Command::kAbout, AboutAction}};
+    const std::pair<Command, QAction*> actions[] = {
+        {Command::kCopyPicture, CopyAction},        {Command::kSavePicture, SaveAction},
+        {Command::kExportPicture, ExportAction},    {Command::kPrint, PrintAction},
+        {Command::kOpenPicture, OpenAction},        {Command::kPasteCarpet, PasteAction},
+        {Command::kEditPattern, EditPatternAction}, {Command::kPreviousCarpet, PreviousAction},
+        {Command::kNextCarpet, NextAction},         {Command::kAbout, AboutAction}};
     QMenu menu(this);
     // In the table's order, so that both windows' menus read the same.
     for (const carpet::menu::MenuItem& item : carpet::menu::WindowMenu()) {

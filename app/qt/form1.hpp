@@ -43,6 +43,7 @@ class TForm1 final : public QWidget {
     QAction* const AboutAction;
     QAction* const ExportAction;
     QAction* const PrintAction;
+    QAction* const EditPatternAction;
     // Tells screen readers of each new carpet.
     TAnnouncer* const Announcer;
 
@@ -99,6 +100,8 @@ class TForm1 final : public QWidget {
     void GoBack();
     void GoForward();
     void ShowAbout();
+    // Edit pattern: what OK chooses is shown as a new carpet, as a press shows one.
+    void EditPattern();
     // The drawing area's menu; opened from the keyboard, with its first item selected.
     void ShowPictureMenu(const QPoint& global_position, bool from_keyboard);
 

@@ -18,6 +18,8 @@ constexpr MenuItem kWindowMenu[] = {
     Line(),
     {Command::kOpenPicture, kOpenPictureItem, "Ctrl+O", {}, EnabledWhen::kAlways},
     {Command::kPasteCarpet, kPasteCarpetItem, "Ctrl+V", {}, EnabledWhen::kClipboardNamesCarpet},
+    // Always: before the first press it starts from a pattern all off.
+    {Command::kEditPattern, kEditPatternItem, "Ctrl+M", {}, EnabledWhen::kAlways},
     Line(),
     {Command::kPreviousCarpet, kPreviousCarpetItem, "Ctrl+Z", {}, EnabledWhen::kCanGoBack},
     {Command::kNextCarpet, kNextCarpetItem, "Ctrl+Y", "Ctrl+Shift+Z", EnabledWhen::kCanGoForward},
@@ -34,6 +36,7 @@ constexpr MenuItem kPageMenu[] = {
     {Command::kExportPicture, kExportPictureItem, "Ctrl+E", {}, EnabledWhen::kCarpetShown},
     {Command::kPrint, kPrintItem, "Ctrl+P", {}, EnabledWhen::kCarpetShown},
     {Command::kOpenPicture, kOpenPictureItem, "Ctrl+O", {}, EnabledWhen::kAlways},
+    {Command::kEditPattern, kEditPatternItem, "Ctrl+M", {}, EnabledWhen::kAlways},
     Line(),
     {Command::kPreviousCarpet, kPreviousCarpetItem, "Ctrl+Z", {}, EnabledWhen::kCanGoBack},
     {Command::kNextCarpet, kNextCarpetItem, "Ctrl+Y", "Ctrl+Shift+Z", EnabledWhen::kCanGoForward},

@@ -24,6 +24,7 @@ constexpr Entry kTable[] = {
     {kSaveSvgItem, "menu.save-svg", "Save as S&VG"},
     {kOpenPictureItem, "menu.open-picture", "&Open picture\u2026"},
     {kPasteCarpetItem, "menu.paste-carpet", "&Paste carpet"},
+    {kEditPatternItem, "menu.edit-pattern", "E&dit pattern\u2026"},
     {kPreviousCarpetItem, "menu.previous-carpet", "P&revious carpet"},
     {kNextCarpetItem, "menu.next-carpet", "&Next carpet"},
     {kCopyLinkItem, "menu.copy-link", "Copy &link"},
@@ -41,6 +42,15 @@ constexpr Entry kTable[] = {
     {kPatternRow, "carpet.pattern-row", "{left}, {centre}, {right}"},
     {kCellOn, "carpet.cell-on", "on"},
     {kCellOff, "carpet.cell-off", "off"},
+    {kEditorTitle, "editor.title", "Edit pattern"},
+    {kEditorCellsLabel, "editor.cells", "&Pattern:"},
+    {kEditorPreviewLabel, "editor.preview", "Preview"},
+    {kEditorNeighboursLabel, "editor.neighbours", "&Neighbours, one cell away:"},
+    // "row 2, column 3, on": a toggle of the grid; {state} is carpet.cell-on or -off.
+    {kEditorCellName, "editor.cell", "row {row}, column {column}, {state}"},
+    {kEditorSwitchedOn, "editor.switched-on", "row {row}, column {column} switched on"},
+    {kEditorSwitchedOff, "editor.switched-off", "row {row}, column {column} switched off"},
+    {kEditorNeighbourName, "editor.neighbour", "{change}: {description}"},
     {kSquares, "carpet.squares", "{count} square", "{count} squares"},
     // "48,427,561": the language's mark between groups of three digits of a count.
     {kDigitGroupSeparator, "number.group-separator", ","},
@@ -251,6 +261,10 @@ constexpr Entry kTable[] = {
      "\n"
      "Home page: <{home}>\n"
      "Report bugs to: <{bugs}>\n"},
+    // A paragraph of its own, before the help's links.
+    {kRenderHelpEdited, "render.help-edited",
+     "A carpet edited in a window or on the page (Edit pattern\u2026) has a link that\n"
+     "names its pattern and no tick count; --pattern draws it from that link.\n"},
     {kRenderBadTick, "render.bad-tick",
      "bad tick count {value}: expected a number from 0 to 4294967295"},
     {kRenderBadPattern, "render.bad-pattern", "bad pattern {value}: {reason}"},

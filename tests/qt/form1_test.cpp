@@ -1648,6 +1648,7 @@ TEST_F(QtLanguageTest, StartedInGermanTheMenuAndTheBoxesAreGerman) {
                                              "-",
                                              "Bild \u00f6&ffnen\u2026",
                                              "Teppich &einf\u00fcgen",
+                                             "&Muster bearbeiten\u2026",
                                              "-",
                                              "&Vorheriger Teppich",
                                              "&N\u00e4chster Teppich",

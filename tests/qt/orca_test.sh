@@ -8,8 +8,9 @@
 #
 # Checks that the window is a frame, that a menu opened from the keyboard speaks its
 # first item and keeps Orca's focus, that the export dialog's file type is read with its
-# value, and that after a press, Ctrl+Z, Ctrl+Y, Ctrl+O and Ctrl+V the new carpet's
-# description is spoken once, its pattern row by row in words.
+# value, that the pattern editor reads its cells and speaks one toggled, and that after
+# a press, Ctrl+Z, Ctrl+Y, Ctrl+O and Ctrl+V the new carpet's description is spoken once,
+# its pattern row by row in words.
 set -euo pipefail
 
 if [[ "${1:-}" != --inside ]]; then
@@ -169,6 +170,28 @@ sleep 1
 # Its value comes with it, or after a pause as the next utterance.
 spoken | tail -n +"$((before + 1))" | grep -A 1 'File type' | grep -q 'PNG picture' ||
     fail "the file type box was read without its value"
+xdotool key Escape
+sleep 0.5
+
+# Edit pattern: the cell focused is read by its name, and a cell toggled is spoken
+# with its new state; Escape leaves the carpet as it was.
+before=$(spoken | wc -l)
+xdotool key ctrl+m
+wait_for "$before" 'Edit pattern' || fail "the pattern editor was not read"
+wait_for "$before" '^row 1, column 1, ' || fail "the focused cell was not read"
+sleep 1
+before=$(spoken | wc -l)
+xdotool key Right
+wait_for "$before" '^row 1, column 2, ' || fail "the cell moved to was not read"
+sleep 1
+state=$(spoken | tail -n +"$((before + 1))" | sed -n 's/^row 1, column 2, \(on\|off\).*$/\1/p' |
+    head -n 1)
+toggled=$([[ "$state" == on ]] && echo off || echo on)
+before=$(spoken | wc -l)
+xdotool key space
+wait_for "$before" "row 1, column 2, $toggled" ||
+    fail "the toggled cell was not spoken as $toggled (it was $state)"
+sleep 1
 xdotool key Escape
 sleep 0.5
 

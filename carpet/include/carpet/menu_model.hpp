@@ -19,6 +19,8 @@ enum class Command {
     kSaveSvg,
     kOpenPicture,
     kPasteCarpet,
+    // Opens the pattern editor on the pattern on screen (all off before the first carpet).
+    kEditPattern,
     kPreviousCarpet,
     kNextCarpet,
     kCopyLink,

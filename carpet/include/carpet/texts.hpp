@@ -21,6 +21,7 @@ enum class Text {
     kSaveSvgItem,
     kOpenPictureItem,
     kPasteCarpetItem,
+    kEditPatternItem,
     kPreviousCarpetItem,
     kNextCarpetItem,
     kCopyLinkItem,
@@ -40,6 +41,15 @@ enum class Text {
     kPatternRow,
     kCellOn,
     kCellOff,
+    // The pattern editor: its box, and each cell and neighbour as a screen reader says it.
+    kEditorTitle,
+    kEditorCellsLabel,
+    kEditorPreviewLabel,
+    kEditorNeighboursLabel,
+    kEditorCellName,
+    kEditorSwitchedOn,
+    kEditorSwitchedOff,
+    kEditorNeighbourName,
     kSquares,
     // A count's separator between groups of three digits.
     kDigitGroupSeparator,
@@ -162,6 +172,7 @@ enum class Text {
     kInstallerShowReadme,
     // carpet-render's --help, its --version's notice and its messages.
     kRenderHelp,
+    kRenderHelpEdited,
     kRenderBadTick,
     kRenderBadPattern,
     kRenderBadSize,
