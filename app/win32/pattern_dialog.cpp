@@ -270,10 +270,11 @@ PatternLayout MeasurePatternLayout() {
                            Text::kEditorNeighboursLabel};
     const int contents[] = {kGridSide, TPatternForm::kPreviewSide, kGridSide};
     for (std::size_t column = 0; column < 3; ++column) {
-        const int label_width = forms::CaptionWidth(Tr(labels[column])) + 4;
+        // The label as wide as its column, which widens where the label needs more.
+        const int width = std::max(contents[column], forms::CaptionWidth(Tr(labels[column])) + 16);
         *lefts[column] = left;
-        layout.label_widths[column] = label_width;
-        left += std::max(contents[column], label_width) + kColumnGap;
+        layout.label_widths[column] = width;
+        left += width + kColumnGap;
     }
     layout.button_width = DialogButtonWidth();
     const int content_right = left - kColumnGap + kMargin;
