@@ -82,7 +82,9 @@ HBITMAP MakeBitmap(const carpet::RasterCanvas& picture) {
 
 // A cell's face: a black square while on, the button's face while off.
 carpet::RasterCanvas CellPicture(bool on, int side) {
-    carpet::RasterCanvas picture(carpet::kButtonFace, side, side);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    carpet::RasterCanvas picture(carpet::Rgb(GetRValue(face), GetGValue(face), GetBValue(face)),
+                                 side, side);
     for (int ring = 0; on && 2 * ring < side; ++ring) {
         picture.Rectangle(ring, ring, side - ring, side - ring);
     }
@@ -104,16 +106,16 @@ TPictureButton::TPictureButton(forms::TForm& parent, int left, int top, int widt
     : TWinControl(parent, left, top, width, height), kind_(kind) {}
 
 TPictureButton::~TPictureButton() {
-    Restore();
+    Restore(Handle());
 }
 
-void TPictureButton::Restore() {
+void TPictureButton::Restore(HWND window) {
     // The window may outlive this object by a moment, as its form goes: it gets the
     // system's procedure back, and no message reaches this object any more.
-    if (Handle() != nullptr && system_proc_ != nullptr) {
-        SetWindowLongPtrW(Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(system_proc_));
-        SetWindowLongPtrW(Handle(), GWLP_USERDATA, 0);
-        SendMessageW(Handle(), BM_SETIMAGE, IMAGE_BITMAP, 0);
+    if (window != nullptr && system_proc_ != nullptr) {
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(system_proc_));
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        SendMessageW(window, BM_SETIMAGE, IMAGE_BITMAP, 0);
     }
     system_proc_ = nullptr;
     if (bitmap_ != nullptr) {
@@ -195,11 +197,12 @@ void TPictureButton::SetTabStop(bool tab_stop) {
 LRESULT CALLBACK TPictureButton::WindowProc(HWND window, UINT message, WPARAM wparam,
                                             LPARAM lparam) {
     auto* button = reinterpret_cast<TPictureButton*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    return button->HandleMessage(message, wparam, lparam);
+    return button->HandleMessage(window, message, wparam, lparam);
 }
 
-LRESULT TPictureButton::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
-    const HWND window = Handle();
+LRESULT TPictureButton::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    // The window, not Handle(): the control lets go of its handle when the form's window
+    // goes, before its own does.
     const WNDPROC system_proc = system_proc_;
     switch (message) {
         case WM_GETDLGCODE:
@@ -241,7 +244,7 @@ LRESULT TPictureButton::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam
         }
         case WM_NCDESTROY: {
             const LRESULT result = CallWindowProcW(system_proc, window, message, wparam, lparam);
-            Restore();
+            Restore(window);
             return result;
         }
         default:

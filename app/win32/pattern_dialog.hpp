@@ -49,8 +49,9 @@ class TPictureButton final : public forms::TWinControl {
   private:
     bool CreateHandle(HWND parent, int id, HFONT font, std::string* err) override;
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-    LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
-    void Restore();
+    LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+    // The system's procedure back on the window, and the picture gone.
+    void Restore(HWND window);
 
     TKind kind_;
     std::wstring name_;

@@ -1,12 +1,14 @@
 // The Edit pattern dialog as a user drives it: keys typed and clicks made through the
 // system's input queue, what the toggles show and a screen reader hears, the neighbours,
 // the preview and OK's carpet against carpet-render's pictures, and the dialog at
-// another DPI.
+// another DPI. Run in the build's prefix (96 DPI), and by at_dpi.sh in a prefix whose
+// LogPixels is CARPET_EXPECTED_DPI, there for the dialog alone.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,7 +17,9 @@
 
 #include "carpet/pattern_editor.hpp"
 #include "carpet/raster_canvas.hpp"
+#include "carpet/recipe.hpp"
 #include "carpet/texts.hpp"
+#include "form1_layout.hpp"
 #include "form_fixture.hpp"
 #include "forms/text.hpp"
 #include "pattern_dialog.hpp"
@@ -36,6 +40,15 @@ using Cell = PatternEditor::Cell;
 // switched off, which the tests reach by keys.
 constexpr const char* kEditedPattern = "101001110";
 constexpr const char* kStartPattern = "101011110";
+
+int ExpectedDpi() {
+    const char* dpi = std::getenv("CARPET_EXPECTED_DPI");
+    return dpi == nullptr ? 96 : std::atoi(dpi);
+}
+
+int Scaled(int value, int dpi) {
+    return MulDiv(value, dpi, 96);
+}
 
 std::wstring WindowsPath(const std::string& unix_path) {
     std::wstring path = L"Z:" + forms::Widen(unix_path);
@@ -338,7 +351,7 @@ TEST_F(PatternDialogTest, ANeighbourChosenIsThePatternEdited) {
                   forms::Widen(editor_->Editor().NeighbourName(index)))
             << index;
     }
-    ExpectPreview(TPatternForm::kPreviewSide, "neighbour chosen");
+    ExpectPreview(Scaled(TPatternForm::kPreviewSide, ExpectedDpi()), "neighbour chosen");
     // Back to the cells, on the cell that had the focus.
     TypeKeys({VK_SHIFT, VK_TAB});
     Settle();
@@ -385,7 +398,9 @@ TEST_F(PatternDialogTest, TheLabelsAndButtonsHoldEveryLanguageWhole) {
 // afresh for their buttons; and all as it was on the way back.
 TEST_F(PatternDialogTest, AMoveToAnotherDpiScalesTheDialog) {
     OpenEditor(kEditedPattern);
-    for (const int dpi : {144, 96}) {
+    const int start = ExpectedDpi();
+    ASSERT_EQ(editor_->Dpi(), start);
+    for (const int dpi : {start == 96 ? 144 : 96, start}) {
         RECT outer{};
         RECT client{};
         GetWindowRect(editor_->Handle(), &outer);
@@ -402,11 +417,12 @@ TEST_F(PatternDialogTest, AMoveToAnotherDpiScalesTheDialog) {
         ASSERT_EQ(editor_->Dpi(), dpi) << when;
         RECT cell{};
         GetClientRect(CellWindow({1, 1}), &cell);
-        EXPECT_EQ(cell.right, MulDiv(TPatternForm::kCellSide, dpi, 96)) << when;
-        ExpectPreview(MulDiv(TPatternForm::kPreviewSide, dpi, 96), when);
+        EXPECT_EQ(cell.right, Scaled(TPatternForm::kCellSide, dpi)) << when;
+        ExpectPreview(Scaled(TPatternForm::kPreviewSide, dpi), when);
+        // The picture inside the button's frame, 6 pixels each side at 96 DPI.
         int side = 0;
         const auto shown = BitmapPixels(NeighbourWindow(8), &side);
-        EXPECT_EQ(side, MulDiv(TPatternForm::kCellSide - 12, dpi, 96)) << when;
+        EXPECT_EQ(side, Scaled(TPatternForm::kCellSide, dpi) - 2 * Scaled(6, dpi)) << when;
         EXPECT_EQ(CountDifferences(
                       shown, PatternEditor::Preview(editor_->Editor().Neighbour(8), side).Pixels()),
                   0)
@@ -466,7 +482,11 @@ TEST_F(PatternThroughMenuTest, OkShowsTheEditedCarpetAsANewOneAndCtrlZBringsTheO
     ASSERT_TRUE(EditThroughMenu({VK_DOWN, VK_RIGHT, VK_SPACE, VK_RETURN}));
     ASSERT_EQ(form_->Pattern().ToBits(), kEditedPattern);
     ASSERT_NE(form_->Presses().Shown(), nullptr);
+    // The recipe, which the files and links are made from, names the pattern alone.
     EXPECT_EQ(form_->Presses().Shown()->tick_count, std::nullopt);
+    const carpet::recipe::Entries recipe = form_->Presses().Recipe(form1::kProgramName);
+    EXPECT_EQ(carpet::recipe::ValueOf(recipe, carpet::recipe::kPatternKey), kEditedPattern);
+    EXPECT_EQ(carpet::recipe::ValueOf(recipe, carpet::recipe::kTickCountKey), std::nullopt);
     ExpectAreaIsReference();
     TypeKeys({VK_CONTROL, 'Z'});
     EXPECT_TRUE(PumpUntil([&] { return form_->Pattern().ToBits() == kStartPattern; }));
