@@ -206,8 +206,9 @@ LRESULT TPictureButton::HandleMessage(HWND window, UINT message, WPARAM wparam, 
     const WNDPROC system_proc = system_proc_;
     switch (message) {
         case WM_GETDLGCODE:
-            // Neither a push button's codes (Enter stays the default button's, and an
-            // access key only moves the focus here) nor the dialog's arrows.
+            // The arrows are the grid's, not the dialog's; and none of a push button's
+            // codes, so that Enter presses the default button wherever the focus is in
+            // the grid, and an access key only moves the focus here, clicking nothing.
             return DLGC_WANTARROWS;
         case WM_KEYDOWN:
             if (const std::optional<PatternEditor::Move> move = MoveOfKey(wparam); move) {
@@ -384,8 +385,8 @@ void TPatternForm::ShowPattern() {
 }
 
 void TPatternForm::CellClick(int index) {
-    editor_.SetFocus(CellOf(index));
-    editor_.ToggleFocused();
+    // The cell clicked, which a screen reader's default action clicks without the focus.
+    editor_.Toggle(CellOf(index));
     ShowPattern();
 }
 

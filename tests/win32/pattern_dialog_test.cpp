@@ -276,6 +276,20 @@ TEST_F(PatternDialogTest, AClickSwitchesTheCellAndTakesTheFocus) {
     ExpectCellsShow("000001000", "clicked");
 }
 
+// The labels' access keys go to the grid they name, on the button last focused there,
+// and switch nothing.
+TEST_F(PatternDialogTest, AccessKeysMoveTheFocusAndSwitchNothing) {
+    OpenEditor(kStartPattern);
+    Type({VK_DOWN, VK_RIGHT});
+    TypeKeys({VK_MENU, 'N'});
+    Settle();
+    EXPECT_EQ(GetFocus(), NeighbourWindow(0));
+    TypeKeys({VK_MENU, 'P'});
+    Settle();
+    EXPECT_EQ(GetFocus(), CellWindow({2, 2}));
+    ExpectCellsShow(kStartPattern, "after the access keys");
+}
+
 // Enter is OK wherever the focus is in the grids, Escape is Cancel.
 TEST_F(PatternDialogTest, EnterIsOkAndEscapeIsCancel) {
     struct Case {
