@@ -22,6 +22,7 @@
 #include "forms/application.hpp"
 #include "forms/text.hpp"
 #include "gdi_canvas.hpp"
+#include "pattern_dialog.hpp"
 #include "picture_files.hpp"
 #include "printing.hpp"
 #include "shown_text.hpp"
@@ -91,6 +92,7 @@ TForm1::TForm1()
       PrintItem(MenuItemOf(kPrintCommand, Command::kPrint)),
       OpenItem(MenuItemOf(kOpenPictureCommand, Command::kOpenPicture)),
       PasteItem(MenuItemOf(kPasteCarpetCommand, Command::kPasteCarpet)),
+      EditPatternItem(MenuItemOf(kEditPatternCommand, Command::kEditPattern)),
       PreviousItem(MenuItemOf(kPreviousCarpetCommand, Command::kPreviousCarpet)),
       NextItem(MenuItemOf(kNextCarpetCommand, Command::kNextCarpet)),
       AboutItem(MenuItemOf(kAboutCommand, Command::kAbout)) {
@@ -116,14 +118,15 @@ TForm1::TForm1()
     };
     OpenItem.OnClick = [this](forms::TObject* Sender) { OpenItemClick(Sender); };
     PasteItem.OnClick = [this](forms::TObject* Sender) { PasteItemClick(Sender); };
+    EditPatternItem.OnClick = [this](forms::TObject* Sender) { EditPatternItemClick(Sender); };
     PreviousItem.OnClick = [this](forms::TObject* Sender) { PreviousItemClick(Sender); };
     NextItem.OnClick = [this](forms::TObject* Sender) { NextItemClick(Sender); };
     AboutItem.OnClick = [this](forms::TObject* Sender) { AboutItemClick(Sender); };
     ExportTimer.Interval = 50;
     ExportTimer.OnTimer = [this](forms::TObject* Sender) { ExportTimerTick(Sender); };
     for (forms::TMenuItem* item :
-         {&CopyItem, &SaveItem, &ExportItem, &PrintItem, &Line1, &OpenItem, &PasteItem, &Line2,
-          &PreviousItem, &NextItem, &Line3, &AboutItem}) {
+         {&CopyItem, &SaveItem, &ExportItem, &PrintItem, &Line1, &OpenItem, &PasteItem,
+          &EditPatternItem, &Line2, &PreviousItem, &NextItem, &Line3, &AboutItem}) {
         PopupMenu1.Add(*item);
     }
     PopupMenu1.OnUpdate = [this](forms::TObject* Sender) { PopupMenu1Update(Sender); };
@@ -426,6 +429,17 @@ void TForm1::PasteItemClick(forms::TObject*) {
         DrawShown();
     } else {
         ShowError(Utf8(Text::kPasteFailedTitle), reason);
+    }
+    SetFocus(Button1.Handle());
+}
+
+void TForm1::EditPatternItemClick(forms::TObject*) {
+    std::optional<carpet::NamedCarpet> chosen;
+    if (std::string err; !AskPattern(Handle(), Pattern(), &chosen, &err)) {
+        ShowError(Utf8(Text::kEditorTitle), err);
+    } else if (chosen) {
+        presses_.Show(*chosen);
+        DrawShown();
     }
     SetFocus(Button1.Handle());
 }

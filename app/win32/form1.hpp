@@ -29,6 +29,7 @@ inline constexpr int kNextCarpetCommand = 206;
 inline constexpr int kAboutCommand = 207;
 inline constexpr int kExportPictureCommand = 208;
 inline constexpr int kPrintCommand = 209;
+inline constexpr int kEditPatternCommand = 210;
 // The clipboard format that carries the picture as PNG, with its recipe.
 inline constexpr const wchar_t* kPngClipboardFormat = clipboard::kPngFormat;
 
@@ -49,6 +50,7 @@ class TForm1 : public forms::TForm {
     forms::TMenuItem Line1;
     forms::TMenuItem OpenItem;
     forms::TMenuItem PasteItem;
+    forms::TMenuItem EditPatternItem;
     forms::TMenuItem Line2;
     forms::TMenuItem PreviousItem;
     forms::TMenuItem NextItem;
@@ -89,6 +91,8 @@ class TForm1 : public forms::TForm {
     void ExportTimerTick(forms::TObject* Sender);
     void OpenItemClick(forms::TObject* Sender);
     void PasteItemClick(forms::TObject* Sender);
+    // The pattern editor over the window; OK shows its carpet as a new one in the history.
+    void EditPatternItemClick(forms::TObject* Sender);
     void PreviousItemClick(forms::TObject* Sender);
     void NextItemClick(forms::TObject* Sender);
     void AboutItemClick(forms::TObject* Sender);
