@@ -1,11 +1,13 @@
 #include "pdf/pdf_picture.hpp"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
+#include <zlib.h>
 
 #include <algorithm>
-#include <iterator>
-#include <memory>
+#include <array>
+#include <charconv>
+#include <cstddef>
+#include <string_view>
+#include <vector>
 
 #include "carpet/texts.hpp"
 
@@ -13,117 +15,249 @@ namespace pdf {
 
 namespace {
 
-// Poppler fills, without antialiasing, every pixel that a span touches, its far edge
-// included: each edge is moved this far into the pixel it belongs to, so that an edge on
-// a pixel boundary takes the one pixel the window paints, and the float arithmetic
-// between the page and the pixels cannot tip it into the next.
-constexpr double kInset = 1.0 / 16;
+// The squares are written in quarter pixels, as whole numbers: each edge is moved one
+// quarter into the pixel it belongs to, since poppler fills, without antialiasing, every
+// pixel that a span touches, its far edge included. An edge on a pixel boundary would
+// take the next pixel too; a quarter in, neither that nor the readers' float arithmetic
+// (Ghostscript's is single precision) can tip it out of the pixel the window paints.
+constexpr std::int64_t kUnitsPerPixel = 4;
 
-// Squares gathered into one path before it is filled: cairo keeps every fill of a page
-// in memory until the page ends, at a cost per fill far above that per square.
+// Squares gathered into one path before it is filled: readers keep a path's points until
+// it is filled, and fill a long path no slower than many short ones.
 constexpr int kSquaresPerFill = 1024;
-// Fills drawn onto one recording before the page shows it.
-constexpr int kFillsPerRecording = 64;
 
-struct Output {
-    const carpet::ByteSink* sink;
-    std::string* err;
-    bool failed = false;
-};
+// Text gathered before it is deflated, and deflated bytes before they are written.
+constexpr std::size_t kTextBuffer = 64 * 1024;
+constexpr std::size_t kDeflatedBuffer = 64 * 1024;
 
-cairo_status_t WriteToSink(void* closure, const unsigned char* data, unsigned int length) {
-    auto* output = static_cast<Output*>(closure);
-    if (output->failed ||
-        !(*output->sink)(std::string_view(reinterpret_cast<const char*>(data), length),
-                         output->err)) {
-        output->failed = true;
-        return CAIRO_STATUS_WRITE_ERROR;
+// Objects in the order they are written: the content stream goes out as it is made, its
+// length after it, so nothing of the page is held but a buffer of each.
+enum Object : int { kCatalog = 1, kPages, kPage, kContents, kContentsLength, kInfo, kObjects };
+
+// Appends a number's decimal digits.
+void AppendNumber(std::string& out, std::int64_t number) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out.append(digits, end);
+}
+
+// The shortest decimal that reads back as this double, never in exponent form, which
+// PDF has not.
+void AppendReal(std::string& out, double number) {
+    char digits[400];
+    const auto end =
+        std::to_chars(digits, digits + sizeof digits, number, std::chars_format::fixed).ptr;
+    out.append(digits, end);
+}
+
+// The side of the page in points for pixels at dpi, in millionths: readers make the
+// raster the ceiling of what they read times dpi / 72, so the side is the largest
+// six-decimal number short of the pixels, by a millionth of a point at most and by far
+// more than the readers' rounding in reading it.
+std::string PageSide(std::int32_t pixels, std::int32_t dpi) {
+    constexpr std::int64_t kMillionthsPerInch = 72'000'000;
+    const std::int64_t millionths = (pixels * kMillionthsPerInch - 1) / dpi;
+    std::string side;
+    AppendNumber(side, millionths / 1'000'000);
+    std::string fraction = std::to_string(millionths % 1'000'000 + 1'000'000).substr(1);
+    fraction.erase(fraction.find_last_not_of('0') + 1);
+    if (!fraction.empty()) {
+        side += '.' + fraction;
     }
-    return CAIRO_STATUS_SUCCESS;
+    return side;
 }
 
-void SetColour(cairo_t* cairo, carpet::Pixel pixel) {
-    cairo_set_source_rgb(cairo, ((pixel >> 16) & 0xFFu) / 255.0, ((pixel >> 8) & 0xFFu) / 255.0,
-                         (pixel & 0xFFu) / 255.0);
-}
-
-struct SurfaceDeleter {
-    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
-struct ContextDeleter {
-    void operator()(cairo_t* cairo) const { cairo_destroy(cairo); }
-};
-
-// The squares are drawn onto recordings that the page shows scaled, in a unit of their
-// own: cairo keeps a path's points to 1/256 of its surface's unit, which on the page
-// itself is 1/256 of a point, several pixels at high resolutions. The page copies each
-// recording it shows, so they are shown a part at a time, the copy of one part at a time
-// beside the page's.
-class Recordings {
-  public:
-    Recordings(cairo_t* page, double unit, double units_per_pixel, double width, double height)
-        : page_(page),
-          unit_(unit),
-          units_per_pixel_(units_per_pixel),
-          extents_{0, 0, width * units_per_pixel, height * units_per_pixel} {}
-    ~Recordings() { Show(); }
-    Recordings(const Recordings&) = delete;
-    Recordings& operator=(const Recordings&) = delete;
-
-    // Where the next squares are drawn, in pixels.
-    cairo_t* Current() {
-        if (!cairo_) {
-            surface_.reset(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents_));
-            cairo_.reset(cairo_create(surface_.get()));
-            cairo_scale(cairo_.get(), units_per_pixel_, units_per_pixel_);
-            cairo_set_antialias(cairo_.get(), CAIRO_ANTIALIAS_NONE);
-            cairo_set_fill_rule(cairo_.get(), CAIRO_FILL_RULE_WINDING);
+// The next code point of UTF-8 text, U+FFFD for a byte that starts none.
+char32_t NextCodePoint(std::string_view text, std::size_t& at) {
+    const auto lead = static_cast<unsigned char>(text[at++]);
+    if (lead < 0x80) {
+        return lead;
+    }
+    const int length = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    if (length == 0 || lead > 0xF4 || at + length > text.size()) {
+        return U'\uFFFD';
+    }
+    char32_t code = lead & (0x3F >> length);
+    for (int i = 0; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80) {
+            return U'\uFFFD';
         }
-        return cairo_.get();
+        code = (code << 6) | (next & 0x3F);
+    }
+    at += length;
+    return code;
+}
+
+// A text string of the document's information: printable ASCII as it is, anything else
+// as UTF-16 with its byte order mark, which every reader takes.
+std::string TextString(std::string_view text) {
+    const bool plain =
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
+    std::string out;
+    if (plain) {
+        out += '(';
+        for (const char c : text) {
+            if (c == '(' || c == ')' || c == '\\') {
+                out += '\\';
+            }
+            out += c;
+        }
+        return out + ')';
+    }
+    constexpr std::string_view kHex = "0123456789ABCDEF";
+    std::vector<std::uint16_t> units = {0xFEFF};
+    for (std::size_t at = 0; at < text.size();) {
+        const char32_t code = NextCodePoint(text, at);
+        if (code >= 0x10000) {
+            units.push_back(static_cast<std::uint16_t>(0xD800 + ((code - 0x10000) >> 10)));
+            units.push_back(static_cast<std::uint16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+        } else {
+            units.push_back(static_cast<std::uint16_t>(code));
+        }
+    }
+    out += '<';
+    for (const std::uint16_t unit : units) {
+        for (int shift = 12; shift >= 0; shift -= 4) {
+            out += kHex[(unit >> shift) & 0xF];
+        }
+    }
+    return out + '>';
+}
+
+// The file as it goes to the sink: where each object starts, and the first failure.
+class PdfFile {
+  public:
+    PdfFile(const carpet::ByteSink& sink, std::string* err) : sink_(sink), err_(err) {}
+
+    bool Write(std::string_view bytes) {
+        if (failed_) {
+            return false;
+        }
+        if (!sink_(bytes, err_)) {
+            failed_ = true;
+            return false;
+        }
+        written_ += bytes.size();
+        return true;
     }
 
-    // Shows what is drawn on the page, over what was shown before.
-    void Show() {
-        if (!cairo_) {
+    bool BeginObject(Object object, std::string_view dictionary) {
+        offsets_[object] = written_;
+        return Write(std::to_string(object) + " 0 obj\n") && Write(dictionary);
+    }
+
+    // The objects' offsets, the trailer and the end.
+    bool Finish() {
+        std::string tail = "xref\n0 " + std::to_string(kObjects) + "\n0000000000 65535 f\r\n";
+        for (int object = 1; object < kObjects; ++object) {
+            std::string offset = std::to_string(offsets_[object]);
+            tail += std::string(10 - offset.size(), '0') + offset + " 00000 n\r\n";
+        }
+        tail += "trailer\n<< /Size " + std::to_string(kObjects) + " /Root " +
+                std::to_string(kCatalog) + " 0 R /Info " + std::to_string(kInfo) +
+                " 0 R >>\nstartxref\n" + std::to_string(written_) + "\n%%EOF\n";
+        return Write(tail);
+    }
+
+    // Fails the file for a reason of its own, unless the sink has given one.
+    bool Fail(std::string_view reason) {
+        if (!failed_) {
+            failed_ = true;
+            *err_ = carpet::texts::Format(carpet::texts::Text::kPdfNotMade,
+                                          {{"reason", std::string(reason)}});
+        }
+        return false;
+    }
+
+    bool Failed() const { return failed_; }
+
+  private:
+    const carpet::ByteSink& sink_;
+    std::string* err_;
+    bool failed_ = false;
+    std::uint64_t written_ = 0;
+    std::array<std::uint64_t, kObjects> offsets_{};
+};
+
+// The page's content stream, deflated and written a buffer at a time.
+class ContentStream {
+  public:
+    explicit ContentStream(PdfFile* file) : file_(file) {
+        text_.reserve(kTextBuffer + 256);
+        if (deflateInit(&zlib_, Z_DEFAULT_COMPRESSION) != Z_OK) {
+            file_->Fail(zlib_.msg != nullptr ? zlib_.msg : "zlib could not start");
             return;
         }
-        if (cairo_status(cairo_.get()) != CAIRO_STATUS_SUCCESS) {
-            failure_ = cairo_status(cairo_.get());
+        started_ = true;
+    }
+    ~ContentStream() {
+        if (started_) {
+            deflateEnd(&zlib_);
         }
-        cairo_.reset();
-        cairo_save(page_);
-        cairo_scale(page_, unit_, unit_);
-        cairo_set_source_surface(page_, surface_.get(), 0, 0);
-        cairo_paint(page_);
-        cairo_restore(page_);
-        surface_.reset();
+    }
+    ContentStream(const ContentStream&) = delete;
+    ContentStream& operator=(const ContentStream&) = delete;
+
+    // Where the next text goes: deflated once there is a buffer of it.
+    std::string& Text() { return text_; }
+    void Flow() {
+        if (text_.size() >= kTextBuffer) {
+            Deflate(Z_NO_FLUSH);
+        }
     }
 
-    // A drawing's failure, else the page's.
-    cairo_status_t Status() const {
-        return failure_ != CAIRO_STATUS_SUCCESS ? failure_ : cairo_status(page_);
+    // The stream's end; its deflated length.
+    bool Finish(std::uint64_t* length) {
+        if (!Deflate(Z_FINISH)) {
+            return false;
+        }
+        *length = zlib_.total_out;
+        return true;
     }
 
   private:
-    cairo_t* page_;
-    double unit_;
-    double units_per_pixel_;
-    cairo_rectangle_t extents_;
-    std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface_;
-    std::unique_ptr<cairo_t, ContextDeleter> cairo_;
-    cairo_status_t failure_ = CAIRO_STATUS_SUCCESS;
+    bool Deflate(int flush) {
+        if (!started_ || file_->Failed()) {
+            text_.clear();
+            return false;
+        }
+        zlib_.next_in = reinterpret_cast<Bytef*>(text_.data());
+        zlib_.avail_in = static_cast<uInt>(text_.size());
+        int status = Z_OK;
+        do {
+            zlib_.next_out = deflated_.data();
+            zlib_.avail_out = static_cast<uInt>(deflated_.size());
+            status = deflate(&zlib_, flush);
+            if (status == Z_STREAM_ERROR) {
+                text_.clear();
+                return file_->Fail(zlib_.msg != nullptr ? zlib_.msg : "zlib failed");
+            }
+            const std::size_t made = deflated_.size() - zlib_.avail_out;
+            if (made > 0 &&
+                !file_->Write({reinterpret_cast<const char*>(deflated_.data()), made})) {
+                text_.clear();
+                return false;
+            }
+        } while (zlib_.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+        text_.clear();
+        return true;
+    }
+
+    PdfFile* file_;
+    z_stream zlib_{};
+    bool started_ = false;
+    std::string text_;
+    std::array<Bytef, kDeflatedBuffer> deflated_{};
 };
 
 // What the squares leave is white inside each pass's first square, black on every
 // square's outline: so each pass's first square is filled white, and then every outline
 // is a frame, its outer edge one way round and its inner edge the other, all of them
 // filled black together, in any order, by the non-zero rule.
-class CairoPage final : public PdfPage {
+class StreamPage final : public PdfPage {
   public:
-    explicit CairoPage(Recordings* recordings) : recordings_(recordings) {}
-    ~CairoPage() override { Fill(); }
-    CairoPage(const CairoPage&) = delete;
-    CairoPage& operator=(const CairoPage&) = delete;
+    explicit StreamPage(ContentStream* stream) : stream_(stream) {}
 
     void BeginPass() override {
         Fill();
@@ -131,103 +265,82 @@ class CairoPage final : public PdfPage {
     }
 
     void Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) override {
-        const double left = std::min(X1, X2);
-        const double top = std::min(Y1, Y2);
-        const double right = std::max(X1, X2);
-        const double bottom = std::max(Y1, Y2);
-        if (right - left < 1 || bottom - top < 1) {
+        const std::int64_t left = std::min(X1, X2) * kUnitsPerPixel;
+        const std::int64_t top = std::min(Y1, Y2) * kUnitsPerPixel;
+        const std::int64_t right = std::max(X1, X2) * kUnitsPerPixel;
+        const std::int64_t bottom = std::max(Y1, Y2) * kUnitsPerPixel;
+        if (right - left < kUnitsPerPixel || bottom - top < kUnitsPerPixel) {
             return;
         }
-        const double outer_left = left + kInset;
-        const double outer_top = top + kInset;
-        const double outer_right = right - kInset;
-        const double outer_bottom = bottom - kInset;
+        std::string& text = stream_->Text();
+        // The outer edge, a quarter in from the square's.
+        const auto outer = [&] {
+            AppendRectangle(text, left + 1, top + 1, right - left - 2, bottom - top - 2);
+        };
         if (first_of_pass_) {
             first_of_pass_ = false;
             Fill();
-            cairo_t* cairo = recordings_->Current();
-            SetColour(cairo, carpet::kWhite);
-            cairo_rectangle(cairo, outer_left, outer_top, outer_right - outer_left,
-                            outer_bottom - outer_top);
-            cairo_fill(cairo);
+            text += "1 g\n";
+            outer();
+            text += " f\n0 g\n";
         }
-        cairo_t* cairo = recordings_->Current();
-        cairo_move_to(cairo, outer_left, outer_top);
-        cairo_line_to(cairo, outer_right, outer_top);
-        cairo_line_to(cairo, outer_right, outer_bottom);
-        cairo_line_to(cairo, outer_left, outer_bottom);
-        cairo_close_path(cairo);
-        if (right - left > 2 && bottom - top > 2) {
-            // The inside of the outline, the other way round: a hole in the black.
-            const double inner_left = left + 1 - kInset;
-            const double inner_top = top + 1 - kInset;
-            const double inner_right = right - 1 + kInset;
-            const double inner_bottom = bottom - 1 + kInset;
-            cairo_move_to(cairo, inner_left, inner_top);
-            cairo_line_to(cairo, inner_left, inner_bottom);
-            cairo_line_to(cairo, inner_right, inner_bottom);
-            cairo_line_to(cairo, inner_right, inner_top);
-            cairo_close_path(cairo);
+        outer();
+        if (right - left > 2 * kUnitsPerPixel && bottom - top > 2 * kUnitsPerPixel) {
+            // The inside of the outline, from its right edge leftwards: a hole in the black.
+            text += ' ';
+            AppendRectangle(text, right - kUnitsPerPixel + 1, top + kUnitsPerPixel - 1,
+                            -(right - left - 2 * kUnitsPerPixel + 2),
+                            bottom - top - 2 * kUnitsPerPixel + 2);
         }
+        text += '\n';
         if (++pending_ == kSquaresPerFill) {
             Fill();
+        }
+        stream_->Flow();
+    }
+
+    // Fills the outlines not yet filled.
+    void Fill() {
+        if (pending_ > 0) {
+            stream_->Text() += "f\n";
+            pending_ = 0;
         }
     }
 
   private:
-    void Fill() {
-        if (pending_ == 0) {
-            return;
-        }
-        cairo_t* cairo = recordings_->Current();
-        SetColour(cairo, carpet::kBlack);
-        cairo_fill(cairo);
-        pending_ = 0;
-        if (++fills_ == kFillsPerRecording) {
-            recordings_->Show();
-            fills_ = 0;
-        }
+    static void AppendRectangle(std::string& text, std::int64_t x, std::int64_t y,
+                                std::int64_t width, std::int64_t height) {
+        AppendNumber(text, x);
+        text += ' ';
+        AppendNumber(text, y);
+        text += ' ';
+        AppendNumber(text, width);
+        text += ' ';
+        AppendNumber(text, height);
+        text += " re";
     }
 
-    Recordings* recordings_;
-    int fills_ = 0;
+    ContentStream* stream_;
     int pending_ = 0;
     bool first_of_pass_ = true;
 };
 
-bool Failed(cairo_status_t status, const Output& output, std::string* err) {
-    if (status == CAIRO_STATUS_SUCCESS) {
-        return false;
-    }
-    if (!output.failed) {
-        *err = carpet::texts::Format(carpet::texts::Text::kPdfNotMade,
-                                     {{"reason", cairo_status_to_string(status)}});
-    }
-    return true;
-}
-
-// The side of the page in points for pixels at dpi. Cairo writes it with six decimals,
-// and poppler makes the raster the ceiling of what it reads times dpi / 72: so the side is
-// the largest such decimal short of the pixels, by a millionth of a point at most and by
-// far more than poppler's rounding in reading it.
-double PageSide(std::int32_t pixels, std::int32_t dpi) {
-    constexpr std::int64_t kMillionthsPerInch = 72'000'000;
-    const std::int64_t millionths = (pixels * kMillionthsPerInch - 1) / dpi;
-    return static_cast<double>(millionths) / 1e6;
-}
-
-// Points per unit of the recordings: the largest of these with at most 100 / dpi points in
-// it, so that a unit is less than 1.4 pixels and 1/256 of it far less than the edges'
-// inset. Cairo takes no scale below 1/512 and no side past 2^23 units: the largest page,
-// 65,536 pixels at 1 dpi, is 4,718,592 units.
-double RecordingUnit(std::int32_t dpi) {
-    constexpr double kUnits[] = {1, 0.1, 0.01, 0.002};
-    for (const double unit : kUnits) {
-        if (unit * dpi <= 100) {
-            return unit;
+// The document's information: the description is the title, the program the creator
+// and producer, and the rest of the recipe the keywords, "key: value" apart by "; ".
+// No date: the same carpet makes the same bytes.
+std::string Information(const carpet::recipe::Entries& recipe) {
+    std::string info = "<<";
+    std::string keywords;
+    for (const auto& [key, value] : recipe) {
+        if (key == carpet::recipe::kDescriptionKey) {
+            info += " /Title " + TextString(value);
+        } else if (key == carpet::recipe::kSoftwareKey) {
+            info += " /Creator " + TextString(value) + " /Producer " + TextString(value);
+        } else {
+            keywords += (keywords.empty() ? "" : "; ") + key + ": " + value;
         }
     }
-    return kUnits[std::size(kUnits) - 1];
+    return info + " /Keywords " + TextString(keywords) + " >>\nendobj\n";
 }
 
 }  // namespace
@@ -235,54 +348,52 @@ double RecordingUnit(std::int32_t dpi) {
 bool WritePdf(const PdfFrame& frame, const carpet::recipe::Entries& recipe,
               const std::function<void(PdfPage& page)>& draw, const carpet::ByteSink& sink,
               std::string* err) {
-    Output output{&sink, err};
-    const double points_per_pixel = 72.0 / frame.dpi;
-    std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(cairo_pdf_surface_create_for_stream(
-        WriteToSink, &output, PageSide(frame.width, frame.dpi), PageSide(frame.height, frame.dpi)));
-    if (Failed(cairo_surface_status(surface.get()), output, err)) {
-        return false;
-    }
-    // The description is the title, the program the creator, and the rest of the recipe
-    // the keywords, "key: value" apart by "; ".
-    std::string keywords;
-    for (const auto& [key, value] : recipe) {
-        if (key == carpet::recipe::kDescriptionKey) {
-            cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, value.c_str());
-        } else if (key == carpet::recipe::kSoftwareKey) {
-            cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR,
-                                           value.c_str());
-        } else {
-            keywords += (keywords.empty() ? "" : "; ") + key + ": " + value;
-        }
-    }
-    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_KEYWORDS, keywords.c_str());
+    PdfFile file(sink, err);
+    const std::string width = PageSide(frame.width, frame.dpi);
+    const std::string height = PageSide(frame.height, frame.dpi);
+    // A binary comment after the version, as PDF asks, for tools that guess text.
+    file.Write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    file.BeginObject(kCatalog, "<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+    file.BeginObject(kPages, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n");
+    file.BeginObject(kPage, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + width + " " + height +
+                                "] /Resources << >> /Contents 4 0 R >>\nendobj\n");
+    file.BeginObject(kContents, "<< /Length 5 0 R /Filter /FlateDecode >>\nstream\n");
+    std::uint64_t length = 0;
     {
-        std::unique_ptr<cairo_t, ContextDeleter> cairo(cairo_create(surface.get()));
-        // The unit's scale is written exactly, as 72 / dpi would not be.
-        const double unit = RecordingUnit(frame.dpi);
-        {
-            Recordings recordings(cairo.get(), unit, points_per_pixel / unit, frame.width,
-                                  frame.height);
-            if (frame.background) {
-                SetColour(recordings.Current(), *frame.background);
-                cairo_paint(recordings.Current());
+        ContentStream stream(&file);
+        std::string& text = stream.Text();
+        // Units of a quarter pixel from the top left corner. The flip's offset is the
+        // page's height as written, so that readers' arithmetic cancels it exactly, and
+        // the scale is written to the last digit: no drift across the largest page.
+        const double points_per_unit = 72.0 / (static_cast<double>(frame.dpi) * kUnitsPerPixel);
+        AppendReal(text, points_per_unit);
+        text += " 0 0 ";
+        AppendReal(text, -points_per_unit);
+        text += " 0 " + height + " cm\n";
+        if (frame.background) {
+            for (const int shift : {16, 8, 0}) {
+                AppendReal(text, ((*frame.background >> shift) & 0xFFu) / 255.0);
+                text += ' ';
             }
-            {
-                CairoPage page(&recordings);
-                draw(page);
-            }
-            recordings.Show();
-            if (Failed(recordings.Status(), output, err)) {
-                return false;
-            }
+            text += "rg\n0 0 ";
+            AppendNumber(text, frame.width * kUnitsPerPixel);
+            text += ' ';
+            AppendNumber(text, frame.height * kUnitsPerPixel);
+            text += " re f\n";
         }
-        cairo_show_page(cairo.get());
-        if (Failed(cairo_status(cairo.get()), output, err)) {
+        {
+            StreamPage page(&stream);
+            draw(page);
+            page.Fill();
+        }
+        if (!stream.Finish(&length)) {
             return false;
         }
     }
-    cairo_surface_finish(surface.get());
-    return !Failed(cairo_surface_status(surface.get()), output, err);
+    file.Write("\nendstream\nendobj\n");
+    file.BeginObject(kContentsLength, std::to_string(length) + "\nendobj\n");
+    file.BeginObject(kInfo, Information(recipe));
+    return file.Finish() && !file.Failed();
 }
 
 }  // namespace pdf
