@@ -234,14 +234,21 @@ TEST_F(PdfPicture, EdgesStayOnTheirPixelsAtTheFarCornerOfTheLargestPage) {
     }
 }
 
-TEST_F(PdfPicture, TheSameSquaresMakeTheSameBytes) {
+// On any number of threads: the page's text, several chunks of it here, is deflated a
+// chunk at a time on each.
+TEST_F(PdfPicture, TheSameSquaresMakeTheSameBytesOnAnyNumberOfThreads) {
     pdf::PdfFrame frame;
-    frame.width = frame.height = 729;
+    frame.width = frame.height = 2187;
     frame.background = carpet::kButtonFace;
-    const Written first = Write(frame, kRecipe, Carpet("110011101", 729, 5));
-    const Written second = Write(frame, kRecipe, Carpet("110011101", 729, 5));
-    ASSERT_TRUE(first.ok) << first.err;
-    EXPECT_TRUE(first.bytes == second.bytes);
+    frame.jobs = 1;
+    const Written one = Write(frame, kRecipe, Carpet("111111111", 2187, 7));
+    ASSERT_TRUE(one.ok) << one.err;
+    EXPECT_GT(one.bytes.size(), 1u << 20) << "several chunks";
+    for (const int jobs : {2, 3, 16, 0}) {
+        frame.jobs = jobs;
+        const Written again = Write(frame, kRecipe, Carpet("111111111", 2187, 7));
+        EXPECT_TRUE(again.bytes == one.bytes) << jobs << " threads";
+    }
 }
 
 // The recipe as readers show it: the description the title, the program the creator,

@@ -5,9 +5,17 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
+
+#include "codec/parallel_deflate.hpp"
 
 #include "carpet/texts.hpp"
 
@@ -26,9 +34,12 @@ constexpr std::int64_t kUnitsPerPixel = 4;
 // it is filled, and fill a long path no slower than many short ones.
 constexpr int kSquaresPerFill = 1024;
 
-// Text gathered before it is deflated, and deflated bytes before they are written.
-constexpr std::size_t kTextBuffer = 64 * 1024;
-constexpr std::size_t kDeflatedBuffer = 64 * 1024;
+// The content stream's deflate: zlib's default level, its whole window, and chunks of
+// text of a size that makes the joins cost nothing to speak of.
+constexpr int kLevel = 6;
+constexpr int kWindowBits = 15;
+constexpr std::size_t kWindow = std::size_t{1} << kWindowBits;
+constexpr std::size_t kChunkText = 1024 * 1024;
 
 // Objects in the order they are written: the content stream goes out as it is made, its
 // length after it, so nothing of the page is held but a buffer of each.
@@ -180,75 +191,190 @@ class PdfFile {
     std::array<std::uint64_t, kObjects> offsets_{};
 };
 
-// The page's content stream, deflated and written a buffer at a time.
+// A chunk of the content stream's text, deflated on its own with the 32 KiB of text
+// before it as its dictionary, and ended on a byte boundary unless it is the last: the
+// chunks joined in order make one deflate stream, whichever thread deflated each.
+struct Chunk {
+    std::string text;
+    std::string dictionary;
+    bool last = false;
+    std::string deflated;
+    const char* failure = nullptr;
+    bool done = false;
+};
+
+void DeflateChunk(Chunk& chunk) {
+    z_stream zlib{};
+    if (deflateInit2(&zlib, kLevel, Z_DEFLATED, -kWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        chunk.failure = "zlib could not start";
+        return;
+    }
+    if (!chunk.dictionary.empty()) {
+        deflateSetDictionary(&zlib, reinterpret_cast<const Bytef*>(chunk.dictionary.data()),
+                             static_cast<uInt>(chunk.dictionary.size()));
+    }
+    // Room for the worst case and a flush's marker, so that one call takes it all.
+    chunk.deflated.resize(deflateBound(&zlib, static_cast<uLong>(chunk.text.size())) + 16);
+    zlib.next_in = reinterpret_cast<Bytef*>(chunk.text.data());
+    zlib.avail_in = static_cast<uInt>(chunk.text.size());
+    zlib.next_out = reinterpret_cast<Bytef*>(chunk.deflated.data());
+    zlib.avail_out = static_cast<uInt>(chunk.deflated.size());
+    const int status = deflate(&zlib, chunk.last ? Z_FINISH : Z_SYNC_FLUSH);
+    if (status != (chunk.last ? Z_STREAM_END : Z_OK) || zlib.avail_in != 0) {
+        chunk.failure = "zlib could not deflate the page";
+    }
+    chunk.deflated.resize(zlib.total_out);
+    deflateEnd(&zlib);
+}
+
+// The page's content stream as one zlib stream, its text deflated a chunk at a time on
+// the workers while the squares are drawn, and written in order as the chunks are done:
+// the same bytes for any number of workers, a few chunks held for each.
 class ContentStream {
   public:
-    explicit ContentStream(PdfFile* file) : file_(file) {
-        text_.reserve(kTextBuffer + 256);
-        if (deflateInit(&zlib_, Z_DEFAULT_COMPRESSION) != Z_OK) {
-            file_->Fail(zlib_.msg != nullptr ? zlib_.msg : "zlib could not start");
-            return;
+    ContentStream(PdfFile* file, int jobs) : file_(file) {
+        text_.reserve(kChunkText + 256);
+        // The caller draws; below two jobs it deflates too.
+        for (int worker = 1; worker < jobs; ++worker) {
+            try {
+                workers_.emplace_back([this] { Work(); });
+            } catch (const std::system_error&) {
+                break;
+            }
         }
-        started_ = true;
+        // zlib's header: deflate, a 32 KiB window, the default level.
+        file_->Write("\x78\x9C");
+        written_ = 2;
     }
     ~ContentStream() {
-        if (started_) {
-            deflateEnd(&zlib_);
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        work_.notify_all();
+        for (std::thread& worker : workers_) {
+            worker.join();
         }
     }
     ContentStream(const ContentStream&) = delete;
     ContentStream& operator=(const ContentStream&) = delete;
 
-    // Where the next text goes: deflated once there is a buffer of it.
+    // Where the next text goes: handed on once there is a chunk of it.
     std::string& Text() { return text_; }
     void Flow() {
-        if (text_.size() >= kTextBuffer) {
-            Deflate(Z_NO_FLUSH);
+        if (text_.size() >= kChunkText) {
+            Submit(false);
         }
     }
 
-    // The stream's end; its deflated length.
+    // The stream's end; its length.
     bool Finish(std::uint64_t* length) {
-        if (!Deflate(Z_FINISH)) {
-            return false;
+        Submit(true);
+        while (!chunks_.empty()) {
+            WriteOldest();
         }
-        *length = zlib_.total_out;
-        return true;
+        const auto checksum = static_cast<std::uint32_t>(adler_);
+        const char trailer[] = {static_cast<char>(checksum >> 24),
+                                static_cast<char>(checksum >> 16), static_cast<char>(checksum >> 8),
+                                static_cast<char>(checksum)};
+        Write({trailer, sizeof trailer});
+        *length = written_;
+        return !file_->Failed();
     }
 
   private:
-    bool Deflate(int flush) {
-        if (!started_ || file_->Failed()) {
+    void Submit(bool last) {
+        if (file_->Failed()) {
             text_.clear();
-            return false;
+            return;
         }
-        zlib_.next_in = reinterpret_cast<Bytef*>(text_.data());
-        zlib_.avail_in = static_cast<uInt>(text_.size());
-        int status = Z_OK;
-        do {
-            zlib_.next_out = deflated_.data();
-            zlib_.avail_out = static_cast<uInt>(deflated_.size());
-            status = deflate(&zlib_, flush);
-            if (status == Z_STREAM_ERROR) {
-                text_.clear();
-                return file_->Fail(zlib_.msg != nullptr ? zlib_.msg : "zlib failed");
+        auto chunk = std::make_unique<Chunk>();
+        chunk->dictionary = std::move(dictionary_);
+        chunk->last = last;
+        adler_ = adler32_z(adler_, reinterpret_cast<const Bytef*>(text_.data()), text_.size());
+        const std::size_t kept = std::min<std::size_t>(text_.size(), kWindow);
+        dictionary_.assign(text_, text_.size() - kept, kept);
+        chunk->text.reserve(kChunkText + 256);
+        chunk->text.swap(text_);
+        if (workers_.empty()) {
+            DeflateChunk(*chunk);
+            chunk->done = true;
+            chunks_.push_back(std::move(chunk));
+            WriteOldest();
+            return;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            waiting_.push_back(chunk.get());
+            chunks_.push_back(std::move(chunk));
+        }
+        work_.notify_one();
+        // Two chunks in hand for each worker: enough to keep them busy, and no more.
+        while (chunks_.size() > 2 * workers_.size() || OldestDone()) {
+            WriteOldest();
+        }
+    }
+
+    bool OldestDone() {
+        std::lock_guard lock(mutex_);
+        return !chunks_.empty() && chunks_.front()->done;
+    }
+
+    // Waits for the oldest chunk and writes it.
+    void WriteOldest() {
+        {
+            std::unique_lock lock(mutex_);
+            finished_.wait(lock, [this] { return chunks_.front()->done; });
+        }
+        const std::unique_ptr<Chunk> chunk = std::move(chunks_.front());
+        chunks_.pop_front();
+        if (chunk->failure != nullptr) {
+            file_->Fail(chunk->failure);
+            return;
+        }
+        Write(chunk->deflated);
+    }
+
+    void Write(std::string_view bytes) {
+        if (file_->Write(bytes)) {
+            written_ += bytes.size();
+        }
+    }
+
+    void Work() {
+        for (;;) {
+            Chunk* chunk = nullptr;
+            {
+                std::unique_lock lock(mutex_);
+                work_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+                if (waiting_.empty()) {
+                    return;
+                }
+                chunk = waiting_.front();
+                waiting_.pop_front();
             }
-            const std::size_t made = deflated_.size() - zlib_.avail_out;
-            if (made > 0 &&
-                !file_->Write({reinterpret_cast<const char*>(deflated_.data()), made})) {
-                text_.clear();
-                return false;
+            DeflateChunk(*chunk);
+            {
+                std::lock_guard lock(mutex_);
+                chunk->done = true;
             }
-        } while (zlib_.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
-        text_.clear();
-        return true;
+            finished_.notify_one();
+        }
     }
 
     PdfFile* file_;
-    z_stream zlib_{};
-    bool started_ = false;
     std::string text_;
-    std::array<Bytef, kDeflatedBuffer> deflated_{};
+    std::string dictionary_;
+    uLong adler_ = adler32(0, nullptr, 0);
+    std::uint64_t written_ = 0;
+    // In the file's order; the caller alone adds and takes them.
+    std::deque<std::unique_ptr<Chunk>> chunks_;
+    std::mutex mutex_;
+    std::condition_variable work_;
+    std::condition_variable finished_;
+    std::deque<Chunk*> waiting_;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
 };
 
 // What the squares leave is white inside each pass's first square, black on every
@@ -360,7 +486,7 @@ bool WritePdf(const PdfFrame& frame, const carpet::recipe::Entries& recipe,
     file.BeginObject(kContents, "<< /Length 5 0 R /Filter /FlateDecode >>\nstream\n");
     std::uint64_t length = 0;
     {
-        ContentStream stream(&file);
+        ContentStream stream(&file, frame.jobs > 0 ? frame.jobs : codec::AvailableCores());
         std::string& text = stream.Text();
         // Units of a quarter pixel from the top left corner. The flip's offset is the
         // page's height as written, so that readers' arithmetic cancels it exactly, and

@@ -28,6 +28,9 @@ struct PdfFrame {
     std::int32_t dpi = 300;
     // Behind the squares, where the page shows any.
     std::optional<carpet::Pixel> background;
+    // Threads that make the page, one of them the caller's; 0 for the cores this process
+    // may use. The bytes are the same for any number.
+    int jobs = 0;
 };
 
 // Writes the page that draw draws, with the recipe in the document's information. False,
