@@ -42,7 +42,7 @@ constexpr std::size_t kWindow = std::size_t{1} << kWindowBits;
 constexpr std::size_t kChunkText = 1024 * 1024;
 
 // Objects in the order they are written: the content stream goes out as it is made, its
-// length after it, so nothing of the page is held but a buffer of each.
+// length after it, so the page is never held whole.
 enum Object : int { kCatalog = 1, kPages, kPage, kContents, kContentsLength, kInfo, kObjects };
 
 // Appends a number's decimal digits.
@@ -97,7 +97,7 @@ char32_t NextCodePoint(std::string_view text, std::size_t& at) {
         code = (code << 6) | (next & 0x3F);
     }
     at += length;
-    return code;
+    return code <= 0x10FFFF ? code : U'\uFFFD';
 }
 
 // A text string of the document's information: printable ASCII as it is, anything else
@@ -223,8 +223,12 @@ void DeflateChunk(Chunk& chunk) {
     if (status != (chunk.last ? Z_STREAM_END : Z_OK) || zlib.avail_in != 0) {
         chunk.failure = "zlib could not deflate the page";
     }
-    chunk.deflated.resize(zlib.total_out);
     deflateEnd(&zlib);
+    // Held until its turn to be written: no more than it takes.
+    chunk.deflated.resize(zlib.total_out);
+    chunk.deflated.shrink_to_fit();
+    std::string().swap(chunk.text);
+    std::string().swap(chunk.dictionary);
 }
 
 // The page's content stream as one zlib stream, its text deflated a chunk at a time on
