@@ -403,26 +403,26 @@ class StreamPage final : public PdfPage {
             return;
         }
         std::string& text = stream_->Text();
+        // A square's line is made apart and added whole, as one copy.
+        char line[2 * kRectangleChars + 2];
         // The outer edge, a quarter in from the square's.
-        const auto outer = [&] {
-            AppendRectangle(text, left + 1, top + 1, right - left - 2, bottom - top - 2);
-        };
+        char* end = PutRectangle(line, left + 1, top + 1, right - left - 2, bottom - top - 2);
         if (first_of_pass_) {
             first_of_pass_ = false;
             Fill();
             text += "1 g\n";
-            outer();
+            text.append(line, end);
             text += " f\n0 g\n";
         }
-        outer();
         if (right - left > 2 * kUnitsPerPixel && bottom - top > 2 * kUnitsPerPixel) {
             // The inside of the outline, from its right edge leftwards: a hole in the black.
-            text += ' ';
-            AppendRectangle(text, right - kUnitsPerPixel + 1, top + kUnitsPerPixel - 1,
-                            -(right - left - 2 * kUnitsPerPixel + 2),
-                            bottom - top - 2 * kUnitsPerPixel + 2);
+            *end++ = ' ';
+            end = PutRectangle(end, right - kUnitsPerPixel + 1, top + kUnitsPerPixel - 1,
+                               -(right - left - 2 * kUnitsPerPixel + 2),
+                               bottom - top - 2 * kUnitsPerPixel + 2);
         }
-        text += '\n';
+        *end++ = '\n';
+        text.append(line, end);
         if (++pending_ == kSquaresPerFill) {
             Fill();
         }
@@ -438,16 +438,19 @@ class StreamPage final : public PdfPage {
     }
 
   private:
-    static void AppendRectangle(std::string& text, std::int64_t x, std::int64_t y,
-                                std::int64_t width, std::int64_t height) {
-        AppendNumber(text, x);
-        text += ' ';
-        AppendNumber(text, y);
-        text += ' ';
-        AppendNumber(text, width);
-        text += ' ';
-        AppendNumber(text, height);
-        text += " re";
+    // The most that "x y width height re" takes.
+    static constexpr std::size_t kRectangleChars = 4 * 21 + 2;
+
+    // Writes "x y width height re" at out; where it ends.
+    static char* PutRectangle(char* out, std::int64_t x, std::int64_t y, std::int64_t width,
+                              std::int64_t height) {
+        for (const std::int64_t number : {x, y, width, height}) {
+            out = std::to_chars(out, out + 20, number).ptr;
+            *out++ = ' ';
+        }
+        *out++ = 'r';
+        *out++ = 'e';
+        return out;
     }
 
     ContentStream* stream_;
