@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -39,7 +40,10 @@ constexpr int kSquaresPerFill = 1024;
 constexpr int kLevel = 6;
 constexpr int kWindowBits = 15;
 constexpr std::size_t kWindow = std::size_t{1} << kWindowBits;
-constexpr std::size_t kChunkText = 1024 * 1024;
+constexpr std::size_t kChunkText = 512 * 1024;
+// Workers past these the caller's drawing cannot keep busy; each holds two chunks at most,
+// so memory stays within a few tens of MB on any machine.
+constexpr int kMostWorkers = 16;
 
 // Objects in the order they are written: the content stream goes out as it is made, its
 // length after it, so the page is never held whole.
@@ -214,7 +218,13 @@ void DeflateChunk(Chunk& chunk) {
                              static_cast<uInt>(chunk.dictionary.size()));
     }
     // Room for the worst case and a flush's marker, so that one call takes it all.
-    chunk.deflated.resize(deflateBound(&zlib, static_cast<uLong>(chunk.text.size())) + 16);
+    try {
+        chunk.deflated.resize(deflateBound(&zlib, static_cast<uLong>(chunk.text.size())) + 16);
+    } catch (const std::bad_alloc&) {
+        deflateEnd(&zlib);
+        chunk.failure = "out of memory";
+        return;
+    }
     zlib.next_in = reinterpret_cast<Bytef*>(chunk.text.data());
     zlib.avail_in = static_cast<uInt>(chunk.text.size());
     zlib.next_out = reinterpret_cast<Bytef*>(chunk.deflated.data());
@@ -239,7 +249,7 @@ class ContentStream {
     ContentStream(PdfFile* file, int jobs) : file_(file) {
         text_.reserve(kChunkText + 256);
         // The caller draws; below two jobs it deflates too.
-        for (int worker = 1; worker < jobs; ++worker) {
+        for (int worker = 1; worker < jobs && worker <= kMostWorkers; ++worker) {
             try {
                 workers_.emplace_back([this] { Work(); });
             } catch (const std::system_error&) {
