@@ -161,6 +161,7 @@ bool WritePdfPasses(const std::vector<Pass>& passes, const Frame& frame, const B
     page.width = frame.size.value_or(carpet::kAreaWidth);
     page.height = frame.size.value_or(carpet::kAreaHeight);
     page.dpi = frame.dpi;
+    page.jobs = frame.jobs;
     if (!frame.size) {
         page.background = carpet::kButtonFace;
     }

@@ -173,7 +173,6 @@ constexpr Entry kTable[] = {
      "The size is a whole number of pixels from {min} to {max}."},
     {kExportDepthRefused, "export.depth-refused",
      "The depth is a whole number of levels from {min} to {max}, or auto."},
-    {kExportNoPdf, "export.no-pdf", "this program writes no PDF documents"},
     {kExportProgressTitle, "export.progress-title", "Exporting picture"},
     {kExportProgressText, "export.progress", "Writing {file}\u2026"},
     {kExportFailedTitle, "export-failed.title", "Picture not exported"},

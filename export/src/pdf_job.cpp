@@ -5,16 +5,13 @@
 
 namespace carpet::exporting {
 
-bool HasPdfWriter() {
-    return true;
-}
-
-bool WritePdfJob(const Job& job, const recipe::Entries& recipe, std::int32_t dpi,
+bool WritePdfJob(const Job& job, const recipe::Entries& recipe, std::int32_t dpi, int jobs,
                  const ByteSink& sink, Progress* progress, std::string* err) {
     pdf::PdfFrame frame;
     frame.width = job.Size();
     frame.height = job.Size();
     frame.dpi = dpi;
+    frame.jobs = jobs;
     const auto draw = [&](pdf::PdfPage& page) {
         CountedSquares counted(page, progress);
         page.BeginPass();

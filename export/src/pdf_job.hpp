@@ -9,9 +9,8 @@
 
 namespace carpet::exporting {
 
-// Whether this program has a PDF writer, and the job's page through it.
-bool HasPdfWriter();
-bool WritePdfJob(const Job& job, const recipe::Entries& recipe, std::int32_t dpi,
+// The job's page through the PDF writer, on jobs threads (0 for every core).
+bool WritePdfJob(const Job& job, const recipe::Entries& recipe, std::int32_t dpi, int jobs,
                  const ByteSink& sink, Progress* progress, std::string* err);
 
 }  // namespace carpet::exporting

@@ -40,10 +40,6 @@ bool WritePng(const Job& job, const recipe::Entries& recipe, const WriteOptions&
 
 }  // namespace
 
-bool Writes(FileType type) {
-    return type != FileType::kPdf || HasPdfWriter();
-}
-
 bool Write(const Job& job, std::string_view program, const WriteOptions& options,
            const ByteSink& sink, Progress* progress, std::string* err) {
     if (progress != nullptr) {
@@ -54,7 +50,7 @@ bool Write(const Job& job, std::string_view program, const WriteOptions& options
         case FileType::kSvg:
             return WriteSvg(job, recipe, sink, progress, err);
         case FileType::kPdf:
-            return WritePdfJob(job, recipe, options.dpi, sink, progress, err);
+            return WritePdfJob(job, recipe, options.dpi, options.jobs, sink, progress, err);
         case FileType::kPng:
             break;
     }

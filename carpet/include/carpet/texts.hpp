@@ -147,7 +147,6 @@ enum class Text {
     kCancelButton,
     kExportSizeRefused,
     kExportDepthRefused,
-    kExportNoPdf,
     kExportProgressTitle,
     kExportProgressText,
     kExportFailedTitle,
