@@ -6,15 +6,17 @@ set -euo pipefail
 
 # Every build checks the translations (po/) and makes the core's table of them.
 catalogues=(gettext python3)
-# The Linux window alone (scripts/run.sh): with libpng and zlib for its PNGs, cairo for
-# the PDFs it exports, and Qt's own translations for its dialogs.
+# The Linux window alone (scripts/run.sh): with libpng and zlib for its PNGs and the PDFs
+# it exports, and Qt's own translations for its dialogs.
 window=(cmake ninja-build g++ qt6-base-dev libgl-dev libx11-dev pkg-config libpng-dev
-        zlib1g-dev libcairo2-dev qt6-translations-l10n "${catalogues[@]}")
+        zlib1g-dev qt6-translations-l10n "${catalogues[@]}")
 # Everything the Linux build and its tests need: po4a translates the manual pages, and
 # bash (with bash-completion), zsh and fish try the shell completions; xdotool and
-# ImageMagick find and capture the window the desktop entry opens.
+# ImageMagick find and capture the window the desktop entry opens; poppler, qpdf and
+# Ghostscript read the PDFs back.
 native=("${window[@]}" libcli11-dev libgtest-dev po4a
         libbenchmark-dev clang-format shellcheck desktop-file-utils appstream qpdf poppler-utils
+        ghostscript
         libxtst-dev xvfb xauth xclip bash-completion zsh fish xdotool imagemagick)
 win32=("${catalogues[@]}" cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
        libz-mingw-w64-dev googletest wine wine32:i386 fonts-wine xvfb xauth ghostscript locales)

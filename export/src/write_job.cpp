@@ -1,8 +1,9 @@
 #include "export/write_job.hpp"
 
+#include "carpet/sized_picture.hpp"
 #include "codec/parallel_deflate.hpp"
 #include "codec/poster_png.hpp"
-#include "pdf_job.hpp"
+#include "pdf/pdf_picture.hpp"
 
 namespace carpet::exporting {
 
@@ -38,6 +39,28 @@ bool WritePng(const Job& job, const recipe::Entries& recipe, const WriteOptions&
     return written && out.Flush();
 }
 
+// The job's page at dpi pixels an inch, on jobs threads.
+bool WritePdf(const Job& job, const recipe::Entries& recipe, std::int32_t dpi, int jobs,
+              const ByteSink& sink, Progress* progress, std::string* err) {
+    pdf::PdfFrame frame;
+    frame.width = job.Size();
+    frame.height = job.Size();
+    frame.dpi = dpi;
+    frame.jobs = jobs;
+    const auto draw = [&](pdf::PdfPage& page) {
+        CountedSquares counted(page, progress);
+        page.BeginPass();
+        DrawSizedPicture(counted, job.carpet.pattern, job.Size(), job.Depth());
+    };
+    BufferedSink out(sink, err);
+    const bool written = pdf::WritePdf(frame, recipe, draw, out.Into(), err) && out.Flush();
+    if (progress != nullptr && progress->Cancelled()) {
+        err->clear();
+        return false;
+    }
+    return written;
+}
+
 }  // namespace
 
 bool Write(const Job& job, std::string_view program, const WriteOptions& options,
@@ -50,7 +73,7 @@ bool Write(const Job& job, std::string_view program, const WriteOptions& options
         case FileType::kSvg:
             return WriteSvg(job, recipe, sink, progress, err);
         case FileType::kPdf:
-            return WritePdfJob(job, recipe, options.dpi, options.jobs, sink, progress, err);
+            return WritePdf(job, recipe, options.dpi, options.jobs, sink, progress, err);
         case FileType::kPng:
             break;
     }
