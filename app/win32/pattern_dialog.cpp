@@ -132,13 +132,7 @@ bool TPictureButton::CreateHandle(HWND parent, int id, HFONT font, std::string* 
                      0, name_, err)) {
         return false;
     }
-    SetWindowLongPtrW(Handle(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetLastError(ERROR_SUCCESS);
-    system_proc_ = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc)));
-    if (system_proc_ == nullptr) {
-        *err = carpet::texts::Format(Text::kButtonNotDescribed,
-                                     {{"reason", forms::SystemErrorText(GetLastError())}});
+    if (!TakeMessages(WindowProc, &system_proc_, err)) {
         return false;
     }
     SendMessageW(Handle(), BM_SETCHECK, down_ ? BST_CHECKED : BST_UNCHECKED, 0);

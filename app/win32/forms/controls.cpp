@@ -37,6 +37,19 @@ bool TWinControl::CreateChild(HWND parent, int id, HFONT font, const wchar_t* wi
     return true;
 }
 
+bool TWinControl::TakeMessages(WNDPROC procedure, WNDPROC* system, std::string* err) {
+    SetWindowLongPtrW(Handle(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetLastError(ERROR_SUCCESS);
+    *system = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
+    if (*system == nullptr) {
+        *err = carpet::texts::Format(carpet::texts::Text::kButtonNotDescribed,
+                                     {{"reason", SystemErrorText(GetLastError())}});
+        return false;
+    }
+    return true;
+}
+
 void TWinControl::DestroyHandle() {
     if (handle_ != nullptr) {
         KeepState();
@@ -78,16 +91,7 @@ bool TButton::CreateHandle(HWND parent, int id, HFONT font, std::string* err) {
                      WS_TABSTOP | (Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0, caption_, err)) {
         return false;
     }
-    SetWindowLongPtrW(Handle(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetLastError(ERROR_SUCCESS);
-    system_proc_ = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc)));
-    if (system_proc_ == nullptr) {
-        *err = carpet::texts::Format(carpet::texts::Text::kButtonNotDescribed,
-                                     {{"reason", SystemErrorText(GetLastError())}});
-        return false;
-    }
-    return true;
+    return TakeMessages(WindowProc, &system_proc_, err);
 }
 
 LRESULT CALLBACK TButton::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -47,6 +47,9 @@ class TWinControl : public TControl {
     // A child window of this class, style and text at the control's bounds.
     bool CreateChild(HWND parent, int id, HFONT font, const wchar_t* window_class, DWORD style,
                      DWORD ex_style, const std::wstring& text, std::string* err);
+    // The window's messages through procedure first, which finds this control in the
+    // window's user data and hands on to *system what it does not take itself.
+    bool TakeMessages(WNDPROC procedure, WNDPROC* system, std::string* err);
 
     // Keeps what the window shows, for when it has gone.
     virtual void KeepState() {}
