@@ -122,6 +122,21 @@ TEST_P(ParseOptionsTest, GivesTheseOptionsOrThisError) {
     }
 }
 
+// Each refusal in the language set: none is the English one, as the library's own would be.
+TEST_P(ParseOptionsTest, RefusesInTheLanguageSet) {
+    const OptionsCase& c = GetParam();
+    if (c.error == nullptr) {
+        GTEST_SKIP() << "taken";
+    }
+    render::Options options;
+    std::string english;
+    ASSERT_FALSE(render::ParseOptions(c.arguments, &options, &english));
+    const language_set::LanguageSet german("de");
+    std::string err;
+    ASSERT_FALSE(render::ParseOptions(c.arguments, &options, &err));
+    EXPECT_NE(err, english);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseOptionsTest,
     testing::Values(

@@ -311,6 +311,7 @@ constexpr Entry kTable[] = {
     {kRenderUnknownOption, "render.unknown-option", "unknown option {value}"},
     {kRenderUnexpectedArgument, "render.unexpected-argument", "unexpected argument {value}"},
     {kRenderGivenTwice, "render.given-twice", "option {option} is given more than once"},
+    {kRenderExcludes, "render.excludes", "option {option} excludes {other}"},
     {kRenderNeedsValue, "render.needs-value", "option {option} needs a value"},
     {kRenderStdoutFailed, "render.stdout-failed", "cannot write to standard output: {reason}"},
     {kRenderSeeHelp, "render.see-help", "{message} (see carpet-render --help)"},

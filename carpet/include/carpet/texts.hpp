@@ -212,6 +212,7 @@ enum class Text {
     kRenderUnknownOption,
     kRenderUnexpectedArgument,
     kRenderGivenTwice,
+    kRenderExcludes,
     kRenderNeedsValue,
     kRenderStdoutFailed,
     kRenderSeeHelp,
