@@ -106,6 +106,11 @@ TEST_P(ParseOptionsTest, GivesTheseOptionsOrThisError) {
         EXPECT_EQ(err.find('\n'), std::string::npos) << err;
         EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
         EXPECT_EQ(err.find("\xc2\x9b"), std::string::npos) << err;
+        // In the language set, and none in English, as the option library's own words are.
+        const language_set::LanguageSet german("de");
+        std::string translated;
+        EXPECT_FALSE(render::ParseOptions(c.arguments, &options, &translated));
+        EXPECT_NE(translated, err);
         return;
     }
     ASSERT_TRUE(parsed) << err;
@@ -120,21 +125,6 @@ TEST_P(ParseOptionsTest, GivesTheseOptionsOrThisError) {
     } else {
         EXPECT_FALSE(options.carpet);
     }
-}
-
-// Each refusal in the language set: none is the English one, as the library's own would be.
-TEST_P(ParseOptionsTest, RefusesInTheLanguageSet) {
-    const OptionsCase& c = GetParam();
-    if (c.error == nullptr) {
-        GTEST_SKIP() << "taken";
-    }
-    render::Options options;
-    std::string english;
-    ASSERT_FALSE(render::ParseOptions(c.arguments, &options, &english));
-    const language_set::LanguageSet german("de");
-    std::string err;
-    ASSERT_FALSE(render::ParseOptions(c.arguments, &options, &err));
-    EXPECT_NE(err, english);
 }
 
 INSTANTIATE_TEST_SUITE_P(
