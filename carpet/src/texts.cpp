@@ -70,6 +70,9 @@ constexpr Entry kTable[] = {
     {kPageDescription, "page.description",
      "Draws a random self-similar carpet: a 3 x 3 on/off pattern repeated within its own "
      "cells, new with each press."},
+    {kPageNeedsScripts, "page.needs-scripts",
+     "This page needs JavaScript: it draws its carpets with it. Turn JavaScript on and load "
+     "the page again."},
     {kSaveDialogTitle, "dialog.save-title", "Save picture as"},
     {kOpenDialogTitle, "dialog.open-title", "Open picture"},
     {kPngFilter, "dialog.png-filter", "PNG picture (*.png)"},

@@ -66,6 +66,8 @@ enum class Text {
     kProgramSummary,
     kLicenceLine,
     kPageDescription,
+    // The page in a browser that runs no scripts, which cannot tell the user's language.
+    kPageNeedsScripts,
     // The file dialogs.
     kSaveDialogTitle,
     kOpenDialogTitle,
