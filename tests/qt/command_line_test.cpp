@@ -11,6 +11,7 @@
 #include <string>
 
 #include "carpet/texts.hpp"
+#include "language_set.hpp"
 
 namespace {
 
@@ -63,6 +64,13 @@ TEST(CommandLine, TakesItsOwnOptionsQtsAndOnePictureAndRefusesTheRest) {
         } else {
             EXPECT_TRUE(error.contains(QLatin1String(c.says)))
                 << what << ": " << error.toStdString();
+            // And in the language set, none in English.
+            const language_set::LanguageSet german("de");
+            QString translated;
+            EXPECT_FALSE(command_line::Parse(arguments, &request, &file, &translated)) << what;
+            EXPECT_NE(translated, error) << what;
+            EXPECT_TRUE(translated.contains(arguments.constLast().section('=', 0, 0)))
+                << what << ": " << translated.toStdString();
         }
     }
 }
