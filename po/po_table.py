@@ -45,7 +45,12 @@ BRACKETED_KEYS = {"ja", "zh_CN"}
 CAPTION_PREFIXES = ("menu.", "button.")
 
 # The texts a terminal shows, at most 79 columns a line.
-TERMINAL_IDS = ("render.help", "render.help-edited", "help.window", "render.licence-notice")
+TERMINAL_IDS = ("render.help", "render.help-edited", "help.window", "help.qt-options",
+                "render.licence-notice")
+# What one of the toolkit's options does, printed after its name from column 30: at most
+# 50 columns a line, so that its line ends within 79.
+QT_OPTION_PREFIX = "help.qt-"
+QT_OPTION_COLUMNS = 50
 
 # The texts the desktop entry and the metainfo take, and those of the installer.
 PLAIN_IDS = ("about.name", "desktop.generic-name", "desktop.summary", "desktop.keywords")
@@ -282,6 +287,15 @@ def columns(line):
     return sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in line)
 
 
+def terminal_columns(ident):
+    """How many columns a line of the text may take, for a text a terminal shows; else None."""
+    if ident in TERMINAL_IDS:
+        return 79
+    if ident.startswith(QT_OPTION_PREFIX):
+        return QT_OPTION_COLUMNS
+    return None
+
+
 def check_text(language, ident, english, translated, where):
     problems = []
     if sorted(PLACEHOLDER.findall(translated)) != sorted(PLACEHOLDER.findall(english)):
@@ -297,10 +311,12 @@ def check_text(language, ident, english, translated, where):
             problems.append(f"{where}: {ident}: {translated!r}: in {language} the access key "
                             "of a caption not in Latin letters is the capital in brackets at "
                             "the end, \"(&C)\"")
-    if ident in TERMINAL_IDS:
+    width = terminal_columns(ident)
+    if width is not None:
         for line in translated.split("\n"):
-            if columns(line) > 79:
-                problems.append(f"{where}: {ident}: {columns(line)} columns, over 79: {line!r}")
+            if columns(line) > width:
+                problems.append(f"{where}: {ident}: {columns(line)} columns, over {width}: "
+                                f"{line!r}")
     return problems
 
 
@@ -370,8 +386,9 @@ def make_pot(entries):
         if ident.startswith(CAPTION_PREFIXES):
             out.append("#. A caption: \"&\" marks its access key, a letter no other item of its "
                        "menu has")
-        if ident in TERMINAL_IDS:
-            out.append("#. For a terminal: at most 79 columns a line")
+        width = terminal_columns(ident)
+        if width is not None:
+            out.append(f"#. For a terminal: at most {width} columns a line")
         out.append(f"msgctxt {po_quote(ident)}")
         out.append(f"msgid {po_quote(english)}")
         if plural is not None:

@@ -106,6 +106,11 @@ TEST_P(ParseOptionsTest, GivesTheseOptionsOrThisError) {
         EXPECT_EQ(err.find('\n'), std::string::npos) << err;
         EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
         EXPECT_EQ(err.find("\xc2\x9b"), std::string::npos) << err;
+        // In the language set, and none in English, as the option library's own words are.
+        const language_set::LanguageSet german("de");
+        std::string translated;
+        EXPECT_FALSE(render::ParseOptions(c.arguments, &options, &translated));
+        EXPECT_NE(translated, err);
         return;
     }
     ASSERT_TRUE(parsed) << err;

@@ -2,9 +2,12 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <initializer_list>
 #include <map>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "carpet/recipe.hpp"
 #include "carpet/texts.hpp"
@@ -239,6 +242,19 @@ std::string CountMismatch(const std::vector<const CLI::Option*>& singles,
                                  {{"option", Escaped(message.substr(0, message.find(':')))}});
 }
 
+// Two options given together that name the carpet each in its own way.
+std::string BothGiven(std::initializer_list<const CLI::Option*> exclusive) {
+    std::vector<std::string> given;
+    for (const CLI::Option* option : exclusive) {
+        if (option->count() > 0) {
+            given.push_back(option->get_name());
+        }
+    }
+    given.resize(2);
+    return carpet::texts::Format(Text::kRenderExcludes,
+                                 {{"option", given[0]}, {"other", given[1]}});
+}
+
 }  // namespace
 
 bool ParseOptions(const std::vector<std::string>& arguments, Options* options, std::string* err) {
@@ -305,6 +321,9 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
         app.parse(reversed);
     } catch (const CLI::ExtrasError&) {
         *err = UnexpectedArgument(app.remaining());
+        return false;
+    } catch (const CLI::ExcludesError&) {
+        *err = BothGiven({seed, pattern, from});
         return false;
     } catch (const CLI::ArgumentMismatch& error) {
         *err = CountMismatch(singles, error.what());

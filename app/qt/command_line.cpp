@@ -10,39 +10,46 @@ namespace command_line {
 
 namespace {
 
+using carpet::texts::Text;
+
 struct QtOption {
     const char* name;
     const char* value;  // nullptr for a flag
-    const char* meaning;
+    Text meaning;
 };
 
 // What QCoreApplication, QGuiApplication (with its X11 aliases), QApplication and the
-// xcb platform take from the command line, with one dash or two.
+// xcb platform take from the command line, with one dash or two. A value's name is shown
+// as Qt's own documentation names it, in every language.
 constexpr std::array kQtOptions{
-    QtOption{"platform", "NAME[:OPTIONS]", "the platform plugin: xcb, wayland, offscreen"},
-    QtOption{"platformpluginpath", "PATH", "where the platform plugins are"},
-    QtOption{"platformtheme", "NAME", "the platform theme"},
-    QtOption{"plugin", "NAME", "one more plugin to load (may be repeated)"},
-    QtOption{"display", "HOST:SCREEN", "the X display to open (xcb)"},
-    QtOption{"name", "NAME", "the window's X resource name (xcb)"},
-    QtOption{"visual", "ID", "the X visual to use (xcb)"},
-    QtOption{"qwindowgeometry", "GEOMETRY", "the window's place and size, as 660x510+40+40"},
-    QtOption{"geometry", "GEOMETRY", "the same (xcb)"},
-    QtOption{"qwindowtitle", "TITLE", "the window's title"},
-    QtOption{"title", "TITLE", "the same (xcb)"},
-    QtOption{"qwindowicon", "FILE", "the window's icon"},
-    QtOption{"icon", "FILE", "the same (xcb)"},
-    QtOption{"style", "NAME", "the widget style, such as Fusion"},
-    QtOption{"stylesheet", "FILE", "a style sheet for the widgets"},
-    QtOption{"session", "ID", "the session to restore"},
-    QtOption{"reverse", nullptr, "lay the window out right to left"},
-    QtOption{"widgetcount", nullptr, "count the widgets left at the end"},
-    QtOption{"testability", nullptr, "load the testability plugin"},
-    QtOption{"sync", nullptr, "talk to the X server synchronously (xcb)"},
-    QtOption{"nograb", nullptr, "never grab the mouse or keyboard (xcb)"},
-    QtOption{"dograb", nullptr, "grab them even under a debugger (xcb)"},
-    QtOption{"qmljsdebugger", "PORT", "start the QML debugger"},
+    QtOption{"platform", "NAME[:OPTIONS]", Text::kQtOptionPlatform},
+    QtOption{"platformpluginpath", "PATH", Text::kQtOptionPlatformPluginPath},
+    QtOption{"platformtheme", "NAME", Text::kQtOptionPlatformTheme},
+    QtOption{"plugin", "NAME", Text::kQtOptionPlugin},
+    QtOption{"display", "HOST:SCREEN", Text::kQtOptionDisplay},
+    QtOption{"name", "NAME", Text::kQtOptionName},
+    QtOption{"visual", "ID", Text::kQtOptionVisual},
+    QtOption{"qwindowgeometry", "GEOMETRY", Text::kQtOptionQWindowGeometry},
+    QtOption{"geometry", "GEOMETRY", Text::kQtOptionGeometry},
+    QtOption{"qwindowtitle", "TITLE", Text::kQtOptionQWindowTitle},
+    QtOption{"title", "TITLE", Text::kQtOptionTitle},
+    QtOption{"qwindowicon", "FILE", Text::kQtOptionQWindowIcon},
+    QtOption{"icon", "FILE", Text::kQtOptionIcon},
+    QtOption{"style", "NAME", Text::kQtOptionStyle},
+    QtOption{"stylesheet", "FILE", Text::kQtOptionStyleSheet},
+    QtOption{"session", "ID", Text::kQtOptionSession},
+    QtOption{"reverse", nullptr, Text::kQtOptionReverse},
+    QtOption{"widgetcount", nullptr, Text::kQtOptionWidgetCount},
+    QtOption{"testability", nullptr, Text::kQtOptionTestability},
+    QtOption{"sync", nullptr, Text::kQtOptionSync},
+    QtOption{"nograb", nullptr, Text::kQtOptionNoGrab},
+    QtOption{"dograb", nullptr, Text::kQtOptionDoGrab},
+    QtOption{"qmljsdebugger", "PORT", Text::kQtOptionQmlJsDebugger},
 };
+
+// Where each option's meaning starts; the catalogues keep the meanings' lines within the
+// columns left of 79.
+constexpr qsizetype kMeaningColumn = 29;
 
 const QtOption* QtOptionNamed(const QString& name) {
     for (const QtOption& option : kQtOptions) {
@@ -159,18 +166,21 @@ bool DisplayMayBeFound(const QStringList& arguments, const QProcessEnvironment& 
 }
 
 QString HelpText(bool with_qt_options) {
-    using carpet::texts::Text;
     // At most 79 columns a line, for an 80-column terminal.
     QString text = QString::fromUtf8(carpet::texts::Get(Text::kWindowHelp));
     if (with_qt_options) {
         text += QLatin1Char('\n') + QString::fromUtf8(carpet::texts::Get(Text::kQtOptionsHeading)) +
                 QLatin1Char('\n');
+        // A meaning of more than one line goes on under its first line's start.
+        const QString indent(kMeaningColumn, QLatin1Char(' '));
         for (const QtOption& option : kQtOptions) {
             QString left = QStringLiteral("  -") + QLatin1String(option.name);
             if (option.value != nullptr) {
                 left += QLatin1Char(' ') + QLatin1String(option.value);
             }
-            text += left.leftJustified(28) + QLatin1Char(' ') + QLatin1String(option.meaning) +
+            const QString meaning = QString::fromUtf8(carpet::texts::Get(option.meaning));
+            text += left.leftJustified(kMeaningColumn - 1) + QLatin1Char(' ') +
+                    meaning.split(QLatin1Char('\n')).join(QLatin1Char('\n') + indent) +
                     QLatin1Char('\n');
         }
     }

@@ -356,6 +356,7 @@ Values LayoutValues() {
     values["LINK_FAILED_TITLE"] = Html(Text::kLinkNotCopiedTitle);
     values["SHARE_FAILED_TITLE"] = Html(Text::kShareFailedTitle);
     values["DESCRIPTION"] = Html(Text::kPageDescription);
+    values["NEEDS_SCRIPTS"] = Html(Text::kPageNeedsScripts);
     values["EXPORT_TITLE"] = Html(Text::kExportDialogTitle);
     values["EXPORT_FAILED_TITLE"] = Html(Text::kExportFailedTitle);
     values["EXPORT_PROGRESS"] = Html(Text::kExportProgressText);
