@@ -127,6 +127,8 @@ enum class Text {
     // Export and print.
     kExportPictureItem,
     kPrintItem,
+    kSetWallpaperItem,
+    kDownloadForScreenItem,
     kExportDialogTitle,
     kExportSizeLabel,
     kExportDepthLabel,
@@ -148,6 +150,11 @@ enum class Text {
     kPdfFilter,
     kPrinterRefused,
     kPdfNotMade,
+    // The carpet as the desktop background.
+    kWallpaperFailedTitle,
+    kWallpaperFailedText,
+    kWallpaperRefused,
+    kWallpaperNoWay,
     // The desktop entry and the metainfo.
     kDesktopGenericName,
     kDesktopSummary,
