@@ -1644,19 +1644,12 @@ TEST_F(QtLanguageTest, StartedInGermanTheMenuAndTheBoxesAreGerman) {
     StartIn({{"LANG", "de_DE.UTF-8"}});
     EXPECT_EQ(form_->windowTitle(), "Form1");
     EXPECT_EQ(form_->Button1->text(), "Button1");
-    const std::vector<std::string> german = {"Bild &kopieren",
-                                             "Bild &speichern unter\u2026",
-                                             "Bild e&xportieren\u2026",
-                                             "&Drucken\u2026",
-                                             "Als &Hintergrundbild festlegen",
-                                             "-",
-                                             "Bild \u00f6&ffnen\u2026",
-                                             "Teppich &einf\u00fcgen",
-                                             "-",
-                                             "&Vorheriger Teppich",
-                                             "&N\u00e4chster Teppich",
-                                             "-",
-                                             "\u00dc&ber Carpet"};
+    const std::vector<std::string> german = {
+        "Bild &kopieren",          "Bild &speichern unter\u2026",    "Bild e&xportieren\u2026",
+        "&Drucken\u2026",          "Als &Hintergrundbild festlegen", "-",
+        "Bild \u00f6&ffnen\u2026", "Teppich &einf\u00fcgen",         "-",
+        "&Vorheriger Teppich",     "&N\u00e4chster Teppich",         "-",
+        "\u00dc&ber Carpet"};
     EXPECT_EQ(MenuItems(), german);
     const auto [title, button] = AboutBox();
     EXPECT_EQ(title, QString::fromUtf8("\u00dcber Carpet"));
