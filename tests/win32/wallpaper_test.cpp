@@ -1,8 +1,10 @@
 // "Set as desktop background" as a user chooses it, by keys in the drawing area's menu:
-// the picture in %LOCALAPPDATA%\Carpet at the screen's size, and the path the system keeps.
+// the picture in %LOCALAPPDATA%\Carpet at the screen's size, carpet-render's square centred
+// in it, and the path the system keeps.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +25,9 @@
 #include "wallpaper.hpp"
 
 namespace {
+
+// The pattern of the pictures carpet-render drew to compare with.
+constexpr const char* kReferencePattern = "101011110";
 
 using win32_test::Narrow;
 using win32_test::PumpUntil;
@@ -88,6 +93,21 @@ class WallpaperTest : public win32_test::FormTest {
         win32_test::Pump();
     }
 
+    // The carpet a text names on the clipboard, pasted with Ctrl+V as a user pastes it.
+    void PasteCarpet(const char* text) {
+        ASSERT_TRUE(OpenClipboard(Window()));
+        EmptyClipboard();
+        const std::wstring wide = forms::Widen(text);
+        const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(wchar_t));
+        ASSERT_NE(memory, nullptr);
+        std::copy_n(wide.c_str(), wide.size() + 1, static_cast<wchar_t*>(GlobalLock(memory)));
+        GlobalUnlock(memory);
+        SetClipboardData(CF_UNICODETEXT, memory);
+        CloseClipboard();
+        TypeKeys({VK_CONTROL, 'V'});
+        ASSERT_TRUE(PumpUntil([&] { return form_->Pattern().ToBits() == text; })) << text;
+    }
+
     // Where the picture for this screen goes.
     std::wstring ExpectedPath(carpet::ScreenPicture* picture) {
         std::int32_t width = 0;
@@ -105,32 +125,41 @@ class WallpaperTest : public win32_test::FormTest {
     std::wstring kept_;
 };
 
-// The square the core draws for carpet-render, centred in white.
+// carpet-render's picture of the reference pattern at the square's size, depth auto: drawn
+// for the suite's 1280 x 1024 screen.
+std::vector<carpet::Pixel> RenderedSquare(std::int32_t side) {
+    std::wstring name =
+        L"Z:" + forms::Widen(std::string(CARPET_REFERENCES) + "/carpet-" + kReferencePattern + "-" +
+                             std::to_string(side) + "-auto.png");
+    std::replace(name.begin(), name.end(), L'/', L'\\');
+    return win32_test::DecodePng(win32_test::ReadFileBytes(name));
+}
+
+// That square centred in white; empty where carpet-render drew none of that size.
 std::vector<carpet::Pixel> Expected(const carpet::ScreenPicture& picture) {
     const std::int32_t side = *picture.carpet.size;
+    const std::vector<carpet::Pixel> square = RenderedSquare(side);
+    if (square.size() !=
+        std::size_t{static_cast<std::uint32_t>(side)} * static_cast<std::uint32_t>(side)) {
+        return {};
+    }
     std::vector<carpet::Pixel> pixels(std::size_t{picture.frame.width} * picture.frame.height,
                                       carpet::kWhite);
-    carpet::DrawPictureInBands(
-        picture.carpet.pattern, side, *picture.carpet.depth, side,
-        [&](const carpet::RasterCanvas& band, std::int32_t, std::int32_t) {
-            const std::vector<carpet::Pixel>& square = band.Pixels();
-            for (std::int32_t y = 0; y < side; ++y) {
-                std::copy_n(square.begin() + std::ptrdiff_t{y} * side, side,
-                            pixels.begin() +
-                                (std::ptrdiff_t{y} + picture.frame.top) * picture.frame.width +
-                                picture.frame.left);
-            }
-            return true;
-        });
+    for (std::int32_t y = 0; y < side; ++y) {
+        std::copy_n(square.begin() + std::ptrdiff_t{y} * side, side,
+                    pixels.begin() + (std::ptrdiff_t{y} + picture.frame.top) * picture.frame.width +
+                        picture.frame.left);
+    }
     return pixels;
 }
 
 // Grayed before the first carpet; after it, chosen by keys, the file holds the screen's
-// picture and the registry and the system name it. The screen's monitor is the one the
-// window is on; Wine's virtual display is one monitor, the size of the screen.
+// picture, carpet-render's square in white, and the registry and the system name it. The screen's
+// monitor is the one the window is on; Wine's virtual display is one monitor, the size of the
+// screen.
 TEST_F(WallpaperTest, TheMenuSetsTheScreensPictureAsTheBackground) {
     EXPECT_FALSE(form_->WallpaperItem.Enabled);
-    Press();
+    PasteCarpet(kReferencePattern);
     ASSERT_TRUE(form_->WallpaperItem.Enabled);
     carpet::ScreenPicture picture;
     const std::wstring path = ExpectedPath(&picture);
@@ -143,7 +172,11 @@ TEST_F(WallpaperTest, TheMenuSetsTheScreensPictureAsTheBackground) {
         << Narrow(RegistryWallpaper()) << " and not " << Narrow(path);
     EXPECT_EQ(SystemWallpaper(), path);
     const std::string file = ReadFile(path);
-    EXPECT_EQ(win32_test::DecodePng(file), Expected(picture));
+    const std::vector<carpet::Pixel> expected = Expected(picture);
+    ASSERT_FALSE(expected.empty()) << "no picture of carpet-render's at " << *picture.carpet.size
+                                   << " pixels: the tests run on a 1280 x 1024 screen";
+    EXPECT_TRUE(win32_test::DecodePng(file) == expected)
+        << "the picture differs from carpet-render's";
     EXPECT_EQ(GetFocus(), Button());
     DeleteFileW(path.c_str());
 }
