@@ -223,6 +223,20 @@ TEST_F(WallpaperWithNoWay, ABoxSaysWhereThePictureWasSaved) {
     EXPECT_EQ(form_->focusWidget(), form_->Button1);
 }
 
+// A picture that cannot be written is said, naming the file, and handed to no desktop.
+TEST_F(WallpaperWithNoWay, APictureThatCannotBeWrittenIsSaid) {
+    QString path;
+    Picture(&path);
+    QFile::remove(path);               // one an earlier test saved for the same pattern
+    ASSERT_TRUE(QDir().mkpath(path));  // a folder in the file's way
+    Box box;
+    ChooseSetAsBackground(&box);
+    EXPECT_EQ(box.title, Tr(Text::kWallpaperFailedTitle));
+    EXPECT_TRUE(box.text.contains(path)) << box.text.toStdString();
+    EXPECT_NE(box.text, Tr(Text::kWallpaperNoWay, {{"file", path.toStdString()}}));
+    ASSERT_TRUE(QDir(path).removeRecursively());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
