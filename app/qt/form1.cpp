@@ -113,6 +113,7 @@ TForm1::TForm1()
       ExportAction(NewAction(Command::kExportPicture, this)),
       PrintAction(NewAction(Command::kPrint, this)),
       EditPatternAction(NewAction(Command::kEditPattern, this)),
+      WallpaperAction(NewAction(Command::kSetWallpaper, this)),
       Announcer(new TAnnouncer(this)),
       opener_(new PictureOpener(
           this, [this](const QString& path, bool opened, const carpet::NamedCarpet& carpet,
@@ -121,7 +122,8 @@ TForm1::TForm1()
       export_(new WindowExport(
           this, files_.get(), [this] { return presses_.Shown(); }, [this] { CarpetChanged(); },
           [this] { Button1->setFocus(); })),
-      print_(std::make_unique<WindowPrint>(this)) {
+      print_(std::make_unique<WindowPrint>(this)),
+      background_(new DesktopBackground(this)) {
     static const bool installed = [] {
         QAccessible::installFactory(FormAccessible);
         return true;
@@ -149,7 +151,7 @@ TForm1::TForm1()
 
     for (QAction* action :
          {CopyAction, SaveAction, OpenAction, PasteAction, PreviousAction, NextAction, AboutAction,
-          ExportAction, PrintAction, EditPatternAction}) {
+          ExportAction, PrintAction, EditPatternAction, WallpaperAction}) {
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
@@ -181,6 +183,13 @@ TForm1::TForm1()
         // Not beside an export.
         if (presses_.HasCarpet() && !export_->Running()) {
             print_->Ask(Pattern());
+        }
+        Button1->setFocus();
+    });
+    connect(WallpaperAction, &QAction::triggered, this, [this] {
+        if (const carpet::NamedCarpet* shown = presses_.Shown()) {
+            // Black on white: the colours the window keeps for its exports come in here.
+            background_->Set(*shown, {carpet::kBlack, carpet::kWhite});
         }
         Button1->setFocus();
     });
@@ -226,6 +235,7 @@ void TForm1::CarpetChanged() {
     // One export at a time, and no printing beside it.
     ExportAction->setEnabled(presses_.HasCarpet() && !export_->Running());
     PrintAction->setEnabled(presses_.HasCarpet() && !export_->Running());
+    WallpaperAction->setEnabled(presses_.HasCarpet());
     PreviousAction->setEnabled(presses_.CanGoBack());
     NextAction->setEnabled(presses_.CanGoForward());
     const QString description =
@@ -412,12 +422,17 @@ void TForm1::ShowPictureMenu(const QPoint& global_position, bool from_keyboard) 
     carpet::NamedCarpet unused;
     QString no_carpet;
     PasteAction->setEnabled(ClipboardCarpet(&unused, &no_carpet));
-    const std::pair<Command, QAction*> actions[] = {
-        {Command::kCopyPicture, CopyAction},        {Command::kSavePicture, SaveAction},
-        {Command::kExportPicture, ExportAction},    {Command::kPrint, PrintAction},
-        {Command::kOpenPicture, OpenAction},        {Command::kPasteCarpet, PasteAction},
-        {Command::kEditPattern, EditPatternAction}, {Command::kPreviousCarpet, PreviousAction},
-        {Command::kNextCarpet, NextAction},         {Command::kAbout, AboutAction}};
+    const std::pair<Command, QAction*> actions[] = {{Command::kCopyPicture, CopyAction},
+                                                    {Command::kSavePicture, SaveAction},
+                                                    {Command::kExportPicture, ExportAction},
+                                                    {Command::kPrint, PrintAction},
+                                                    {Command::kSetWallpaper, WallpaperAction},
+                                                    {Command::kOpenPicture, OpenAction},
+                                                    {Command::kPasteCarpet, PasteAction},
+                                                    {Command::kEditPattern, EditPatternAction},
+                                                    {Command::kPreviousCarpet, PreviousAction},
+                                                    {Command::kNextCarpet, NextAction},
+                                                    {Command::kAbout, AboutAction}};
     QMenu menu(this);
     // In the table's order, so that both windows' menus read the same.
     for (const carpet::menu::MenuItem& item : carpet::menu::WindowMenu()) {

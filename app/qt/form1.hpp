@@ -17,6 +17,7 @@
 #include "carpet/texts.hpp"
 #include "paint_box.hpp"
 #include "picture_opener.hpp"
+#include "wallpaper.hpp"
 #include "window_export.hpp"
 #include "window_files.hpp"
 #include "window_print.hpp"
@@ -44,6 +45,7 @@ class TForm1 final : public QWidget {
     QAction* const ExportAction;
     QAction* const PrintAction;
     QAction* const EditPatternAction;
+    QAction* const WallpaperAction;
     // Tells screen readers of each new carpet.
     TAnnouncer* const Announcer;
 
@@ -110,5 +112,6 @@ class TForm1 final : public QWidget {
     const std::unique_ptr<WindowFiles> files_;
     WindowExport* const export_;
     const std::unique_ptr<WindowPrint> print_;
+    DesktopBackground* const background_;
     bool started_ = false;
 };

@@ -21,6 +21,7 @@
 #include "carpet/raster_canvas.hpp"
 #include "carpet/recipe.hpp"
 #include "carpet/recipe_reader.hpp"
+#include "carpet/screen_picture.hpp"
 #include "carpet/sized_picture.hpp"
 #include "carpet/svg_picture.hpp"
 #include "carpet/texts.hpp"
@@ -97,13 +98,12 @@ std::string ScriptDeflated(std::string_view data) {
 EM_JS(void, TakeExportRows, (const char* data, int size, int first_row, int rows),
       { Module["onExportRows"](HEAPU8.subarray(data, data + size), first_row, rows); });
 
-// The poster's rows first_row to end_row - 1 as its PNG holds them, each its filter byte
+// The rows first_row to end_row - 1 of a poster's PNG in its frame, each its filter byte
 // and its pixels packed, handed to the script in parts: the bytes carpet-render writes.
-bool ExportPngRows(const carpet::exporting::Job& job, std::int32_t first_row,
-                   std::int32_t end_row) {
+bool HandPngRows(const carpet::PictureRows& picture, const carpet::PosterFrame& frame,
+                 std::int32_t first_row, std::int32_t end_row) {
     constexpr std::size_t kPartBytes = std::size_t{2} << 20;
-    const carpet::PictureRows picture(job.carpet.pattern, job.Size(), job.Depth());
-    carpet::PosterPngRows image(picture, 1);
+    carpet::PosterPngRows image(picture, 1, frame);
     const std::size_t row_bytes = image.RowBytes();
     const auto rows_a_part =
         static_cast<std::int32_t>(std::max<std::size_t>(1, kPartBytes / row_bytes));
@@ -117,6 +117,12 @@ bool ExportPngRows(const carpet::exporting::Job& job, std::int32_t first_row,
                        first, rows);
     }
     return true;
+}
+
+bool ExportPngRows(const carpet::exporting::Job& job, std::int32_t first_row,
+                   std::int32_t end_row) {
+    const carpet::PictureRows picture(job.carpet.pattern, job.Size(), job.Depth());
+    return HandPngRows(picture, carpet::SquareFrame(job.Size()), first_row, end_row);
 }
 
 bool ExportSvg(const carpet::exporting::Job& job) {
@@ -199,6 +205,19 @@ bool ExportedJob(const char* data, int size, int svg, carpet::exporting::Job* jo
     request.type = svg ? carpet::FileType::kSvg : carpet::FileType::kPng;
     request.held_in_memory = true;
     return carpet::exporting::Check(request, job, &error);
+}
+
+// The desktop background's picture of the carpet a text names, for a screen of width x
+// height pixels: its square's size and depth are the screen's, whatever the text says.
+bool ScreenPictureOf(const char* data, int size, int width, int height,
+                     carpet::ScreenPicture* picture) {
+    carpet::NamedCarpet carpet;
+    if (!carpet::ParseCarpetText(View(data, size), &carpet, &error)) {
+        return false;
+    }
+    carpet.size.reset();
+    carpet.depth.reset();
+    return carpet::MakeScreenPicture(carpet, width, height, picture, &error);
 }
 
 }  // namespace
@@ -439,6 +458,42 @@ EMSCRIPTEN_KEEPALIVE int carpet_export_png_rows(const char* data, int size, int 
                                                 int end_row) {
     carpet::exporting::Job job;
     return ExportedJob(data, size, 0, &job) && ExportPngRows(job, first_row, end_row) ? 1 : 0;
+}
+
+// Download for this screen: the picture a desktop background of width x height pixels
+// shows, of the carpet a text names (carpet_export_text), made as the export's PNG is.
+// Whether there is one, its file's name at carpet_export_file_name(); 0, with the reason at
+// carpet_error(), when not.
+EMSCRIPTEN_KEEPALIVE int carpet_screen_check(const char* data, int size, int width, int height) {
+    carpet::ScreenPicture picture;
+    if (!ScreenPictureOf(data, size, width, height, &picture)) {
+        return 0;
+    }
+    text = carpet::ScreenPictureFileName(picture);
+    return 1;
+}
+
+// Its PNG's head at carpet_bytes_data(), as carpet_export_png_head.
+EMSCRIPTEN_KEEPALIVE int carpet_screen_png_head(const char* data, int size, int width, int height) {
+    carpet::ScreenPicture picture;
+    if (!ScreenPictureOf(data, size, width, height, &picture)) {
+        return 0;
+    }
+    bytes = carpet::PosterPngHead(picture.frame, carpet::ScreenPictureRecipe(picture, kProgram),
+                                  picture.colours);
+    return 1;
+}
+
+// In a worker: its rows first_row to end_row - 1, as carpet_export_png_rows.
+EMSCRIPTEN_KEEPALIVE int carpet_screen_png_rows(const char* data, int size, int width, int height,
+                                                int first_row, int end_row) {
+    carpet::ScreenPicture picture;
+    if (!ScreenPictureOf(data, size, width, height, &picture)) {
+        return 0;
+    }
+    const carpet::PictureRows rows(picture.carpet.pattern, *picture.carpet.size,
+                                   *picture.carpet.depth);
+    return HandPngRows(rows, picture.frame, first_row, end_row) ? 1 : 0;
 }
 
 // The carpet on screen for the printer, size x size at depth auto, at carpet_bytes_data().

@@ -288,7 +288,8 @@ std::string PageMenuHtml() {
                                                    {Command::kShare, "ShareItem"},
                                                    {Command::kAbout, "AboutItem"},
                                                    {Command::kExportPicture, "ExportItem"},
-                                                   {Command::kPrint, "PrintItem"}};
+                                                   {Command::kPrint, "PrintItem"},
+                                                   {Command::kDownloadForScreen, "ScreenItem"}};
     std::string html;
     for (const carpet::menu::MenuItem& item : carpet::menu::PageMenu()) {
         if (item.command == Command::kLine) {

@@ -126,6 +126,7 @@ function pngChunk(type, data) {
         about: document.getElementById("AboutItem"),
         exportPicture: document.getElementById("ExportItem"),
         print: document.getElementById("PrintItem"),
+        screenPicture: document.getElementById("ScreenItem"),
     };
     const exportBox = document.getElementById("ExportBox");
     const exportForm = document.getElementById("ExportForm");
@@ -520,7 +521,8 @@ function pngChunk(type, data) {
 
     // Export and Print wait for a running export to end, as in the windows.
     function exportItemsFollow() {
-        items.exportPicture.disabled = items.print.disabled = !core._carpet_has_picture() || exporting !== null;
+        items.exportPicture.disabled = items.print.disabled = items.screenPicture.disabled =
+            !core._carpet_has_picture() || exporting !== null;
     }
 
     // A worker's part of an export, each message one job: an SVG whole, or a PNG's rows
@@ -594,9 +596,12 @@ function pngChunk(type, data) {
             const named = new TextEncoder().encode(message.text);
             const at = core._malloc(named.length + 1);
             core.HEAPU8.set(named, at);
+            const from = Math.max(0, message.first - message.dictionaryRows);
             const made = message.svg
                 ? core._carpet_export_svg(at, named.length)
-                : core._carpet_export_png_rows(at, named.length, Math.max(0, message.first - message.dictionaryRows), message.end);
+                : message.screen
+                    ? core._carpet_screen_png_rows(at, named.length, message.screen.width, message.screen.height, from, message.end)
+                    : core._carpet_export_png_rows(at, named.length, from, message.end);
             core._free(at);
             if (!made) {
                 self.postMessage({ error: core.UTF8ToString(core._carpet_error()) });
@@ -710,7 +715,7 @@ function pngChunk(type, data) {
         try {
             const handle = await window.showSaveFilePicker({
                 suggestedName: fileName,
-                types: [{ description: exportType.selectedOptions[0].textContent,
+                types: [{ description: Array.from(exportType.options).find((option) => type.includes(option.value)).textContent,
                           accept: { [type]: [fileName.slice(fileName.lastIndexOf("."))] } }],
             });
             stream = await handle.createWritable();
@@ -736,10 +741,17 @@ function pngChunk(type, data) {
     const kPngPartBytes = 4 << 20;
     const kDeflateWindow = 32768;
 
-    async function startExport(size, depth, svg) {
+    // A PNG or SVG of size; or, with screen, the PNG of that many pixels wide and high with
+    // the carpet's square of size centred in it.
+    async function startExport(size, depth, svg, screen = null) {
+        const width = screen ? screen.width : size;
+        const height = screen ? screen.height : size;
         const named = text(core._carpet_export_text(size, depth));
+        const check = screen
+            ? (at, length) => core._carpet_screen_check(at, length, width, height)
+            : (at, length) => core._carpet_export_check(at, length, svg ? 1 : 0);
         // Checked before the page asks where it goes, as the windows check it.
-        if (!withBytes(new TextEncoder().encode(named), (at, length) => core._carpet_export_check(at, length, svg ? 1 : 0))) {
+        if (!withBytes(new TextEncoder().encode(named), check)) {
             report("exportFailed", text(core._carpet_error()));
             return;
         }
@@ -747,7 +759,9 @@ function pngChunk(type, data) {
         const type = svg ? "image/svg+xml" : "image/png";
         let head = null;
         if (!svg) {
-            const made = withBytes(new TextEncoder().encode(named), core._carpet_export_png_head);
+            const made = withBytes(new TextEncoder().encode(named), screen
+                ? (at, length) => core._carpet_screen_png_head(at, length, width, height)
+                : core._carpet_export_png_head);
             if (!made) {
                 report("exportFailed", text(core._carpet_error()));
                 return;
@@ -765,16 +779,16 @@ function pngChunk(type, data) {
             file?.abandon();
             return;
         }
-        const stride = 1 + Math.ceil(size / 8);
+        const stride = 1 + Math.ceil(width / 8);
         const rowsPerPart = Math.max(1, Math.ceil(kPngPartBytes / stride));
         const jobs = [];
         if (svg) {
             jobs.push({ svg: true });
         } else {
-            for (let first = 0; first < size; first += rowsPerPart) {
-                const end = Math.min(size, first + rowsPerPart);
-                jobs.push({ index: jobs.length, first: first, end: end, last: end === size, stride: stride,
-                            dictionaryRows: Math.ceil(kDeflateWindow / stride) });
+            for (let first = 0; first < height; first += rowsPerPart) {
+                const end = Math.min(height, first + rowsPerPart);
+                jobs.push({ index: jobs.length, first: first, end: end, last: end === height, stride: stride,
+                            dictionaryRows: Math.ceil(kDeflateWindow / stride), screen: screen });
             }
         }
         const count = Math.max(1, Math.min(jobs.length, navigator.hardwareConcurrency || 1, 16));
@@ -849,7 +863,7 @@ function pngChunk(type, data) {
                     progressBar.value = message.done / message.total;
                 } else if (message.rows) {
                     rowsDone += message.rows;
-                    progressBar.value = rowsDone / size;
+                    progressBar.value = rowsDone / height;
                 } else if (message.error !== undefined) {
                     fail(message.error);
                 } else if (message.svgMade) {
@@ -878,6 +892,22 @@ function pngChunk(type, data) {
             worker.onerror = (event) => fail(event.message || String(event));
             give(worker);
         }
+    }
+
+    // Download for this screen: the page cannot set the desktop background as the windows
+    // do, so it offers their picture, at the screen's own pixels (its size in CSS pixels
+    // times the device pixel ratio), through the export's path.
+    function screenPixels() {
+        const ratio = window.devicePixelRatio || 1;
+        return { width: Math.round(window.screen.width * ratio), height: Math.round(window.screen.height * ratio) };
+    }
+
+    function downloadForScreen() {
+        if (!core._carpet_has_picture() || exporting) {
+            return;
+        }
+        const pixels = screenPixels();
+        startExport(Math.min(pixels.width, pixels.height), 0, false, pixels);
     }
 
     // Enter on any of its fields is OK, as in a system dialog, lists included.
@@ -997,6 +1027,7 @@ function pngChunk(type, data) {
         [items.about, () => openBox(aboutBox)],
         [items.exportPicture, chooseExport],
         [items.print, printPage],
+        [items.screenPicture, downloadForScreen],
     ]);
     // The shortcuts the page was built with, "Ctrl+Shift+Z" and the like, each to its item.
     const shortcuts = new Map();

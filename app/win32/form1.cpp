@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -26,6 +27,7 @@
 #include "picture_files.hpp"
 #include "printing.hpp"
 #include "shown_text.hpp"
+#include "wallpaper.hpp"
 
 #ifndef CARPET_VERSION
 #error "CARPET_VERSION names the program's version"
@@ -90,6 +92,7 @@ TForm1::TForm1()
       SaveItem(MenuItemOf(kSavePictureCommand, Command::kSavePicture)),
       ExportItem(MenuItemOf(kExportPictureCommand, Command::kExportPicture)),
       PrintItem(MenuItemOf(kPrintCommand, Command::kPrint)),
+      WallpaperItem(MenuItemOf(kSetWallpaperCommand, Command::kSetWallpaper)),
       OpenItem(MenuItemOf(kOpenPictureCommand, Command::kOpenPicture)),
       PasteItem(MenuItemOf(kPasteCarpetCommand, Command::kPasteCarpet)),
       EditPatternItem(MenuItemOf(kEditPatternCommand, Command::kEditPattern)),
@@ -113,6 +116,7 @@ TForm1::TForm1()
     SaveItem.OnClick = [this](forms::TObject* Sender) { SaveItemClick(Sender); };
     ExportItem.OnClick = [this](forms::TObject* Sender) { ExportItemClick(Sender); };
     PrintItem.OnClick = [this](forms::TObject* Sender) { PrintItemClick(Sender); };
+    WallpaperItem.OnClick = [this](forms::TObject* Sender) { WallpaperItemClick(Sender); };
     OnCloseQuery = [this](forms::TObject* Sender, bool& CanClose) {
         FormCloseQuery(Sender, CanClose);
     };
@@ -125,8 +129,8 @@ TForm1::TForm1()
     ExportTimer.Interval = 50;
     ExportTimer.OnTimer = [this](forms::TObject* Sender) { ExportTimerTick(Sender); };
     for (forms::TMenuItem* item :
-         {&CopyItem, &SaveItem, &ExportItem, &PrintItem, &Line1, &OpenItem, &PasteItem,
-          &EditPatternItem, &Line2, &PreviousItem, &NextItem, &Line3, &AboutItem}) {
+         {&CopyItem, &SaveItem, &ExportItem, &PrintItem, &WallpaperItem, &Line1, &OpenItem,
+          &PasteItem, &EditPatternItem, &Line2, &PreviousItem, &NextItem, &Line3, &AboutItem}) {
         PopupMenu1.Add(*item);
     }
     PopupMenu1.OnUpdate = [this](forms::TObject* Sender) { PopupMenu1Update(Sender); };
@@ -190,6 +194,7 @@ void TForm1::UpdateItems() {
     // One export at a time; printing waits for it too, as both take the carpet's picture.
     ExportItem.Enabled = presses_.HasCarpet() && export_ == nullptr;
     PrintItem.Enabled = presses_.HasCarpet() && export_ == nullptr;
+    WallpaperItem.Enabled = presses_.HasCarpet();
     PreviousItem.Enabled = presses_.CanGoBack();
     NextItem.Enabled = presses_.CanGoForward();
     AccessibleDescriptionChanged();
@@ -379,6 +384,21 @@ void TForm1::PrintItemClick(forms::TObject*) {
     if (!forms::Application.UseCom(&err) || !PrintCarpet(Handle(), *shown, &err)) {
         ShowError(Utf8(Text::kPrintFailedTitle),
                   carpet::texts::Format(Text::kPrintFailedText, {{"reason", err}}));
+    }
+    SetFocus(Button1.Handle());
+}
+
+void TForm1::WallpaperItemClick(forms::TObject*) {
+    const carpet::NamedCarpet* shown = presses_.Shown();
+    if (shown == nullptr) {
+        return;
+    }
+    // Black on white: the colours the window keeps for its exports come in here.
+    const std::array<carpet::Pixel, 2> colours = {carpet::kBlack, carpet::kWhite};
+    std::wstring path;
+    std::string err;
+    if (!wallpaper::SetDesktopBackground(Handle(), *shown, colours, &path, &err)) {
+        ShowError(Utf8(Text::kWallpaperFailedTitle), err);
     }
     SetFocus(Button1.Handle());
 }

@@ -30,6 +30,7 @@ inline constexpr int kAboutCommand = 207;
 inline constexpr int kExportPictureCommand = 208;
 inline constexpr int kPrintCommand = 209;
 inline constexpr int kEditPatternCommand = 210;
+inline constexpr int kSetWallpaperCommand = 211;
 // The clipboard format that carries the picture as PNG, with its recipe.
 inline constexpr const wchar_t* kPngClipboardFormat = clipboard::kPngFormat;
 
@@ -47,6 +48,7 @@ class TForm1 : public forms::TForm {
     forms::TMenuItem SaveItem;
     forms::TMenuItem ExportItem;
     forms::TMenuItem PrintItem;
+    forms::TMenuItem WallpaperItem;
     forms::TMenuItem Line1;
     forms::TMenuItem OpenItem;
     forms::TMenuItem PasteItem;
@@ -82,6 +84,7 @@ class TForm1 : public forms::TForm {
     void SaveItemClick(forms::TObject* Sender);
     void ExportItemClick(forms::TObject* Sender);
     void PrintItemClick(forms::TObject* Sender);
+    void WallpaperItemClick(forms::TObject* Sender);
     void FormCloseQuery(forms::TObject* Sender, bool& CanClose);
     // Starts writing the picture on a thread of its own while the window goes on; after
     // half a second, a progress bar with Cancel.

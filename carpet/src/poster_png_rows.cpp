@@ -22,14 +22,31 @@ constexpr int kPainted = 2;
 
 }  // namespace
 
+PosterFrame SquareFrame(std::int32_t size) {
+    const auto side = static_cast<std::uint32_t>(std::max(size, 0));
+    return {side, side, 0, 0};
+}
+
 std::string PosterPngHead(std::uint32_t size, const recipe::Entries& text,
                           const std::array<Pixel, 2>& colours) {
     return png_chunks::PaletteHead(size, size, colours, text);
 }
 
+std::string PosterPngHead(const PosterFrame& frame, const recipe::Entries& text,
+                          const std::array<Pixel, 2>& colours) {
+    return png_chunks::PaletteHead(frame.width, frame.height, colours, text);
+}
+
 PosterPngRows::PosterPngRows(const PictureRows& rows, int workers)
-    : rows_(rows), stride_((static_cast<std::size_t>(rows.Size()) + 7) / 8) {
-    const auto classes = static_cast<std::size_t>(rows.Classes());
+    : PosterPngRows(rows, workers, SquareFrame(rows.Size())) {}
+
+PosterPngRows::PosterPngRows(const PictureRows& rows, int workers, const PosterFrame& frame)
+    : rows_(rows),
+      frame_(frame),
+      fill_class_(rows.Classes()),
+      stride_((static_cast<std::size_t>(frame.width) + 7) / 8) {
+    // One class more for the rows above and below the square, which show the fill alone.
+    const auto classes = static_cast<std::size_t>(rows.Classes()) + 1;
     if (classes * stride_ <= kSharedRowsBytes) {
         shared_.resize(classes * stride_);
         states_ = std::make_unique<std::atomic<int>[]>(classes);
@@ -42,7 +59,13 @@ PosterPngRows::PosterPngRows(const PictureRows& rows, int workers)
 PosterPngRows::~PosterPngRows() = default;
 
 std::uint64_t PosterPngRows::TotalBytes() const {
-    return std::uint64_t{RowBytes()} * static_cast<std::uint64_t>(rows_.Size());
+    return std::uint64_t{RowBytes()} * std::uint64_t{frame_.height};
+}
+
+std::int32_t PosterPngRows::ClassOf(std::int32_t y) const {
+    const std::int64_t within = std::int64_t{y} - frame_.top;
+    return within < 0 || within >= rows_.Size() ? fill_class_
+                                                : rows_.ClassOf(static_cast<std::int32_t>(within));
 }
 
 void PosterPngRows::Produce(int worker, std::uint64_t offset, std::size_t size, std::uint8_t* out) {
@@ -73,7 +96,7 @@ const std::uint8_t* PosterPngRows::FilteredRow(int worker, std::int32_t y) {
     const bool outline =
         std::all_of(pixels, pixels + stride_, [](std::uint8_t byte) { return byte == 0; });
     // A row of the class above is all 0 after Up, as the weighing would find it.
-    if (y > 0 && !outline && rows_.ClassOf(y) == rows_.ClassOf(y - 1)) {
+    if (y > 0 && !outline && ClassOf(y) == ClassOf(y - 1)) {
         out[0] = kPngFilterUp;
         std::memset(out + 1, 0, stride_);
         return out;
@@ -86,7 +109,7 @@ const std::uint8_t* PosterPngRows::FilteredRow(int worker, std::int32_t y) {
 }
 
 const std::uint8_t* PosterPngRows::Row(int worker, std::int32_t y) {
-    const std::int32_t row_class = rows_.ClassOf(y);
+    const std::int32_t row_class = ClassOf(y);
     Scratch& scratch = scratch_[static_cast<std::size_t>(worker)];
     if (states_ == nullptr) {
         return OwnRow(scratch, row_class);
@@ -110,8 +133,15 @@ const std::uint8_t* PosterPngRows::Row(int worker, std::int32_t y) {
 }
 
 void PosterPngRows::Paint(Scratch& scratch, std::int32_t row_class, std::uint8_t* out) const {
-    scratch.pixels.resize(static_cast<std::size_t>(rows_.Size()));
-    rows_.PaintClass(row_class, scratch.pixels.data());
+    // Round the square, the frame shows the fill; a poster's square covers its rows.
+    if (row_class == fill_class_ || frame_.width != static_cast<std::uint32_t>(rows_.Size())) {
+        scratch.pixels.assign(frame_.width, kWhiteIndex);
+    } else {
+        scratch.pixels.resize(frame_.width);
+    }
+    if (row_class != fill_class_) {
+        rows_.PaintClass(row_class, scratch.pixels.data() + frame_.left);
+    }
     PackBilevelRow(scratch.pixels.data(), scratch.pixels.size(), out);
 }
 

@@ -54,13 +54,12 @@ bool WritePosterPng(const Poster& poster, const carpet::ByteSink& sink, const Ro
         return false;
     }
     const int jobs = std::max(1, poster.jobs);
-    carpet::PosterPngRows image(rows, jobs);
+    const carpet::PosterFrame frame = poster.frame.value_or(carpet::SquareFrame(poster.size));
+    carpet::PosterPngRows image(rows, jobs, frame);
     const std::size_t row_bytes = image.RowBytes();
     const auto produce = [&image](int worker, std::uint64_t offset, std::size_t size,
                                   std::uint8_t* out) { image.Produce(worker, offset, size, out); };
-    if (!sink(carpet::PosterPngHead(static_cast<std::uint32_t>(poster.size), poster.text,
-                                    poster.colours),
-              err)) {
+    if (!sink(carpet::PosterPngHead(frame, poster.text, poster.colours), err)) {
         return false;
     }
     IdatChunks idat(sink);

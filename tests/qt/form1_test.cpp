@@ -1505,9 +1505,12 @@ TEST_F(QtForm1Test, ContextMenuOffersEveryCommandAndGivesTheFocusBack) {
             selected = menu->activeAction();
             for (const QAction* action : menu->actions()) {
                 // The text as set, "&" and all: Qt underlines the letter after it.
+                // The shortcut after a tab, as the menu shows it, where the item has one.
+                const QString shortcut = action->shortcut().toString();
                 items.push_back(action->isSeparator()
                                     ? std::string("-")
-                                    : (action->text() + "\t" + action->shortcut().toString() +
+                                    : (action->text() +
+                                       (shortcut.isEmpty() ? QString() : "\t" + shortcut) +
                                        (action->isEnabled() ? "" : " (disabled)"))
                                           .toStdString());
             }
@@ -1645,6 +1648,7 @@ TEST_F(QtLanguageTest, StartedInGermanTheMenuAndTheBoxesAreGerman) {
                                              "Bild &speichern unter\u2026",
                                              "Bild e&xportieren\u2026",
                                              "&Drucken\u2026",
+                                             "Als &Hintergrundbild festlegen",
                                              "-",
                                              "Bild \u00f6&ffnen\u2026",
                                              "Teppich &einf\u00fcgen",

@@ -107,7 +107,7 @@ BLANK = bytes([240, 240, 240]) * (560 * 485)
 
 # The page's menu as it shows, whether a right click, the keyboard or its button opens it.
 MENU_ITEMS = ["Copy picture Ctrl+C", "Save picture as\u2026 Ctrl+S", "Save as SVG", "Export picture\u2026 Ctrl+E",
-              "Print\u2026 Ctrl+P", "Open picture\u2026 Ctrl+O", "Previous carpet Ctrl+Z", "Next carpet Ctrl+Y",
+              "Print\u2026 Ctrl+P", "Download for this screen", "Open picture\u2026 Ctrl+O", "Previous carpet Ctrl+Z", "Next carpet Ctrl+Y",
               "Copy link", "Share\u2026", "About Carpet F1"]
 
 
@@ -604,11 +604,11 @@ class GermanTest(PageCase):
         items = [item.text.replace("\n", " ") for item in menu.find_elements(By.TAG_NAME, "button")]
         self.assertEqual(items, ["Bild kopieren Strg+C", "Bild speichern unter\u2026 Strg+S",
                                  "Als SVG speichern", "Bild exportieren\u2026 Strg+E", "Drucken\u2026 Strg+P",
-                                 "Bild \u00f6ffnen\u2026 Strg+O",
+                                 "F\u00fcr diesen Bildschirm herunterladen", "Bild \u00f6ffnen\u2026 Strg+O",
                                  "Vorheriger Teppich Strg+Z", "N\u00e4chster Teppich Strg+Y",
                                  "Link kopieren", "Teilen\u2026", "\u00dcber Carpet F1"])
         underlined = [item.find_element(By.TAG_NAME, "u").text for item in menu.find_elements(By.TAG_NAME, "button")]
-        self.assertEqual(underlined, ["k", "s", "G", "x", "D", "f", "V", "N", "L", "T", "b"])
+        self.assertEqual(underlined, ["k", "s", "G", "x", "D", "h", "f", "V", "N", "L", "T", "b"])
         self.assertEqual(self.driver.find_element(By.ID, "MenuButton").accessible_name, "Men\u00fc")
         # A German letter chooses the German item: "b" for "Über Carpet".
         self.keys("b")
@@ -1547,6 +1547,54 @@ class ExportTest(PageCase):
                 self.assertFalse(box.is_displayed(), name)
         finally:
             self.driver.execute_cdp_cmd("Page.setInterceptFileChooserDialog", {"enabled": False})
+
+
+class ScreenPictureTest(PageCase):
+    """Download for this screen: the picture the windows set as the desktop background, at
+    the screen's size times the device pixel ratio, made through the export's workers."""
+
+    def tearDown(self):
+        self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+    def assert_screen_picture(self, saved, bits, width, height):
+        side = min(width, height)
+        expected = Image.new("RGB", (width, height), (255, 255, 255))
+        with Image.open(io.BytesIO(render("--pattern", bits, "--size", str(side), "--format", "png"))) as square:
+            expected.paste(square.convert("RGB"), ((width - side) // 2, (height - side) // 2))
+        with Image.open(saved) as picture:
+            self.assertEqual((picture.mode, picture.size), ("P", (width, height)))
+            self.assertEqual(picture.text.get("Carpet Size"), str(side))
+            self.assertTrue(picture.convert("RGB").tobytes() == expected.tobytes(), saved + ": pixels differ")
+        with open(saved, "rb") as file:
+            self.assertEqual(file.read(26)[24:26], b"\x01\x03", "one bit a pixel, a palette")
+
+    def test_by_keys_the_menu_downloads_the_screens_picture(self):
+        self.empty_downloads()
+        self.assertFalse(self.enabled("ScreenItem"))
+        bits = "101011110"
+        self.load("file://" + os.path.join(SITE, "index.html") + "#pattern=" + bits)
+        self.assertTrue(self.enabled("ScreenItem"))
+        width, height = self.script("return [Math.round(screen.width * devicePixelRatio), "
+                                    "Math.round(screen.height * devicePixelRatio)]")
+        self.keys(Keys.F10, modifiers=(Keys.SHIFT,))
+        self.keys(self.driver.find_element(By.ID, "ScreenItem").get_attribute("data-access-key"))
+        saved = self.downloaded("carpet-wallpaper-%s-%dx%d.png" % (bits, width, height), cap=60)
+        self.assert_screen_picture(saved, bits, width, height)
+        self.assertEqual(self.script("return document.activeElement.id"), "Button1")
+        os.remove(saved)
+
+    def test_the_device_pixel_ratio_multiplies_the_screens_size(self):
+        self.empty_downloads()
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 800, "height": 600, "deviceScaleFactor": 2, "mobile": False,
+            "screenWidth": 700, "screenHeight": 390})
+        bits = "111101111"
+        self.load("file://" + os.path.join(SITE, "index.html") + "#pattern=" + bits)
+        ActionChains(self.driver).context_click(self.canvas).perform()
+        self.driver.find_element(By.ID, "ScreenItem").click()
+        saved = self.downloaded("carpet-wallpaper-%s-1400x780.png" % bits, cap=60)
+        self.assert_screen_picture(saved, bits, 1400, 780)
+        os.remove(saved)
 
 
 class RememberedTest(PageCase):

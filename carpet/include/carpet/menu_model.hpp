@@ -28,6 +28,8 @@ enum class Command {
     kAbout,
     kExportPicture,
     kPrint,
+    kSetWallpaper,       // the windows': the carpet as the desktop background
+    kDownloadForScreen,  // the page's instead: the same picture, downloaded
 };
 
 // When an item can be chosen.

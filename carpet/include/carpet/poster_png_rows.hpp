@@ -18,9 +18,24 @@
 // rows from here, so the files are the same bytes.
 namespace carpet {
 
+// Where the square picture sits in the image: a poster is its square alone, a screen's
+// picture is wider or taller, and the rest of it shows the fill. The square lies wholly
+// inside: left + size <= width, top + size <= height.
+struct PosterFrame {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t left = 0;
+    std::uint32_t top = 0;
+};
+// The poster's own frame: the square and nothing round it.
+PosterFrame SquareFrame(std::int32_t size);
+
 // The signature, IHDR (1 bit, palette, no interlace), PLTE with outline then fill, and the
 // entries as tEXt: all that comes before the image data.
 std::string PosterPngHead(std::uint32_t size, const recipe::Entries& text,
+                          const std::array<Pixel, 2>& colours = {kBlack, kWhite});
+// The same for a frame of its own size.
+std::string PosterPngHead(const PosterFrame& frame, const recipe::Entries& text,
                           const std::array<Pixel, 2>& colours = {kBlack, kWhite});
 
 // The image data before it is deflated: each row its filter byte (chosen by
@@ -29,8 +44,10 @@ std::string PosterPngHead(std::uint32_t size, const recipe::Entries& text,
 // only on where the piece is. Rows alike are painted once.
 class PosterPngRows {
   public:
-    // For workers numbered 0 to workers - 1; rows must outlive this.
+    // For workers numbered 0 to workers - 1; rows must outlive this. The square alone, or
+    // placed in a frame that holds it whole.
     PosterPngRows(const PictureRows& rows, int workers);
+    PosterPngRows(const PictureRows& rows, int workers, const PosterFrame& frame);
     ~PosterPngRows();
     PosterPngRows(const PosterPngRows&) = delete;
     PosterPngRows& operator=(const PosterPngRows&) = delete;
@@ -56,8 +73,12 @@ class PosterPngRows {
     const std::uint8_t* Row(int worker, std::int32_t y);
     void Paint(Scratch& scratch, std::int32_t row_class, std::uint8_t* out) const;
     const std::uint8_t* OwnRow(Scratch& scratch, std::int32_t row_class) const;
+    // The frame's row y as a class: the square's classes, then one of fill alone.
+    std::int32_t ClassOf(std::int32_t y) const;
 
     const PictureRows& rows_;
+    PosterFrame frame_;
+    std::int32_t fill_class_;
     std::size_t stride_;
     // Every class's packed row, shared by the workers while they fit; else none, and each
     // worker keeps the rows it painted last in slots_ slots of its own.

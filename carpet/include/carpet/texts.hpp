@@ -163,6 +163,8 @@ enum class Text {
     // Export and print.
     kExportPictureItem,
     kPrintItem,
+    kSetWallpaperItem,
+    kDownloadForScreenItem,
     kExportDialogTitle,
     kExportSizeLabel,
     kExportDepthLabel,
@@ -183,6 +185,11 @@ enum class Text {
     kPdfFilter,
     kPrinterRefused,
     kPdfNotMade,
+    // The carpet as the desktop background.
+    kWallpaperFailedTitle,
+    kWallpaperFailedText,
+    kWallpaperRefused,
+    kWallpaperNoWay,
     // The desktop entry and the metainfo.
     kDesktopGenericName,
     kDesktopSummary,

@@ -3,10 +3,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "carpet/byte_sink.hpp"
 #include "carpet/pattern.hpp"
+#include "carpet/poster_png_rows.hpp"
 #include "carpet/raster_canvas.hpp"
 #include "carpet/recipe.hpp"
 #include "codec/parallel_deflate.hpp"
@@ -23,6 +25,9 @@ struct Poster {
     carpet::recipe::Entries text;
     // The palette: the outline's colour, then the fill's.
     std::array<carpet::Pixel, 2> colours = {carpet::kBlack, carpet::kWhite};
+    // The image round the square, which shows the fill (a screen's picture); none for the
+    // square alone.
+    std::optional<carpet::PosterFrame> frame;
     int level = 6;  // zlib's
     int jobs = 1;   // threads that draw and deflate; AvailableCores() uses them all
     // The image data's independent chunks (parallel_deflate.hpp): the file depends on
