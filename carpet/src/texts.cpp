@@ -189,7 +189,7 @@ constexpr Entry kTable[] = {
     {kExportPictureItem, "menu.export-picture", "&Export picture\u2026"},
     {kPrintItem, "menu.print", "Pr&int\u2026"},
     {kSetWallpaperItem, "menu.set-wallpaper", "Set as desktop &background"},
-    {kDownloadForScreenItem, "menu.download-for-screen", "&Download for this screen"},
+    {kDownloadForScreenItem, "menu.download-for-screen", "Do&wnload for this screen"},
     {kExportDialogTitle, "export.title", "Export picture"},
     {kExportSizeLabel, "export.size", "&Size in pixels:"},
     {kExportDepthLabel, "export.depth", "&Depth:"},

@@ -1698,13 +1698,15 @@ TEST_F(QtLanguageTest, EachLanguagesMenuShowsTheCataloguesShortcuts) {
             EXPECT_EQ(drawn.front(), "&Copiar imagen\tCtrl+C");
         }
     }
+    // Two presses within one millisecond draw the same carpet: the history's place tells
+    // them apart.
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
-    const carpet::NamedCarpet second = *form_->Presses().Shown();
+    const std::size_t second = form_->Presses().History().ShownIndex();
     Key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_NE(*form_->Presses().Shown(), second);
+    EXPECT_EQ(form_->Presses().History().ShownIndex(), second - 1);
     Key(Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(*form_->Presses().Shown(), second);
+    EXPECT_EQ(form_->Presses().History().ShownIndex(), second);
 }
 
 TEST_F(QtLanguageTest, EachLanguageTheEnvironmentNamesFirstOrElseEnglish) {
