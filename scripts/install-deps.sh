@@ -7,17 +7,21 @@ set -euo pipefail
 # Every build checks the translations (po/) and makes the core's table of them.
 catalogues=(gettext python3)
 # The Linux window alone (scripts/run.sh): with libpng and zlib for its PNGs and the PDFs
-# it exports, and Qt's own translations for its dialogs.
+# it exports, gio for GNOME's background settings, and Qt's own translations for its
+# dialogs.
 window=(cmake ninja-build g++ qt6-base-dev libgl-dev libx11-dev pkg-config libpng-dev
-        zlib1g-dev qt6-translations-l10n "${catalogues[@]}")
+        zlib1g-dev libglib2.0-dev qt6-translations-l10n "${catalogues[@]}")
 # Everything the Linux build and its tests need: po4a translates the manual pages, and
 # bash (with bash-completion), zsh and fish try the shell completions; xdotool and
 # ImageMagick find and capture the window the desktop entry opens; poppler, qpdf and
-# Ghostscript read the PDFs back.
+# Ghostscript read the PDFs back; a private session bus (dbus-daemon) with a stand-in
+# portal (python3-dbus, python3-gi) and a schema of the tests' own (libglib2.0-bin) try
+# the desktop background.
 native=("${window[@]}" libcli11-dev libgtest-dev po4a
         libbenchmark-dev clang-format shellcheck desktop-file-utils appstream qpdf poppler-utils
         ghostscript
-        libxtst-dev xvfb xauth xclip bash-completion zsh fish xdotool imagemagick)
+        libxtst-dev xvfb xauth xclip bash-completion zsh fish xdotool imagemagick
+        dbus-daemon python3-dbus python3-gi libglib2.0-bin)
 win32=("${catalogues[@]}" cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
        libz-mingw-w64-dev googletest wine wine32:i386 fonts-wine xvfb xauth ghostscript locales)
 screenshot=(xdotool x11-utils imagemagick)
