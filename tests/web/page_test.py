@@ -1016,6 +1016,21 @@ class EditPatternTest(PageCase):
             self.assertEqual(self.editing(), before)
             self.keys(Keys.ESCAPE)
 
+    def test_ok_after_going_back_drops_the_carpets_after_it_as_a_press_does(self):
+        self.press_at(7)
+        self.press_at(8)
+        self.ctrl("z")
+        before = self.pattern()
+        self.open_editor()
+        self.keys(Keys.SPACE, Keys.ENTER)
+        edited = switched(before, 0)
+        self.assert_shows(edited, "after OK")
+        self.assertFalse(self.enabled("NextItem"), "the carpet after the one edited is still there")
+        self.ctrl("z")
+        self.assert_shows(before, "Ctrl+Z brings back the one edited")
+        self.ctrl("z")
+        self.assertFalse(self.enabled("PreviousItem"))
+
     def test_a_neighbour_chosen_is_the_pattern_edited(self):
         self.load("file://" + os.path.join(SITE, "index.html") + "#pattern=101010101")
         bits = "101010101"
