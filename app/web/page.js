@@ -385,6 +385,8 @@ function pngChunk(type, data) {
     const editCells = document.getElementById("EditCells");
     const editNeighbours = document.getElementById("EditNeighbours");
     const editPreview = document.getElementById("EditPreview");
+    const editCellsLabel = document.getElementById("EditCellsLabel");
+    const editNeighboursLabel = document.getElementById("EditNeighboursLabel");
     const kEditorSide = 3;
     const kNeighbourSize = 54;
     // The core's moves, in its order, by the keys that make them.
@@ -496,8 +498,8 @@ function pngChunk(type, data) {
             return;
         }
         const key = event.key.toLowerCase();
-        const groups = [[document.getElementById("EditCellsLabel"), () => cellButtons[core._carpet_editor_focus()]],
-                        [document.getElementById("EditNeighboursLabel"), () => neighbourButtons[neighbourFocus]]];
+        const groups = [[editCellsLabel, () => cellButtons[core._carpet_editor_focus()]],
+                        [editNeighboursLabel, () => neighbourButtons[neighbourFocus]]];
         for (const [label, target] of groups) {
             if (label.dataset.accessKey === key) {
                 event.preventDefault();

@@ -6,7 +6,8 @@ files an installed app is started with (the manifest's file handlers, launchQueu
 exactly the raster canvas's, history by keys and by the browser (past the core's limit
 too), links, opening, dropping and pasting pictures (files of any size), saving PNG and
 SVG that carpet-render redraws, exporting pictures of any size (progress and Cancel),
-printing the carpet for the paper (Chromium's PDF rasterised by poppler), About, the
+printing the carpet for the paper (Chromium's PDF rasterised by poppler), the pattern
+editor (its cells by their keys, its neighbours, its previews against carpet-render), About, the
 canvas's description and the live region, axe-core's checks and the page without
 JavaScript, the installable site offline (with a maskable icon), and the single file,
 its script minified.
