@@ -938,14 +938,34 @@ class EditPatternTest(PageCase):
     def neighbours(self):
         return self.driver.find_elements(By.CSS_SELECTOR, "#EditNeighbours button")
 
+    def accessible_group(self, name):
+        """The controls of the group of this name as the browser hands them to a screen
+        reader: each one's role, name, pressed state and whether it has the focus."""
+        self.driver.execute_cdp_cmd("Accessibility.enable", {})
+        try:
+            nodes = self.driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+        finally:
+            self.driver.execute_cdp_cmd("Accessibility.disable", {})
+        by_id = {node["nodeId"]: node for node in nodes}
+        group = [node for node in nodes if node["role"]["value"] == "group" and
+                 node.get("name", {}).get("value") == name]
+        self.assertEqual(len(group), 1, name)
+        controls = []
+        for child in group[0].get("childIds", []):
+            node = by_id[child]
+            values = {item["name"]: item["value"].get("value") for item in node.get("properties", [])}
+            controls.append((node["role"]["value"], node.get("name", {}).get("value"),
+                             values.get("pressed"), bool(values.get("focused"))))
+        return controls
+
     def assert_cells_show(self, bits, focus, when):
         """Each cell's state and spoken name, the focus and the one tab stop on the cell the
         core says, and the preview drawn as carpet-render draws the pattern."""
         cells = self.cells()
         self.assertEqual(self.editing(), bits, when)
-        self.assertEqual([cell.get_attribute("aria-pressed") for cell in cells],
-                         ["true" if bit == "1" else "false" for bit in bits], when)
-        self.assertEqual([cell.accessible_name for cell in cells], [cell_name(bits, i) for i in range(9)], when)
+        self.assertEqual(self.accessible_group("Pattern:"),
+                         [("button", cell_name(bits, i), "true" if bits[i] == "1" else "false", i == focus)
+                          for i in range(9)], when)
         self.assertEqual([cell.get_attribute("tabindex") for cell in cells],
                          ["0" if i == focus else "-1" for i in range(9)], when)
         self.assertEqual(self.focused(), cells[focus], when)
