@@ -380,7 +380,8 @@ function pngChunk(type, data) {
     // Edit pattern: the core's editor in a box. The cells are toggle buttons with one tab
     // stop among them (a roving tabindex) that the arrows move as the core says; Space
     // toggles, Enter is OK, Escape Cancel. The nine neighbours are buttons, each a small
-    // carpet, with one tab stop too; the one chosen is edited from then on.
+    // carpet, with one tab stop too; the one chosen is edited from then on. Both are
+    // toolbars, so that a screen reader's browse mode hands the arrows to them.
     const editBox = document.getElementById("EditBox");
     const editCells = document.getElementById("EditCells");
     const editNeighbours = document.getElementById("EditNeighbours");

@@ -674,7 +674,7 @@ class GermanEditorTest(PageCase):
         self.assertTrue(box.is_displayed())
         self.assertEqual(box.find_element(By.TAG_NAME, "h2").text, "Muster bearbeiten")
         self.assertEqual(box.accessible_name, "Muster bearbeiten")
-        self.assertEqual([group.accessible_name for group in box.find_elements(By.CSS_SELECTOR, "[role=group]")],
+        self.assertEqual([group.accessible_name for group in box.find_elements(By.CSS_SELECTOR, "[role=toolbar]")],
                          ["Muster:", "Nachbarn, eine Zelle entfernt:"])
         cells = box.find_elements(By.CSS_SELECTOR, "#EditCells button")
         self.assertEqual([cells[0].accessible_name, cells[1].accessible_name],
@@ -939,7 +939,7 @@ class EditPatternTest(PageCase):
         return self.driver.find_elements(By.CSS_SELECTOR, "#EditNeighbours button")
 
     def accessible_group(self, name):
-        """The controls of the group of this name as the browser hands them to a screen
+        """The controls of the toolbar of this name as the browser hands them to a screen
         reader: each one's role, name, pressed state and whether it has the focus."""
         self.driver.execute_cdp_cmd("Accessibility.enable", {})
         try:
@@ -947,7 +947,7 @@ class EditPatternTest(PageCase):
         finally:
             self.driver.execute_cdp_cmd("Accessibility.disable", {})
         by_id = {node["nodeId"]: node for node in nodes}
-        group = [node for node in nodes if node["role"]["value"] == "group" and
+        group = [node for node in nodes if node["role"]["value"] == "toolbar" and
                  node.get("name", {}).get("value") == name]
         self.assertEqual(len(group), 1, name)
         controls = []
