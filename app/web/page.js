@@ -1125,10 +1125,10 @@ function pngChunk(type, data) {
             closeMenu();
         }
     });
+    // The file chooser and the boxes close the menu themselves.
+    const closingTheMenu = [items.open, items.about, items.exportPicture, items.editPattern];
     for (const [item, action] of actions) {
-        // The file chooser and the boxes close the menu themselves.
-        const boxes = [items.open, items.about, items.exportPicture, items.editPattern];
-        const chosen = boxes.includes(item) ? action : fromMenu(action);
+        const chosen = closingTheMenu.includes(item) ? action : fromMenu(action);
         item.addEventListener("click", chosen);
     }
     for (const close of document.querySelectorAll(".box button.close")) {
