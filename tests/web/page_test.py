@@ -995,13 +995,8 @@ class EditPatternTest(PageCase):
         self.assertFalse(self.box.is_displayed(), "Enter left the box open")
         self.assertEqual(self.focused(), self.button)
         self.assert_shows(bits, "after OK")
-        # The link and a saved picture's recipe name the pattern and no tick count.
+        # The link names the pattern and no tick count.
         self.assertEqual(self.script("return location.hash"), "#pattern=" + bits)
-        self.empty_downloads()
-        self.ctrl("s")
-        with Image.open(self.downloaded("carpet-" + bits + ".png")) as saved:
-            self.assertEqual(saved.text.get("Carpet Pattern"), bits)
-            self.assertNotIn("Carpet Tick Count", saved.text)
         # In history as a press: Ctrl+Z brings back the one before, the browser walks both.
         self.ctrl("z")
         self.assert_shows(before, "Ctrl+Z after OK")
@@ -1015,6 +1010,41 @@ class EditPatternTest(PageCase):
         # The random source is untouched: the next press draws what it would have drawn.
         self.press_at(6)
         self.assertEqual(self.pattern(), patterns_of_presses([5, 6])[1])
+
+    def test_an_edited_carpet_round_trips_through_png_svg_and_its_link(self):
+        self.press_at(9)
+        self.open_editor()
+        self.keys(Keys.ARROW_DOWN, Keys.ARROW_RIGHT, Keys.SPACE, Keys.ENTER)
+        bits = switched(patterns_of_presses([9])[0], 4)
+        self.assert_shows(bits, "after OK")
+        link = self.script("return location.href")
+        self.empty_downloads()
+        self.ctrl("s")
+        png = self.downloaded("carpet-" + bits + ".png")
+        ActionChains(self.driver).context_click(self.canvas).perform()
+        self.driver.find_element(By.ID, "SaveSvgItem").click()
+        svg = self.downloaded("carpet-" + bits + ".svg")
+        # The recipes name the pattern and no tick count: carpet-render's --pattern picture.
+        with Image.open(png) as saved:
+            self.assertEqual(saved.text.get("Carpet Pattern"), bits)
+            self.assertNotIn("Carpet Tick Count", saved.text)
+        with open(svg, encoding="utf-8") as file:
+            page_svg = file.read()
+        renderer_svg = render("--pattern", bits, "--format", "svg").decode()
+        self.assertEqual([line for line in page_svg.splitlines() if "Software" not in line],
+                         [line for line in renderer_svg.splitlines() if "Software" not in line])
+        for saved in (png, svg):
+            redrawn = os.path.join(self.downloads, "redrawn.png")
+            subprocess.run([RENDER, "--from", saved, "-o", redrawn], check=True)
+            with Image.open(redrawn) as again:
+                self.assertTrue(again.convert("RGB").tobytes() == raster_canvas(bits), saved)
+        # Opened again, and from the link in a page of its own.
+        self.press_at(10)
+        self.open_file(png)
+        wait_for(lambda: self.pattern() == bits, "the saved PNG opened")
+        self.assert_shows(bits, "the saved PNG opened")
+        self.load(link)
+        self.assert_shows(bits, "the link loaded")
 
     def test_escape_and_cancel_change_nothing(self):
         self.press_at(7)
