@@ -1,6 +1,6 @@
 // The web page's side of the core: the press state and its history, the drawing area as
-// RGBA for a canvas's ImageData, carpets named by links and opened from pictures, and the
-// pictures the page saves.
+// RGBA for a canvas's ImageData, carpets named by links and opened from pictures, the
+// pattern editor, and the pictures the page saves.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "carpet/export_job.hpp"
 #include "carpet/named_carpet.hpp"
 #include "carpet/palette_image.hpp"
+#include "carpet/pattern_editor.hpp"
 #include "carpet/picture.hpp"
 #include "carpet/png_chunks.hpp"
 #include "carpet/poster_png_rows.hpp"
@@ -43,6 +44,10 @@ std::string error;  // why the last call failed
 // entry names the same carpet for as long as the page runs.
 std::deque<std::uint32_t> serials;
 std::uint32_t next_serial = 1;
+// The "Edit pattern" box's state while it is open, and the last preview handed out as
+// RGBA for an ImageData.
+carpet::PatternEditor editor;
+std::vector<std::uint8_t> editor_rgba;
 
 void Redraw() {
     rgba = carpet::picture::ToRgba(presses.Picture(carpet::kButtonFace));
@@ -345,6 +350,65 @@ EMSCRIPTEN_KEEPALIVE int carpet_paste(const char* picture, int picture_size, con
     Append([&] { presses.Show(carpet); });
     Redraw();
     return 1;
+}
+
+// The pattern editor ("Edit pattern…"): opened on the pattern on screen (all off before
+// the first carpet), its cells counted from 1 as the core counts them.
+EMSCRIPTEN_KEEPALIVE void carpet_editor_open() {
+    editor = carpet::PatternEditor(presses.Pattern());
+}
+// The pattern being edited as nine 0/1 flags.
+EMSCRIPTEN_KEEPALIVE const char* carpet_editor_pattern() {
+    return Hand(editor.Pattern().ToBits());
+}
+EMSCRIPTEN_KEEPALIVE void carpet_editor_toggle(int row, int column) {
+    editor.Toggle({row, column});
+}
+// The cell that holds the focus, as row * 3 + column - 4: 0 to 8 in reading order.
+EMSCRIPTEN_KEEPALIVE int carpet_editor_focus() {
+    const carpet::PatternEditor::Cell focus = editor.Focus();
+    return (focus.row - 1) * carpet::Pattern::kSide + focus.column - 1;
+}
+EMSCRIPTEN_KEEPALIVE void carpet_editor_set_focus(int row, int column) {
+    editor.SetFocus({row, column});
+}
+// A key's move (PatternEditor::Move's order: up, down, left, right, Home, End); 0 where
+// the focus stays.
+EMSCRIPTEN_KEEPALIVE int carpet_editor_move(int move) {
+    if (move < 0 || move > static_cast<int>(carpet::PatternEditor::Move::kRowEnd)) {
+        return 0;
+    }
+    return editor.MoveFocus(static_cast<carpet::PatternEditor::Move>(move)) ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE const char* carpet_editor_cell_name(int row, int column) {
+    return Hand(editor.CellName({row, column}));
+}
+EMSCRIPTEN_KEEPALIVE const char* carpet_editor_neighbour_name(int index) {
+    return Hand(editor.NeighbourName(index));
+}
+EMSCRIPTEN_KEEPALIVE const char* carpet_editor_description() {
+    return Hand(editor.Description());
+}
+// A neighbour chosen: the pattern being edited from now on.
+EMSCRIPTEN_KEEPALIVE void carpet_editor_choose_neighbour(int index) {
+    if (index >= 0 && index < carpet::PatternEditor::kNeighbours) {
+        editor.SetPattern(editor.Neighbour(index));
+    }
+}
+// The preview of the pattern being edited (index -1) or of a neighbour, size x size, as
+// RGBA rows at the pointer returned; no larger than a box shows.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* carpet_editor_preview(int index, int size) {
+    constexpr int kMaxPreviewSize = 1024;
+    const carpet::Pattern pattern = index < 0 ? editor.Pattern() : editor.Neighbour(index);
+    editor_rgba = carpet::picture::ToRgba(carpet::PatternEditor::Preview(
+        pattern, std::clamp(size, carpet::kMinPictureSize, kMaxPreviewSize)));
+    return editor_rgba.data();
+}
+// OK: the pattern chosen shown as a new carpet, as a press shows one (the entries after
+// the one on screen dropped), drawn; the random source untouched.
+EMSCRIPTEN_KEEPALIVE void carpet_editor_ok() {
+    Append([&] { presses.Show(editor.Chosen()); });
+    Redraw();
 }
 
 // The language for the browser's, one a line, best first ("de-DE\nen"): the first with a

@@ -232,7 +232,8 @@ std::string PageTexts() {
         Text::kLinkNotCopiedTitle, Text::kShareFailedTitle,  Text::kMenuButton,
         Text::kPageDescription,    Text::kExportDialogTitle, Text::kExportFailedTitle,
         Text::kExportProgressText, Text::kAutoDepth,         Text::kCancelButton,
-        Text::kPngFilter,          Text::kSvgFilter};
+        Text::kPngFilter,          Text::kSvgFilter,         Text::kEditorTitle,
+        Text::kEditorPreviewLabel};
     std::string json = "{";
     for (const std::string_view language : carpet::texts::Languages()) {
         std::string tag(language);
@@ -250,10 +251,9 @@ std::string PageTexts() {
         first = true;
         // Each caption with its access key, and a menu item's shortcut as shown there.
         std::vector<std::pair<Text, std::optional<std::string_view>>> captions = {
-            {Text::kOkButton, std::nullopt},
-            {Text::kExportSizeLabel, std::nullopt},
-            {Text::kExportDepthLabel, std::nullopt},
-            {Text::kExportTypeLabel, std::nullopt}};
+            {Text::kOkButton, std::nullopt},         {Text::kExportSizeLabel, std::nullopt},
+            {Text::kExportDepthLabel, std::nullopt}, {Text::kExportTypeLabel, std::nullopt},
+            {Text::kEditorCellsLabel, std::nullopt}, {Text::kEditorNeighboursLabel, std::nullopt}};
         for (const carpet::menu::MenuItem& item : carpet::menu::PageMenu()) {
             if (item.command != Command::kLine) {
                 captions.emplace_back(item.caption, item.shortcut);
@@ -282,6 +282,7 @@ std::string PageMenuHtml() {
                                                    {Command::kSavePicture, "SaveItem"},
                                                    {Command::kSaveSvg, "SaveSvgItem"},
                                                    {Command::kOpenPicture, "OpenItem"},
+                                                   {Command::kEditPattern, "EditPatternItem"},
                                                    {Command::kPreviousCarpet, "PreviousItem"},
                                                    {Command::kNextCarpet, "NextItem"},
                                                    {Command::kCopyLink, "CopyLinkItem"},
@@ -365,6 +366,17 @@ Values LayoutValues() {
     values["CANCEL_CAPTION"] = Html(Text::kCancelButton);
     values["PNG_FILTER"] = Html(Text::kPngFilter);
     values["SVG_FILTER"] = Html(Text::kSvgFilter);
+    values["EDITOR_TITLE"] = Html(Text::kEditorTitle);
+    values["EDITOR_PREVIEW"] = Html(Text::kEditorPreviewLabel);
+    // The editor's group labels: a letter alone (or with Alt) takes the focus into the group.
+    for (const auto& [name, text] :
+         {std::pair{"EDITOR_CELLS", Text::kEditorCellsLabel},
+          std::pair{"EDITOR_NEIGHBOURS", Text::kEditorNeighboursLabel}}) {
+        const std::string_view caption = carpet::texts::Get(text);
+        values[std::string(name) + "_LABEL"] = CaptionHtml(caption);
+        values[std::string(name) + "_KEY"] =
+            Html(std::string(1, carpet::texts::AccessKey(caption)));
+    }
     // A label shows its letter underlined; Alt and the letter (the browser's access key)
     // reach its field.
     for (const auto& [name, text] : {std::pair{"EXPORT_SIZE", Text::kExportSizeLabel},
@@ -403,7 +415,11 @@ Values LayoutValues() {
              {"SVG_FILTER_ID", Text::kSvgFilter},
              {"EXPORT_SIZE_ID", Text::kExportSizeLabel},
              {"EXPORT_DEPTH_ID", Text::kExportDepthLabel},
-             {"EXPORT_TYPE_ID", Text::kExportTypeLabel}}) {
+             {"EXPORT_TYPE_ID", Text::kExportTypeLabel},
+             {"EDITOR_TITLE_ID", Text::kEditorTitle},
+             {"EDITOR_PREVIEW_ID", Text::kEditorPreviewLabel},
+             {"EDITOR_CELLS_ID", Text::kEditorCellsLabel},
+             {"EDITOR_NEIGHBOURS_ID", Text::kEditorNeighboursLabel}}) {
         values[name] = std::string(TextId(text));
     }
     values["TEXTS"] = PageTexts();

@@ -119,6 +119,7 @@ function pngChunk(type, data) {
         save: document.getElementById("SaveItem"),
         saveSvg: document.getElementById("SaveSvgItem"),
         open: document.getElementById("OpenItem"),
+        editPattern: document.getElementById("EditPatternItem"),
         previous: document.getElementById("PreviousItem"),
         next: document.getElementById("NextItem"),
         copyLink: document.getElementById("CopyLinkItem"),
@@ -376,6 +377,156 @@ function pngChunk(type, data) {
             }
         }
     }
+
+    // Edit pattern: the core's editor in a box. The cells are toggle buttons with one tab
+    // stop among them (a roving tabindex) that the arrows move as the core says; Space
+    // toggles, Enter is OK, Escape Cancel. The nine neighbours are buttons, each a small
+    // carpet, with one tab stop too; the one chosen is edited from then on. Both are
+    // toolbars, so that a screen reader's browse mode hands the arrows to them.
+    const editBox = document.getElementById("EditBox");
+    const editCells = document.getElementById("EditCells");
+    const editNeighbours = document.getElementById("EditNeighbours");
+    const editPreview = document.getElementById("EditPreview");
+    const editCellsLabel = document.getElementById("EditCellsLabel");
+    const editNeighboursLabel = document.getElementById("EditNeighboursLabel");
+    const kEditorSide = 3;
+    const kNeighbourSize = 54;
+    // The core's moves, in its order, by the keys that make them.
+    const editorMoves = new Map([["ArrowUp", 0], ["ArrowDown", 1], ["ArrowLeft", 2], ["ArrowRight", 3],
+                                 ["Home", 4], ["End", 5]]);
+    const cellButtons = [];
+    const neighbourButtons = [];
+    let neighbourFocus = 0;
+
+    function drawEditorPicture(target, index) {
+        const size = target.width;
+        const at = core._carpet_editor_preview(index, size);
+        const pixels = new Uint8ClampedArray(core.HEAPU8.buffer, at, size * size * 4);
+        target.getContext("2d").putImageData(new ImageData(pixels, size, size), 0, 0);
+    }
+
+    function previewLabel() {
+        return fill(editPreview.dataset.label, { name: editPreview.dataset.name,
+                                                 description: text(core._carpet_editor_description()) });
+    }
+
+    // The box shows the core's editor: each cell's state and name, the focus, the
+    // neighbours and the preview.
+    function editorFollows() {
+        const bits = text(core._carpet_editor_pattern());
+        const focus = core._carpet_editor_focus();
+        cellButtons.forEach((cell, index) => {
+            const row = Math.floor(index / kEditorSide) + 1;
+            const column = (index % kEditorSide) + 1;
+            cell.setAttribute("aria-pressed", String(bits[index] === "1"));
+            cell.setAttribute("aria-label", text(core._carpet_editor_cell_name(row, column)));
+            cell.tabIndex = index === focus ? 0 : -1;
+        });
+        neighbourButtons.forEach((neighbour, index) => {
+            neighbour.setAttribute("aria-label", text(core._carpet_editor_neighbour_name(index)));
+            neighbour.tabIndex = index === neighbourFocus ? 0 : -1;
+            drawEditorPicture(neighbour.firstChild, index);
+        });
+        drawEditorPicture(editPreview, -1);
+        editPreview.setAttribute("aria-label", previewLabel());
+        document.body.dataset.editing = bits;
+    }
+
+    for (let index = 0; index < kEditorSide * kEditorSide; ++index) {
+        const row = Math.floor(index / kEditorSide) + 1;
+        const column = (index % kEditorSide) + 1;
+        const cell = document.createElement("button");
+        cell.type = "button";
+        // A click, a tap or Space: the cell takes the focus and switches.
+        cell.addEventListener("click", () => {
+            core._carpet_editor_set_focus(row, column);
+            core._carpet_editor_toggle(row, column);
+            editorFollows();
+        });
+        cellButtons.push(cell);
+        const neighbour = document.createElement("button");
+        neighbour.type = "button";
+        const picture = document.createElement("canvas");
+        picture.width = picture.height = kNeighbourSize;
+        picture.setAttribute("aria-hidden", "true");
+        neighbour.append(picture);
+        neighbour.addEventListener("click", () => {
+            neighbourFocus = index;
+            core._carpet_editor_choose_neighbour(index);
+            editorFollows();
+            announce(previewLabel());
+        });
+        neighbourButtons.push(neighbour);
+    }
+    editCells.append(...cellButtons);
+    editNeighbours.append(...neighbourButtons);
+
+    editCells.addEventListener("keydown", (event) => {
+        if (event.key === "Enter") {
+            event.preventDefault();  // OK, as the default button of a system's dialog
+            editorOk();
+        } else if (editorMoves.has(event.key) && !event.ctrlKey && !event.altKey && !event.metaKey) {
+            event.preventDefault();
+            core._carpet_editor_move(editorMoves.get(event.key));
+            editorFollows();
+            cellButtons[core._carpet_editor_focus()].focus();
+        }
+    });
+    // The neighbours' focus moves as the cells' does, stopping at the edges.
+    editNeighbours.addEventListener("keydown", (event) => {
+        if (!editorMoves.has(event.key) || event.ctrlKey || event.altKey || event.metaKey) {
+            return;
+        }
+        event.preventDefault();
+        const row = Math.floor(neighbourFocus / kEditorSide);
+        const column = neighbourFocus % kEditorSide;
+        const moved = {
+            ArrowUp: [Math.max(0, row - 1), column],
+            ArrowDown: [Math.min(kEditorSide - 1, row + 1), column],
+            ArrowLeft: [row, Math.max(0, column - 1)],
+            ArrowRight: [row, Math.min(kEditorSide - 1, column + 1)],
+            Home: [row, 0],
+            End: [row, kEditorSide - 1],
+        }[event.key];
+        neighbourFocus = moved[0] * kEditorSide + moved[1];
+        neighbourButtons.forEach((neighbour, index) => {
+            neighbour.tabIndex = index === neighbourFocus ? 0 : -1;
+        });
+        neighbourButtons[neighbourFocus].focus();
+    });
+    // A group's underlined letter, alone or with Alt, takes the focus into it.
+    editBox.addEventListener("keydown", (event) => {
+        if (event.ctrlKey || event.metaKey || event.key.length !== 1) {
+            return;
+        }
+        const key = event.key.toLowerCase();
+        const groups = [[editCellsLabel, () => cellButtons[core._carpet_editor_focus()]],
+                        [editNeighboursLabel, () => neighbourButtons[neighbourFocus]]];
+        for (const [label, target] of groups) {
+            if (label.dataset.accessKey === key) {
+                event.preventDefault();
+                event.stopPropagation();
+                target().focus();
+                return;
+            }
+        }
+    });
+
+    function openEditor() {
+        core._carpet_editor_open();
+        neighbourFocus = 0;
+        editorFollows();
+        openBox(editBox);
+        cellButtons[core._carpet_editor_focus()].focus();
+    }
+
+    // OK: the pattern chosen as a new carpet, into history and the address as a press.
+    function editorOk() {
+        core._carpet_editor_ok();
+        closeBox();
+        shown("push");
+    }
+    document.getElementById("EditOk").addEventListener("click", editorOk);
 
     let boxOpen = null;
 
@@ -1020,6 +1171,7 @@ function pngChunk(type, data) {
         [items.save, () => savePicture(false)],
         [items.saveSvg, () => savePicture(true)],
         [items.open, chooseFile],
+        [items.editPattern, openEditor],
         [items.previous, back],
         [items.next, forward],
         [items.copyLink, copyLink],
@@ -1046,9 +1198,10 @@ function pngChunk(type, data) {
             closeMenu();
         }
     });
+    // The file chooser and the boxes close the menu themselves.
+    const closingTheMenu = [items.open, items.about, items.exportPicture, items.editPattern];
     for (const [item, action] of actions) {
-        // The file chooser and the About box close the menu themselves.
-        const chosen = item === items.open || item === items.about || item === items.exportPicture ? action : fromMenu(action);
+        const chosen = closingTheMenu.includes(item) ? action : fromMenu(action);
         item.addEventListener("click", chosen);
     }
     for (const close of document.querySelectorAll(".box button.close")) {
@@ -1114,7 +1267,8 @@ function pngChunk(type, data) {
         // Tab and Shift+Tab go round an open box's controls, as in a system's dialog,
         // never to the page behind it.
         if (event.key === "Tab" && boxOpen) {
-            const controls = [...boxOpen.querySelectorAll("input, select, button")].filter((c) => !c.disabled);
+            // A group with a roving tabindex is one stop.
+            const controls = [...boxOpen.querySelectorAll("input, select, button")].filter((c) => !c.disabled && c.tabIndex >= 0);
             const at = controls.indexOf(document.activeElement);
             const next = event.shiftKey ? (at <= 0 ? controls.length - 1 : at - 1) : (at + 1) % controls.length;
             event.preventDefault();

@@ -6,7 +6,8 @@ files an installed app is started with (the manifest's file handlers, launchQueu
 exactly the raster canvas's, history by keys and by the browser (past the core's limit
 too), links, opening, dropping and pasting pictures (files of any size), saving PNG and
 SVG that carpet-render redraws, exporting pictures of any size (progress and Cancel),
-printing the carpet for the paper (Chromium's PDF rasterised by poppler), About, the
+printing the carpet for the paper (Chromium's PDF rasterised by poppler), the pattern
+editor (its cells by their keys, its neighbours, its previews against carpet-render), About, the
 canvas's description and the live region, axe-core's checks and the page without
 JavaScript, the installable site offline (with a maskable icon), and the single file,
 its script minified.
@@ -107,7 +108,8 @@ BLANK = bytes([240, 240, 240]) * (560 * 485)
 
 # The page's menu as it shows, whether a right click, the keyboard or its button opens it.
 MENU_ITEMS = ["Copy picture Ctrl+C", "Save picture as\u2026 Ctrl+S", "Save as SVG", "Export picture\u2026 Ctrl+E",
-              "Print\u2026 Ctrl+P", "Download for this screen", "Open picture\u2026 Ctrl+O", "Previous carpet Ctrl+Z", "Next carpet Ctrl+Y",
+              "Print\u2026 Ctrl+P", "Download for this screen", "Open picture\u2026 Ctrl+O",
+              "Edit pattern\u2026 Ctrl+M", "Previous carpet Ctrl+Z", "Next carpet Ctrl+Y",
               "Copy link", "Share\u2026", "About Carpet F1"]
 
 
@@ -256,15 +258,19 @@ class PageCase(unittest.TestCase):
         return self.script("return document.body.dataset.pattern")
 
     def pixels(self):
-        """The canvas's pixels as RGB bytes."""
+        """The drawing area's pixels as RGB bytes."""
+        return self.canvas_rgb(self.canvas)
+
+    def canvas_rgb(self, canvas):
+        """A canvas's pixels as RGB bytes."""
         return base64.b64decode(self.script("""
-            const canvas = document.getElementById('PaintBox1');
+            const canvas = arguments[0];
             const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
             let text = '';
             for (let i = 0; i < rgba.length; i += 4) {
                 text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
             }
-            return btoa(text);"""))
+            return btoa(text);""", canvas))
 
     def assert_shows(self, bits, when):
         self.assertEqual(self.pattern(), bits, when)
@@ -425,17 +431,17 @@ class WindowTest(PageCase):
         self.assertTrue(menu.is_displayed())
         self.assertEqual(menu_items(self.driver), MENU_ITEMS)
         every = ("CopyItem", "SaveItem", "SaveSvgItem", "ExportItem", "PrintItem", "OpenItem",
-                 "PreviousItem", "NextItem", "CopyLinkItem", "ShareItem", "AboutItem")
+                 "EditPatternItem", "PreviousItem", "NextItem", "CopyLinkItem", "ShareItem", "AboutItem")
         before = [item for item in every if self.enabled(item)]
-        self.assertEqual(before, ["OpenItem", "AboutItem"])
+        self.assertEqual(before, ["OpenItem", "EditPatternItem", "AboutItem"])
         self.keys(Keys.ESCAPE)
         self.assertFalse(menu.is_displayed())
         self.assertEqual(self.driver.switch_to.active_element, self.button)
         self.button.click()
         after = [item for item in every if self.enabled(item)]
         self.assertEqual(after, ["CopyItem", "SaveItem", "SaveSvgItem", "ExportItem", "PrintItem",
-                                 "OpenItem", "CopyLinkItem", "ShareItem", "AboutItem"])
-        for item, shown in (("ExportItem", "Control+E"), ("PrintItem", "Control+P")):
+                                 "OpenItem", "EditPatternItem", "CopyLinkItem", "ShareItem", "AboutItem"])
+        for item, shown in (("ExportItem", "Control+E"), ("PrintItem", "Control+P"), ("EditPatternItem", "Control+M")):
             self.assertEqual(self.driver.find_element(By.ID, item).get_attribute("aria-keyshortcuts"), shown)
 
     def test_each_menu_item_and_box_button_shows_its_access_key_and_answers_to_it(self):
@@ -551,6 +557,8 @@ class AccessibilityTest(PageCase):
                            ("with its menu open from the Menu button",
                             lambda: (self.keys(Keys.ESCAPE), self.driver.find_element(By.ID, "MenuButton").click())),
                            ("with About open", lambda: (self.keys(Keys.ESCAPE), self.keys(Keys.F1))),
+                           ("with Edit pattern open", lambda: (self.keys(Keys.ESCAPE), self.ctrl("m"))),
+                           ("with a neighbour chosen", lambda: (self.keys(Keys.TAB, Keys.ARROW_RIGHT, Keys.ENTER))),
                            ("with Export picture open", lambda: (self.keys(Keys.ESCAPE), self.ctrl("e"))),
                            ("with an export's progress", lambda: (self.hold_workers(), self.keys("65536", Keys.ENTER), wait_for(
                                self.driver.find_element(By.ID, "ProgressBox").is_displayed, "the progress")))):
@@ -605,10 +613,11 @@ class GermanTest(PageCase):
         self.assertEqual(items, ["Bild kopieren Strg+C", "Bild speichern unter\u2026 Strg+S",
                                  "Als SVG speichern", "Bild exportieren\u2026 Strg+E", "Drucken\u2026 Strg+P",
                                  "F\u00fcr diesen Bildschirm herunterladen", "Bild \u00f6ffnen\u2026 Strg+O",
+                                 "Muster bearbeiten\u2026 Strg+M",
                                  "Vorheriger Teppich Strg+Z", "N\u00e4chster Teppich Strg+Y",
                                  "Link kopieren", "Teilen\u2026", "\u00dcber Carpet F1"])
         underlined = [item.find_element(By.TAG_NAME, "u").text for item in menu.find_elements(By.TAG_NAME, "button")]
-        self.assertEqual(underlined, ["k", "s", "G", "x", "D", "h", "f", "V", "N", "L", "T", "b"])
+        self.assertEqual(underlined, ["k", "s", "G", "x", "D", "h", "f", "M", "V", "N", "L", "T", "b"])
         self.assertEqual(self.driver.find_element(By.ID, "MenuButton").accessible_name, "Men\u00fc")
         # A German letter chooses the German item: "b" for "Über Carpet".
         self.keys("b")
@@ -663,6 +672,43 @@ class GermanTest(PageCase):
             "Das Bild w\u00fcrde mehr als 5.000.000 Quadrate enthalten."))
 
 
+class GermanEditorTest(PageCase):
+    language = "de-DE"
+
+    def test_the_editor_speaks_german(self):
+        self.load("file://" + os.path.join(SITE, "index.html") + "#pattern=100000001")
+        self.ctrl("m")
+        box = self.driver.find_element(By.ID, "EditBox")
+        self.assertTrue(box.is_displayed())
+        self.assertEqual(box.find_element(By.TAG_NAME, "h2").text, "Muster bearbeiten")
+        self.assertEqual(box.accessible_name, "Muster bearbeiten")
+        self.assertEqual([group.accessible_name for group in box.find_elements(By.CSS_SELECTOR, "[role=toolbar]")],
+                         ["Muster:", "Nachbarn, eine Zelle entfernt:"])
+        cells = box.find_elements(By.CSS_SELECTOR, "#EditCells button")
+        self.assertEqual([cells[0].accessible_name, cells[1].accessible_name],
+                         ["Zeile 1, Spalte 1, an", "Zeile 1, Spalte 2, aus"])
+        # Spoken anew as it changes.
+        self.keys(Keys.SPACE)
+        self.assertEqual(cells[0].accessible_name, "Zeile 1, Spalte 1, aus")
+        neighbour = box.find_elements(By.CSS_SELECTOR, "#EditNeighbours button")[8]
+        self.assertTrue(neighbour.accessible_name.startswith(
+            "Zeile 3, Spalte 3 ausgeschaltet: Ein selbst\u00e4hnlicher Teppich nach einem 3-x-3-Muster: obere Reihe aus"),
+            neighbour.accessible_name)
+        preview = self.driver.find_element(By.ID, "EditPreview")
+        self.assertTrue(preview.accessible_name.startswith("Vorschau: Ein selbst\u00e4hnlicher Teppich"),
+                        preview.accessible_name)
+        self.assertEqual(self.driver.find_element(By.ID, "EditCancel").text, "Abbrechen")
+        # The German letters: M the cells, N the neighbours, O OK.
+        self.assertEqual([u.text for u in box.find_elements(By.TAG_NAME, "u")], ["M", "N", "O"])
+        self.keys("n")
+        self.assertEqual(self.driver.switch_to.active_element, box.find_elements(By.CSS_SELECTOR, "#EditNeighbours button")[0])
+        self.keys("m")
+        self.assertEqual(self.driver.switch_to.active_element, cells[0])
+        self.keys("o")
+        self.assertFalse(box.is_displayed())
+        self.assertEqual(self.pattern(), "000000001")
+
+
 class UnknownLanguageTest(PageCase):
     language = "sv-SE"
 
@@ -710,6 +756,14 @@ class TextsFitTest(unittest.TestCase):
                     ActionChains(driver).send_keys(Keys.ESCAPE).send_keys(Keys.F1).perform()
                     self.assertTrue(driver.find_element(By.ID, "AboutBox").is_displayed())
                     self.assertEqual(driver.execute_script(self.CLIPPED, "#AboutBox, #AboutBox > *"), [])
+                    ActionChains(driver).send_keys(Keys.ESCAPE).key_down(Keys.CONTROL).send_keys("m") \
+                        .key_up(Keys.CONTROL).perform()
+                    self.assertTrue(driver.find_element(By.ID, "EditBox").is_displayed())
+                    self.assertEqual(driver.execute_script(self.CLIPPED, "#EditBox, #EditBox h2, #EditBox .label, "
+                                                           "#EditBox .buttons button"), [])
+                    letters = driver.execute_script(
+                        "return [...document.querySelectorAll('#EditBox u')].map((u) => u.textContent.toLowerCase())")
+                    self.assertEqual(len(letters), len(set(letters)), letters)
                 finally:
                     driver.quit()
 
@@ -847,6 +901,264 @@ class FastPressesTest(PageCase):
         bits = self.pattern()
         self.load(address)
         self.assert_shows(bits, "the address loaded again")
+
+
+def rendered(bits, size):
+    """carpet-render's picture of this pattern, size x size at depth auto: RGB bytes."""
+    return Image.open(io.BytesIO(render("--pattern", bits, "--size", str(size), "--format", "png"))) \
+        .convert("RGB").tobytes()
+
+
+def switched(bits, index):
+    return bits[:index] + ("0" if bits[index] == "1" else "1") + bits[index + 1:]
+
+
+def cell_name(bits, index):
+    """A cell as a screen reader says it in English, cells in reading order from 0."""
+    return "row %d, column %d, %s" % (index // 3 + 1, index % 3 + 1, "on" if bits[index] == "1" else "off")
+
+
+class EditPatternTest(PageCase):
+    """Edit pattern… by its real keys and clicks: the cells' toggles, their names and their
+    one tab stop, the nine neighbours, the preview against carpet-render, and the carpet
+    OK shows, in history and in the address, with the next press as it would have been."""
+
+    PREVIEW_SIZE = 162
+    NEIGHBOUR_SIZE = 54
+
+    def load(self, address):
+        super().load(address)
+        self.box = self.driver.find_element(By.ID, "EditBox")
+
+    def open_editor(self):
+        self.ctrl("m")
+        self.assertTrue(self.box.is_displayed(), "Ctrl+M opened no box")
+
+    def editing(self):
+        return self.script("return document.body.dataset.editing")
+
+    def focused(self):
+        return self.driver.switch_to.active_element
+
+    def cells(self):
+        return self.driver.find_elements(By.CSS_SELECTOR, "#EditCells button")
+
+    def neighbours(self):
+        return self.driver.find_elements(By.CSS_SELECTOR, "#EditNeighbours button")
+
+    def accessible_group(self, name):
+        """The controls of the toolbar of this name as the browser hands them to a screen
+        reader: each one's role, name, pressed state and whether it has the focus."""
+        self.driver.execute_cdp_cmd("Accessibility.enable", {})
+        try:
+            nodes = self.driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+        finally:
+            self.driver.execute_cdp_cmd("Accessibility.disable", {})
+        by_id = {node["nodeId"]: node for node in nodes}
+        group = [node for node in nodes if node["role"]["value"] == "toolbar" and
+                 node.get("name", {}).get("value") == name]
+        self.assertEqual(len(group), 1, name)
+        controls = []
+        for child in group[0].get("childIds", []):
+            node = by_id[child]
+            values = {item["name"]: item["value"].get("value") for item in node.get("properties", [])}
+            controls.append((node["role"]["value"], node.get("name", {}).get("value"),
+                             values.get("pressed"), bool(values.get("focused"))))
+        return controls
+
+    def assert_cells_show(self, bits, focus, when):
+        """Each cell's state and spoken name, the focus and the one tab stop on the cell the
+        core says, and the preview drawn as carpet-render draws the pattern."""
+        cells = self.cells()
+        self.assertEqual(self.editing(), bits, when)
+        self.assertEqual(self.accessible_group("Pattern:"),
+                         [("button", cell_name(bits, i), "true" if bits[i] == "1" else "false", i == focus)
+                          for i in range(9)], when)
+        self.assertEqual([cell.get_attribute("tabindex") for cell in cells],
+                         ["0" if i == focus else "-1" for i in range(9)], when)
+        self.assertEqual(self.focused(), cells[focus], when)
+        preview = self.driver.find_element(By.ID, "EditPreview")
+        self.assertTrue(self.canvas_rgb(preview) == rendered(bits, self.PREVIEW_SIZE), when + ": the preview differs")
+        self.assertTrue(preview.accessible_name.startswith("Preview: A self-similar carpet of a 3 x 3 pattern: " +
+                                                           said_pattern(bits) + " ("), when)
+
+    def test_arrows_move_the_focus_space_toggles_and_enter_shows_the_carpet(self):
+        self.press_at(5)
+        before = self.pattern()
+        self.open_editor()
+        bits = before
+        self.assert_cells_show(bits, 0, "as it opens")
+        # Each key, the cell that holds the focus after it, and the cell it switches.
+        steps = ((Keys.ARROW_RIGHT, 1, None), (Keys.SPACE, 1, 1), (Keys.ARROW_DOWN, 4, None),
+                 (Keys.END, 5, None), (Keys.ARROW_RIGHT, 5, None), (Keys.SPACE, 5, 5),
+                 (Keys.ARROW_DOWN, 8, None), (Keys.ARROW_DOWN, 8, None), (Keys.HOME, 6, None),
+                 (Keys.ARROW_LEFT, 6, None), (Keys.ARROW_UP, 3, None), (Keys.ARROW_UP, 0, None),
+                 (Keys.ARROW_UP, 0, None), (Keys.SPACE, 0, 0))
+        for number, (key, focus, cell) in enumerate(steps):
+            self.keys(key)
+            bits = bits if cell is None else switched(bits, cell)
+            self.assert_cells_show(bits, focus, "step %d" % number)
+        self.assertEqual(self.pattern(), before, "the carpet on screen changed before OK")
+        self.keys(Keys.ENTER)
+        self.assertFalse(self.box.is_displayed(), "Enter left the box open")
+        self.assertEqual(self.focused(), self.button)
+        self.assert_shows(bits, "after OK")
+        # The link names the pattern and no tick count.
+        self.assertEqual(self.script("return location.hash"), "#pattern=" + bits)
+        # In history as a press: Ctrl+Z brings back the one before, the browser walks both.
+        self.ctrl("z")
+        self.assert_shows(before, "Ctrl+Z after OK")
+        self.ctrl("y")
+        self.assert_shows(bits, "Ctrl+Y")
+        self.driver.back()
+        wait_for(lambda: self.pattern() == before, "the browser's Back")
+        self.driver.forward()
+        wait_for(lambda: self.pattern() == bits, "the browser's Forward")
+        self.assert_shows(bits, "the browser's Forward")
+        # The random source is untouched: the next press draws what it would have drawn.
+        self.press_at(6)
+        self.assertEqual(self.pattern(), patterns_of_presses([5, 6])[1])
+
+    def test_an_edited_carpet_round_trips_through_png_svg_and_its_link(self):
+        self.press_at(9)
+        self.open_editor()
+        self.keys(Keys.ARROW_DOWN, Keys.ARROW_RIGHT, Keys.SPACE, Keys.ENTER)
+        bits = switched(patterns_of_presses([9])[0], 4)
+        self.assert_shows(bits, "after OK")
+        link = self.script("return location.href")
+        self.empty_downloads()
+        self.ctrl("s")
+        png = self.downloaded("carpet-" + bits + ".png")
+        ActionChains(self.driver).context_click(self.canvas).perform()
+        self.driver.find_element(By.ID, "SaveSvgItem").click()
+        svg = self.downloaded("carpet-" + bits + ".svg")
+        # The recipes name the pattern and no tick count: carpet-render's --pattern picture.
+        with Image.open(png) as saved:
+            self.assertEqual(saved.text.get("Carpet Pattern"), bits)
+            self.assertNotIn("Carpet Tick Count", saved.text)
+        with open(svg, encoding="utf-8") as file:
+            page_svg = file.read()
+        renderer_svg = render("--pattern", bits, "--format", "svg").decode()
+        self.assertEqual([line for line in page_svg.splitlines() if "Software" not in line],
+                         [line for line in renderer_svg.splitlines() if "Software" not in line])
+        for saved in (png, svg):
+            redrawn = os.path.join(self.downloads, "redrawn.png")
+            subprocess.run([RENDER, "--from", saved, "-o", redrawn], check=True)
+            with Image.open(redrawn) as again:
+                self.assertTrue(again.convert("RGB").tobytes() == raster_canvas(bits), saved)
+        # Opened again, and from the link in a page of its own.
+        self.press_at(10)
+        self.open_file(png)
+        wait_for(lambda: self.pattern() == bits, "the saved PNG opened")
+        self.assert_shows(bits, "the saved PNG opened")
+        self.load(link)
+        self.assert_shows(bits, "the link loaded")
+
+    def test_escape_and_cancel_change_nothing(self):
+        self.press_at(7)
+        self.press_at(8)
+        self.ctrl("z")
+        before, address = self.pattern(), self.script("return location.href")
+        for close in (lambda: self.keys(Keys.ESCAPE),
+                      lambda: self.driver.find_element(By.ID, "EditCancel").click()):
+            self.open_editor()
+            self.keys(Keys.SPACE, Keys.ARROW_RIGHT, Keys.SPACE)
+            self.assertNotEqual(self.editing(), before)
+            close()
+            self.assertFalse(self.box.is_displayed())
+            self.assertEqual(self.focused(), self.button)
+            self.assert_shows(before, "after closing")
+            self.assertEqual(self.script("return location.href"), address)
+            self.assertTrue(self.enabled("NextItem"), "the entry after the one on screen was dropped")
+            # Open again, it starts from the carpet on screen, not from the last edit.
+            self.open_editor()
+            self.assertEqual(self.editing(), before)
+            self.keys(Keys.ESCAPE)
+
+    def test_ok_after_going_back_drops_the_carpets_after_it_as_a_press_does(self):
+        self.press_at(7)
+        self.press_at(8)
+        self.ctrl("z")
+        before = self.pattern()
+        self.open_editor()
+        self.keys(Keys.SPACE, Keys.ENTER)
+        edited = switched(before, 0)
+        self.assert_shows(edited, "after OK")
+        self.assertFalse(self.enabled("NextItem"), "the carpet after the one edited is still there")
+        self.ctrl("z")
+        self.assert_shows(before, "Ctrl+Z brings back the one edited")
+        self.ctrl("z")
+        self.assertFalse(self.enabled("PreviousItem"))
+
+    def test_a_neighbour_chosen_is_the_pattern_edited(self):
+        self.load("file://" + os.path.join(SITE, "index.html") + "#pattern=101010101")
+        bits = "101010101"
+        ActionChains(self.driver).context_click(self.canvas).perform()
+        self.driver.find_element(By.ID, "EditPatternItem").click()
+        self.assertTrue(self.box.is_displayed(), "the menu's item opened no box")
+        neighbours = self.neighbours()
+        self.assertEqual(len(neighbours), 9)
+        for index, neighbour in enumerate(neighbours):
+            other = switched(bits, index)
+            change = "row %d, column %d switched %s" % (index // 3 + 1, index % 3 + 1,
+                                                         "on" if other[index] == "1" else "off")
+            name = neighbour.accessible_name
+            self.assertTrue(name.startswith(change + ": A self-similar carpet of a 3 x 3 pattern: " +
+                                            said_pattern(other) + " ("), name)
+            picture = neighbour.find_element(By.TAG_NAME, "canvas")
+            self.assertTrue(self.canvas_rgb(picture) == rendered(other, self.NEIGHBOUR_SIZE),
+                            "neighbour %d's picture differs" % index)
+        # Tab goes from the cells' one stop to the neighbours' one, then OK and Cancel, and round.
+        self.keys(Keys.TAB)
+        self.assertEqual(self.focused(), neighbours[0])
+        self.keys(Keys.TAB)
+        self.assertEqual(self.focused().get_attribute("id"), "EditOk")
+        self.keys(Keys.TAB)
+        self.assertEqual(self.focused().get_attribute("id"), "EditCancel")
+        self.keys(Keys.TAB)
+        self.assertEqual(self.focused(), self.cells()[0])
+        self.keys(Keys.TAB, modifiers=(Keys.SHIFT,))
+        self.assertEqual(self.focused().get_attribute("id"), "EditCancel")
+        # The arrows move among the neighbours too, stopping at the edges.
+        self.keys(Keys.TAB, Keys.TAB, Keys.ARROW_LEFT, Keys.ARROW_DOWN, Keys.END, Keys.ARROW_RIGHT)
+        self.assertEqual(self.focused(), neighbours[5])
+        self.assertEqual([n.get_attribute("tabindex") for n in neighbours], ["0" if i == 5 else "-1" for i in range(9)])
+        # Enter presses the neighbour: its pattern is edited, and its neighbours follow.
+        self.keys(Keys.ENTER)
+        chosen = switched(bits, 5)
+        self.assertEqual(self.focused(), neighbours[5])
+        self.assertEqual(self.cells()[5].get_attribute("aria-pressed"), "true")
+        self.assertEqual(self.cells()[5].accessible_name, "row 2, column 3, on")
+        self.assertTrue(neighbours[5].accessible_name.startswith("row 2, column 3 switched off: "))
+        self.assertTrue(self.canvas_rgb(neighbours[5].find_element(By.TAG_NAME, "canvas")) ==
+                        rendered(bits, self.NEIGHBOUR_SIZE), "the way back shows another picture")
+        self.assertEqual(self.editing(), chosen)
+        self.assertTrue(self.canvas_rgb(self.driver.find_element(By.ID, "EditPreview")) ==
+                        rendered(chosen, self.PREVIEW_SIZE))
+        # Its letter takes the focus to the cells' stop, where it was; a click on one
+        # switches it, then a click on OK shows the carpet.
+        self.keys("p")
+        self.assertEqual(self.focused(), self.cells()[0])
+        self.keys("n")
+        self.assertEqual(self.focused(), neighbours[5])
+        self.cells()[8].click()
+        chosen = switched(chosen, 8)
+        self.assert_cells_show(chosen, 8, "a cell clicked")
+        self.driver.find_element(By.ID, "EditOk").click()
+        self.assertFalse(self.box.is_displayed())
+        self.assert_shows(chosen, "after OK")
+        self.assertTrue(self.enabled("PreviousItem"))
+
+    def test_before_the_first_carpet_it_starts_all_off_and_the_letter_o_is_ok(self):
+        self.open_editor()
+        self.assert_cells_show("000000000", 0, "before the first carpet")
+        self.keys(Keys.ARROW_DOWN, Keys.ARROW_RIGHT, Keys.SPACE)
+        self.assertEqual(self.editing(), "000010000")
+        self.keys("o")
+        self.assertFalse(self.box.is_displayed())
+        self.assert_shows("000010000", "after the letter of OK")
+        self.assertFalse(self.enabled("PreviousItem"))
+        self.assertEqual(self.script("return location.hash"), "#pattern=000010000")
 
 
 class EveryPatternTest(PageCase):
@@ -1519,21 +1831,22 @@ class ExportTest(PageCase):
             self.press_at(6)
             bits = self.pattern()
             size = self.driver.find_element(By.ID, "ExportSize")
+            boxes = ("ExportBox", "AboutBox", "EditBox", "MessageBox")
             for name, show in (("ExportBox", lambda: (self.ctrl("e"), self.keys("777"))),
-                               ("AboutBox", lambda: self.keys(Keys.F1))):
+                               ("AboutBox", lambda: self.keys(Keys.F1)),
+                               ("EditBox", lambda: self.ctrl("m"))):
                 box = self.driver.find_element(By.ID, name)
                 show()
                 self.assertTrue(box.is_displayed(), name)
                 self.driver.get_log("performance")
-                for key in ("e", "s", "p", "o", "y", "z", "c", Keys.F1):
+                for key in ("e", "s", "p", "o", "m", "y", "z", "c", Keys.F1):
                     if key == Keys.F1:
                         self.keys(key)
                     else:
                         self.ctrl(key)
                     self.assertTrue(box.is_displayed(), name)
                     self.assertEqual([self.driver.find_element(By.ID, other).is_displayed()
-                                      for other in ("ExportBox", "AboutBox", "MessageBox") if other != name],
-                                     [False, False], name)
+                                      for other in boxes if other != name], [False] * (len(boxes) - 1), name)
                 time.sleep(0.3)  # nothing may come: no condition to wait on
                 self.assertEqual(self.pattern(), bits, name)
                 self.assertIsNone(self.script("return document.body.dataset.printed"), name)
