@@ -128,6 +128,8 @@ stage "a short fuzz (scripts/fuzz.sh $fuzz_seconds)" scripts/fuzz.sh "$fuzz_seco
 stage "what Orca speaks (tests/qt/orca_test.sh)" sh -c \
     'cmake --preset native >/dev/null && cmake --build --preset native --target carpet carpet-render &&
      tests/qt/orca_test.sh'
+stage "what Orca speaks of the page (tests/web/orca_test.sh)" sh -c \
+    'cmake --preset web >/dev/null && cmake --build --preset web && tests/web/orca_test.sh build/web'
 stage "every combination of the options (scripts/check-options.sh)" scripts/check-options.sh
 stage "two builds the same bytes (scripts/check-reproducible.sh)" scripts/check-reproducible.sh
 stage "the icon drawn anew (scripts/make-icon.sh)" icon_drawn_anew
