@@ -827,6 +827,7 @@ function pngChunk(type, data) {
             return;
         }
         [exportSize.value, exportDepth.value, exportType.value] = lastChoice;
+        sizeValidity();
         openBox(exportBox);
         exportSize.select();
     }
@@ -1068,13 +1069,19 @@ function pngChunk(type, data) {
             exportForm.requestSubmit();
         }
     });
-    exportForm.addEventListener("submit", (event) => {
-        event.preventDefault();
-        // The windows' reason for a size out of range, not the browser's own words.
+    // A size out of range is refused with the windows' reason, not the browser's own
+    // words: the field says it as soon as it holds one, whatever submits the form.
+    function sizeValidity() {
         exportSize.setCustomValidity("");
         if (!exportSize.checkValidity()) {
             exportSize.setCustomValidity(text(core._carpet_size_refusal()));
-            exportSize.reportValidity();
+        }
+    }
+    exportSize.addEventListener("input", sizeValidity);
+    exportForm.addEventListener("submit", (event) => {
+        event.preventDefault();
+        sizeValidity();
+        if (!exportSize.reportValidity()) {
             return;
         }
         lastChoice = [exportSize.value, exportDepth.value, exportType.value];

@@ -1650,7 +1650,11 @@ class ExportTest(PageCase):
             with self.subTest(typed=typed):
                 self.ctrl("a")
                 self.keys(typed or Keys.DELETE, Keys.ENTER)
-                self.assertEqual(self.driver.find_element(By.ID, "ExportSize").get_attribute("value"), typed)
+                size = self.driver.find_element(By.ID, "ExportSize")
+                self.assertEqual(size.get_attribute("value"), typed)
+                # The windows' reason, not the browser's own words.
+                self.assertEqual(size.get_property("validationMessage"),
+                                 "The size is a whole number of pixels from 3 to 65,536.")
                 self.assertTrue(self.export_box_shown())
                 self.assertEqual(self.focused(), "ExportSize")
         self.keys(Keys.ESCAPE)
