@@ -23,7 +23,8 @@ native=("${window[@]}" libcli11-dev libgtest-dev po4a
         libxtst-dev xvfb xauth xclip bash-completion zsh fish xdotool imagemagick
         dbus-daemon python3-dbus python3-gi libglib2.0-bin)
 win32=("${catalogues[@]}" cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
-       libz-mingw-w64-dev googletest wine wine32:i386 fonts-wine xvfb xauth ghostscript locales)
+       libz-mingw-w64-dev googletest wine wine32:i386 fonts-wine xvfb xauth ghostscript
+       poppler-utils locales)
 screenshot=(xdotool x11-utils imagemagick)
 # The renderer's peers: cairo and Pillow drawing the same squares, and libvips (its
 # command line) writing the same 1-bit pixels.

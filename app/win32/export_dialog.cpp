@@ -1,11 +1,13 @@
 #include "export_dialog.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "carpet/export_job.hpp"
 #include "carpet/sized_picture.hpp"
 #include "carpet/texts.hpp"
+#include "file_dialogs.hpp"
 #include "forms/text.hpp"
 #include "settings.hpp"
 #include "shown_text.hpp"
@@ -33,7 +35,7 @@ constexpr int RowTop(int row) {
 
 ExportChoice RememberedExportChoice() {
     const carpet::RememberedExport remembered =
-        settings::Read({carpet::FileType::kPng, carpet::FileType::kSvg}).exported;
+        settings::Read({std::begin(kExportedTypes), std::end(kExportedTypes)}).exported;
     return {remembered.size, remembered.depth, remembered.type};
 }
 
@@ -88,9 +90,9 @@ ExportLayout MeasureExportLayout() {
     }
     const int field_left = kLabelLeft + label_width + 4;
     // A drop-down list shows its item beside its arrow.
-    int field_width = kFieldWidth;
-    for (const Text item : {Text::kAutoDepth, Text::kPngType, Text::kSvgType}) {
-        field_width = std::max(field_width, forms::CaptionWidth(Tr(item)) + 32);
+    int field_width = std::max(kFieldWidth, forms::CaptionWidth(Tr(Text::kAutoDepth)) + 32);
+    for (const carpet::FileType type : kExportedTypes) {
+        field_width = std::max(field_width, forms::CaptionWidth(Tr(FilterText(type))) + 32);
     }
     const int button_width = ButtonWidth();
     const int client_width =
@@ -129,8 +131,14 @@ TExportForm::TExportForm(const ExportChoice& start, const ExportLayout& layout)
         DepthBox.Items.push_back(std::to_wstring(depth));
     }
     DepthBox.SetItemIndex(start.depth ? *start.depth - carpet::kMinDepth + 1 : 0);
-    TypeBox.Items = {Tr(Text::kPngType), Tr(Text::kSvgType)};
-    TypeBox.SetItemIndex(start.type == carpet::picture::FileType::kSvg ? 1 : 0);
+    for (const carpet::FileType type : kExportedTypes) {
+        TypeBox.Items.push_back(Tr(FilterText(type)));
+    }
+    const auto* const shown_type =
+        std::find(std::begin(kExportedTypes), std::end(kExportedTypes), start.type);
+    TypeBox.SetItemIndex(shown_type == std::end(kExportedTypes)
+                             ? 0
+                             : static_cast<int>(shown_type - std::begin(kExportedTypes)));
     OkButton.OnClick = [this](forms::TObject* Sender) { OkButtonClick(Sender); };
     OkButton.Default = true;
     CancelButton1.ModalResult = forms::mrCancel;
@@ -147,8 +155,10 @@ std::optional<ExportChoice> TExportForm::Choice() const {
     if (const int depth = DepthBox.ItemIndex(); depth > 0) {
         choice.depth = carpet::kMinDepth + depth - 1;
     }
-    choice.type = TypeBox.ItemIndex() == 1 ? carpet::picture::FileType::kSvg
-                                           : carpet::picture::FileType::kPng;
+    if (const int type = TypeBox.ItemIndex();
+        type > 0 && type < static_cast<int>(std::size(kExportedTypes))) {
+        choice.type = kExportedTypes[type];
+    }
     return choice;
 }
 

@@ -4,8 +4,11 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
 
+#include "carpet/file_type.hpp"
 #include "carpet/texts.hpp"
 #include "forms/system_library.hpp"
 #include "forms/text.hpp"
@@ -25,30 +28,30 @@ bool IsFolder(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// "PNG picture (*.png)", its pattern, "SVG picture (*.svg)", its pattern, each ending
-// in a NUL, then one more; or the two patterns as one, for opening.
-std::wstring Filter(bool one_for_both) {
+// Each offered type's filter ("PNG picture (*.png)") and its pattern, each ending in a NUL,
+// then one more; for opening, first the pictures' patterns as one.
+std::wstring Filter(std::span<const carpet::FileType> offered, bool one_for_all) {
     std::wstring filter;
-    const auto add = [&filter](const std::wstring& caption, const wchar_t* pattern) {
+    const auto add = [&filter](const std::wstring& caption, const std::wstring& pattern) {
         filter += caption;
         filter += L'\0';
         filter += pattern;
         filter += L'\0';
     };
-    if (one_for_both) {
-        add(Tr(Text::kPictureFilter), L"*.png;*.svg");
+    const auto pattern_of = [](carpet::FileType type) {
+        return L"*." + forms::Widen(std::string(carpet::SuffixOf(type)));
+    };
+    if (one_for_all) {
+        std::wstring patterns;
+        for (const carpet::FileType type : offered) {
+            patterns += (patterns.empty() ? L"" : L";") + pattern_of(type);
+        }
+        add(Tr(Text::kPictureFilter), patterns);
     }
-    add(Tr(Text::kPngFilter), L"*.png");
-    add(Tr(Text::kSvgFilter), L"*.svg");
+    for (const carpet::FileType type : offered) {
+        add(Tr(FilterText(type)), pattern_of(type));
+    }
     return filter;
-}
-
-bool EndsWith(const std::wstring& path, const wchar_t* extension) {
-    const std::wstring ending(extension);
-    return path.size() >= ending.size() &&
-           CompareStringOrdinal(path.c_str() + path.size() - ending.size(),
-                                static_cast<int>(ending.size()), ending.c_str(),
-                                static_cast<int>(ending.size()), TRUE) == CSTR_EQUAL;
 }
 
 void Remember(const OPENFILENAMEW& dialog) {
@@ -113,6 +116,18 @@ OPENFILENAMEW DialogOf(HWND owner, const std::wstring& filter, std::wstring& nam
 
 }  // namespace
 
+carpet::texts::Text FilterText(carpet::picture::FileType type) {
+    switch (type) {
+        case carpet::FileType::kSvg:
+            return Text::kSvgFilter;
+        case carpet::FileType::kPdf:
+            return Text::kPdfFilter;
+        case carpet::FileType::kPng:
+            break;
+    }
+    return Text::kPngFilter;
+}
+
 bool KnownFolder(REFKNOWNFOLDERID id, std::wstring* folder, std::string* err) {
     using GetKnownFolder = decltype(::SHGetKnownFolderPath);
     using FreeTaskMemory = decltype(::CoTaskMemFree);
@@ -157,20 +172,15 @@ std::wstring DialogStartFolder() {
     return {};
 }
 
-bool AskSavePath(HWND owner, const carpet::Pattern& pattern, std::optional<SaveChoice>* choice,
-                 std::string* err) {
-    return AskSaveAs(
-        owner, Text::kSaveDialogTitle,
-        forms::Widen(carpet::picture::ProposedFileName(pattern, carpet::picture::FileType::kPng)),
-        carpet::picture::FileType::kPng, choice, err);
-}
+namespace {
 
-bool AskSaveAs(HWND owner, Text title_text, const std::wstring& proposed,
-               carpet::picture::FileType type, std::optional<SaveChoice>* choice,
-               std::string* err) {
+// The save dialog offering these types, type's filter chosen first.
+bool AskSave(HWND owner, Text title_text, const std::wstring& proposed, carpet::FileType type,
+             std::span<const carpet::FileType> offered, std::optional<SaveChoice>* choice,
+             std::string* err) {
     choice->reset();
     const std::wstring title = Tr(title_text);
-    const std::wstring filter = Filter(false);
+    const std::wstring filter = Filter(offered, false);
     const std::wstring folder = DialogStartFolder();
     // A path in the name box is where the dialog starts, whatever it remembers.
     std::wstring name = proposed;
@@ -180,29 +190,48 @@ bool AskSaveAs(HWND owner, Text title_text, const std::wstring& proposed,
     name.resize(MAX_PATH * 4, L'\0');
 
     OPENFILENAMEW dialog = DialogOf(owner, filter, name, folder, title, OFN_OVERWRITEPROMPT);
-    const bool svg = type == carpet::picture::FileType::kSvg;
-    dialog.nFilterIndex = svg ? 2 : 1;
-    dialog.lpstrDefExt = svg ? L"svg" : L"png";
+    const auto first = std::find(offered.begin(), offered.end(), type);
+    dialog.nFilterIndex =
+        first == offered.end() ? 1 : static_cast<DWORD>(first - offered.begin()) + 1;
+    const std::wstring suffix = forms::Widen(std::string(carpet::SuffixOf(type)));
+    dialog.lpstrDefExt = suffix.c_str();
     bool chosen = false;
     static forms::SystemFunction<FileDialog> save_dialog{L"comdlg32.dll", "GetSaveFileNameW"};
     if (!RunDialog(save_dialog, &dialog, &chosen, err)) {
         return false;
     }
     if (chosen) {
-        SaveChoice made{name.c_str(), carpet::picture::FileType::kPng};
-        if (EndsWith(made.path, L".svg") ||
-            (!EndsWith(made.path, L".png") && dialog.nFilterIndex == 2)) {
-            made.type = carpet::picture::FileType::kSvg;
-        }
-        *choice = std::move(made);
+        const std::wstring path = name.c_str();
+        const std::size_t index = dialog.nFilterIndex - 1;
+        const carpet::FileType filtered = index < offered.size() ? offered[index] : type;
+        const std::wstring file_name =
+            dialog.nFileOffset < path.size() ? path.substr(dialog.nFileOffset) : path;
+        *choice =
+            SaveChoice{path, carpet::TypeForName(forms::Narrow(file_name), filtered, offered)};
     }
     return true;
+}
+
+}  // namespace
+
+bool AskSavePath(HWND owner, const carpet::Pattern& pattern, std::optional<SaveChoice>* choice,
+                 std::string* err) {
+    return AskSave(
+        owner, Text::kSaveDialogTitle,
+        forms::Widen(carpet::picture::ProposedFileName(pattern, carpet::picture::FileType::kPng)),
+        carpet::picture::FileType::kPng, kSavedTypes, choice, err);
+}
+
+bool AskSaveAs(HWND owner, Text title_text, const std::wstring& proposed,
+               carpet::picture::FileType type, std::optional<SaveChoice>* choice,
+               std::string* err) {
+    return AskSave(owner, title_text, proposed, type, kExportedTypes, choice, err);
 }
 
 bool AskOpenPath(HWND owner, std::optional<std::wstring>* path, std::string* err) {
     path->reset();
     const std::wstring title = Tr(Text::kOpenDialogTitle);
-    const std::wstring filter = Filter(true);
+    const std::wstring filter = Filter(kSavedTypes, true);
     const std::wstring folder = DialogStartFolder();
     std::wstring name(MAX_PATH * 4, L'\0');
 

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <optional>
+#include <span>
 #include <string>
 
 #include "carpet/pattern.hpp"
@@ -19,13 +20,26 @@ struct SaveChoice {
     carpet::picture::FileType type;
 };
 
-// Asks where to save the carpet of pattern, proposing its file name; PNG or SVG by the
-// name's extension, else by the type chosen in the dialog. Empty when cancelled; false,
-// with the reason, when the dialog cannot open.
+// The types the window's picture is saved as, and those an export writes, in the order
+// their dialogs list them.
+inline constexpr carpet::picture::FileType kSavedTypes[] = {carpet::picture::FileType::kPng,
+                                                            carpet::picture::FileType::kSvg};
+inline constexpr carpet::picture::FileType kExportedTypes[] = {carpet::picture::FileType::kPng,
+                                                               carpet::picture::FileType::kSvg,
+                                                               carpet::picture::FileType::kPdf};
+
+// A type's filter, "PNG picture (*.png)", which the export dialog's type list shows too,
+// as the Linux window's does.
+carpet::texts::Text FilterText(carpet::picture::FileType type);
+
+// Asks where to save the carpet of pattern, proposing its file name; one of kSavedTypes by
+// the name's suffix, else by the type chosen in the dialog (carpet::TypeForName). Empty
+// when cancelled; false, with the reason, when the dialog cannot open.
 bool AskSavePath(HWND owner, const carpet::Pattern& pattern, std::optional<SaveChoice>* choice,
                  std::string* err);
 
-// The same under this title, with this name proposed and this type's filter chosen first.
+// Where to write an export: the same under this title, with this name proposed, offering
+// kExportedTypes with this type's filter chosen first.
 bool AskSaveAs(HWND owner, carpet::texts::Text title, const std::wstring& proposed,
                carpet::picture::FileType type, std::optional<SaveChoice>* choice, std::string* err);
 

@@ -195,8 +195,6 @@ constexpr Entry kTable[] = {
     {kExportDepthLabel, "export.depth", "&Depth:"},
     {kAutoDepth, "export.depth-auto", "Auto"},
     {kExportTypeLabel, "export.type", "File &type:"},
-    {kPngType, "export.type-png", "PNG"},
-    {kSvgType, "export.type-svg", "SVG"},
     {kCancelButton, "dialog.cancel", "Cancel"},
     {kExportSizeRefused, "export.size-refused",
      "The size is a whole number of pixels from {min} to {max}."},

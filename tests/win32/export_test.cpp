@@ -71,7 +71,7 @@ std::vector<carpet::Pixel> ReferencePixels(std::int32_t size, const std::string&
 }
 
 // The keys a user types into the export dialog: a size over the one shown, the depth's
-// item (0 for auto) and the type's (0 PNG, 1 SVG), each field reached by its access key
+// item (0 for auto) and the type's (0 PNG, 1 SVG, 2 PDF), each field reached by its access key
 // (Alt+S, Alt+D, Alt+T) or by Tab from the size, which has the focus, its text selected;
 // then Enter. Or Escape alone.
 struct DialogKeys {
@@ -465,6 +465,60 @@ TEST_F(ExportTest, AnSvgExportIsCarpetRendersSvgOfThatSize) {
     }
 }
 
+// The PDF, chosen in the type list, proposed with its suffix and written where the save
+// dialog was told, whole to its end; poppler draws it after this test (ExportedPdf below,
+// see tests/CMakeLists.txt). The next export starts from PDF, which the list shows.
+TEST_F(ExportTest, APdfExportIsWrittenWhereTheSaveDialogWasTold) {
+    PasteCarpet(kReferencePattern);
+    const std::wstring path = WindowsPath(CARPET_EXPORTED_PDF);
+    CreateDirectoryW(path.substr(0, path.find_last_of(L'\\')).c_str(), nullptr);
+    DeleteFileW(path.c_str());
+    const Run run = ExportThroughDialogs(
+        {.size = L"2000", .depth_item = 0, .type_item = 2, .by_tab = true}, path);
+    ASSERT_TRUE(run.save_seen);
+    EXPECT_NE(run.proposed.find(L"carpet-" + forms::Widen(kReferencePattern) + L"-2000.pdf"),
+              std::wstring::npos)
+        << Narrow(run.proposed);
+    ASSERT_TRUE(PumpUntil([&] { return !form_->Exporting(); }));
+    const std::string pdf = win32_test::ReadFileBytes(path);
+    EXPECT_TRUE(pdf.starts_with("%PDF-")) << pdf.substr(0, 16);
+    EXPECT_TRUE(pdf.ends_with("%%EOF\n")) << "not whole";
+    EXPECT_EQ(form_->LastExportChoice().type, carpet::FileType::kPdf);
+    EXPECT_EQ(GetFocus(), form_->Button1.Handle());
+
+    const Run again =
+        ExportThroughDialogs({.size = {}, .cancel = true}, folder_ + L"\\unwanted.pdf");
+    EXPECT_TRUE(again.dialog_seen);
+    EXPECT_NE(again.size_shown.find(Tr(carpet::texts::Text::kPdfFilter)), std::wstring::npos)
+        << Narrow(again.size_shown);
+}
+
+// The suffix typed in the save dialog decides the type among those an export writes, as in
+// the Linux window, whichever the type list chose; a name without one of them is written
+// as the type chosen.
+TEST_F(ExportTest, TheSuffixTypedInTheSaveDialogDecidesTheType) {
+    const struct {
+        int type_item;
+        const wchar_t* name;
+        std::string_view starts;
+    } cases[] = {
+        {0, L"typed.pdf", "%PDF-"},     {0, L"typed.PDF", "%PDF-"}, {2, L"typed.svg", "<?xml"},
+        {2, L"typed.png", "\x89PNG"},   {1, L"typed.pdf", "%PDF-"}, {2, L"typed.txt", "%PDF-"},
+        {1, L"typed.png.txt", "<?xml"},
+    };
+    PasteCarpet(kReferencePattern);
+    for (const auto& c : cases) {
+        const std::wstring path = folder_ + L"\\" + c.name;
+        const Run run =
+            ExportThroughDialogs({.size = L"30", .depth_item = 0, .type_item = c.type_item}, path);
+        ASSERT_TRUE(run.save_seen) << Narrow(c.name);
+        ASSERT_TRUE(PumpUntil([&] { return !form_->Exporting(); })) << Narrow(c.name);
+        EXPECT_TRUE(win32_test::ReadFileBytes(path).starts_with(c.starts))
+            << Narrow(c.name) << " chosen as item " << c.type_item;
+        DeleteFileW(path.c_str());
+    }
+}
+
 // Temporary files that an export left when the machine went down go at the next export
 // into their folder; one still being written (held open as the program holds its own) and
 // files of other names stay.
@@ -544,10 +598,11 @@ TEST(ExportFile, APngIsCarpetRendersPictureOneBitAPixel) {
 }
 
 // An export the program cannot write says why in a box and leaves no new file, and any
-// old file as it was: an SVG of more squares than is of use (refused before the save
-// dialog asks where, as the Linux window refuses it), a file that another program holds
-// open.
+// old file as it was: an SVG or a PDF of more squares than is of use (refused before the
+// save dialog asks where, as the Linux window refuses it, or once a typed suffix asks for
+// it), a file that another program holds open.
 TEST_F(ExportTest, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoNewFile) {
+    using carpet::texts::Text;
     const struct {
         const char* what;
         const char* pattern;
@@ -555,22 +610,42 @@ TEST_F(ExportTest, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoNewFile) {
         const wchar_t* name;
         bool held;
         const wchar_t* reason;
-        bool refused_before_saving;
+        // Whether the save dialog asked where, and the title of the box that says why.
+        bool save_asked;
+        Text box;
     } cases[] = {
-        {"too many squares",
+        {"too many squares for an SVG",
          "111101111",
          {.size = L"65536", .depth_item = 12, .type_item = 1},
          L"target.svg",
          false,
          L"more than 50,000,000 squares",
-         true},
+         false,
+         Text::kExportDialogTitle},
+        {"too many squares for a PDF",
+         "111101111",
+         {.size = L"65536", .depth_item = 12, .type_item = 2},
+         L"target.pdf",
+         false,
+         L"more than 10,000,000 squares",
+         false,
+         Text::kExportDialogTitle},
+        {"too many squares for the PDF a typed suffix asks for",
+         "111101111",
+         {.size = L"65536", .depth_item = 12, .type_item = 0},
+         L"target.pdf",
+         false,
+         L"more than 10,000,000 squares",
+         true,
+         Text::kExportDialogTitle},
         {"a file held open",
          kReferencePattern,
          {.size = L"30"},
          L"target.png",
          true,
          L"target.png",
-         false},
+         true,
+         Text::kExportFailedTitle},
     };
     for (const auto& c : cases) {
         PasteCarpet(c.pattern);
@@ -583,11 +658,9 @@ TEST_F(ExportTest, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoNewFile) {
             DWORD written = 0;
             WriteFile(held, "old", 3, &written, nullptr);
         }
-        win32_test::MessageBoxReader box(Tr(c.refused_before_saving
-                                                ? carpet::texts::Text::kExportDialogTitle
-                                                : carpet::texts::Text::kExportFailedTitle));
+        win32_test::MessageBoxReader box(Tr(c.box));
         const Run run = ExportThroughDialogs(c.keys, path);
-        ASSERT_EQ(run.save_seen, !c.refused_before_saving) << c.what;
+        ASSERT_EQ(run.save_seen, c.save_asked) << c.what;
         ASSERT_TRUE(PumpUntil([&] { return !form_->Exporting(); }, 60000)) << c.what;
         EXPECT_TRUE(box.Seen()) << c.what << ": nothing said";
         EXPECT_NE(box.Text().find(c.reason), std::wstring::npos)
@@ -990,6 +1063,57 @@ TEST(PrintedPage, IsTheLargestCentredCarpetAtThePrintersResolution) {
         }
     }
     EXPECT_EQ(differences, 0u) << "of " << page->width << " x " << page->height << " pixels";
+}
+
+// The value of a pdfinfo line ("Keywords:        a; b"), or nothing.
+std::optional<std::string> InfoValue(const std::string& info, std::string_view name) {
+    const std::string head = std::string(name) + ":";
+    for (std::size_t at = 0; at < info.size();) {
+        std::size_t end = info.find('\n', at);
+        end = end == std::string::npos ? info.size() : end;
+        const std::string_view line(info.data() + at, end - at);
+        if (line.starts_with(head)) {
+            const std::size_t value = line.find_first_not_of(' ', head.size());
+            return std::string(value == std::string_view::npos ? "" : line.substr(value));
+        }
+        at = end + 1;
+    }
+    return std::nullopt;
+}
+
+// The PDF exported above as poppler draws it at its 300 dpi, without smoothing: carpet-render's
+// picture of that size pixel for pixel, on one page of its size; its information, as
+// pdfinfo reads it, names the program and the recipe. Run after the export test and
+// poppler (see tests/CMakeLists.txt).
+TEST(ExportedPdf, IsCarpetRendersPictureOnPopplersPageWithTheRecipe) {
+    const std::string pdf_name = CARPET_EXPORTED_PDF;
+    const std::string base = pdf_name.substr(0, pdf_name.size() - 4);
+    const std::optional<Bitmap> page =
+        ReadPbm(win32_test::ReadFileBytes(WindowsPath(base + ".pbm")));
+    ASSERT_TRUE(page) << "poppler drew no page at " << base << ".pbm";
+    ASSERT_EQ(page->width, 2000);
+    ASSERT_EQ(page->height, 2000);
+    const std::vector<carpet::Pixel> expected = ReferencePixels(2000, "auto");
+    ASSERT_FALSE(expected.empty());
+    const carpet::Pixel black = carpet::RasterCanvas().Colours()[carpet::kBlackIndex];
+    std::uint64_t differences = 0;
+    for (int y = 0; y < page->height; ++y) {
+        for (int x = 0; x < page->width; ++x) {
+            const bool want_black =
+                expected[static_cast<std::size_t>(y) * 2000 + static_cast<std::size_t>(x)] == black;
+            differences += page->Black(x, y) != want_black ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differences, 0u);
+
+    const std::string info = win32_test::ReadFileBytes(WindowsPath(base + ".info"));
+    const std::string depth = std::to_string(carpet::AutoDepth(2000));
+    EXPECT_EQ(InfoValue(info, "Keywords"), "Carpet Pattern: " + std::string(kReferencePattern) +
+                                               "; Carpet Size: 2000; " + "Carpet Depth: " + depth)
+        << info;
+    EXPECT_EQ(InfoValue(info, "Creator"), carpet::recipe::Software(form1::kProgramName)) << info;
+    EXPECT_EQ(InfoValue(info, "Pages"), "1") << info;
+    EXPECT_EQ(InfoValue(info, "Page size"), "480 x 480 pts") << info;
 }
 
 // A printer-like device, a page of A4 at 600 dpi: the carpet centred and as large as

@@ -2,7 +2,9 @@
 # the Linux build's carpet-render: STEP=draw writes FOLDER/carpet-<pattern>-<size>-<depth>.<type>
 # for each "size depth type" of CASES with RENDER; STEP=rasterise turns the PostScript page
 # PAGE that the printing test printed into PAGE's name with .pbm, through Ghostscript at
-# 600 dpi.
+# 600 dpi; STEP=poppler draws the PDF that the export test exported, PDF, into PDF's name
+# with .pbm through poppler at the export's 300 dpi without smoothing, and writes what
+# pdfinfo reads of it into its name with .info.
 cmake_minimum_required(VERSION 3.25)
 if(STEP STREQUAL "draw")
   if(NOT EXISTS "${RENDER}")
@@ -33,6 +35,24 @@ elseif(STEP STREQUAL "rasterise")
   if(failed)
     message(FATAL_ERROR "Ghostscript could not rasterise ${PAGE}")
   endif()
+elseif(STEP STREQUAL "poppler")
+  find_program(PDFTOPPM pdftoppm REQUIRED)
+  find_program(PDFINFO pdfinfo REQUIRED)
+  string(REGEX REPLACE "\\.pdf$" "" base "${PDF}")
+  file(REMOVE "${base}.pbm" "${base}.info")
+  if(NOT EXISTS "${PDF}")
+    message(FATAL_ERROR "nothing was exported to ${PDF}")
+  endif()
+  execute_process(COMMAND "${PDFTOPPM}" -singlefile -mono -r 300 -aa no -aaVector no
+                          "${PDF}" "${base}" RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "poppler could not draw ${PDF}")
+  endif()
+  execute_process(COMMAND "${PDFINFO}" -enc UTF-8 "${PDF}" OUTPUT_FILE "${base}.info"
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "pdfinfo could not read ${PDF}")
+  endif()
 else()
-  message(FATAL_ERROR "STEP is draw or rasterise")
+  message(FATAL_ERROR "STEP is draw, rasterise or poppler")
 endif()

@@ -94,7 +94,7 @@ TEST_F(SettingsTest, ADamagedOrHostileValueIsReadAsTheDefault) {
         {"a size out of range", L"ExportSize", REG_SZ, L"70000", 6 * sizeof(wchar_t)},
         {"a depth of thirteen digits", L"ExportDepth", REG_SZ, L"9999999999999",
          14 * sizeof(wchar_t)},
-        {"a type the window does not offer", L"ExportType", REG_SZ, L"pdf", 4 * sizeof(wchar_t)},
+        {"a type the window does not offer", L"ExportType", REG_SZ, L"gif", 4 * sizeof(wchar_t)},
         {"a relative folder", L"LastFolder", REG_SZ, L"Pictures", 9 * sizeof(wchar_t)},
         {"a folder that is not there", L"LastFolder", REG_SZ, L"C:\\no\\such\\folder",
          18 * sizeof(wchar_t)},
@@ -118,6 +118,11 @@ TEST_F(SettingsTest, ADamagedOrHostileValueIsReadAsTheDefault) {
     OpenForm();
     EXPECT_EQ(form_->LastExportChoice().size, 1000);
     EXPECT_EQ(DialogStartFolder(), folder_);
+    // A PDF, which the window exports too, is kept.
+    ForgetEverything();
+    WriteText(L"ExportType", L"pdf");
+    OpenForm();
+    EXPECT_EQ(form_->LastExportChoice().type, carpet::FileType::kPdf);
 }
 
 // The export dialog as a user drives it, then the save dialog: both are kept, in values a
@@ -190,7 +195,7 @@ TEST_F(SettingsTest, TheExportChoiceAndTheFolderUsedAreKeptForTheNextRun) {
     ASSERT_TRUE(PumpUntil([&] { return again.Acted(); }));
     EXPECT_NE(shown.find(L"1234\n"), std::wstring::npos) << Narrow(shown);
     EXPECT_NE(shown.find(L"\n3\n"), std::wstring::npos) << Narrow(shown);
-    EXPECT_NE(shown.find(Tr(carpet::texts::Text::kSvgType)), std::wstring::npos) << Narrow(shown);
+    EXPECT_NE(shown.find(Tr(carpet::texts::Text::kSvgFilter)), std::wstring::npos) << Narrow(shown);
 }
 
 }  // namespace

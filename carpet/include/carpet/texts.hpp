@@ -170,8 +170,6 @@ enum class Text {
     kExportDepthLabel,
     kAutoDepth,
     kExportTypeLabel,
-    kPngType,
-    kSvgType,
     kCancelButton,
     kExportSizeRefused,
     kExportDepthRefused,
