@@ -164,6 +164,7 @@ enum class Text {
     kRenderHelp,
     kRenderBadTick,
     kRenderBadPattern,
+    kRenderBadColours,
     kRenderBadSize,
     kRenderBadDepth,
     kRenderBadDpi,
@@ -208,8 +209,10 @@ enum class Text {
     kReaderTwoTickCounts,
     kReaderTwoSizes,
     kReaderTwoDepths,
+    kReaderTwoColours,
     kReaderBadSize,
     kReaderBadDepth,
+    kReaderBadColours,
     kReaderBadPattern,
     kReaderBadTickCount,
     kReaderTooManyEntries,
@@ -263,6 +266,11 @@ enum class Text {
     kLinkBadTickCount,
     kLinkBadSize,
     kLinkBadDepth,
+    kLinkBadColours,
+    // Why an outline and a fill colour are refused.
+    kColourNotHex,
+    kColoursNotTwo,
+    kColoursSame,
     // The Linux window's refusal of an option it does not take.
     kTryHelp,
     // carpet-render's refusal of a vector picture of too many squares.
