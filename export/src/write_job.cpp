@@ -19,6 +19,8 @@ bool WritePng(const Job& job, const recipe::Entries& recipe, const WriteOptions&
     poster.size = job.Size();
     poster.depth = job.Depth();
     poster.text = recipe;
+    const Colours colours = job.carpet.ColoursOrDefault();
+    poster.colours = {colours.outline, colours.fill};
     poster.level = kPngLevel;
     poster.jobs = options.jobs > 0 ? options.jobs : codec::AvailableCores();
     // Blocks, not the deflate's pieces, go to the file.
