@@ -428,8 +428,10 @@ EMSCRIPTEN_KEEPALIVE int carpet_export_png_head(const char* data, int size) {
     if (!ExportedJob(data, size, 0, &job)) {
         return 0;
     }
+    const carpet::Colours colours = job.carpet.ColoursOrDefault();
     bytes = carpet::PosterPngHead(static_cast<std::uint32_t>(job.Size()),
-                                  carpet::exporting::Recipe(job, kProgram));
+                                  carpet::exporting::Recipe(job, kProgram),
+                                  {colours.outline, colours.fill});
     return 1;
 }
 
