@@ -8,8 +8,11 @@ alternating runs, peak memory the largest of them.
   --today names one; then the same on one thread (-j1).
 - Memory at 65,536 pixels at depths from auto to 64, and what depth past auto costs.
 - At 4,096 pixels, Pillow and cairo drawing the squares themselves.
-Usage: poster_bench.py CARPET_RENDER ZLIB_FLOOR PNG_ROWS CAIRO_BILEVEL CAIRO_POSTER
-                       [--today CARPET_RENDER] [--runs N]"""
+- PDF at 16,384 pixels against cairo's own PDF surface drawing the same squares (each
+  page first rasterised by poppler at a small size and checked pixel for pixel), and
+  memory at 65,536 pixels.
+Usage: poster_bench.py CARPET_RENDER ZLIB_FLOOR PNG_ROWS CAIRO_BILEVEL CAIRO_POSTER CAIRO_PDF
+                       [--today CARPET_RENDER] [--runs N] [--pdf-only]"""
 import argparse
 import os
 import statistics
@@ -178,18 +181,89 @@ def drawing_peers(args, folder, runs):
         print(f"  {name:16} {seconds * 1000:9.1f} ms")
 
 
+def pdf_poster(render, pattern, size, depth, out, *extra):
+    return [render, "--pattern", pattern, "--size", str(size), "--depth", str(depth), "-q",
+            *extra, "-o", out]
+
+
+def same_pdf_pixels(args, folder, pattern):
+    """Whether our page and cairo's rasterise to the PNG's pixels, at 729 pixels."""
+    from PIL import Image  # Debian's python3-pil
+
+    png = os.path.join(folder, "check.png")
+    pages = {"ours": os.path.join(folder, "check.pdf"),
+             "cairo": os.path.join(folder, "check-cairo.pdf")}
+    run(pdf_poster(args.render, pattern, 729, 5, png))
+    run(pdf_poster(args.render, pattern, 729, 5, pages["ours"]))
+    run([args.cairo_pdf, pattern, "729", "5", "300", pages["cairo"]])
+    reference = Image.open(png).convert("RGB").tobytes()
+    for name, page in pages.items():
+        prefix = os.path.join(folder, "raster-" + name)
+        subprocess.run(["/usr/bin/pdftoppm", "-r", "300", "-aa", "no", "-aaVector", "no",
+                        "-singlefile", "-png", page, prefix], check=True)
+        if Image.open(prefix + ".png").convert("RGB").tobytes() != reference:
+            sys.exit(f"poster_bench: {name} PDF draws other pixels than the PNG")
+
+
+def pdf_table(args, folder, runs):
+    """The PDF against cairo's surface at 16,384 pixels (depth 8, as auto chooses there),
+    and our memory at 65,536 pixels, depth 8."""
+    size, depth = 16384, 8
+    print(f"PDF at {size} pixels, depth {depth}, 300 dpi; medians of whole processes "
+          "(cairo once: it holds the whole page in memory). Goals: no slower than cairo, "
+          "no larger, memory <= 128 MB.")
+    print(f"{'pattern':9} {'ours ms':>8} {'MB':>5} {'file MB':>8} {'1 core ms':>9} "
+          f"{'cairo ms':>9} {'MB':>6} {'file MB':>8} {'cairo/us':>8}"
+          + (f" {'today ms':>9} {'MB':>5} {'file MB':>8}" if args.today else ""))
+    ours = os.path.join(folder, "ours.pdf")
+    theirs = os.path.join(folder, "cairo.pdf")
+    for pattern in PATTERNS:
+        same_pdf_pixels(args, folder, pattern)
+        commands = {"ours": pdf_poster(args.render, pattern, size, depth, ours),
+                    # One core by affinity, which the page's threads follow.
+                    "one core": ["/usr/bin/taskset", "-c", "0",
+                                 *pdf_poster(args.render, pattern, size, depth, ours)]}
+        if args.today:
+            commands["today"] = pdf_poster(args.today, pattern, size, depth,
+                                           os.path.join(folder, "today.pdf"))
+        timed = medians(commands, runs)
+        sizes = {"ours": os.path.getsize(ours)}
+        if args.today:
+            sizes["today"] = os.path.getsize(os.path.join(folder, "today.pdf"))
+        timed.update(medians({"cairo": [args.cairo_pdf, pattern, str(size), str(depth), "300",
+                                        theirs]}, 1))
+        sizes["cairo"] = os.path.getsize(theirs)
+        line = (f"{pattern:9} {timed['ours'][0] * 1000:8.0f} {timed['ours'][1] / 1024:5.1f} "
+                f"{sizes['ours'] / 1e6:8.3f} {timed['one core'][0] * 1000:9.0f} "
+                f"{timed['cairo'][0] * 1000:9.0f} {timed['cairo'][1] / 1024:6.0f} "
+                f"{sizes['cairo'] / 1e6:8.3f} {timed['cairo'][0] / timed['ours'][0]:8.1f}")
+        if args.today:
+            line += (f" {timed['today'][0] * 1000:9.0f} {timed['today'][1] / 1024:5.0f} "
+                     f"{sizes['today'] / 1e6:8.3f}")
+        print(line, flush=True)
+        for path in (ours, theirs):
+            os.remove(path)
+    print("PDF memory at 65536 pixels, depth 8: " + ", ".join(
+        f"{pattern} {peak / 1024:.1f} MB" for pattern, (_, peak) in medians(
+            {pattern: pdf_poster(args.render, pattern, 65536, 8, ours) for pattern in PATTERNS},
+            1).items()), flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
-    for name in ("render", "floor", "rows", "cairo_bilevel", "cairo_poster"):
+    for name in ("render", "floor", "rows", "cairo_bilevel", "cairo_poster", "cairo_pdf"):
         parser.add_argument(name)
     parser.add_argument("--today", help="another carpet-render to compare with")
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--pdf-only", action="store_true", help="the PDF's table alone")
     args = parser.parse_args()
     with tempfile.TemporaryDirectory(dir=os.path.dirname(os.path.abspath(args.rows))) as folder:
-        rows = goals_table(args, folder, args.runs)
-        print_details(rows, args.today is not None)
-        depth_table(args, folder, args.runs)
-        drawing_peers(args, folder, args.runs)
+        if not args.pdf_only:
+            rows = goals_table(args, folder, args.runs)
+            print_details(rows, args.today is not None)
+            depth_table(args, folder, args.runs)
+            drawing_peers(args, folder, args.runs)
+        pdf_table(args, folder, args.runs)
 
 
 if __name__ == "__main__":

@@ -1,11 +1,22 @@
 #include "pdf/pdf_picture.hpp"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
+#include <zlib.h>
 
 #include <algorithm>
-#include <iterator>
+#include <array>
+#include <charconv>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <new>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "codec/parallel_deflate.hpp"
 
 #include "carpet/texts.hpp"
 
@@ -13,117 +24,380 @@ namespace pdf {
 
 namespace {
 
-// Poppler fills, without antialiasing, every pixel that a span touches, its far edge
-// included: each edge is moved this far into the pixel it belongs to, so that an edge on
-// a pixel boundary takes the one pixel the window paints, and the float arithmetic
-// between the page and the pixels cannot tip it into the next.
-constexpr double kInset = 1.0 / 16;
+// The squares are written in quarter pixels, as whole numbers: each edge is moved one
+// quarter into the pixel it belongs to, since poppler fills, without antialiasing, every
+// pixel that a span touches, its far edge included. An edge on a pixel boundary would
+// take the next pixel too; a quarter in, neither that nor the readers' float arithmetic
+// (Ghostscript's is single precision) can tip it out of the pixel the window paints.
+constexpr std::int64_t kUnitsPerPixel = 4;
 
-// Squares gathered into one path before it is filled: cairo keeps every fill of a page
-// in memory until the page ends, at a cost per fill far above that per square.
+// Squares gathered into one path before it is filled: readers keep a path's points until
+// it is filled, and fill a long path no slower than many short ones.
 constexpr int kSquaresPerFill = 1024;
-// Fills drawn onto one recording before the page shows it.
-constexpr int kFillsPerRecording = 64;
 
-struct Output {
-    const carpet::ByteSink* sink;
-    std::string* err;
-    bool failed = false;
-};
+// The content stream's deflate: zlib's default level, its whole window, and chunks of
+// text of a size that makes the joins cost nothing to speak of.
+constexpr int kLevel = 6;
+constexpr int kWindowBits = 15;
+constexpr std::size_t kWindow = std::size_t{1} << kWindowBits;
+constexpr std::size_t kChunkText = 512 * 1024;
+// Workers past these the caller's drawing cannot keep busy; each holds two chunks at most,
+// so memory stays within a few tens of MB on any machine.
+constexpr int kMostWorkers = 16;
 
-cairo_status_t WriteToSink(void* closure, const unsigned char* data, unsigned int length) {
-    auto* output = static_cast<Output*>(closure);
-    if (output->failed ||
-        !(*output->sink)(std::string_view(reinterpret_cast<const char*>(data), length),
-                         output->err)) {
-        output->failed = true;
-        return CAIRO_STATUS_WRITE_ERROR;
+// Objects in the order they are written: the content stream goes out as it is made, its
+// length after it, so the page is never held whole.
+enum Object : int { kCatalog = 1, kPages, kPage, kContents, kContentsLength, kInfo, kObjects };
+
+// Appends a number's decimal digits.
+void AppendNumber(std::string& out, std::int64_t number) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out.append(digits, end);
+}
+
+// The shortest decimal that reads back as this double, never in exponent form, which
+// PDF has not.
+void AppendReal(std::string& out, double number) {
+    char digits[400];
+    const auto end =
+        std::to_chars(digits, digits + sizeof digits, number, std::chars_format::fixed).ptr;
+    out.append(digits, end);
+}
+
+// The side of the page in points for pixels at dpi, in millionths: readers make the
+// raster the ceiling of what they read times dpi / 72, so the side is the largest
+// six-decimal number short of the pixels, by a millionth of a point at most and by far
+// more than the readers' rounding in reading it.
+std::string PageSide(std::int32_t pixels, std::int32_t dpi) {
+    constexpr std::int64_t kMillionthsPerInch = 72'000'000;
+    const std::int64_t millionths = (pixels * kMillionthsPerInch - 1) / dpi;
+    std::string side;
+    AppendNumber(side, millionths / 1'000'000);
+    std::string fraction = std::to_string(millionths % 1'000'000 + 1'000'000).substr(1);
+    fraction.erase(fraction.find_last_not_of('0') + 1);
+    if (!fraction.empty()) {
+        side += '.' + fraction;
     }
-    return CAIRO_STATUS_SUCCESS;
+    return side;
 }
 
-void SetColour(cairo_t* cairo, carpet::Pixel pixel) {
-    cairo_set_source_rgb(cairo, ((pixel >> 16) & 0xFFu) / 255.0, ((pixel >> 8) & 0xFFu) / 255.0,
-                         (pixel & 0xFFu) / 255.0);
+// The next code point of UTF-8 text, U+FFFD for a byte that starts none.
+char32_t NextCodePoint(std::string_view text, std::size_t& at) {
+    const auto lead = static_cast<unsigned char>(text[at++]);
+    if (lead < 0x80) {
+        return lead;
+    }
+    const int length = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    if (length == 0 || lead > 0xF4 || at + length > text.size()) {
+        return U'\uFFFD';
+    }
+    char32_t code = lead & (0x3F >> length);
+    for (int i = 0; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80) {
+            return U'\uFFFD';
+        }
+        code = (code << 6) | (next & 0x3F);
+    }
+    at += length;
+    return code <= 0x10FFFF ? code : U'\uFFFD';
 }
 
-struct SurfaceDeleter {
-    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
-struct ContextDeleter {
-    void operator()(cairo_t* cairo) const { cairo_destroy(cairo); }
-};
+// A text string of the document's information: printable ASCII as it is, anything else
+// as UTF-16 with its byte order mark, which every reader takes.
+std::string TextString(std::string_view text) {
+    const bool plain =
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
+    std::string out;
+    if (plain) {
+        out += '(';
+        for (const char c : text) {
+            if (c == '(' || c == ')' || c == '\\') {
+                out += '\\';
+            }
+            out += c;
+        }
+        return out + ')';
+    }
+    constexpr std::string_view kHex = "0123456789ABCDEF";
+    std::vector<std::uint16_t> units = {0xFEFF};
+    for (std::size_t at = 0; at < text.size();) {
+        const char32_t code = NextCodePoint(text, at);
+        if (code >= 0x10000) {
+            units.push_back(static_cast<std::uint16_t>(0xD800 + ((code - 0x10000) >> 10)));
+            units.push_back(static_cast<std::uint16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+        } else {
+            units.push_back(static_cast<std::uint16_t>(code));
+        }
+    }
+    out += '<';
+    for (const std::uint16_t unit : units) {
+        for (int shift = 12; shift >= 0; shift -= 4) {
+            out += kHex[(unit >> shift) & 0xF];
+        }
+    }
+    return out + '>';
+}
 
-// The squares are drawn onto recordings that the page shows scaled, in a unit of their
-// own: cairo keeps a path's points to 1/256 of its surface's unit, which on the page
-// itself is 1/256 of a point, several pixels at high resolutions. The page copies each
-// recording it shows, so they are shown a part at a time, the copy of one part at a time
-// beside the page's.
-class Recordings {
+// The file as it goes to the sink: where each object starts, and the first failure.
+class PdfFile {
   public:
-    Recordings(cairo_t* page, double unit, double units_per_pixel, double width, double height)
-        : page_(page),
-          unit_(unit),
-          units_per_pixel_(units_per_pixel),
-          extents_{0, 0, width * units_per_pixel, height * units_per_pixel} {}
-    ~Recordings() { Show(); }
-    Recordings(const Recordings&) = delete;
-    Recordings& operator=(const Recordings&) = delete;
+    PdfFile(const carpet::ByteSink& sink, std::string* err) : sink_(sink), err_(err) {}
 
-    // Where the next squares are drawn, in pixels.
-    cairo_t* Current() {
-        if (!cairo_) {
-            surface_.reset(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents_));
-            cairo_.reset(cairo_create(surface_.get()));
-            cairo_scale(cairo_.get(), units_per_pixel_, units_per_pixel_);
-            cairo_set_antialias(cairo_.get(), CAIRO_ANTIALIAS_NONE);
-            cairo_set_fill_rule(cairo_.get(), CAIRO_FILL_RULE_WINDING);
+    bool Write(std::string_view bytes) {
+        if (failed_) {
+            return false;
         }
-        return cairo_.get();
+        if (!sink_(bytes, err_)) {
+            failed_ = true;
+            return false;
+        }
+        written_ += bytes.size();
+        return true;
     }
 
-    // Shows what is drawn on the page, over what was shown before.
-    void Show() {
-        if (!cairo_) {
-            return;
-        }
-        if (cairo_status(cairo_.get()) != CAIRO_STATUS_SUCCESS) {
-            failure_ = cairo_status(cairo_.get());
-        }
-        cairo_.reset();
-        cairo_save(page_);
-        cairo_scale(page_, unit_, unit_);
-        cairo_set_source_surface(page_, surface_.get(), 0, 0);
-        cairo_paint(page_);
-        cairo_restore(page_);
-        surface_.reset();
+    bool BeginObject(Object object, std::string_view dictionary) {
+        offsets_[object] = written_;
+        return Write(std::to_string(object) + " 0 obj\n") && Write(dictionary);
     }
 
-    // A drawing's failure, else the page's.
-    cairo_status_t Status() const {
-        return failure_ != CAIRO_STATUS_SUCCESS ? failure_ : cairo_status(page_);
+    // The objects' offsets, the trailer and the end.
+    bool Finish() {
+        std::string tail = "xref\n0 " + std::to_string(kObjects) + "\n0000000000 65535 f\r\n";
+        for (int object = 1; object < kObjects; ++object) {
+            std::string offset = std::to_string(offsets_[object]);
+            tail += std::string(10 - offset.size(), '0') + offset + " 00000 n\r\n";
+        }
+        tail += "trailer\n<< /Size " + std::to_string(kObjects) + " /Root " +
+                std::to_string(kCatalog) + " 0 R /Info " + std::to_string(kInfo) +
+                " 0 R >>\nstartxref\n" + std::to_string(written_) + "\n%%EOF\n";
+        return Write(tail);
+    }
+
+    // Fails the file for a reason of its own, unless the sink has given one.
+    bool Fail(std::string_view reason) {
+        if (!failed_) {
+            failed_ = true;
+            *err_ = carpet::texts::Format(carpet::texts::Text::kPdfNotMade,
+                                          {{"reason", std::string(reason)}});
+        }
+        return false;
+    }
+
+    bool Failed() const { return failed_; }
+
+  private:
+    const carpet::ByteSink& sink_;
+    std::string* err_;
+    bool failed_ = false;
+    std::uint64_t written_ = 0;
+    std::array<std::uint64_t, kObjects> offsets_{};
+};
+
+// A chunk of the content stream's text, deflated on its own with the 32 KiB of text
+// before it as its dictionary, and ended on a byte boundary unless it is the last: the
+// chunks joined in order make one deflate stream, whichever thread deflated each.
+struct Chunk {
+    std::string text;
+    std::string dictionary;
+    bool last = false;
+    std::string deflated;
+    const char* failure = nullptr;
+    bool done = false;
+};
+
+void DeflateChunk(Chunk& chunk) {
+    z_stream zlib{};
+    if (deflateInit2(&zlib, kLevel, Z_DEFLATED, -kWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        chunk.failure = "zlib could not start";
+        return;
+    }
+    if (!chunk.dictionary.empty()) {
+        deflateSetDictionary(&zlib, reinterpret_cast<const Bytef*>(chunk.dictionary.data()),
+                             static_cast<uInt>(chunk.dictionary.size()));
+    }
+    // Room for the worst case and a flush's marker, so that one call takes it all.
+    try {
+        chunk.deflated.resize(deflateBound(&zlib, static_cast<uLong>(chunk.text.size())) + 16);
+    } catch (const std::bad_alloc&) {
+        deflateEnd(&zlib);
+        chunk.failure = "out of memory";
+        return;
+    }
+    zlib.next_in = reinterpret_cast<Bytef*>(chunk.text.data());
+    zlib.avail_in = static_cast<uInt>(chunk.text.size());
+    zlib.next_out = reinterpret_cast<Bytef*>(chunk.deflated.data());
+    zlib.avail_out = static_cast<uInt>(chunk.deflated.size());
+    const int status = deflate(&zlib, chunk.last ? Z_FINISH : Z_SYNC_FLUSH);
+    if (status != (chunk.last ? Z_STREAM_END : Z_OK) || zlib.avail_in != 0) {
+        chunk.failure = "zlib could not deflate the page";
+    }
+    deflateEnd(&zlib);
+    // Held until its turn to be written: no more than it takes.
+    chunk.deflated.resize(zlib.total_out);
+    chunk.deflated.shrink_to_fit();
+    std::string().swap(chunk.text);
+    std::string().swap(chunk.dictionary);
+}
+
+// The page's content stream as one zlib stream, its text deflated a chunk at a time on
+// the workers while the squares are drawn, and written in order as the chunks are done:
+// the same bytes for any number of workers, a few chunks held for each.
+class ContentStream {
+  public:
+    ContentStream(PdfFile* file, int jobs) : file_(file) {
+        text_.reserve(kChunkText + 256);
+        // The caller draws; below two jobs it deflates too.
+        for (int worker = 1; worker < jobs && worker <= kMostWorkers; ++worker) {
+            try {
+                workers_.emplace_back([this] { Work(); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        // zlib's header: deflate, a 32 KiB window, the default level.
+        file_->Write("\x78\x9C");
+        written_ = 2;
+    }
+    ~ContentStream() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        work_.notify_all();
+        for (std::thread& worker : workers_) {
+            worker.join();
+        }
+    }
+    ContentStream(const ContentStream&) = delete;
+    ContentStream& operator=(const ContentStream&) = delete;
+
+    // Where the next text goes: handed on once there is a chunk of it.
+    std::string& Text() { return text_; }
+    void Flow() {
+        if (text_.size() >= kChunkText) {
+            Submit(false);
+        }
+    }
+
+    // The stream's end; its length.
+    bool Finish(std::uint64_t* length) {
+        Submit(true);
+        while (!chunks_.empty()) {
+            WriteOldest();
+        }
+        const auto checksum = static_cast<std::uint32_t>(adler_);
+        const char trailer[] = {static_cast<char>(checksum >> 24),
+                                static_cast<char>(checksum >> 16), static_cast<char>(checksum >> 8),
+                                static_cast<char>(checksum)};
+        Write({trailer, sizeof trailer});
+        *length = written_;
+        return !file_->Failed();
     }
 
   private:
-    cairo_t* page_;
-    double unit_;
-    double units_per_pixel_;
-    cairo_rectangle_t extents_;
-    std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface_;
-    std::unique_ptr<cairo_t, ContextDeleter> cairo_;
-    cairo_status_t failure_ = CAIRO_STATUS_SUCCESS;
+    void Submit(bool last) {
+        if (file_->Failed()) {
+            text_.clear();
+            return;
+        }
+        auto chunk = std::make_unique<Chunk>();
+        chunk->dictionary = std::move(dictionary_);
+        chunk->last = last;
+        adler_ = adler32_z(adler_, reinterpret_cast<const Bytef*>(text_.data()), text_.size());
+        const std::size_t kept = std::min<std::size_t>(text_.size(), kWindow);
+        dictionary_.assign(text_, text_.size() - kept, kept);
+        chunk->text.reserve(kChunkText + 256);
+        chunk->text.swap(text_);
+        if (workers_.empty()) {
+            DeflateChunk(*chunk);
+            chunk->done = true;
+            chunks_.push_back(std::move(chunk));
+            WriteOldest();
+            return;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            waiting_.push_back(chunk.get());
+            chunks_.push_back(std::move(chunk));
+        }
+        work_.notify_one();
+        // Two chunks in hand for each worker: enough to keep them busy, and no more.
+        while (chunks_.size() > 2 * workers_.size() || OldestDone()) {
+            WriteOldest();
+        }
+    }
+
+    bool OldestDone() {
+        std::lock_guard lock(mutex_);
+        return !chunks_.empty() && chunks_.front()->done;
+    }
+
+    // Waits for the oldest chunk and writes it.
+    void WriteOldest() {
+        {
+            std::unique_lock lock(mutex_);
+            finished_.wait(lock, [this] { return chunks_.front()->done; });
+        }
+        const std::unique_ptr<Chunk> chunk = std::move(chunks_.front());
+        chunks_.pop_front();
+        if (chunk->failure != nullptr) {
+            file_->Fail(chunk->failure);
+            return;
+        }
+        Write(chunk->deflated);
+    }
+
+    void Write(std::string_view bytes) {
+        if (file_->Write(bytes)) {
+            written_ += bytes.size();
+        }
+    }
+
+    void Work() {
+        for (;;) {
+            Chunk* chunk = nullptr;
+            {
+                std::unique_lock lock(mutex_);
+                work_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+                if (waiting_.empty()) {
+                    return;
+                }
+                chunk = waiting_.front();
+                waiting_.pop_front();
+            }
+            DeflateChunk(*chunk);
+            {
+                std::lock_guard lock(mutex_);
+                chunk->done = true;
+            }
+            finished_.notify_one();
+        }
+    }
+
+    PdfFile* file_;
+    std::string text_;
+    std::string dictionary_;
+    uLong adler_ = adler32(0, nullptr, 0);
+    std::uint64_t written_ = 0;
+    // In the file's order; the caller alone adds and takes them.
+    std::deque<std::unique_ptr<Chunk>> chunks_;
+    std::mutex mutex_;
+    std::condition_variable work_;
+    std::condition_variable finished_;
+    std::deque<Chunk*> waiting_;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
 };
 
 // What the squares leave is white inside each pass's first square, black on every
 // square's outline: so each pass's first square is filled white, and then every outline
 // is a frame, its outer edge one way round and its inner edge the other, all of them
 // filled black together, in any order, by the non-zero rule.
-class CairoPage final : public PdfPage {
+class StreamPage final : public PdfPage {
   public:
-    explicit CairoPage(Recordings* recordings) : recordings_(recordings) {}
-    ~CairoPage() override { Fill(); }
-    CairoPage(const CairoPage&) = delete;
-    CairoPage& operator=(const CairoPage&) = delete;
+    explicit StreamPage(ContentStream* stream) : stream_(stream) {}
 
     void BeginPass() override {
         Fill();
@@ -131,103 +405,85 @@ class CairoPage final : public PdfPage {
     }
 
     void Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) override {
-        const double left = std::min(X1, X2);
-        const double top = std::min(Y1, Y2);
-        const double right = std::max(X1, X2);
-        const double bottom = std::max(Y1, Y2);
-        if (right - left < 1 || bottom - top < 1) {
+        const std::int64_t left = std::min(X1, X2) * kUnitsPerPixel;
+        const std::int64_t top = std::min(Y1, Y2) * kUnitsPerPixel;
+        const std::int64_t right = std::max(X1, X2) * kUnitsPerPixel;
+        const std::int64_t bottom = std::max(Y1, Y2) * kUnitsPerPixel;
+        if (right - left < kUnitsPerPixel || bottom - top < kUnitsPerPixel) {
             return;
         }
-        const double outer_left = left + kInset;
-        const double outer_top = top + kInset;
-        const double outer_right = right - kInset;
-        const double outer_bottom = bottom - kInset;
+        std::string& text = stream_->Text();
+        // A square's line is made apart and added whole, as one copy.
+        char line[2 * kRectangleChars + 2];
+        // The outer edge, a quarter in from the square's.
+        char* end = PutRectangle(line, left + 1, top + 1, right - left - 2, bottom - top - 2);
         if (first_of_pass_) {
             first_of_pass_ = false;
             Fill();
-            cairo_t* cairo = recordings_->Current();
-            SetColour(cairo, carpet::kWhite);
-            cairo_rectangle(cairo, outer_left, outer_top, outer_right - outer_left,
-                            outer_bottom - outer_top);
-            cairo_fill(cairo);
+            text += "1 g\n";
+            text.append(line, end);
+            text += " f\n0 g\n";
         }
-        cairo_t* cairo = recordings_->Current();
-        cairo_move_to(cairo, outer_left, outer_top);
-        cairo_line_to(cairo, outer_right, outer_top);
-        cairo_line_to(cairo, outer_right, outer_bottom);
-        cairo_line_to(cairo, outer_left, outer_bottom);
-        cairo_close_path(cairo);
-        if (right - left > 2 && bottom - top > 2) {
-            // The inside of the outline, the other way round: a hole in the black.
-            const double inner_left = left + 1 - kInset;
-            const double inner_top = top + 1 - kInset;
-            const double inner_right = right - 1 + kInset;
-            const double inner_bottom = bottom - 1 + kInset;
-            cairo_move_to(cairo, inner_left, inner_top);
-            cairo_line_to(cairo, inner_left, inner_bottom);
-            cairo_line_to(cairo, inner_right, inner_bottom);
-            cairo_line_to(cairo, inner_right, inner_top);
-            cairo_close_path(cairo);
+        if (right - left > 2 * kUnitsPerPixel && bottom - top > 2 * kUnitsPerPixel) {
+            // The inside of the outline, from its right edge leftwards: a hole in the black.
+            *end++ = ' ';
+            end = PutRectangle(end, right - kUnitsPerPixel + 1, top + kUnitsPerPixel - 1,
+                               -(right - left - 2 * kUnitsPerPixel + 2),
+                               bottom - top - 2 * kUnitsPerPixel + 2);
         }
+        *end++ = '\n';
+        text.append(line, end);
         if (++pending_ == kSquaresPerFill) {
             Fill();
+        }
+        stream_->Flow();
+    }
+
+    // Fills the outlines not yet filled.
+    void Fill() {
+        if (pending_ > 0) {
+            stream_->Text() += "f\n";
+            pending_ = 0;
         }
     }
 
   private:
-    void Fill() {
-        if (pending_ == 0) {
-            return;
+    // The most that "x y width height re" takes.
+    static constexpr std::size_t kRectangleChars = 4 * 21 + 2;
+
+    // Writes "x y width height re" at out; where it ends.
+    static char* PutRectangle(char* out, std::int64_t x, std::int64_t y, std::int64_t width,
+                              std::int64_t height) {
+        for (const std::int64_t number : {x, y, width, height}) {
+            out = std::to_chars(out, out + 20, number).ptr;
+            *out++ = ' ';
         }
-        cairo_t* cairo = recordings_->Current();
-        SetColour(cairo, carpet::kBlack);
-        cairo_fill(cairo);
-        pending_ = 0;
-        if (++fills_ == kFillsPerRecording) {
-            recordings_->Show();
-            fills_ = 0;
-        }
+        *out++ = 'r';
+        *out++ = 'e';
+        return out;
     }
 
-    Recordings* recordings_;
-    int fills_ = 0;
+    ContentStream* stream_;
     int pending_ = 0;
     bool first_of_pass_ = true;
 };
 
-bool Failed(cairo_status_t status, const Output& output, std::string* err) {
-    if (status == CAIRO_STATUS_SUCCESS) {
-        return false;
-    }
-    if (!output.failed) {
-        *err = carpet::texts::Format(carpet::texts::Text::kPdfNotMade,
-                                     {{"reason", cairo_status_to_string(status)}});
-    }
-    return true;
-}
-
-// The side of the page in points for pixels at dpi. Cairo writes it with six decimals,
-// and poppler makes the raster the ceiling of what it reads times dpi / 72: so the side is
-// the largest such decimal short of the pixels, by a millionth of a point at most and by
-// far more than poppler's rounding in reading it.
-double PageSide(std::int32_t pixels, std::int32_t dpi) {
-    constexpr std::int64_t kMillionthsPerInch = 72'000'000;
-    const std::int64_t millionths = (pixels * kMillionthsPerInch - 1) / dpi;
-    return static_cast<double>(millionths) / 1e6;
-}
-
-// Points per unit of the recordings: the largest of these with at most 100 / dpi points in
-// it, so that a unit is less than 1.4 pixels and 1/256 of it far less than the edges'
-// inset. Cairo takes no scale below 1/512 and no side past 2^23 units: the largest page,
-// 65,536 pixels at 1 dpi, is 4,718,592 units.
-double RecordingUnit(std::int32_t dpi) {
-    constexpr double kUnits[] = {1, 0.1, 0.01, 0.002};
-    for (const double unit : kUnits) {
-        if (unit * dpi <= 100) {
-            return unit;
+// The document's information: the description is the title, the program the creator
+// and producer, and the rest of the recipe the keywords, "key: value" apart by "; ".
+// No date: the same carpet makes the same bytes.
+std::string Information(const carpet::recipe::Entries& recipe) {
+    std::string info = "<<";
+    std::string keywords;
+    for (const auto& [key, value] : recipe) {
+        if (key == carpet::recipe::kDescriptionKey) {
+            info += " /Title " + TextString(value);
+        } else if (key == carpet::recipe::kSoftwareKey) {
+            info += " /Creator " + TextString(value) + " /Producer " + TextString(value);
+        } else {
+            keywords += (keywords.empty() ? "" : "; ") + key + ": " + value;
         }
     }
-    return kUnits[std::size(kUnits) - 1];
+    return info + " /Keywords " + TextString(keywords) + " >>\nendobj\n";
 }
 
 }  // namespace
@@ -235,54 +491,52 @@ double RecordingUnit(std::int32_t dpi) {
 bool WritePdf(const PdfFrame& frame, const carpet::recipe::Entries& recipe,
               const std::function<void(PdfPage& page)>& draw, const carpet::ByteSink& sink,
               std::string* err) {
-    Output output{&sink, err};
-    const double points_per_pixel = 72.0 / frame.dpi;
-    std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(cairo_pdf_surface_create_for_stream(
-        WriteToSink, &output, PageSide(frame.width, frame.dpi), PageSide(frame.height, frame.dpi)));
-    if (Failed(cairo_surface_status(surface.get()), output, err)) {
-        return false;
-    }
-    // The description is the title, the program the creator, and the rest of the recipe
-    // the keywords, "key: value" apart by "; ".
-    std::string keywords;
-    for (const auto& [key, value] : recipe) {
-        if (key == carpet::recipe::kDescriptionKey) {
-            cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, value.c_str());
-        } else if (key == carpet::recipe::kSoftwareKey) {
-            cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR,
-                                           value.c_str());
-        } else {
-            keywords += (keywords.empty() ? "" : "; ") + key + ": " + value;
-        }
-    }
-    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_KEYWORDS, keywords.c_str());
+    PdfFile file(sink, err);
+    const std::string width = PageSide(frame.width, frame.dpi);
+    const std::string height = PageSide(frame.height, frame.dpi);
+    // A binary comment after the version, as PDF asks, for tools that guess text.
+    file.Write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    file.BeginObject(kCatalog, "<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+    file.BeginObject(kPages, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n");
+    file.BeginObject(kPage, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + width + " " + height +
+                                "] /Resources << >> /Contents 4 0 R >>\nendobj\n");
+    file.BeginObject(kContents, "<< /Length 5 0 R /Filter /FlateDecode >>\nstream\n");
+    std::uint64_t length = 0;
     {
-        std::unique_ptr<cairo_t, ContextDeleter> cairo(cairo_create(surface.get()));
-        // The unit's scale is written exactly, as 72 / dpi would not be.
-        const double unit = RecordingUnit(frame.dpi);
-        {
-            Recordings recordings(cairo.get(), unit, points_per_pixel / unit, frame.width,
-                                  frame.height);
-            if (frame.background) {
-                SetColour(recordings.Current(), *frame.background);
-                cairo_paint(recordings.Current());
+        ContentStream stream(&file, frame.jobs > 0 ? frame.jobs : codec::AvailableCores());
+        std::string& text = stream.Text();
+        // Units of a quarter pixel from the top left corner. The flip's offset is the
+        // page's height as written, so that readers' arithmetic cancels it exactly, and
+        // the scale is written to the last digit: no drift across the largest page.
+        const double points_per_unit = 72.0 / (static_cast<double>(frame.dpi) * kUnitsPerPixel);
+        AppendReal(text, points_per_unit);
+        text += " 0 0 ";
+        AppendReal(text, -points_per_unit);
+        text += " 0 " + height + " cm\n";
+        if (frame.background) {
+            for (const int shift : {16, 8, 0}) {
+                AppendReal(text, ((*frame.background >> shift) & 0xFFu) / 255.0);
+                text += ' ';
             }
-            {
-                CairoPage page(&recordings);
-                draw(page);
-            }
-            recordings.Show();
-            if (Failed(recordings.Status(), output, err)) {
-                return false;
-            }
+            text += "rg\n0 0 ";
+            AppendNumber(text, frame.width * kUnitsPerPixel);
+            text += ' ';
+            AppendNumber(text, frame.height * kUnitsPerPixel);
+            text += " re f\n";
         }
-        cairo_show_page(cairo.get());
-        if (Failed(cairo_status(cairo.get()), output, err)) {
+        {
+            StreamPage page(&stream);
+            draw(page);
+            page.Fill();
+        }
+        if (!stream.Finish(&length)) {
             return false;
         }
     }
-    cairo_surface_finish(surface.get());
-    return !Failed(cairo_surface_status(surface.get()), output, err);
+    file.Write("\nendstream\nendobj\n");
+    file.BeginObject(kContentsLength, std::to_string(length) + "\nendobj\n");
+    file.BeginObject(kInfo, Information(recipe));
+    return file.Finish() && !file.Failed();
 }
 
 }  // namespace pdf

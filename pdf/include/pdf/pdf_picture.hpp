@@ -12,9 +12,10 @@
 
 namespace pdf {
 
-// A one-page PDF of the squares, through cairo: the page is width x height pixels at dpi
-// pixels an inch, and each square is a vector path on it that poppler, rasterising at
-// that resolution without antialiasing, turns into the pixels the window paints.
+// A one-page PDF of the squares, streamed as they are drawn: the page is width x height
+// pixels at dpi pixels an inch, and each square is a vector path on it that poppler,
+// rasterising at that resolution without antialiasing, turns into the pixels the window
+// paints. The same squares make the same bytes.
 class PdfPage : public carpet::Canvas {
   public:
     // Before each pass: what it draws covers all that the passes before it drew.
@@ -27,10 +28,13 @@ struct PdfFrame {
     std::int32_t dpi = 300;
     // Behind the squares, where the page shows any.
     std::optional<carpet::Pixel> background;
+    // Threads that make the page, one of them the caller's; 0 for the cores this process
+    // may use. The bytes are the same for any number.
+    int jobs = 0;
 };
 
 // Writes the page that draw draws, with the recipe in the document's information. False,
-// with the reason, when cairo or a write fails.
+// with the reason, when the deflater or a write fails.
 bool WritePdf(const PdfFrame& frame, const carpet::recipe::Entries& recipe,
               const std::function<void(PdfPage& page)>& draw, const carpet::ByteSink& sink,
               std::string* err);
