@@ -1517,6 +1517,12 @@ TEST_F(RenderTest, PdfIsCheckedByQpdfAndRasterisesToThePngsPixels) {
         {{"--pattern", "010101010", "--size", "97", "--depth", "64", "--dpi", "600"}, "600"},
         // The drawing area as the window shows it, background and all.
         {{"--seed", "5489,77"}, "300"},
+        // In colours of their own, as the PNG paints them.
+        {{"--pattern", "101111011", "--size", "729", "--colours", "#1A2B3C,#f0e0d0"}, "300"},
+        {{"--pattern", "010101010", "--size", "97", "--depth", "64", "--dpi", "600", "--colours",
+          "#ffffff,#000000"},
+         "600"},
+        {{"--seed", "5489,77", "--colours", "#ff8000,#0000c0"}, "300"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments = c.options;

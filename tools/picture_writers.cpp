@@ -164,6 +164,7 @@ bool WritePdfPasses(const std::vector<Pass>& passes, const Frame& frame, const B
     page.width = frame.size.value_or(carpet::kAreaWidth);
     page.height = frame.size.value_or(carpet::kAreaHeight);
     page.dpi = frame.dpi;
+    page.colours = frame.colours;
     if (!frame.size) {
         page.background = carpet::kButtonFace;
     }

@@ -15,6 +15,7 @@ bool WritePdfJob(const Job& job, const recipe::Entries& recipe, std::int32_t dpi
     frame.width = job.Size();
     frame.height = job.Size();
     frame.dpi = dpi;
+    frame.colours = job.carpet.ColoursOrDefault();
     const auto draw = [&](pdf::PdfPage& page) {
         CountedSquares counted(page, progress);
         page.BeginPass();
