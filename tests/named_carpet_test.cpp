@@ -56,6 +56,14 @@ TEST(NamedCarpet, TextsThatDoNot) {
          "the link's tick count is not one number from 0 to 4294967295"},
         {"#pattern=010111010&tick=1&tick=2",
          "the link's tick count is not one number from 0 to 4294967295"},
+        {"#pattern=010111010&colours=ff0000",
+         "the link's colours are not two different colours written as rrggbb,rrggbb"},
+        {"#pattern=010111010&colours=ff0000,ff0000",
+         "the link's colours are not two different colours written as rrggbb,rrggbb"},
+        {"#pattern=010111010&colours=ff0000,00ff00&colours=ff0000,00ff00",
+         "the link's colours are not two different colours written as rrggbb,rrggbb"},
+        {"#pattern=010111010&colours=",
+         "the link's colours are not two different colours written as rrggbb,rrggbb"},
     };
     for (const auto& c : cases) {
         NamedCarpet carpet{Pattern::FromMask(0x1FF), 9u};
@@ -80,6 +88,7 @@ TEST(NamedCarpet, ReasonsAreInTheLanguageSet) {
         {"#pattern=010111010&tick=x", Text::kLinkBadTickCount},
         {"#pattern=010111010&size=2", Text::kLinkBadSize},
         {"#pattern=010111010&depth=65", Text::kLinkBadDepth},
+        {"#pattern=010111010&colours=1,2", Text::kLinkBadColours},
     };
     for (const std::string_view language : carpet::texts::Languages()) {
         ASSERT_TRUE(carpet::texts::SetLanguage(language));
@@ -116,10 +125,40 @@ TEST(NamedCarpet, ThePastedTextsReasonIsInTheEmptyClipboardsLanguage) {
     EXPECT_EQ(text, carpet::texts::Get("de", carpet::texts::Text::kNotCarpetText));
 }
 
+// A link names colours other than black on white, in either case and with or without each
+// colour's '#'; black on white is named by none, and read as none where a link names it.
+TEST(NamedCarpet, LinksNameTheirColours) {
+    const struct {
+        const char* text;
+        std::optional<carpet::Colours> colours;
+    } cases[] = {
+        {"#pattern=010111010&colours=ff0000,00ff00", carpet::Colours{0xFF0000, 0x00FF00}},
+        {"https://example.org/#colours=FF0000,%2300Ff00&pattern=010111010",
+         carpet::Colours{0xFF0000, 0x00FF00}},
+        {"pattern=010111010&colours=#ff0000,#00ff00", carpet::Colours{0xFF0000, 0x00FF00}},
+        {"#pattern=010111010&colours=000000,ffffff", std::nullopt},
+        {"#pattern=010111010", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        NamedCarpet carpet;
+        std::string err;
+        ASSERT_TRUE(carpet::ParseCarpetText(c.text, &carpet, &err)) << c.text << ": " << err;
+        EXPECT_EQ(carpet.colours, c.colours) << c.text;
+        EXPECT_EQ(carpet.pattern.ToBits(), "010111010") << c.text;
+    }
+    NamedCarpet black_on_white{Pattern::FromMask(0x010), 42u};
+    black_on_white.colours = carpet::Colours{};
+    EXPECT_EQ(carpet::LinkFragment(black_on_white), "pattern=000010000&tick=42");
+}
+
 TEST(NamedCarpet, LinkFragmentReadsBack) {
+    NamedCarpet coloured_poster{Pattern::FromMask(0x1EF), 3u, 4096, 7};
+    coloured_poster.colours = carpet::Colours{0x102030, 0xFEDCBA};
+    EXPECT_EQ(carpet::LinkFragment(coloured_poster),
+              "pattern=111101111&tick=3&size=4096&depth=7&colours=102030,fedcba");
     for (const NamedCarpet& carpet :
          {NamedCarpet{Pattern::FromMask(0x155), 0u}, NamedCarpet{Pattern::FromMask(0x010), {}},
-          NamedCarpet{Pattern::FromMask(0x1FF), 4294967295u}}) {
+          NamedCarpet{Pattern::FromMask(0x1FF), 4294967295u}, coloured_poster}) {
         const std::string fragment = carpet::LinkFragment(carpet);
         NamedCarpet read;
         std::string err;

@@ -162,6 +162,11 @@ TEST(RasterCanvas, PixelsFollowEachDrawing) {
     // A rectangle wholly outside changes nothing.
     canvas.Rectangle(10, 10, 20, 20);
     EXPECT_EQ(canvas.At(2, 1), w);
+    // In colours of its own, the same pixels show them in place of black and white.
+    const carpet::Pixel o = 0x1A2B3C, f = 0xF0E0D0;
+    canvas.SetSquareColours(o, f);
+    EXPECT_EQ(canvas.Pixels(), (std::vector<carpet::Pixel>{o, o, o, o, o, o, f, o, o, o, o, o}));
+    EXPECT_EQ(canvas.At(2, 1), f);
 }
 
 // Three pixels of a 3 x 2 area: background (1, 2, 3), then a 2 x 2 square's black outline

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,6 +84,22 @@ std::vector<BadFile> RecipeBadFiles() {
          Png({Text("Carpet Pattern", "101101101"), Text("Carpet Depth", "3"),
               Text("Carpet Depth", "4"), kImageData}),
          "two different depths"},
+        {"TwoColours",
+         Svg(Metadata(Entry("Carpet Pattern", "101101101") +
+                      Entry("Carpet Colours", "#102030,#ffffff") +
+                      Entry("Carpet Colours", "#102031,#ffffff"))),
+         "two different pairs of colours"},
+        {"ColoursWithoutHash",
+         Png({Text("Carpet Pattern", "101101101"), Text("Carpet Colours", "102030,ffffff"),
+              kImageData}),
+         "colours are not two different colours written as #rrggbb,#rrggbb"},
+        {"OneColour",
+         Png({Text("Carpet Pattern", "101101101"), Text("Carpet Colours", "#102030"), kImageData}),
+         "colours are not two different colours"},
+        {"SameColourTwice",
+         Svg(Metadata(Entry("Carpet Pattern", "101101101") +
+                      Entry("Carpet Colours", "#abcdef,#ABCDEF"))),
+         "colours are not two different colours"},
         {"CompressedTextWithoutInflate",
          Png({CompressedText("Carpet Pattern", "101101101"), kImageData}),
          "compressed, which this program does not read", false},
@@ -111,6 +128,49 @@ TEST(RecipeReader, APostersSizeAndDepthAreRead) {
         }
         ASSERT_TRUE(ReadCarpet(Png({png_entries, kImageData}), {}, &read, &err)) << err;
         EXPECT_EQ(read, written);
+    }
+}
+
+// Colours other than black on white are recorded and read back, from either type, and
+// the same colours written in other cases are one value; black on white is recorded by
+// none, and read as none where a recipe names it all the same.
+TEST(RecipeReader, TheColoursAreRead) {
+    NamedCarpet coloured{*Pattern::FromBits("111101111"), 12};
+    coloured.colours = carpet::Colours{0x1A2B3C, 0xF0E0D0};
+    const auto entries = carpet::recipe::Describe(coloured, "carpet-render 1.0.0");
+    EXPECT_EQ(carpet::recipe::ValueOf(entries, "Carpet Colours"), "#1a2b3c,#f0e0d0");
+    NamedCarpet black_on_white{*Pattern::FromBits("111101111"), 12};
+    black_on_white.colours = carpet::Colours{};
+    EXPECT_EQ(
+        carpet::recipe::ValueOf(carpet::recipe::Describe(black_on_white, "x"), "Carpet Colours"),
+        std::nullopt);
+    const struct {
+        std::string name;
+        std::string bytes;
+        std::optional<carpet::Colours> colours;
+    } cases[] = {
+        {"svg", carpet::svg::Header(10, 10, carpet::kButtonFace, entries) + carpet::svg::Footer({}),
+         coloured.colours},
+        {"png written",
+         Png({Text("Carpet Pattern", "111101111"), Text("Carpet Tick Count", "12"),
+              Text("Carpet Colours", "#1a2b3c,#f0e0d0"), kImageData}),
+         coloured.colours},
+        {"cased twice",
+         Png({Text("Carpet Pattern", "111101111"), Text("Carpet Tick Count", "12"),
+              Text("Carpet Colours", "#1A2B3C,#F0E0D0"), kImageData,
+              Text("Carpet Colours", "#1a2b3c,#f0e0d0")}),
+         coloured.colours},
+        {"black on white",
+         Svg(Metadata(Entry("Carpet Pattern", "111101111") + Entry("Carpet Tick Count", "12") +
+                      Entry("Carpet Colours", "#000000,#FFFFFF"))),
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        NamedCarpet read;
+        std::string err;
+        ASSERT_TRUE(ReadCarpet(c.bytes, {}, &read, &err)) << c.name << ": " << err;
+        EXPECT_EQ(read.colours, c.colours) << c.name;
+        EXPECT_EQ(read.pattern, coloured.pattern) << c.name;
     }
 }
 

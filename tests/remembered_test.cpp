@@ -101,6 +101,38 @@ TEST(Remembered, ReadsEachGoodValueAndTakesTheDefaultForEveryBadOne) {
     EXPECT_EQ(none.folder, defaults.folder);
 }
 
+// The export's colours as a store gives them back: two different ones, or the default
+// without a word.
+TEST(Remembered, ReadsTheColoursOrTakesBlackOnWhite) {
+    const carpet::Colours black_on_white;
+    const struct {
+        const char* what;
+        std::string value;
+        carpet::Colours colours;
+    } cases[] = {
+        {"colours", "#1a2b3c,#f0e0d0", {0x1A2B3C, 0xF0E0D0}},
+        {"colours in capitals", "#1A2B3C,#F0E0D0", {0x1A2B3C, 0xF0E0D0}},
+        {"white on black", "#ffffff,#000000", {carpet::kWhite, carpet::kBlack}},
+        {"the same colour twice", "#1a2b3c,#1A2B3C", black_on_white},
+        {"one colour", "#1a2b3c", black_on_white},
+        {"three colours", "#1a2b3c,#f0e0d0,#000000", black_on_white},
+        {"colours without their hash", "1a2b3c,f0e0d0", black_on_white},
+        {"a colour of three digits", "#123,#f0e0d0", black_on_white},
+        {"colour names", "red,white", black_on_white},
+        {"colours with a space", "#1a2b3c, #f0e0d", black_on_white},
+        {"colours as a number", "1193046", black_on_white},
+        {"colours with a NUL", std::string("#1a2b3c,#f0e0d\0", 15), black_on_white},
+        {"colours with a control", "#1a2b3c,#f0e0[", black_on_white},
+        {"empty colours", "", black_on_white},
+        {"huge colours", "#1a2b3c,#f0e0d0" + std::string(1 << 20, '0'), black_on_white},
+    };
+    for (const auto& c : cases) {
+        const Remembered read = carpet::RememberedFrom({{"ExportColours", c.value}}, kAllTypes);
+        EXPECT_EQ(read.exported.colours, c.colours) << c.what;
+        EXPECT_EQ(read.exported.size, 4096) << c.what;
+    }
+}
+
 // One bad value spoils only itself.
 TEST(Remembered, ABadValueLeavesTheOthersAsStored) {
     const StoredValues values = {{"ExportSize", "70000"},
@@ -124,9 +156,9 @@ TEST(Remembered, ATypeTheWindowDoesNotOfferIsTheDefault) {
 // What is stored is read back as it was, for every type and depth.
 TEST(Remembered, StoredValuesReadBackAsTheyWere) {
     const carpet::RememberedExport cases[] = {
-        {3, std::nullopt, FileType::kPng},
-        {65536, 1, FileType::kSvg},
-        {1234, 64, FileType::kPdf},
+        {3, std::nullopt, FileType::kPng, {}},
+        {65536, 1, FileType::kSvg, {0xFFFFFF, 0x000000}},
+        {1234, 64, FileType::kPdf, {0x1A2B3C, 0xF0E0D0}},
     };
     for (const auto& c : cases) {
         StoredValues values = carpet::StoredValuesOf(c);
@@ -141,9 +173,11 @@ TEST(Remembered, StoredValuesReadBackAsTheyWere) {
         EXPECT_EQ(read.exported.size, c.size);
         EXPECT_EQ(read.exported.depth, c.depth);
         EXPECT_EQ(read.exported.type, c.type);
+        EXPECT_EQ(read.exported.colours, c.colours);
         EXPECT_EQ(read.folder, "C:\\Users\\a b");
     }
     EXPECT_EQ(carpet::StoredValuesOf({}).at("ExportDepth"), "auto");
+    EXPECT_EQ(carpet::StoredValuesOf({}).at("ExportColours"), "#000000,#ffffff");
     // A folder that could not be read back is not stored.
     EXPECT_TRUE(carpet::StoredFolderOf("relative").empty());
 }

@@ -274,6 +274,24 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{"DpiTooFine", {"--dpi", "100001"}, "bad resolution '100001'"},
         OptionsCase{"DpiTooFineBehindZeros", {"--dpi", "000000100001"}, "bad resolution"},
         OptionsCase{"QuietWithValue", {"--quiet=1"}, "--quiet takes no value"},
+        OptionsCase{"ColoursOne",
+                    {"--colours", "#ff0000"},
+                    "bad colours '#ff0000': #ff0000 is not two colours"},
+        OptionsCase{"ColoursWithoutHash",
+                    {"--colours", "ff0000,#00ff00"},
+                    "bad colours 'ff0000,#00ff00': ff0000 is not a colour written as #rrggbb"},
+        OptionsCase{"ColoursShort", {"--colours=#f00,#0f0"}, "#f00 is not a colour"},
+        OptionsCase{"ColoursNamed", {"--colours", "red,white"}, "red is not a colour"},
+        OptionsCase{"ColoursSame",
+                    {"--colours", "#AbCdEf,#abcdef"},
+                    "the outline and the fill are the same colour, #abcdef"},
+        OptionsCase{"ColoursTwice",
+                    {"--colours", "#000001,#ffffff", "--colours", "#000002,#ffffff"},
+                    "--colours is given more than once"},
+        OptionsCase{"ColoursMissing", {"--colours"}, "--colours needs a value"},
+        OptionsCase{"LinkColoursSame",
+                    {"--pattern", "pattern=111111111&colours=ffffff,FFFFFF"},
+                    "the link's colours are not two different colours"},
         OptionsCase{"LinkSizeTooLarge",
                     {"--pattern", "pattern=111111111&size=70000"},
                     "the link's size is not one number from 3 to 65536"},
@@ -470,6 +488,24 @@ TEST(PosterOptionsTest, SizeDepthDpiAndPdfAreTaken) {
         EXPECT_EQ(options.depth_given, c.depth_given) << c.arguments[0];
         EXPECT_EQ(options.dpi, c.dpi) << c.arguments[0];
         EXPECT_EQ(options.format, c.format) << c.arguments[0];
+    }
+}
+
+TEST(PosterOptionsTest, ColoursAreTakenInAnyCase) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::optional<carpet::Colours> colours;
+    } cases[] = {
+        {{"--colours", "#1A2B3C,#fFeEdD"}, carpet::Colours{0x1A2B3C, 0xFFEEDD}},
+        {{"--colours=#ffffff,#000000", "--size", "9"}, carpet::Colours{0xFFFFFF, 0x000000}},
+        {{"--colours", "#000000,#ffffff"}, carpet::Colours{}},
+        {{"--size", "9"}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        render::Options options;
+        std::string err;
+        ASSERT_TRUE(render::ParseOptions(c.arguments, &options, &err)) << err;
+        EXPECT_EQ(options.colours, c.colours) << c.arguments[0];
     }
 }
 

@@ -1520,6 +1520,12 @@ TEST_F(RenderTest, PdfIsCheckedByQpdfAndRasterisesToThePngsPixels) {
         {{"--pattern", "010101010", "--size", "97", "--depth", "64", "--dpi", "600"}, "600"},
         // The drawing area as the window shows it, background and all.
         {{"--seed", "5489,77"}, "300"},
+        // In colours of their own, as the PNG paints them.
+        {{"--pattern", "101111011", "--size", "729", "--colours", "#1A2B3C,#f0e0d0"}, "300"},
+        {{"--pattern", "010101010", "--size", "97", "--depth", "64", "--dpi", "600", "--colours",
+          "#ffffff,#000000"},
+         "600"},
+        {{"--seed", "5489,77", "--colours", "#ff8000,#0000c0"}, "300"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments = c.options;
@@ -1687,6 +1693,87 @@ TEST_F(RenderTest, FromRedrawsAPosterAtItsSizeAndDepth) {
     const Outcome deeper =
         Render({"--from", (dir_ / "poster.svg").string(), "--depth", "6", "--format", "rects"});
     EXPECT_EQ(ParseRects(deeper.out), PosterRects("110101011", 700, 6));
+}
+
+// A picture's squares in the colours given: the outline where black is, the fill where
+// white is.
+std::vector<carpet::Pixel> Coloured(std::vector<carpet::Pixel> pixels, carpet::Colours colours) {
+    for (carpet::Pixel& pixel : pixels) {
+        pixel = pixel == carpet::kBlack   ? colours.outline
+                : pixel == carpet::kWhite ? colours.fill
+                                          : pixel;
+    }
+    return pixels;
+}
+
+// The PNG's palette entries, as RGB bytes.
+std::string Palette(const std::string& png) {
+    const std::size_t at = png.find("PLTE");
+    if (at == std::string::npos || at < 4) {
+        return {};
+    }
+    const auto length = static_cast<std::size_t>(static_cast<unsigned char>(png[at - 1]));
+    return png.substr(at + 4, length);
+}
+
+// --colours paints the PNG, its palette the colours, and the SVG; the recipe records them,
+// so that --from (and a link) draws them again, and --colours given with --from wins.
+TEST_F(RenderTest, ColoursPaintEachPictureAndComeBackFromItsRecipe) {
+    const carpet::Colours colours{0x1A2B3C, 0xF0E0D0};
+    const std::vector<std::string> coloured = {"--colours", "#1A2B3C,#f0e0d0"};
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+    } files[] = {
+        {"poster.png", {"--pattern", "110101011", "--size", "300"}},
+        {"area.png", {"--pattern", "110101011"}},
+        {"poster.svg", {"--pattern", "110101011", "--size", "300", "--depth", "6"}},
+    };
+    for (const auto& file : files) {
+        const fs::path path = dir_ / file.name;
+        std::vector<std::string> arguments = file.options;
+        arguments.insert(arguments.end(), coloured.begin(), coloured.end());
+        arguments.insert(arguments.end(), {"-o", path.string()});
+        const Outcome run = Render(arguments);
+        ASSERT_EQ(run.status, 0) << file.name << ": " << run.err;
+        const std::string bytes = ReadFile(path);
+        EXPECT_NE(bytes.find("#1a2b3c,#f0e0d0"), std::string::npos) << file.name;
+        // Drawn again from the file, the picture is the one drawn from the options.
+        const fs::path again = dir_ / ("again-" + std::string(file.name));
+        ASSERT_EQ(Render({"--from", path.string(), "-o", again.string()}).status, 0) << file.name;
+        EXPECT_EQ(ReadFile(again), bytes) << file.name;
+    }
+    const Decoded poster = DecodePng(dir_ / "poster.png");
+    EXPECT_TRUE(poster.pixels == Coloured(PosterPixels("110101011", 300, 4), colours));
+    EXPECT_EQ(Palette(ReadFile(dir_ / "poster.png")), "\x1a\x2b\x3c\xf0\xe0\xd0");
+    EXPECT_EQ(ReadFile(dir_ / "poster.png")[24], 1) << "one bit a pixel";
+    const Decoded area = DecodePng(dir_ / "area.png");
+    EXPECT_TRUE(area.pixels ==
+                Coloured(AreaOf(*carpet::Pattern::FromBits("110101011")).Pixels(), colours));
+    const std::string svg = ReadFile(dir_ / "poster.svg");
+    EXPECT_NE(svg.find("<g fill=\"#f0e0d0\" stroke=\"#1a2b3c\""), std::string::npos);
+    EXPECT_NE(svg.find("fill=\"#1a2b3c\" stroke=\"none\""), std::string::npos)
+        << "the one-pixel lines are outline";
+    EXPECT_EQ(svg.find("#000000"), std::string::npos);
+    EXPECT_EQ(svg.find("#ffffff"), std::string::npos);
+
+    // A link names the colours as the recipe does.
+    const fs::path linked = dir_ / "linked.png";
+    ASSERT_EQ(Render({"--pattern", "pattern=110101011&size=300&colours=1a2b3c,F0E0D0", "-o",
+                      linked.string()})
+                  .status,
+              0);
+    EXPECT_EQ(ReadFile(linked), ReadFile(dir_ / "poster.png"));
+    // Black on white given over a coloured recipe is today's picture, byte for byte.
+    const fs::path plain = dir_ / "plain.png";
+    const fs::path overridden = dir_ / "overridden.png";
+    ASSERT_EQ(Render({"--pattern", "110101011", "--size", "300", "-o", plain.string()}).status, 0);
+    ASSERT_EQ(Render({"--from", (dir_ / "poster.png").string(), "--colours", "#000000,#FFFFFF",
+                      "-o", overridden.string()})
+                  .status,
+              0);
+    EXPECT_EQ(ReadFile(overridden), ReadFile(plain));
+    EXPECT_EQ(ReadFile(plain).find("Carpet Colours"), std::string::npos);
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ TEST(WrittenPictureReader, EveryPictureOpensAgainFromItsFrontAndItsFile) {
         Format format;
         std::optional<std::int32_t> size;
         const std::vector<Pass>& passes;
+        std::optional<carpet::Colours> colours = std::nullopt;
     } cases[] = {
         // More than 16 MiB of squares: the recipe has to come first.
         {"WindowSvgOfALongRun", Format::kSvg, std::nullopt, long_run},
@@ -52,6 +53,12 @@ TEST(WrittenPictureReader, EveryPictureOpensAgainFromItsFrontAndItsFile) {
         {"WindowSvg", Format::kSvg, std::nullopt, one_press},
         {"PosterSvg", Format::kSvg, 1000, one_press},
         {"PosterPngOfALongRun", Format::kPng, 1000, long_run},
+        // Colours of their own, recorded with the rest.
+        {"ColouredWindowPng", Format::kPng, std::nullopt, one_press,
+         carpet::Colours{0xFF0000, 0xFFFF00}},
+        {"ColouredPosterPng", Format::kPng, 1000, one_press, carpet::Colours{0xFFFFFF, 0x000000}},
+        {"ColouredWindowSvgOfALongRun", Format::kSvg, std::nullopt, long_run,
+         carpet::Colours{0x0000FF, 0xFFFFFF}},
     };
     for (const auto& c : cases) {
         render::Frame frame;
@@ -59,6 +66,7 @@ TEST(WrittenPictureReader, EveryPictureOpensAgainFromItsFrontAndItsFile) {
         if (c.size) {
             frame.depth = 6;
         }
+        frame.colours = c.colours.value_or(carpet::Colours{});
         std::string bytes;
         std::string err;
         ASSERT_TRUE(render::WritePasses(
@@ -70,7 +78,8 @@ TEST(WrittenPictureReader, EveryPictureOpensAgainFromItsFrontAndItsFile) {
             nullptr, &err))
             << c.name << ": " << err;
         const carpet::NamedCarpet expected{c.passes.back().pattern, c.passes.back().tick_count,
-                                           c.size, c.size ? std::optional(6) : std::nullopt};
+                                           c.size, c.size ? std::optional(6) : std::nullopt,
+                                           c.colours};
 
         carpet::NamedCarpet from_front;
         ASSERT_TRUE(carpet::recipe::ReadCarpet(carpet::recipe::MemorySource(bytes),

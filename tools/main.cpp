@@ -71,7 +71,7 @@ std::vector<render::Pass> Passes(const render::Options& options,
     return passes;
 }
 
-// The size and depth: the options', else the carpet's own, else the window's. A size
+// The size, depth and colours: the options', else the carpet's own, else the window's. A size
 // given alone brings depth auto with it, not the depth of another size.
 render::Frame FrameOf(const render::Options& options,
                       const std::optional<carpet::NamedCarpet>& fixed) {
@@ -89,6 +89,11 @@ render::Frame FrameOf(const render::Options& options,
         depth = options.depth;
     }
     frame.depth = depth ? *depth : frame.size ? carpet::AutoDepth(*frame.size) : carpet::kLevels;
+    if (options.colours) {
+        frame.colours = *options.colours;
+    } else if (fixed && fixed->colours) {
+        frame.colours = *fixed->colours;
+    }
     frame.dpi = options.dpi;
     frame.jobs = options.jobs;
     return frame;

@@ -62,6 +62,7 @@ carpet::recipe::Entries Recipe(const std::vector<Pass>& passes, const Frame& fra
     if (frame.size || frame.depth != carpet::kLevels) {
         named.depth = frame.depth;
     }
+    named.colours = carpet::UnlessDefault(frame.colours);
     return carpet::recipe::Describe(named, carpet::recipe::Software("carpet-render"));
 }
 
@@ -120,7 +121,7 @@ bool WriteSvg(const std::vector<Pass>& passes, const Frame& frame, const ByteSin
     PassProgress told(progress, ProgressTotal(passes, frame, progress));
     return carpet::exporting::WriteSvg(
         frame.size.value_or(carpet::kAreaWidth), frame.size.value_or(carpet::kAreaHeight),
-        carpet::kButtonFace, Recipe(passes, frame),
+        carpet::kButtonFace, frame.colours, Recipe(passes, frame),
         [&](carpet::Canvas& canvas) {
             for (const Pass& pass : passes) {
                 DrawPass(canvas, pass.pattern, frame);
@@ -133,6 +134,7 @@ bool WriteSvg(const std::vector<Pass>& passes, const Frame& frame, const ByteSin
 bool WriteAreaPng(const std::vector<Pass>& passes, const Frame& frame, const ByteSink& sink,
                   std::string* err) {
     carpet::RasterCanvas area;
+    area.SetSquareColours(frame.colours.outline, frame.colours.fill);
     for (const Pass& pass : passes) {
         DrawPass(area, pass.pattern, frame);
     }
@@ -149,6 +151,7 @@ bool WritePosterPng(const std::vector<Pass>& passes, const Frame& frame, const B
                   passes.empty() ? std::nullopt : passes.back().tick_count};
     job.carpet.size = frame.size;
     job.carpet.depth = frame.depth;
+    job.carpet.colours = carpet::UnlessDefault(frame.colours);
     carpet::exporting::WriteOptions options;
     options.jobs = frame.jobs;
     PassProgress told(progress, 0);
@@ -162,6 +165,7 @@ bool WritePdfPasses(const std::vector<Pass>& passes, const Frame& frame, const B
     page.height = frame.size.value_or(carpet::kAreaHeight);
     page.dpi = frame.dpi;
     page.jobs = frame.jobs;
+    page.colours = frame.colours;
     if (!frame.size) {
         page.background = carpet::kButtonFace;
     }

@@ -9,6 +9,7 @@
 
 #include "carpet/byte_sink.hpp"
 #include "carpet/carpet.hpp"
+#include "carpet/colours.hpp"
 #include "carpet/pattern.hpp"
 #include "format.hpp"
 
@@ -28,6 +29,8 @@ struct Pass {
 struct Frame {
     std::optional<std::int32_t> size;
     std::int32_t depth = carpet::kLevels;
+    // The squares' outline and fill, in the PNG, SVG and PDF pictures.
+    carpet::Colours colours;
     // A PDF page's resolution: how many of the picture's pixels make an inch.
     std::int32_t dpi = 300;
     // Threads that draw and deflate a poster's PNG; 0 for the cores the process may use.

@@ -133,6 +133,16 @@ bool IsDepth(const std::string& value, std::string* reason) {
     return false;
 }
 
+bool AreColours(const std::string& value, std::string* reason) {
+    carpet::Colours colours;
+    if (carpet::ParseColours(value, &colours, reason)) {
+        return true;
+    }
+    *reason = carpet::texts::Format(Text::kRenderBadColours,
+                                    {{"value", QuotedValue(value)}, {"reason", *reason}});
+    return false;
+}
+
 bool IsDpi(const std::string& value, std::string* reason) {
     std::int32_t dpi = 0;
     if (ParseDpi(value, &dpi)) {
@@ -296,20 +306,26 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
             carpet::ParseDepth(text, &parsed.depth.emplace());
         }
     };
+    const auto take_colours = [&parsed](const std::string& text) {
+        std::string unused;
+        carpet::ParseColours(text, &parsed.colours.emplace(), &unused);
+    };
     const auto take_dpi = [&parsed](const std::string& text) { ParseDpi(text, &parsed.dpi); };
     const auto take_jobs = [&parsed](const std::string& text) { ParseJobs(text, &parsed.jobs); };
     CLI::Option* size =
         app.add_option_function<std::string>("--size", take_size)->check(Check(IsPictureSize, "S"));
     CLI::Option* depth = app.add_option_function<std::string>("--depth", take_depth)
                              ->check(Check(IsDepth, "N|auto"));
+    CLI::Option* colours = app.add_option_function<std::string>("--colours", take_colours)
+                               ->check(Check(AreColours, "OUTLINE,FILL"));
     CLI::Option* dpi =
         app.add_option_function<std::string>("--dpi", take_dpi)->check(Check(IsDpi, "DPI"));
     CLI::Option* jobs =
         app.add_option_function<std::string>("-j,--jobs", take_jobs)->check(Check(IsJobs, "N"));
     app.add_flag("-q,--quiet", parsed.quiet);
-    const std::vector<const CLI::Option*> singles = {pattern, from,  output, format,
-                                                     size,    depth, dpi,    jobs};
-    for (CLI::Option* single : {pattern, from, output, format, size, depth, dpi, jobs}) {
+    const std::vector<const CLI::Option*> singles = {pattern, from,    output, format, size,
+                                                     depth,   colours, dpi,    jobs};
+    for (CLI::Option* single : {pattern, from, output, format, size, depth, colours, dpi, jobs}) {
         single->multi_option_policy(CLI::MultiOptionPolicy::Throw);
     }
     seed->excludes(pattern)->excludes(from);

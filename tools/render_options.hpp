@@ -28,6 +28,9 @@ struct Options {
     // else the recipe's or the window's 5.
     std::optional<std::int32_t> depth;
     bool depth_given = false;
+    // The squares' outline and fill colours; none for the carpet's own, else black on
+    // white.
+    std::optional<carpet::Colours> colours;
     // A PDF page's pixels an inch.
     std::int32_t dpi = 300;
     // Threads that draw and deflate a poster's PNG; 0 for the cores the process may use.

@@ -257,8 +257,10 @@ void ExportDialog::accept() {
         Size->selectAll();
         return;
     }
+    // The colours as they were: this dialog does not choose them.
     const carpet::RememberedExport chosen{ChosenSize(), ChosenDepth(),
-                                          kFileTypes[std::clamp(Type->currentIndex(), 0, 2)]};
+                                          kFileTypes[std::clamp(Type->currentIndex(), 0, 2)],
+                                          StartingChoice().colours};
     if (stored_settings::Write(carpet::StoredValuesOf(chosen))) {
         UnstoredChoice().reset();
     } else {

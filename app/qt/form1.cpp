@@ -182,7 +182,8 @@ TForm1::TForm1()
     connect(PrintAction, &QAction::triggered, this, [this] {
         // Not beside an export.
         if (presses_.HasCarpet() && !export_->Running()) {
-            print_->Ask(Pattern());
+            // In the colours the carpet keeps for what leaves the window.
+            print_->Ask(Pattern(), presses_.Shown()->ColoursOrDefault());
         }
         Button1->setFocus();
     });
@@ -471,5 +472,6 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 bool TForm1::PrintOn(QPrinter& printer) {
-    return presses_.HasCarpet() && WindowPrint::PrintOn(printer, Pattern());
+    return presses_.HasCarpet() &&
+           WindowPrint::PrintOn(printer, Pattern(), presses_.Shown()->ColoursOrDefault());
 }

@@ -1,5 +1,6 @@
 #include "window_print.hpp"
 
+#include <QColor>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
@@ -15,11 +16,15 @@ namespace {
 
 using carpet::texts::Text;
 
-// A square on the page as two fills, black and then white inside its outline: on a
-// printer the outline stays one of its own pixels wide, exactly where the window's is.
+// A square on the page as two fills, the outline's colour and then the fill's inside it:
+// on a printer the outline stays one of its own pixels wide, exactly where the window's is.
 class PageCanvas final : public carpet::Canvas {
   public:
-    PageCanvas(QPainter& painter, QPoint origin) : painter_(painter), origin_(origin) {}
+    PageCanvas(QPainter& painter, QPoint origin, const carpet::Colours& colours)
+        : painter_(painter),
+          origin_(origin),
+          outline_(QColor::fromRgb(colours.outline)),
+          fill_(QColor::fromRgb(colours.fill)) {}
     void Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) override {
         const QRect covered = QRect(QPoint(std::min(X1, X2), std::min(Y1, Y2)),
                                     QPoint(std::max(X1, X2) - 1, std::max(Y1, Y2) - 1))
@@ -27,15 +32,17 @@ class PageCanvas final : public carpet::Canvas {
         if (covered.isEmpty()) {
             return;
         }
-        painter_.fillRect(covered, Qt::black);
+        painter_.fillRect(covered, outline_);
         if (covered.width() > 2 && covered.height() > 2) {
-            painter_.fillRect(covered.adjusted(1, 1, -1, -1), Qt::white);
+            painter_.fillRect(covered.adjusted(1, 1, -1, -1), fill_);
         }
     }
 
   private:
     QPainter& painter_;
     QPoint origin_;
+    QColor outline_;
+    QColor fill_;
 };
 
 }  // namespace
@@ -47,10 +54,10 @@ QPrinter& WindowPrint::Printer() {
     return *printer_;
 }
 
-void WindowPrint::Ask(const carpet::Pattern& pattern) {
+void WindowPrint::Ask(const carpet::Pattern& pattern, const carpet::Colours& colours) {
     QPrintDialog dialog(&Printer(), window_);
     dialog.setOption(QAbstractPrintDialog::PrintToFile);
-    if (RunModal(dialog) == QDialog::Accepted && !PrintOn(Printer(), pattern)) {
+    if (RunModal(dialog) == QDialog::Accepted && !PrintOn(Printer(), pattern, colours)) {
         RunModal([this] {
             QMessageBox::warning(
                 window_, Tr(Text::kPrintFailedTitle),
@@ -60,7 +67,8 @@ void WindowPrint::Ask(const carpet::Pattern& pattern) {
     }
 }
 
-bool WindowPrint::PrintOn(QPrinter& printer, const carpet::Pattern& pattern) {
+bool WindowPrint::PrintOn(QPrinter& printer, const carpet::Pattern& pattern,
+                          const carpet::Colours& colours) {
     QPainter painter;
     if (!painter.begin(&printer)) {
         return false;
@@ -71,8 +79,8 @@ bool WindowPrint::PrintOn(QPrinter& printer, const carpet::Pattern& pattern) {
     const QRect printable = printer.pageLayout().paintRectPixels(printer.resolution());
     const int side = std::clamp(std::min(printable.width(), printable.height()),
                                 carpet::kMinPictureSize, carpet::kMaxPictureSize);
-    PageCanvas page(painter,
-                    QPoint((printable.width() - side) / 2, (printable.height() - side) / 2));
+    PageCanvas page(
+        painter, QPoint((printable.width() - side) / 2, (printable.height() - side) / 2), colours);
     carpet::DrawSizedPicture(page, pattern, side, carpet::AutoDepth(side));
     return painter.end();
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "carpet/colours.hpp"
 #include "carpet/export_job.hpp"
 #include "carpet/named_carpet.hpp"
 #include "carpet/palette_image.hpp"
@@ -150,12 +151,20 @@ bool ExportSvg(const carpet::exporting::Job& job) {
 // paths that a browser reads far faster than a shape for each square.
 class PrintedSvg final : public carpet::Canvas {
   public:
-    PrintedSvg(std::int32_t size, std::string* out) : out_(*out) {
+    // In colours of their own, the paper is the fill and the outlines are filled with the
+    // outline; black on white is written as it always was.
+    PrintedSvg(std::int32_t size, const carpet::Colours& colours, std::string* out)
+        : out_(*out),
+          outline_(colours.IsDefault()
+                       ? std::string()
+                       : " fill=\"" + carpet::FormatColour(colours.outline) + "\"") {
         const std::string side = std::to_string(size);
         out_ += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + side + "\" height=\"" +
                 side + "\" viewBox=\"0 0 " + side + " " + side +
                 "\" shape-rendering=\"crispEdges\">\n<rect width=\"" + side + "\" height=\"" +
-                side + "\" fill=\"#fff\"/>\n";
+                side + "\" fill=\"" +
+                (colours.IsDefault() ? std::string("#fff") : carpet::FormatColour(colours.fill)) +
+                "\"/>\n";
     }
     void Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) override {
         const std::int32_t left = std::min(X1, X2);
@@ -189,12 +198,13 @@ class PrintedSvg final : public carpet::Canvas {
     static constexpr int kSquaresPerPath = 1024;
     void Fill() {
         if (!path_.empty()) {
-            out_ += "<path d=\"" + path_ + "\"/>\n";
+            out_ += "<path" + outline_ + " d=\"" + path_ + "\"/>\n";
             path_.clear();
         }
         squares_ = 0;
     }
     std::string& out_;
+    std::string outline_;  // the paths' fill attribute, none for black
     std::string path_;
     int squares_ = 0;
 };
@@ -511,8 +521,10 @@ EMSCRIPTEN_KEEPALIVE int carpet_export_png_head(const char* data, int size) {
     if (!ExportedJob(data, size, 0, &job)) {
         return 0;
     }
+    const carpet::Colours colours = job.carpet.ColoursOrDefault();
     bytes = carpet::PosterPngHead(static_cast<std::uint32_t>(job.Size()),
-                                  carpet::exporting::Recipe(job, kProgram));
+                                  carpet::exporting::Recipe(job, kProgram),
+                                  {colours.outline, colours.fill});
     return 1;
 }
 
@@ -560,11 +572,14 @@ EMSCRIPTEN_KEEPALIVE int carpet_screen_png_rows(const char* data, int size, int 
     return HandPngRows(rows, picture.frame, first_row, end_row) ? 1 : 0;
 }
 
-// The carpet on screen for the printer, size x size at depth auto, at carpet_bytes_data().
+// The carpet on screen for the printer, size x size at depth auto, in its colours, at
+// carpet_bytes_data().
 EMSCRIPTEN_KEEPALIVE void carpet_make_print_svg(int size) {
     size = std::clamp(size, carpet::kMinPictureSize, carpet::kMaxPictureSize);
     bytes.clear();
-    PrintedSvg svg(size, &bytes);
+    PrintedSvg svg(size,
+                   presses.HasCarpet() ? presses.Shown()->ColoursOrDefault() : carpet::Colours{},
+                   &bytes);
     if (presses.HasCarpet()) {
         carpet::DrawSizedPicture(svg, presses.Pattern(), size, carpet::AutoDepth(size));
     }

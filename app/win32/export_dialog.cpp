@@ -187,8 +187,11 @@ bool AskExport(HWND owner, ExportChoice* choice, bool* chosen, std::string* err)
         *chosen = true;
         // Kept for this run whether or not the key takes it.
         std::string unkept;
-        settings::Write(carpet::StoredValuesOf({choice->size, choice->depth, choice->type}),
-                        &unkept);
+        // The colours as stored: this dialog does not choose them.
+        const carpet::Colours colours =
+            settings::Read({carpet::FileType::kPng, carpet::FileType::kSvg}).exported.colours;
+        settings::Write(
+            carpet::StoredValuesOf({choice->size, choice->depth, choice->type, colours}), &unkept);
     }
     return true;
 }

@@ -21,20 +21,38 @@ RECT PrintedSquare(int width, int height) {
     return {left, top, left + size, top + size};
 }
 
-void DrawPrintedPage(HDC dc, int width, int height, const carpet::Pattern& pattern) {
+namespace {
+
+COLORREF ColourRef(carpet::Pixel colour) {
+    return RGB((colour >> 16) & 0xFFu, (colour >> 8) & 0xFFu, colour & 0xFFu);
+}
+
+}  // namespace
+
+void DrawPrintedPage(HDC dc, int width, int height, const carpet::Pattern& pattern,
+                     const carpet::Colours& colours) {
     const RECT square = PrintedSquare(width, height);
     const int size = square.right - square.left;
     if (size < carpet::kMinPictureSize) {
         return;
     }
+    const bool own = !colours.IsDefault();
+    const HGDIOBJ pen =
+        own ? CreatePen(PS_SOLID, 0, ColourRef(colours.outline)) : GetStockObject(BLACK_PEN);
+    const HGDIOBJ brush =
+        own ? CreateSolidBrush(ColourRef(colours.fill)) : GetStockObject(WHITE_BRUSH);
     const int saved = SaveDC(dc);
-    SelectObject(dc, GetStockObject(BLACK_PEN));
-    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    SelectObject(dc, pen);
+    SelectObject(dc, brush);
     SetViewportOrgEx(dc, square.left, square.top, nullptr);
     forms::TCanvas canvas(dc);
     GdiCanvas carpet_canvas(canvas);
     carpet::DrawSizedPicture(carpet_canvas, pattern, size, carpet::AutoDepth(size));
     RestoreDC(dc, saved);
+    if (own) {
+        DeleteObject(pen);
+        DeleteObject(brush);
+    }
 }
 
 namespace {
@@ -57,7 +75,8 @@ bool PrintPage(HDC dc, const carpet::NamedCarpet& carpet, std::string* err) {
         AbortDoc(dc);
         return false;
     }
-    DrawPrintedPage(dc, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES), carpet.pattern);
+    DrawPrintedPage(dc, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES), carpet.pattern,
+                    carpet.ColoursOrDefault());
     if (EndPage(dc) <= 0) {
         *err = forms::SystemErrorText(GetLastError());
         AbortDoc(dc);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "carpet/colours.hpp"
 #include "carpet/named_carpet.hpp"
 #include "carpet/pattern.hpp"
 
@@ -15,8 +16,10 @@
 RECT PrintedSquare(int width, int height);
 
 // Draws the page on dc, whose origin is the printable area's corner, through GDI's
-// Rectangle with the DC's default pen and brush, as the window draws.
-void DrawPrintedPage(HDC dc, int width, int height, const carpet::Pattern& pattern);
+// Rectangle as the window draws, with a one-pixel pen of the outline's colour and a brush
+// of the fill's (the stock black pen and white brush for black on white).
+void DrawPrintedPage(HDC dc, int width, int height, const carpet::Pattern& pattern,
+                     const carpet::Colours& colours = {});
 
 // Asks where to print and prints; a cancelled dialog is no failure. False, with the
 // reason, when the dialog cannot open or the printer refuses the page.

@@ -16,14 +16,15 @@ constexpr std::uint64_t kSquaresAStep = 4096;
 
 class SvgCanvas final : public Canvas {
   public:
-    explicit SvgCanvas(BufferedSink& out) : out_(out) {}
+    SvgCanvas(BufferedSink& out, Pixel outline) : out_(out), outline_(outline) {}
     void Rectangle(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2) override {
-        svg::AppendRectangle(out_.Buffer(), X1, Y1, X2, Y2);
+        svg::AppendRectangle(out_.Buffer(), X1, Y1, X2, Y2, outline_);
         out_.FlushWhenFull();
     }
 
   private:
     BufferedSink& out_;
+    Pixel outline_;
 };
 
 }  // namespace
@@ -75,8 +76,14 @@ bool Check(const Request& request, Job* job, std::string* err) {
                                                          {"max", texts::FormatCount(kMaxDepth)}});
         return false;
     }
+    if (request.carpet.colours && request.carpet.colours->outline == request.carpet.colours->fill) {
+        *err = SameColoursRefusal(request.carpet.colours->fill);
+        return false;
+    }
     Job checked;
     checked.carpet = request.carpet;
+    checked.carpet.colours =
+        request.carpet.colours ? UnlessDefault(*request.carpet.colours) : std::nullopt;
     checked.carpet.depth = depth;
     checked.type = request.type;
     if (const auto limit = SquareLimit(request.type, request.held_in_memory)) {
@@ -127,10 +134,16 @@ bool Progress::Step(std::uint64_t done) {
 bool WriteSvg(std::int32_t width, std::int32_t height, Pixel background,
               const recipe::Entries& recipe, const DrawSquares& draw, const ByteSink& sink,
               Progress* progress, std::string* err) {
+    return WriteSvg(width, height, background, Colours{}, recipe, draw, sink, progress, err);
+}
+
+bool WriteSvg(std::int32_t width, std::int32_t height, Pixel background, const Colours& colours,
+              const recipe::Entries& recipe, const DrawSquares& draw, const ByteSink& sink,
+              Progress* progress, std::string* err) {
     BufferedSink out(sink, err);
     // The recipe at the front, where a reader finds it without reading the squares.
-    out.Append(svg::Header(width, height, background, recipe));
-    SvgCanvas svg(out);
+    out.Append(svg::Header(width, height, background, colours, recipe));
+    SvgCanvas svg(out, colours.outline);
     CountedSquares counted(svg, progress);
     draw(counted);
     if (counted.Stopped()) {
@@ -153,7 +166,7 @@ bool WriteSvg(const Job& job, const recipe::Entries& recipe, const ByteSink& sin
         progress->Start(job.Total());
     }
     return WriteSvg(
-        job.Size(), job.Size(), kButtonFace, recipe,
+        job.Size(), job.Size(), kButtonFace, job.carpet.ColoursOrDefault(), recipe,
         [&job](Canvas& canvas) {
             DrawSizedPicture(canvas, job.carpet.pattern, job.Size(), job.Depth());
         },

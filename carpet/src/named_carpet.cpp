@@ -52,6 +52,7 @@ bool ParseFragment(std::string_view fragment, NamedCarpet* carpet, std::string* 
     std::optional<std::uint32_t> tick;
     std::optional<std::int32_t> size;
     std::optional<std::int32_t> depth;
+    std::optional<Colours> colours;
     while (!fragment.empty()) {
         const std::size_t amp = fragment.find('&');
         const std::string_view field = fragment.substr(0, amp);
@@ -87,6 +88,14 @@ bool ParseFragment(std::string_view fragment, NamedCarpet* carpet, std::string* 
                 *err = texts::Get(texts::Text::kLinkBadDepth);
                 return false;
             }
+        } else if (key == "colours") {
+            Colours read;
+            std::string reason;
+            if (colours || !ParseLinkColours(value, &read, &reason)) {
+                *err = texts::Get(texts::Text::kLinkBadColours);
+                return false;
+            }
+            colours = read;
         }
         // Other fields are for other readers.
     }
@@ -94,7 +103,8 @@ bool ParseFragment(std::string_view fragment, NamedCarpet* carpet, std::string* 
         *err = texts::Get(texts::Text::kLinkNoPattern);
         return false;
     }
-    *carpet = NamedCarpet{*pattern, tick, size, depth};
+    *carpet =
+        NamedCarpet{*pattern, tick, size, depth, colours ? UnlessDefault(*colours) : std::nullopt};
     return true;
 }
 
@@ -106,6 +116,13 @@ bool ParsePictureSize(std::string_view text, std::int32_t* size) {
 
 bool ParseDepth(std::string_view text, std::int32_t* depth) {
     return ParseBounded(text, kMinDepth, kMaxDepth, depth);
+}
+
+std::optional<Colours> UnlessDefault(const Colours& colours) {
+    if (colours.IsDefault()) {
+        return std::nullopt;
+    }
+    return colours;
 }
 
 bool ParseTickCount(std::string_view text, std::uint32_t* tick_count) {
@@ -129,6 +146,10 @@ bool ParseCarpetText(std::string_view text, NamedCarpet* carpet, std::string* er
         *carpet = NamedCarpet{*pattern, std::nullopt};
         return true;
     }
+    // A fragment may hold a '#' of its own, before each colour.
+    if (text.substr(0, 8) == "pattern=") {
+        return ParseFragment(text, carpet, err);
+    }
     const std::size_t hash = text.find('#');
     if (hash != std::string_view::npos) {
         // A link is one word: text around a '#' is not an address.
@@ -137,9 +158,6 @@ bool ParseCarpetText(std::string_view text, NamedCarpet* carpet, std::string* er
             return false;
         }
         return ParseFragment(text.substr(hash + 1), carpet, err);
-    }
-    if (text.substr(0, 8) == "pattern=") {
-        return ParseFragment(text, carpet, err);
     }
     *err = texts::Get(texts::Text::kNotCarpetText);
     return false;
@@ -155,6 +173,9 @@ std::string LinkFragment(const NamedCarpet& carpet) {
     }
     if (carpet.depth) {
         fragment += "&depth=" + std::to_string(*carpet.depth);
+    }
+    if (carpet.colours && !carpet.colours->IsDefault()) {
+        fragment += "&colours=" + LinkColours(*carpet.colours);
     }
     return fragment;
 }

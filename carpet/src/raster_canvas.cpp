@@ -18,10 +18,12 @@ std::vector<Pixel> RasterCanvas::Pixels() const {
     const std::uint8_t* __restrict index = indices_.data();
     Pixel* __restrict pixel = pixels.data();
     const Pixel background = colours_[kBackgroundIndex];
+    const Pixel outline = colours_[kBlackIndex];
+    const Pixel fill = colours_[kWhiteIndex];
     // Compares and selects, which compilers vectorise, where a table lookup is not.
     for (std::size_t i = 0; i < indices_.size(); ++i) {
         const unsigned at = index[i];
-        pixel[i] = at == kBlackIndex ? kBlack : at == kWhiteIndex ? kWhite : background;
+        pixel[i] = at == kBlackIndex ? outline : at == kWhiteIndex ? fill : background;
     }
     return pixels;
 }

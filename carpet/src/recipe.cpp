@@ -87,6 +87,9 @@ Entries Describe(const NamedCarpet& carpet, std::string_view software) {
     if (carpet.size || depth != kLevels) {
         entries.emplace_back(kDepthKey, std::to_string(depth));
     }
+    if (carpet.colours && !carpet.colours->IsDefault()) {
+        entries.emplace_back(kColoursKey, FormatColours(*carpet.colours));
+    }
     entries.emplace_back(kSoftwareKey, software);
     if (carpet.size || depth != kLevels) {
         entries.emplace_back(kDescriptionKey, SizedDescription(carpet.pattern, carpet.size, depth));

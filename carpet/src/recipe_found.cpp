@@ -13,8 +13,8 @@ namespace carpet::recipe {
 namespace {
 
 // The one list of the keys the reader keeps.
-constexpr std::array<std::string_view, 6> kRecipeKeys = {
-    kPatternKey, kTickCountKey, kSizeKey, kDepthKey, kSoftwareKey, kDescriptionKey};
+constexpr std::array<std::string_view, 7> kRecipeKeys = {
+    kPatternKey, kTickCountKey, kSizeKey, kDepthKey, kColoursKey, kSoftwareKey, kDescriptionKey};
 
 }  // namespace
 
@@ -40,6 +40,12 @@ bool SameValue(std::string_view key, std::string_view first, std::string_view se
     }
     if (key == kDepthKey) {
         return same_number(ParseDepth);
+    }
+    // Colours are the same however their digits are cased.
+    if (key == kColoursKey) {
+        Colours a, b;
+        std::string reason;
+        return ParseColours(first, &a, &reason) && ParseColours(second, &b, &reason) && a == b;
     }
     return false;
 }

@@ -62,6 +62,7 @@ struct RecipeValues {
     std::optional<std::string> tick_count;
     std::optional<std::string> size;
     std::optional<std::string> depth;
+    std::optional<std::string> colours;
 };
 
 bool OneValueEach(const Entries& entries, RecipeValues* values, std::string* err) {
@@ -79,6 +80,10 @@ bool OneValueEach(const Entries& entries, RecipeValues* values, std::string* err
     }
     if (!OneValue(entries, kDepthKey, &values->depth)) {
         *err = texts::Get(texts::Text::kReaderTwoDepths);
+        return false;
+    }
+    if (!OneValue(entries, kColoursKey, &values->colours)) {
+        *err = texts::Get(texts::Text::kReaderTwoColours);
         return false;
     }
     return true;
@@ -100,6 +105,20 @@ bool SizeAndDepthOf(const RecipeValues& values, NamedCarpet* named, std::string*
             return false;
         }
         named->depth = number;
+    }
+    return true;
+}
+
+// The colours, where the recipe names them.
+bool ColoursOf(const RecipeValues& values, NamedCarpet* named, std::string* err) {
+    if (values.colours) {
+        Colours colours;
+        std::string reason;
+        if (!ParseColours(*values.colours, &colours, &reason)) {
+            *err = texts::Get(texts::Text::kReaderBadColours);
+            return false;
+        }
+        named->colours = UnlessDefault(colours);
     }
     return true;
 }
@@ -129,7 +148,7 @@ bool CarpetOf(const RecipeValues& values, const Found& found, NamedCarpet* carpe
         }
         named.tick_count = count;
     }
-    if (!SizeAndDepthOf(values, &named, err)) {
+    if (!SizeAndDepthOf(values, &named, err) || !ColoursOf(values, &named, err)) {
         return false;
     }
     *carpet = named;

@@ -93,7 +93,7 @@ bool IsSeparator(char c) {
 }  // namespace
 
 std::vector<std::string_view> RememberedNames() {
-    return {kExportSizeName, kExportDepthName, kExportTypeName, kFolderName};
+    return {kExportSizeName, kExportDepthName, kExportTypeName, kExportColoursName, kFolderName};
 }
 
 bool IsRememberableFolder(std::string_view folder) {
@@ -126,6 +126,12 @@ Remembered RememberedFrom(const StoredValues& values, const std::vector<FileType
             }
         }
     }
+    // Longer than "#rrggbb,#rrggbb" is not read at all.
+    if (const auto colours = Find(values, kExportColoursName);
+        colours && colours->size() == FormatColours({}).size()) {
+        std::string unused;
+        ParseColours(*colours, &exported.colours, &unused);
+    }
     if (const auto folder = Find(values, kFolderName); folder && IsRememberableFolder(*folder)) {
         remembered.folder = std::string(*folder);
     }
@@ -138,6 +144,7 @@ StoredValues StoredValuesOf(const RememberedExport& exported) {
         {std::string(kExportDepthName),
          exported.depth ? std::to_string(*exported.depth) : std::string(kAutoDepthValue)},
         {std::string(kExportTypeName), std::string(SuffixOf(exported.type))},
+        {std::string(kExportColoursName), FormatColours(exported.colours)},
     };
 }
 

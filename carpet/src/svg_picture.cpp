@@ -56,19 +56,24 @@ std::string Header(int width, int height, Pixel background) {
 }
 
 std::string Header(int width, int height, Pixel background, const recipe::Entries& entries) {
+    return Header(width, height, background, Colours{}, entries);
+}
+
+std::string Header(int width, int height, Pixel background, const Colours& colours,
+                   const recipe::Entries& entries) {
     const std::string w = std::to_string(width);
     const std::string h = std::to_string(height);
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
            w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h +
            "\" shape-rendering=\"crispEdges\">\n" + Metadata(entries) + "<rect width=\"" + w +
-           "\" height=\"" + h + "\" fill=\"" + HexColour(background) +
-           "\"/>\n"
-           "<g fill=\"#ffffff\" stroke=\"#000000\" stroke-width=\"1\">\n";
+           "\" height=\"" + h + "\" fill=\"" + HexColour(background) + "\"/>\n<g fill=\"" +
+           HexColour(colours.fill) + "\" stroke=\"" + HexColour(colours.outline) +
+           "\" stroke-width=\"1\">\n";
 }
 
 void AppendRectangle(std::string& out, std::int32_t X1, std::int32_t Y1, std::int32_t X2,
-                     std::int32_t Y2) {
+                     std::int32_t Y2, Pixel outline) {
     // The stroke is centred half a pixel inside, so outline and fill cover exactly the
     // pixels X1..X2-1 and Y1..Y2-1 that the window shows.
     const std::int64_t left = std::min(X1, X2);
@@ -88,7 +93,9 @@ void AppendRectangle(std::string& out, std::int32_t X1, std::int32_t Y1, std::in
         AppendNumber(out, right - left);
         out += "\" height=\"";
         AppendNumber(out, bottom - top);
-        out += "\" fill=\"#000000\" stroke=\"none\"/>\n";
+        out += "\" fill=\"";
+        out += HexColour(outline);
+        out += "\" stroke=\"none\"/>\n";
         return;
     }
     out += "<rect x=\"";

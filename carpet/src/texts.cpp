@@ -237,7 +237,8 @@ constexpr Entry kTable[] = {
     // At most 79 columns a line, for an 80-column terminal.
     {kRenderHelp, "render.help",
      "Usage: carpet-render [--seed T[,T...] | --pattern BITS|LINK | --from FILE]\n"
-     "                     [--size S] [--depth N|auto] [--dpi DPI] [-j N]\n"
+     "                     [--size S] [--depth N|auto] [--colours OUTLINE,FILL]\n"
+     "                     [--dpi DPI] [-j N]\n"
      "                     [-o FILE] [--format FORMAT] [-q]\n"
      "Draws carpets without a window, as presses of the button do, and writes them.\n"
      "\n"
@@ -261,6 +262,11 @@ constexpr Entry kTable[] = {
      "                      squares 5 pixels wide, as the window's (7 levels at\n"
      "                      4096, 8 at 16384, 9 at 65536); the default is auto\n"
      "                      with --size, else 5\n"
+     "  --colours OUTLINE,FILL\n"
+     "                      the squares' outline and fill colours in PNG, SVG and\n"
+     "                      PDF, each #rrggbb, two different ones; the default is\n"
+     "                      the recipe's or link's colours, else #000000,#ffffff\n"
+     "                      (black on white, as the window shows it)\n"
      "  --dpi DPI           a PDF page's pixels an inch (1 to 100000; 300)\n"
      "  -j, --jobs N        threads that draw and compress a PNG poster (1 to 1024;\n"
      "                      the cores this process may use); the file is the same\n"
@@ -281,7 +287,8 @@ constexpr Entry kTable[] = {
      "\n"
      "Numbers may have leading zeros; auto and FORMAT may be in any case.\n"
      "--seed, --pattern and --from exclude one another; every option but --seed may\n"
-     "be given once. --size and --depth override what a recipe or link records.\n"
+     "be given once. --size, --depth and --colours override what a recipe or link\n"
+     "records.\n"
      "Without -o, a PNG or PDF is not written to a terminal (-o - writes it).\n"
      "SVG, PDF and rects list every square: above 50 million squares (10 million\n"
      "for PDF) they are refused; PNG has no such limit.\n"
@@ -300,6 +307,7 @@ constexpr Entry kTable[] = {
     {kRenderBadTick, "render.bad-tick",
      "bad tick count {value}: expected a number from 0 to 4294967295"},
     {kRenderBadPattern, "render.bad-pattern", "bad pattern {value}: {reason}"},
+    {kRenderBadColours, "render.bad-colours", "bad colours {value}: {reason}"},
     {kRenderBadSize, "render.bad-size",
      "bad size {value}: expected a number of pixels from 3 to 65536"},
     {kRenderBadDepth, "render.bad-depth",
@@ -363,10 +371,14 @@ constexpr Entry kTable[] = {
      "the picture's recipe names two different tick counts"},
     {kReaderTwoSizes, "reader.two-sizes", "the picture's recipe names two different sizes"},
     {kReaderTwoDepths, "reader.two-depths", "the picture's recipe names two different depths"},
+    {kReaderTwoColours, "reader.two-colours",
+     "the picture's recipe names two different pairs of colours"},
     {kReaderBadSize, "reader.bad-size",
      "the recipe's size is not a number of pixels from 3 to 65536"},
     {kReaderBadDepth, "reader.bad-depth",
      "the recipe's depth is not a number of levels from 1 to 64"},
+    {kReaderBadColours, "reader.bad-colours",
+     "the recipe's colours are not two different colours written as #rrggbb,#rrggbb"},
     {kReaderBadPattern, "reader.bad-pattern", "the recipe's pattern is not nine 0/1 flags"},
     {kReaderBadTickCount, "reader.bad-tick-count",
      "the recipe's tick count is not a number from 0 to 4294967295"},
@@ -436,6 +448,13 @@ constexpr Entry kTable[] = {
      "the link's tick count is not one number from 0 to 4294967295"},
     {kLinkBadSize, "link.bad-size", "the link's size is not one number from 3 to 65536"},
     {kLinkBadDepth, "link.bad-depth", "the link's depth is not one number from 1 to 64"},
+    {kLinkBadColours, "link.bad-colours",
+     "the link's colours are not two different colours written as rrggbb,rrggbb"},
+    {kColourNotHex, "colours.not-hex", "{value} is not a colour written as #rrggbb"},
+    {kColoursNotTwo, "colours.not-two",
+     "{value} is not two colours, the outline's and the fill's, written as #rrggbb,#rrggbb"},
+    {kColoursSame, "colours.same",
+     "the outline and the fill are the same colour, {value}: choose two different colours"},
     {kTryHelp, "help.try", "Try '{program} --help' for more information."},
     {kRenderTooManySquares, "render.too-many-squares",
      "the picture would list about {count} squares, more than the {limit} allowed in "

@@ -20,6 +20,8 @@ bool WritePng(const Job& job, const recipe::Entries& recipe, const WriteOptions&
     poster.size = job.Size();
     poster.depth = job.Depth();
     poster.text = recipe;
+    const Colours colours = job.carpet.ColoursOrDefault();
+    poster.colours = {colours.outline, colours.fill};
     poster.level = kPngLevel;
     poster.jobs = options.jobs > 0 ? options.jobs : codec::AvailableCores();
     // Blocks, not the deflate's pieces, go to the file.
@@ -47,6 +49,7 @@ bool WritePdf(const Job& job, const recipe::Entries& recipe, std::int32_t dpi, i
     frame.height = job.Size();
     frame.dpi = dpi;
     frame.jobs = jobs;
+    frame.colours = job.carpet.ColoursOrDefault();
     const auto draw = [&](pdf::PdfPage& page) {
         CountedSquares counted(page, progress);
         page.BeginPass();

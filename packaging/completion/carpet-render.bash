@@ -17,7 +17,7 @@ _carpet_render() {
         -o | --output | --from)
             _filedir
             return ;;
-        --seed | --pattern | --size | --dpi | -j | --jobs)
+        --seed | --pattern | --size | --colours | --dpi | -j | --jobs)
             return ;;
     esac
 
@@ -28,7 +28,7 @@ _carpet_render() {
             return ;;
         -*)
             mapfile -t COMPREPLY < <(compgen -W '--seed --pattern --from --size --depth
-                --dpi -o --output --format -j --jobs -q --quiet -h --help --version --' \
+                --colours --dpi -o --output --format -j --jobs -q --quiet -h --help --version --' \
                 -- "$cur")
             return ;;
     esac

@@ -391,13 +391,33 @@ class ContentStream {
     std::vector<std::thread> workers_;
 };
 
-// What the squares leave is white inside each pass's first square, black on every
-// square's outline: so each pass's first square is filled white, and then every outline
-// is a frame, its outer edge one way round and its inner edge the other, all of them
-// filled black together, in any order, by the non-zero rule.
+// The operator that makes colour the one to fill with: black and white as greys, so that
+// a black-on-white page is the same bytes as ever, any other as RGB.
+std::string FillColour(carpet::Pixel colour) {
+    if (colour == carpet::kBlack) {
+        return "0 g\n";
+    }
+    if (colour == carpet::kWhite) {
+        return "1 g\n";
+    }
+    std::string text;
+    for (const int shift : {16, 8, 0}) {
+        AppendReal(text, ((colour >> shift) & 0xFFu) / 255.0);
+        text += ' ';
+    }
+    return text + "rg\n";
+}
+
+// What the squares leave is the fill inside each pass's first square, the outline on
+// every square's outline: so each pass's first square is filled with the fill, and then
+// every outline is a frame, its outer edge one way round and its inner edge the other,
+// all of them filled with the outline together, in any order, by the non-zero rule.
 class StreamPage final : public PdfPage {
   public:
-    explicit StreamPage(ContentStream* stream) : stream_(stream) {}
+    StreamPage(ContentStream* stream, const carpet::Colours& colours)
+        : stream_(stream),
+          fill_(FillColour(colours.fill)),
+          outline_(" f\n" + FillColour(colours.outline)) {}
 
     void BeginPass() override {
         Fill();
@@ -420,9 +440,9 @@ class StreamPage final : public PdfPage {
         if (first_of_pass_) {
             first_of_pass_ = false;
             Fill();
-            text += "1 g\n";
+            text += fill_;
             text.append(line, end);
-            text += " f\n0 g\n";
+            text += outline_;
         }
         if (right - left > 2 * kUnitsPerPixel && bottom - top > 2 * kUnitsPerPixel) {
             // The inside of the outline, from its right edge leftwards: a hole in the black.
@@ -464,6 +484,9 @@ class StreamPage final : public PdfPage {
     }
 
     ContentStream* stream_;
+    // The operators before a pass's first square, and after it.
+    std::string fill_;
+    std::string outline_;
     int pending_ = 0;
     bool first_of_pass_ = true;
 };
@@ -525,7 +548,7 @@ bool WritePdf(const PdfFrame& frame, const carpet::recipe::Entries& recipe,
             text += " re f\n";
         }
         {
-            StreamPage page(&stream);
+            StreamPage page(&stream, frame.colours);
             draw(page);
             page.Fill();
         }

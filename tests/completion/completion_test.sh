@@ -63,6 +63,8 @@ for shell in bash zsh fish; do
     expect "$shell" 'carpet-render --from ' 'poster.png picture.svg' ''
     expect "$shell" 'carpet-render --for' '--format' '--from'
     expect "$shell" 'carpet-render --seed 7 --q' '--quiet' ''
+    expect "$shell" 'carpet-render --col' '--colours' ''
+    expect "$shell" 'carpet-render --colours ' '' 'poster.png picture.svg'
     expect "$shell" 'carpet ' 'poster.png picture.svg' ''
     expect "$shell" 'carpet --vers' '--version' '--help'
 done

@@ -2709,6 +2709,63 @@ TEST_F(QtExportTest, CtrlPPrintsTheCarpetCentredAndAsLargeAsFitsAtThePrintersRes
     }
 }
 
+// A link pasted with colours of its own: the window shows its carpet black on white, and
+// keeps the colours for what leaves it, the export (carpet-render's poster in them,
+// which --from draws again in them) and the print.
+TEST_F(QtExportTest, APastedCarpetsColoursGoIntoItsExportAndItsPrint) {
+    QApplication::clipboard()->setText(
+        "https://example.org/#pattern=110101011&tick=5&colours=1A2B3C,f0e0d0");
+    Key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return form_->Presses().Shown() != nullptr; }));
+    ASSERT_TRUE(form_->Presses().Shown()->colours);
+    EXPECT_EQ(CountDifferences(PixelsOf(form_->Picture()),
+                               PixelsOfPng(Rendered({"--pattern", "110101011"}, "window.png"))),
+              0)
+        << "the window shows it black on white";
+    const QStringList coloured{"--pattern", "110101011", "--colours", "#1a2b3c,#f0e0d0"};
+
+    const QString path = folder_.filePath("exported.png");
+    Proposed proposed;
+    ExportThrough({300, std::nullopt, picture_export::Type::kPng}, path, &proposed);
+    ASSERT_TRUE(WaitFor([&] { return !form_->ExportRunning() && QFileInfo::exists(path); }));
+    const auto expected = PixelsOfPng(Rendered(coloured + QStringList{"--size", "300"}, "e.png"));
+    EXPECT_EQ(CountDifferences(PixelsOfPng(ReadAll(path)), expected), 0);
+    EXPECT_EQ(CountDifferences(PixelsOfPng(Rendered({"--from", path}, "redrawn.png")), expected), 0)
+        << "drawn again from its recipe";
+
+    const QString printed = folder_.filePath("printed.pdf");
+    QPrinter& printer = form_->Printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(printed);
+    printer.setResolution(300);
+    printer.setPageSize(QPageSize(QPageSize::A5));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    bool shown_dialog = false;
+    WhenShown([&shown_dialog] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible() || QApplication::activeWindow() != dialog) {
+            return false;
+        }
+        shown_dialog = true;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // Print
+        return true;
+    });
+    Key(Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return shown_dialog && QFileInfo(printed).size() > 0; }));
+    const QImage page = Rasterised(printed, 300);
+    const QRect printable = printer.pageLayout().paintRectPixels(300);
+    const int side = std::min(printable.width(), printable.height());
+    const QRect square(printable.left() + (printable.width() - side) / 2,
+                       printable.top() + (printable.height() - side) / 2, side, side);
+    ASSERT_TRUE(page.rect().contains(square));
+    EXPECT_EQ(CountDifferences(
+                  PixelsOf(page.copy(square)),
+                  PixelsOfPng(Rendered(coloured + QStringList{"--size", QString::number(side)},
+                                       "printed.png"))),
+              0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -31,7 +31,7 @@ import time
 import unittest
 import zlib
 
-from PIL import Image
+from PIL import Image, ImageChops
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
@@ -2081,6 +2081,42 @@ class PrintTest(PageCase):
         # The browser's own print command prints the carpet on screen too.
         self.press_at(7)
         self.assert_prints_the_renderers_carpet(7, "a print after another press")
+
+    def test_a_linked_carpets_colours_are_exported_and_printed_and_kept_in_its_link(self):
+        """A link's colours stay in the page's link and leave the window with the carpet:
+        its export is carpet-render's poster in them, and on the paper the outlines are
+        carpet-render's and the fill is the colour inside them, not white."""
+        colours = "#1a2b3c,#f0e0d0"
+        self.load("file://" + os.path.join(SITE, "index.html") + "#pattern=110101011&tick=5&colours=1A2B3C,F0E0D0")
+        self.assertTrue(self.driver.current_url.endswith("#pattern=110101011&tick=5&colours=1a2b3c,f0e0d0"),
+                        self.driver.current_url)
+        self.ctrl("e")
+        self.keys("300" + Keys.ENTER)
+        with Image.open(self.downloaded("carpet-110101011-300.png")) as picture, \
+                Image.open(io.BytesIO(render("--pattern", "110101011", "--size", "300", "--colours", colours,
+                                             "--format", "png"))) as theirs:
+            self.assertEqual(picture.text.get("Carpet Colours"), colours)
+            self.assertTrue(picture.convert("RGB").tobytes() == theirs.convert("RGB").tobytes())
+        self.record_prints()
+        self.ctrl("p")
+        wait_for(lambda: self.script("return document.body.dataset.printed"), "the print dialog")
+        page = self.printed(8.5, 11, 300)
+        margin, side = int(self.MARGIN * 300), self.PICTURE
+        top = (3300 - side) // 2
+        box = (margin, top, margin + side, top + side)
+        ink = page.point(lambda value: 255 if value < 128 else 0)
+        with Image.open(io.BytesIO(render("--pattern", "110101011", "--size", str(side), "--colours", colours,
+                                          "--format", "png"))) as theirs:
+            theirs_ink = theirs.convert("L").point(lambda value: 255 if value < 128 else 0)
+            # Chromium's PDF of coloured paths blends a few pixels where squares' corners
+            # meet (six of five million here), where its black ones stay exact.
+            differing = ImageChops.difference(ink.crop(box), theirs_ink).histogram()[255]
+            self.assertLessEqual(differing, 16, "the outlines differ")
+        # The fill, #f0e0d0, is a grey of about 227 on paper; white is 255.
+        inside = page.crop(box).histogram()
+        filled, white = sum(inside[215:241]), inside[255]
+        self.assertGreater(filled, side * side // 4, "the fill's colour")
+        self.assertLess(white, side * side // 100, "white inside the carpet")
 
     def test_before_the_first_carpet_the_browsers_print_shows_the_window_as_it_shows(self):
         """The page's Print waits for a carpet, as the windows' does; the browser's own

@@ -1168,6 +1168,54 @@ TEST(Printing, ThePageHoldsTheLargestCentredSquareAtThePrintersResolution) {
     DeleteDC(dc);
 }
 
+// In colours of its own, the page's square is the carpet the core paints in them, pixel
+// for pixel, through GDI's pen and brush; the paper round it stays white.
+TEST(Printing, ACarpetsColoursArePrintedAsTheCorePaintsThem) {
+    constexpr int kWidth = 600;
+    constexpr int kHeight = 700;
+    const carpet::Colours colours{0x1A2B3C, 0xF0E0D0};
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = kWidth;
+    info.bmiHeader.biHeight = -kHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const HBITMAP page = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(page, nullptr);
+    const HGDIOBJ old = SelectObject(dc, page);
+    PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);  // the paper
+    const carpet::Pattern pattern = *carpet::Pattern::FromBits(kReferencePattern);
+    DrawPrintedPage(dc, kWidth, kHeight, pattern, colours);
+    GdiFlush();
+
+    const RECT square = PrintedSquare(kWidth, kHeight);
+    carpet::RasterCanvas painted(carpet::kWhite, kWidth, kWidth);
+    painted.SetSquareColours(colours.outline, colours.fill);
+    carpet::DrawSizedPicture(painted, pattern, kWidth, carpet::AutoDepth(kWidth));
+    const std::vector<carpet::Pixel> expected = painted.Pixels();
+    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    std::uint64_t differences = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const bool inside = y >= square.top && y < square.bottom;
+            const carpet::Pixel want =
+                inside ? expected[static_cast<std::size_t>(y - square.top) * kWidth + x]
+                       : carpet::kWhite;
+            const carpet::Pixel got = pixels[y * kWidth + x] & 0xFFFFFFu;
+            if (got != want && differences++ == 0) {
+                ADD_FAILURE() << "first at " << x << "," << y << ": " << std::hex << got << " for "
+                              << want;
+            }
+        }
+    }
+    EXPECT_EQ(differences, 0u);
+    SelectObject(dc, old);
+    DeleteObject(page);
+    DeleteDC(dc);
+}
+
 TEST(Printing, TheSquareIsCentredOnEveryShapeOfPage) {
     const struct {
         int width, height;

@@ -9,6 +9,7 @@
 
 #include "carpet/byte_sink.hpp"
 #include "carpet/canvas.hpp"
+#include "carpet/colours.hpp"
 #include "carpet/file_type.hpp"
 #include "carpet/named_carpet.hpp"
 #include "carpet/raster_canvas.hpp"
@@ -30,7 +31,8 @@ inline constexpr std::uint64_t kMaxHeldSquares = 5'000'000;
 std::optional<std::uint64_t> SquareLimit(FileType type, bool held_in_memory = false);
 
 struct Request {
-    // Its pattern and tick count; its size; its depth, or auto when none.
+    // Its pattern and tick count; its size; its depth, or auto when none; its colours, or
+    // black on white when none.
     NamedCarpet carpet;
     FileType type = FileType::kPng;
     // Whether the file is held in memory until it is saved (kMaxHeldSquares).
@@ -39,7 +41,7 @@ struct Request {
 
 // A request checked: what the writers take.
 struct Job {
-    NamedCarpet carpet;  // its size and depth both set
+    NamedCarpet carpet;  // its size and depth both set, its colours none for black on white
     FileType type = FileType::kPng;
     std::uint64_t squares = 0;  // the squares a listing type lists; 0 for PNG
 
@@ -54,9 +56,9 @@ struct Job {
 bool SizeInRange(std::int64_t size);
 std::string SizeRefusal();
 
-// The job for a request: the depth worked out where it is auto, and the size, the depth
-// and the squares for the type checked. False, with the reason, for a request that no
-// writer takes.
+// The job for a request: the depth worked out where it is auto, and the size, the depth,
+// the colours (two different ones) and the squares for the type checked. False, with the reason,
+// for a request that no writer takes.
 bool Check(const Request& request, Job* job, std::string* err);
 
 // "carpet-<pattern>-<size>.<suffix>".
@@ -113,6 +115,10 @@ using DrawSquares = std::function<void(Canvas& canvas)>;
 // draw lists, streamed to the sink; progress (optional) counts squares. False, with the
 // reason, when a write fails, or with none when cancelled.
 bool WriteSvg(std::int32_t width, std::int32_t height, Pixel background,
+              const recipe::Entries& recipe, const DrawSquares& draw, const ByteSink& sink,
+              Progress* progress, std::string* err);
+// The same with the squares in colours of their own.
+bool WriteSvg(std::int32_t width, std::int32_t height, Pixel background, const Colours& colours,
               const recipe::Entries& recipe, const DrawSquares& draw, const ByteSink& sink,
               Progress* progress, std::string* err);
 // The job's SVG.

@@ -39,6 +39,12 @@ class RasterCanvas final : public Canvas {
     int Height() const { return height_; }
     // The background, black and white, by their indices.
     const std::array<Pixel, 3>& Colours() const { return colours_; }
+    // Black and white become the squares' outline and fill colours, for a picture that
+    // leaves the window in colours of its own.
+    void SetSquareColours(Pixel outline, Pixel fill) {
+        colours_[kBlackIndex] = outline;
+        colours_[kWhiteIndex] = fill;
+    }
     // Row by row from the top, one ColourIndex a pixel.
     const std::vector<std::uint8_t>& Indices() const { return indices_; }
     // For painters that know the carpet's squares better than one Rectangle at a time.

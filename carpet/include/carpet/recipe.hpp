@@ -25,6 +25,9 @@ inline constexpr std::string_view kDescriptionKey = "Description";
 // Only in pictures of a size or depth of their own.
 inline constexpr std::string_view kSizeKey = "Carpet Size";
 inline constexpr std::string_view kDepthKey = "Carpet Depth";
+// Only in pictures whose colours are not black on white: "#rrggbb,#rrggbb", the outline's
+// then the fill's.
+inline constexpr std::string_view kColoursKey = "Carpet Colours";
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
@@ -42,7 +45,8 @@ std::string Description(const Pattern& pattern);
 Entries Describe(const Pattern& pattern, std::optional<std::uint32_t> tick_count,
                  std::string_view software);
 // The same for a carpet that may have a size and a depth of its own: the size where it
-// has one, and the depth beside a size, or where it is not the window's five levels.
+// has one, and the depth beside a size, or where it is not the window's five levels; the
+// colours where they are not black on white.
 Entries Describe(const NamedCarpet& carpet, std::string_view software);
 
 // The value recorded under key; nullopt when there is none.

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "carpet/colours.hpp"
 #include "carpet/file_type.hpp"
 
 // What a window remembers between runs, kept by each face as plain strings under names
@@ -20,10 +21,8 @@ struct RememberedExport {
     // None for auto.
     std::optional<std::int32_t> depth;
     FileType type = FileType::kPng;
-    // The export's outline and fill colours go here when the dialog offers them, with a
-    // name each beside the names below, read in RememberedFrom and written in
-    // StoredValuesOf: the faces store every name RememberedNames() lists as it is, so
-    // they need no code of their own for them.
+    // The export's outline and fill colours, two different ones.
+    Colours colours;
 };
 
 struct Remembered {
@@ -39,6 +38,8 @@ using StoredValues = std::map<std::string, std::string, std::less<>>;
 inline constexpr std::string_view kExportSizeName = "ExportSize";
 inline constexpr std::string_view kExportDepthName = "ExportDepth";
 inline constexpr std::string_view kExportTypeName = "ExportType";
+// "#rrggbb,#rrggbb", the outline's then the fill's.
+inline constexpr std::string_view kExportColoursName = "ExportColours";
 inline constexpr std::string_view kFolderName = "LastFolder";
 
 // Every name a face reads from its store.

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "carpet/colours.hpp"
 #include "carpet/pattern.hpp"
 #include "carpet/raster_canvas.hpp"
 #include "carpet/recipe.hpp"
@@ -19,9 +20,13 @@ std::string Header(int width, int height, Pixel background);
 // programs write carries it: a reader learns what a large file holds from its first
 // bytes, and a pipe need not be read to its end.
 std::string Header(int width, int height, Pixel background, const recipe::Entries& entries);
-// One Rectangle call, X1..X2-1 by Y1..Y2-1; nothing for an empty one.
+// The same with the group outlining and filling in colours of their own.
+std::string Header(int width, int height, Pixel background, const Colours& colours,
+                   const recipe::Entries& entries);
+// One Rectangle call, X1..X2-1 by Y1..Y2-1; nothing for an empty one. A square one pixel
+// thin is all outline, painted in outline (the group's outline colour).
 void AppendRectangle(std::string& out, std::int32_t X1, std::int32_t Y1, std::int32_t X2,
-                     std::int32_t Y2);
+                     std::int32_t Y2, Pixel outline = kBlack);
 // The end of the group, the recipe as the metadata's entries (none when empty), the end.
 // The programs pass none: their recipe is in the header, where a reader finds it first.
 std::string Footer(const recipe::Entries& entries);

@@ -205,6 +205,7 @@ enum class Text {
     kRenderHelpEdited,
     kRenderBadTick,
     kRenderBadPattern,
+    kRenderBadColours,
     kRenderBadSize,
     kRenderBadDepth,
     kRenderBadDpi,
@@ -250,8 +251,10 @@ enum class Text {
     kReaderTwoTickCounts,
     kReaderTwoSizes,
     kReaderTwoDepths,
+    kReaderTwoColours,
     kReaderBadSize,
     kReaderBadDepth,
+    kReaderBadColours,
     kReaderBadPattern,
     kReaderBadTickCount,
     kReaderTooManyEntries,
@@ -305,6 +308,11 @@ enum class Text {
     kLinkBadTickCount,
     kLinkBadSize,
     kLinkBadDepth,
+    kLinkBadColours,
+    // Why an outline and a fill colour are refused.
+    kColourNotHex,
+    kColoursNotTwo,
+    kColoursSame,
     // The Linux window's refusal of an option it does not take.
     kTryHelp,
     // carpet-render's refusal of a vector picture of too many squares.

@@ -7,6 +7,7 @@
 
 #include "carpet/byte_sink.hpp"
 #include "carpet/canvas.hpp"
+#include "carpet/colours.hpp"
 #include "carpet/raster_canvas.hpp"
 #include "carpet/recipe.hpp"
 
@@ -28,6 +29,8 @@ struct PdfFrame {
     std::int32_t dpi = 300;
     // Behind the squares, where the page shows any.
     std::optional<carpet::Pixel> background;
+    // The squares' outline and fill.
+    carpet::Colours colours;
     // Threads that make the page, one of them the caller's; 0 for the cores this process
     // may use. The bytes are the same for any number.
     int jobs = 0;
