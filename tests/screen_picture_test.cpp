@@ -87,11 +87,11 @@ std::string Written(const carpet::ScreenPicture& picture, int jobs) {
 carpet::ScreenPicture Made(const std::string& bits, std::int32_t width, std::int32_t height,
                            const std::array<carpet::Pixel, 2>& colours = {carpet::kBlack,
                                                                           carpet::kWhite}) {
+    carpet::NamedCarpet shown{*carpet::Pattern::FromBits(bits), 1234};
+    shown.colours = carpet::Colours{colours[0], colours[1]};
     carpet::ScreenPicture picture;
     std::string err;
-    EXPECT_TRUE(carpet::MakeScreenPicture({*carpet::Pattern::FromBits(bits), 1234}, width, height,
-                                          colours, &picture, &err))
-        << err;
+    EXPECT_TRUE(carpet::MakeScreenPicture(shown, width, height, &picture, &err)) << err;
     return picture;
 }
 
@@ -147,7 +147,8 @@ TEST(ScreenPicture, TheThreadsChangeNoByte) {
     }
 }
 
-// The screen round the square shows the fill, the square's outline the outline's colour.
+// The screen round the square shows the carpet's fill, the square's outline its outline's
+// colour.
 TEST(ScreenPicture, TheMarginsShowTheFillColour) {
     const carpet::Pixel outline = carpet::Rgb(0x12, 0x34, 0x56);
     const carpet::Pixel fill = carpet::Rgb(0xfe, 0xdc, 0xba);

@@ -190,7 +190,7 @@ TForm1::TForm1()
     connect(WallpaperAction, &QAction::triggered, this, [this] {
         if (const carpet::NamedCarpet* shown = presses_.Shown()) {
             // Black on white: the colours the window keeps for its exports come in here.
-            background_->Set(*shown, {carpet::kBlack, carpet::kWhite});
+            background_->Set(*shown);
         }
         Button1->setFocus();
     });

@@ -96,13 +96,11 @@ QSize DesktopBackground::ScreenPixels(const QWidget* window) {
     return screen->size() * screen->devicePixelRatio();
 }
 
-void DesktopBackground::Set(const carpet::NamedCarpet& shown,
-                            const std::array<carpet::Pixel, 2>& colours) {
+void DesktopBackground::Set(const carpet::NamedCarpet& shown) {
     const QSize pixels = ScreenPixels(window_);
     carpet::ScreenPicture picture;
     std::string reason;
-    if (!carpet::MakeScreenPicture(shown, pixels.width(), pixels.height(), colours, &picture,
-                                   &reason)) {
+    if (!carpet::MakeScreenPicture(shown, pixels.width(), pixels.height(), &picture, &reason)) {
         Refused(QString::fromStdString(reason));
         return;
     }

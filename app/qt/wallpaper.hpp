@@ -28,7 +28,7 @@ class DesktopBackground final : public QObject {
 
     // The picture for the window's screen in the colours given (the outline's, then the
     // fill's). A portal answers later: what goes wrong then is said in a box too.
-    void Set(const carpet::NamedCarpet& shown, const std::array<carpet::Pixel, 2>& colours);
+    void Set(const carpet::NamedCarpet& shown);
 
   private slots:
     // The portal's answer to the request: 0 set, 1 cancelled by the user, else refused.

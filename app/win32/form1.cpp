@@ -393,11 +393,10 @@ void TForm1::WallpaperItemClick(forms::TObject*) {
     if (shown == nullptr) {
         return;
     }
-    // Black on white: the colours the window keeps for its exports come in here.
-    const std::array<carpet::Pixel, 2> colours = {carpet::kBlack, carpet::kWhite};
+    // In the colours the carpet names, as its exports are.
     std::wstring path;
     std::string err;
-    if (!wallpaper::SetDesktopBackground(Handle(), *shown, colours, &path, &err)) {
+    if (!wallpaper::SetDesktopBackground(Handle(), *shown, &path, &err)) {
         ShowError(Utf8(Text::kWallpaperFailedTitle), err);
     }
     SetFocus(Button1.Handle());

@@ -58,8 +58,7 @@ bool ScreenSize(HWND window, std::int32_t* width, std::int32_t* height, std::str
     return true;
 }
 
-bool SetDesktopBackground(HWND window, const carpet::NamedCarpet& shown,
-                          const std::array<carpet::Pixel, 2>& colours, std::wstring* path,
+bool SetDesktopBackground(HWND window, const carpet::NamedCarpet& shown, std::wstring* path,
                           std::string* err) {
     std::int32_t width = 0;
     std::int32_t height = 0;
@@ -67,7 +66,7 @@ bool SetDesktopBackground(HWND window, const carpet::NamedCarpet& shown,
     std::wstring folder;
     std::string reason;
     if (!ScreenSize(window, &width, &height, &reason) ||
-        !carpet::MakeScreenPicture(shown, width, height, colours, &picture, &reason) ||
+        !carpet::MakeScreenPicture(shown, width, height, &picture, &reason) ||
         !PictureFolder(&folder, &reason)) {
         *err = carpet::texts::Format(Text::kWallpaperFailedText, {{"reason", reason}});
         return false;

@@ -20,11 +20,10 @@ bool PictureFolder(std::wstring* folder, std::string* err);
 // The pixels of the monitor that holds most of the window.
 bool ScreenSize(HWND window, std::int32_t* width, std::int32_t* height, std::string* err);
 
-// The picture for the window's monitor in the colours given (the outline's, then the
-// fill's), saved, then set as the background; path is where it was saved, once it was.
-// False, with the reason, in a text for a box of its own.
-bool SetDesktopBackground(HWND window, const carpet::NamedCarpet& shown,
-                          const std::array<carpet::Pixel, 2>& colours, std::wstring* path,
+// The picture for the window's monitor in the carpet's colours, saved, then set as the
+// background; path is where it was saved, once it was. False, with the reason, in a text
+// for a box of its own.
+bool SetDesktopBackground(HWND window, const carpet::NamedCarpet& shown, std::wstring* path,
                           std::string* err);
 
 }  // namespace wallpaper

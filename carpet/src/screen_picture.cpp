@@ -8,8 +8,7 @@
 namespace carpet {
 
 bool MakeScreenPicture(const NamedCarpet& shown, std::int32_t width, std::int32_t height,
-                       const std::array<Pixel, 2>& colours, ScreenPicture* picture,
-                       std::string* err) {
+                       ScreenPicture* picture, std::string* err) {
     const std::int32_t side = std::min(width, height);
     if (!exporting::SizeInRange(side) || !exporting::SizeInRange(std::max(width, height))) {
         *err = exporting::SizeRefusal();
@@ -22,7 +21,8 @@ bool MakeScreenPicture(const NamedCarpet& shown, std::int32_t width, std::int32_
     made.frame = {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
                   static_cast<std::uint32_t>((width - side) / 2),
                   static_cast<std::uint32_t>((height - side) / 2)};
-    made.colours = colours;
+    const Colours colours = shown.ColoursOrDefault();
+    made.colours = {colours.outline, colours.fill};
     *picture = made;
     return true;
 }

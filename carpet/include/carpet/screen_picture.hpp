@@ -27,12 +27,7 @@ struct ScreenPicture {
 // (black on white unless the program keeps colours of its own). False, with the reason,
 // for a screen whose shorter side is no picture's size.
 bool MakeScreenPicture(const NamedCarpet& shown, std::int32_t width, std::int32_t height,
-                       const std::array<Pixel, 2>& colours, ScreenPicture* picture,
-                       std::string* err);
-inline bool MakeScreenPicture(const NamedCarpet& shown, std::int32_t width, std::int32_t height,
-                              ScreenPicture* picture, std::string* err) {
-    return MakeScreenPicture(shown, width, height, {kBlack, kWhite}, picture, err);
-}
+                       ScreenPicture* picture, std::string* err);
 
 // "carpet-wallpaper-<pattern>-<width>x<height>.png": one file a pattern and screen, so
 // setting the same carpet again writes over its own picture and no other.
