@@ -195,6 +195,13 @@ constexpr Entry kTable[] = {
     {kExportDepthLabel, "export.depth", "&Depth:"},
     {kAutoDepth, "export.depth-auto", "Auto"},
     {kExportTypeLabel, "export.type", "File &type:"},
+    // The export dialog's colours: a button for each, which opens the system's colour
+    // chooser, and one that swaps them; a screen reader hears each with its colour.
+    {kOutlineColourButton, "export.outline-colour", "O&utline colour\u2026"},
+    {kFillColourButton, "export.fill-colour", "&Fill colour\u2026"},
+    {kSwapColoursButton, "export.swap-colours", "S&wap colours"},
+    {kOutlineColourNamed, "export.outline-colour-named", "Outline colour: {colour}"},
+    {kFillColourNamed, "export.fill-colour-named", "Fill colour: {colour}"},
     {kCancelButton, "dialog.cancel", "Cancel"},
     {kExportSizeRefused, "export.size-refused",
      "The size is a whole number of pixels from {min} to {max}."},
