@@ -14,8 +14,11 @@ bool OnePixelPerUnit(const QPainter& painter) {
 
 }  // namespace
 
-PainterCanvas::PainterCanvas(QPainter& painter, carpet::Pixel background)
-    : painter_(painter), background_(background), rasterised_(OnePixelPerUnit(painter)) {
+PainterCanvas::PainterCanvas(QPainter& painter, carpet::Pixel background, QImage* frame)
+    : painter_(painter),
+      background_(background),
+      frame_(frame),
+      rasterised_(OnePixelPerUnit(painter)) {
     if (rasterised_) {
         return;  // the raster comes with the first rectangle: a paint without one costs nothing
     }
@@ -62,7 +65,11 @@ void PainterCanvas::Flush() {
                       drawn_.bottom - drawn_.top);
     // Opaque RGB32, which the painter copies row by row onto its own RGB32 or ARGB32.
     // Straight from the raster's colour indices: only the drawn part is converted.
-    QImage image(drawn.size(), QImage::Format_RGB32);
+    QImage own;
+    QImage& image = frame_ != nullptr ? *frame_ : own;
+    if (image.size() != drawn.size() || image.format() != QImage::Format_RGB32) {
+        image = QImage(drawn.size(), QImage::Format_RGB32);
+    }
     const QRgb first = 0xFF000000u | raster_->Colours()[0];
     const QRgb second = 0xFF000000u | raster_->Colours()[1];
     const QRgb third = 0xFF000000u | raster_->Colours()[2];
