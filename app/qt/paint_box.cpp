@@ -32,8 +32,10 @@ void TPaintBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     // The parent's background shows through the box, so it is the canvas's.
     const QColor background = palette().color(QPalette::Window);
-    PainterCanvas canvas(painter, carpet::Rgb(static_cast<unsigned>(background.red()),
-                                              static_cast<unsigned>(background.green()),
-                                              static_cast<unsigned>(background.blue())));
+    PainterCanvas canvas(painter,
+                         carpet::Rgb(static_cast<unsigned>(background.red()),
+                                     static_cast<unsigned>(background.green()),
+                                     static_cast<unsigned>(background.blue())),
+                         &frame_);
     OnPaint(canvas);
 }

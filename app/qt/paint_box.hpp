@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 #include <functional>
 
@@ -15,4 +16,8 @@ class TPaintBox final : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+
+  private:
+    // The last paint's converted picture, its memory kept for the next.
+    QImage frame_;
 };

@@ -14,8 +14,11 @@ bool OnePixelPerUnit(const QPainter& painter) {
 
 }  // namespace
 
-PainterCanvas::PainterCanvas(QPainter& painter, carpet::Pixel background)
-    : painter_(painter), background_(background), rasterised_(OnePixelPerUnit(painter)) {
+PainterCanvas::PainterCanvas(QPainter& painter, carpet::Pixel background, QImage* frame)
+    : painter_(painter),
+      background_(background),
+      frame_(frame),
+      rasterised_(OnePixelPerUnit(painter)) {
     if (rasterised_) {
         return;  // the raster comes with the first rectangle: a paint without one costs nothing
     }
@@ -62,20 +65,28 @@ void PainterCanvas::Flush() {
                       drawn_.bottom - drawn_.top);
     // Opaque RGB32, which the painter copies row by row onto its own RGB32 or ARGB32.
     // Straight from the raster's colour indices: only the drawn part is converted.
-    QImage image(drawn.size(), QImage::Format_RGB32);
-    QRgb colours[3];
-    for (std::size_t i = 0; i < 3; ++i) {
-        colours[i] = 0xFF000000u | raster_->Colours()[i];
+    QImage own;
+    QImage& image = frame_ != nullptr ? *frame_ : own;
+    if (image.size() != drawn.size() || image.format() != QImage::Format_RGB32) {
+        image = QImage(drawn.size(), QImage::Format_RGB32);
     }
+    const QRgb first = 0xFF000000u | raster_->Colours()[0];
+    const QRgb second = 0xFF000000u | raster_->Colours()[1];
+    const QRgb third = 0xFF000000u | raster_->Colours()[2];
     const std::size_t stride = static_cast<std::size_t>(raster_->Width());
     const std::size_t width = static_cast<std::size_t>(drawn.width());
     const std::uint8_t* from = raster_->Indices().data() +
                                static_cast<std::size_t>(drawn.top()) * stride +
                                static_cast<std::size_t>(drawn.left());
-    for (int y = 0; y < drawn.height(); ++y, from += stride) {
-        auto* const to = reinterpret_cast<QRgb*>(image.scanLine(y));
+    auto* row = image.bits();  // one detach check, not one a row
+    const auto image_stride = static_cast<std::size_t>(image.bytesPerLine());
+    for (int y = 0; y < drawn.height(); ++y, from += stride, row += image_stride) {
+        const std::uint8_t* __restrict index = from;
+        auto* __restrict const to = reinterpret_cast<QRgb*>(row);
+        // Compares and selects, which compilers vectorise, where a table lookup is not.
         for (std::size_t x = 0; x < width; ++x) {
-            to[x] = colours[from[x]];
+            const unsigned at = index[x];
+            to[x] = at == 0 ? first : at == 1 ? second : third;
         }
     }
     painter_.drawImage(drawn.topLeft(), image);

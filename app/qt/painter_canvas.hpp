@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPainter>
 #include <QRect>
 #include <limits>
@@ -19,8 +20,10 @@
 // painted with a cosmetic pen instead, so that outlines stay one device pixel wide.
 class PainterCanvas final : public carpet::Canvas {
   public:
-    // background: the flat colour under what is drawn.
-    PainterCanvas(QPainter& painter, carpet::Pixel background);
+    // background: the flat colour under what is drawn. frame: where the drawn part is
+    // converted before it reaches the painter, kept by the caller from paint to paint so
+    // that a paint need not map and fault in fresh memory; nullptr for one of its own.
+    PainterCanvas(QPainter& painter, carpet::Pixel background, QImage* frame = nullptr);
     ~PainterCanvas() override;
     PainterCanvas(const PainterCanvas&) = delete;
     PainterCanvas& operator=(const PainterCanvas&) = delete;
@@ -33,6 +36,7 @@ class PainterCanvas final : public carpet::Canvas {
 
     QPainter& painter_;
     carpet::Pixel background_;
+    QImage* frame_;
     bool rasterised_;
     // Where logical pixels are device pixels, from the first rectangle on; only the part
     // drawn on is shown.

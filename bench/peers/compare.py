@@ -2,8 +2,9 @@
 """Times the densest carpet drawn and saved as PNG, as whole processes: carpet-render,
 a Python + Pillow script, a C program using cairo and the I/O floor (a static program
 that writes carpet-render's bytes as it writes a file), alternating runs, and checks
-first that the peers write the same pixels and the floor the same bytes.
-Usage: compare.py CARPET_RENDER CAIRO_PEER IO_FLOOR [RUNS]"""
+first that the peers write the same pixels and the floor the same bytes. --today names
+another carpet-render (such as one built from an earlier commit) to time with them.
+Usage: compare.py CARPET_RENDER CAIRO_PEER IO_FLOOR [RUNS] [--today CARPET_RENDER]"""
 import os
 import random
 import statistics
@@ -22,8 +23,14 @@ def file_name(name):
 
 
 def main():
-    render, cairo_peer, io_floor = sys.argv[1], sys.argv[2], sys.argv[3]
-    runs = int(sys.argv[4]) if len(sys.argv) > 4 else 31
+    words = sys.argv[1:]
+    today = None
+    if "--today" in words:
+        at = words.index("--today")
+        today = words[at + 1]
+        del words[at:at + 2]
+    render, cairo_peer, io_floor = words[0], words[1], words[2]
+    runs = int(words[3]) if len(words) > 3 else 31
     with tempfile.TemporaryDirectory() as folder:
         commands = {
             "carpet-render": lambda out: [render, "--pattern", "111111111", "-o", out],
@@ -32,6 +39,8 @@ def main():
             "I/O floor": lambda out: [io_floor, out],
             "I/O floor + dir": lambda out: [io_floor, "--sync-folder", out],
         }
+        if today:
+            commands["today"] = lambda out: [today, "--pattern", "111111111", "-o", out]
         pictures = {}
         files = {}
         for name, command in commands.items():
@@ -76,6 +85,8 @@ def main():
         print(f"carpet-render / I/O floor: {ours / medians['I/O floor']:.2f} (goal: at most 2)")
         print(f"carpet-render / I/O floor flushing the folder too, as carpet-render does: "
               f"{ours / medians['I/O floor + dir']:.2f}")
+        if today:
+            print(f"carpet-render / today:     {ours / medians['today']:.3f} (goal: at most 1.0)")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The renderer against two peers drawing and saving the same PNG, a Python + Pillow
 # script and a small C program using cairo (both from Debian), and against the I/O floor.
-# Builds what it needs.
+# Builds what it needs. Arguments go to compare.py: RUNS, and --today PATH to time another
+# carpet-render (such as one built from an earlier commit) beside them.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 scripts/install-deps.sh native peers

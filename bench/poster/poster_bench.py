@@ -6,7 +6,8 @@ alternating runs, peak memory the largest of them.
   output checked pixel for pixel first), against the parallel zlib floor (zlib on the same
   1-bit rows in one call, divided by the cores), and against today's carpet-render when
   --today names one; then the same on one thread (-j1).
-- Memory at 65,536 pixels at depths from auto to 64, and what depth past auto costs.
+- Memory at 65,536 pixels at depths from auto to 64, what depth past auto costs, and what
+  depth past the last one that draws new pixels costs.
 - At 4,096 pixels, Pillow and cairo drawing the squares themselves.
 - PDF at 16,384 pixels against cairo's own PDF surface drawing the same squares (each
   page first rasterised by poppler at a small size and checked pixel for pixel), and
@@ -26,6 +27,9 @@ PATTERNS = ("111111111", "111101111")
 SIZES = (16384, 65536)
 # The renderer's zlib level for posters (tools/picture_writers.cpp), as the peers'.
 LEVEL = "6"
+# At 65,536 pixels, the deepest depth that still draws new pixels: its finest squares are
+# 65536 / 3^10, about a pixel; deeper ones fall under a pixel and draw the same picture.
+LAST_PIXEL_DEPTH = 11
 # cairo's image surfaces are at most this many pixels across.
 CAIRO_LARGEST = 32767
 
@@ -157,6 +161,11 @@ def depth_table(args, folder, runs):
         print(f"  {pattern}: " + ", ".join(
             f"{depth} {seconds / base:.2f}x {peak / 1024:.0f} MB"
             for depth, (seconds, peak) in timed.items()), flush=True)
+        # Past it, the same picture: the goal is that more depth costs nothing.
+        floor = timed[str(LAST_PIXEL_DEPTH)][0]
+        print(f"  {pattern} against depth {LAST_PIXEL_DEPTH}, the last that draws new pixels: "
+              + ", ".join(f"{depth} {timed[depth][0] / floor:.2f}x" for depth in timed
+                          if depth != "auto" and int(depth) > LAST_PIXEL_DEPTH), flush=True)
 
 
 def drawing_peers(args, folder, runs):

@@ -1987,6 +1987,32 @@ TEST(PainterCanvas, PaintsWhatTheRasterCanvasPaints) {
         << "pixels differ";
 }
 
+// The frame a paint box keeps from paint to paint, of another size or the same, leaves
+// nothing of an earlier paint in a later one.
+TEST(PainterCanvas, AKeptFrameShowsOnlyThisPaint) {
+    const std::vector<std::vector<carpet::Rect>> paints = {
+        {{1, 1, 406, 406}, {136, 136, 271, 271}},
+        {{20, 30, 60, 50}},
+        {{25, 35, 65, 55}},
+        {{1, 1, 406, 406}},
+    };
+    QImage kept;
+    for (std::size_t i = 0; i < paints.size(); ++i) {
+        QImage through_kept(carpet::kAreaWidth, carpet::kAreaHeight, QImage::Format_RGB32);
+        through_kept.fill(QColor(240, 240, 240));
+        QImage own = through_kept;
+        for (QImage* target : {&through_kept, &own}) {
+            QPainter painter(target);
+            PainterCanvas canvas(painter, carpet::kButtonFace, target == &own ? nullptr : &kept);
+            for (const carpet::Rect& r : paints[i]) {
+                canvas.Rectangle(r.X1, r.Y1, r.X2, r.Y2);
+            }
+        }
+        EXPECT_EQ(carpet_test::CountDifferences(PixelsOf(through_kept), PixelsOf(own)), 0)
+            << "paint " << i;
+    }
+}
+
 // What lies outside the rectangles drawn is left to the painter's own content.
 TEST(PainterCanvas, LeavesAloneWhatNoRectangleCovers) {
     QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
