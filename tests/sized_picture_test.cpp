@@ -288,4 +288,25 @@ TEST(SquareCountTest, CountsTheSquaresDrawnUpToTheLimit) {
     EXPECT_EQ(carpet::SquareCount(*Pattern::FromBits("111111111"), 4096, 7, UINT64_MAX), 597871u);
 }
 
+// A limit that the levels surely divided whole reach is answered without a walk: the answer
+// is the walk's, for every pattern, at limits on either side of the count.
+TEST(SquareCountTest, ALimitReachedEarlyIsTheWalksAnswer) {
+    for (unsigned mask = 0; mask < 512; ++mask) {
+        const Pattern pattern = Pattern::FromMask(mask);
+        for (const int size : {10, 31, 244}) {
+            for (const int depth : {3, 64}) {
+                carpet::RecordingCanvas canvas;
+                carpet::DrawSizedPicture(canvas, pattern, size, depth);
+                const auto drawn = static_cast<std::uint64_t>(canvas.Rects().size());
+                for (const std::uint64_t limit : {drawn - 1, drawn, drawn + 1, std::uint64_t{10}}) {
+                    ASSERT_EQ(carpet::SquareCount(pattern, size, depth, limit),
+                              std::min(drawn, limit))
+                        << pattern.ToBits() << ", size " << size << ", depth " << depth
+                        << ", limit " << limit;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -495,6 +495,24 @@ std::uint64_t SquareCount(const Pattern& pattern, std::int32_t levels, double X1
 
 std::uint64_t SquareCount(const Pattern& pattern, std::int32_t size, std::int32_t depth,
                           std::uint64_t limit) {
+    // The levels whose squares are all wider than 3 pixels, each rounded corner off by half a
+    // pixel at most, are divided whole: level L holds cells^L squares. Where those alone
+    // reach the limit, no square need be walked.
+    const auto cells = static_cast<std::uint64_t>(pattern.CountOn());
+    std::uint64_t surely = 0;
+    std::uint64_t at_level = 1;
+    double side = size;
+    for (std::int32_t level = 0; level < depth && at_level > 0; ++level) {
+        surely += at_level;
+        if (surely >= limit) {
+            return limit;
+        }
+        if (side <= 3.5) {
+            break;
+        }
+        at_level = std::min(at_level * cells, limit);
+        side /= Pattern::kSide;
+    }
     return SquareCount(pattern, depth, 0.0, 0.0, size, size, limit);
 }
 
