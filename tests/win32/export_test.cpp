@@ -98,6 +98,18 @@ void Settle() {
     Sleep(150);
 }
 
+void ClickMiddleOf(HWND window) {
+    RECT r;
+    GetWindowRect(window, &r);
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    INPUT events[2] = {};
+    events[0].type = INPUT_MOUSE;
+    events[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    events[1].type = INPUT_MOUSE;
+    events[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, events, sizeof(INPUT));
+}
+
 void ChooseItem(int item) {
     TypeKeys({VK_HOME});
     for (int i = 0; i < item; ++i) {
@@ -492,8 +504,9 @@ bool IsColourChooser(HWND window) {
     return GetDlgItem(window, COLOR_RED) != nullptr && GetDlgItem(window, COLOR_BLUE) != nullptr;
 }
 
-// Opens the chooser by a colour button's access key, sets the colour in the chooser's red,
-// green and blue fields and takes it with Enter. Whether the chooser showed and closed.
+// Opens the chooser by a colour button's access key, types the colour into the chooser's
+// red, green and blue fields, each clicked and its text selected, and takes it with Enter.
+// Whether the chooser showed and closed.
 bool ChooseThroughChooser(WORD access_key, carpet::Pixel colour) {
     TypeKeys({VK_MENU, access_key});
     const HWND chooser = AwaitTopWindow(IsColourChooser);
@@ -505,7 +518,12 @@ bool ChooseThroughChooser(WORD access_key, carpet::Pixel colour) {
                                                {COLOR_GREEN, (colour >> 8) & 0xFFu},
                                                {COLOR_BLUE, colour & 0xFFu}};
     for (const auto& [field, value] : fields) {
-        SetDlgItemInt(chooser, field, value, FALSE);
+        ClickMiddleOf(GetDlgItem(chooser, field));
+        Settle();
+        TypeKeys({VK_END});
+        TypeKeys({VK_SHIFT, VK_HOME});
+        TypeText(std::to_wstring(value));
+        Settle();
     }
     Settle();
     TypeKeys({VK_RETURN});
@@ -946,18 +964,6 @@ TEST_F(ExportTest, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoNewFile) {
 }
 
 // Clicks a window's middle with the mouse, as a user does.
-void ClickMiddleOf(HWND window) {
-    RECT r;
-    GetWindowRect(window, &r);
-    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    INPUT events[2] = {};
-    events[0].type = INPUT_MOUSE;
-    events[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    events[1].type = INPUT_MOUSE;
-    events[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(2, events, sizeof(INPUT));
-}
-
 // The process on one core while it lives, as a user may start the program: an export then
 // takes its threads from that core alone, and the largest picture takes long enough to show
 // its progress.
