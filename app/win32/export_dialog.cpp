@@ -1,5 +1,8 @@
 #include "export_dialog.hpp"
 
+// After windows.h, which it needs.
+#include <commdlg.h>
+
 #include <algorithm>
 #include <iterator>
 #include <string>
@@ -8,6 +11,7 @@
 #include "carpet/sized_picture.hpp"
 #include "carpet/texts.hpp"
 #include "file_dialogs.hpp"
+#include "forms/system_library.hpp"
 #include "forms/text.hpp"
 #include "settings.hpp"
 #include "shown_text.hpp"
@@ -25,7 +29,8 @@ constexpr int kRowHeight = 23;
 constexpr int kListHeight = 200;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
-constexpr int kClientHeight = 150;
+constexpr int kSwatchWidth = 32;
+constexpr int kClientHeight = 214;
 
 constexpr int RowTop(int row) {
     return 12 + row * 32;
@@ -36,7 +41,7 @@ constexpr int RowTop(int row) {
 ExportChoice RememberedExportChoice() {
     const carpet::RememberedExport remembered =
         settings::Read({std::begin(kExportedTypes), std::end(kExportedTypes)}).exported;
-    return {remembered.size, remembered.depth, remembered.type};
+    return {remembered.size, remembered.depth, remembered.type, remembered.colours};
 }
 
 std::optional<std::int32_t> ParsePictureSize(const std::wstring& text) {
@@ -95,9 +100,18 @@ ExportLayout MeasureExportLayout() {
         field_width = std::max(field_width, forms::CaptionWidth(Tr(FilterText(type))) + 32);
     }
     const int button_width = ButtonWidth();
+    int colour_button_width = kButtonWidth;
+    for (const Text caption : {Text::kOutlineColourButton, Text::kFillColourButton}) {
+        colour_button_width = std::max(colour_button_width, forms::CaptionWidth(Tr(caption)) + 16);
+    }
+    const int swap_left = kLabelLeft + colour_button_width + 8 + kSwatchWidth + 12;
+    const int swap_width =
+        std::max(kButtonWidth, forms::CaptionWidth(Tr(Text::kSwapColoursButton)) + 16);
     const int client_width =
-        std::max(field_left + field_width + 12, kLabelLeft + 2 * button_width + 8 + 12);
-    return {label_width, field_left, field_width, button_width, client_width};
+        std::max({field_left + field_width + 12, kLabelLeft + 2 * button_width + 8 + 12,
+                  swap_left + swap_width + 12});
+    return {label_width,         field_left, field_width, button_width,
+            colour_button_width, swap_left,  swap_width,  client_width};
 }
 
 TExportForm::TExportForm(const ExportChoice& start) : TExportForm(start, MeasureExportLayout()) {}
@@ -115,9 +129,20 @@ TExportForm::TExportForm(const ExportChoice& start, const ExportLayout& layout)
       TypeLabel(*this, kLabelLeft, RowTop(2) + 3, layout.label_width, kRowHeight,
                 Tr(Text::kExportTypeLabel)),
       TypeBox(*this, layout.field_left, RowTop(2), layout.field_width, kListHeight),
-      OkButton(*this, layout.client_width - 2 * layout.button_width - 8 - 12, RowTop(3) + 12,
+      OutlineButton(*this, kLabelLeft, RowTop(3), layout.colour_button_width, kButtonHeight,
+                    Tr(Text::kOutlineColourButton)),
+      OutlineSwatch(*this, kLabelLeft + layout.colour_button_width + 8, RowTop(3), kSwatchWidth,
+                    kButtonHeight),
+      FillButton(*this, kLabelLeft, RowTop(4), layout.colour_button_width, kButtonHeight,
+                 Tr(Text::kFillColourButton)),
+      FillSwatch(*this, kLabelLeft + layout.colour_button_width + 8, RowTop(4), kSwatchWidth,
+                 kButtonHeight),
+      // Between the two rows, as it acts on both.
+      SwapButton(*this, layout.swap_left, RowTop(3) + 16, layout.swap_width, kButtonHeight,
+                 Tr(Text::kSwapColoursButton)),
+      OkButton(*this, layout.client_width - 2 * layout.button_width - 8 - 12, RowTop(5) + 12,
                layout.button_width, kButtonHeight, Tr(Text::kOkButton)),
-      CancelButton1(*this, layout.client_width - layout.button_width - 12, RowTop(3) + 12,
+      CancelButton1(*this, layout.client_width - layout.button_width - 12, RowTop(5) + 12,
                     layout.button_width, kButtonHeight, Tr(Text::kCancelButton)) {
     BorderStyle = forms::TBorderStyle::bsDialog;
     SizeEdit.NumbersOnly = true;
@@ -139,6 +164,20 @@ TExportForm::TExportForm(const ExportChoice& start, const ExportLayout& layout)
     TypeBox.SetItemIndex(shown_type == std::end(kExportedTypes)
                              ? 0
                              : static_cast<int>(shown_type - std::begin(kExportedTypes)));
+    SetColours(start.colours);
+    OutlineButton.OnClick = [this](forms::TObject*) {
+        ColourButtonClick(&carpet::Colours::outline);
+    };
+    FillButton.OnClick = [this](forms::TObject*) { ColourButtonClick(&carpet::Colours::fill); };
+    SwapButton.OnClick = [this](forms::TObject*) {
+        SetColours({.outline = colours_.fill, .fill = colours_.outline});
+    };
+    OutlineSwatch.OnPaint = [this](forms::TObject*, forms::TCanvas& Canvas) {
+        PaintSwatch(Canvas, OutlineSwatch, colours_.outline);
+    };
+    FillSwatch.OnPaint = [this](forms::TObject*, forms::TCanvas& Canvas) {
+        PaintSwatch(Canvas, FillSwatch, colours_.fill);
+    };
     OkButton.OnClick = [this](forms::TObject* Sender) { OkButtonClick(Sender); };
     OkButton.Default = true;
     CancelButton1.ModalResult = forms::mrCancel;
@@ -159,18 +198,113 @@ std::optional<ExportChoice> TExportForm::Choice() const {
         type > 0 && type < static_cast<int>(std::size(kExportedTypes))) {
         choice.type = kExportedTypes[type];
     }
+    choice.colours = colours_;
     return choice;
+}
+
+namespace {
+
+COLORREF ColourRef(carpet::Pixel colour) {
+    return RGB((colour >> 16) & 0xFFu, (colour >> 8) & 0xFFu, colour & 0xFFu);
+}
+
+carpet::Pixel PixelOf(COLORREF colour) {
+    return carpet::Rgb(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+}
+
+}  // namespace
+
+void TExportForm::SetColours(const carpet::Colours& colours) {
+    colours_ = colours;
+    // The caption says what the button does; its name says which colour it holds.
+    const std::pair<forms::TButton*, std::wstring> named[] = {
+        {&OutlineButton,
+         Tr(Text::kOutlineColourNamed, {{"colour", carpet::FormatColour(colours.outline)}})},
+        {&FillButton, Tr(Text::kFillColourNamed, {{"colour", carpet::FormatColour(colours.fill)}})},
+    };
+    for (const auto& [button, name] : named) {
+        if (button->Accessible.Name == name) {
+            continue;
+        }
+        button->Accessible.Name = name;
+        if (button->Handle() != nullptr) {
+            NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, button->Handle(), OBJID_CLIENT, CHILDID_SELF);
+        }
+    }
+    if (Handle() != nullptr) {
+        for (const forms::TPaintBox* swatch : {&OutlineSwatch, &FillSwatch}) {
+            const RECT bounds = swatch->ScaledBounds();
+            InvalidateRect(Handle(), &bounds, FALSE);
+        }
+    }
+}
+
+void TExportForm::PaintSwatch(forms::TCanvas& canvas, const forms::TPaintBox& swatch,
+                              carpet::Pixel colour) {
+    const RECT bounds = swatch.ScaledBounds();
+    RECT whole{0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top};
+    // Framed in the text's colour, so that a swatch of the dialog's own colour shows.
+    FrameRect(canvas.Handle(), &whole, GetSysColorBrush(COLOR_WINDOWTEXT));
+    InflateRect(&whole, -1, -1);
+    const HBRUSH brush = CreateSolidBrush(ColourRef(colour));
+    FillRect(canvas.Handle(), &whole, brush);
+    DeleteObject(brush);
+}
+
+bool TExportForm::ChooseColour(carpet::Pixel* colour, std::string* err) {
+    using ColourDialog = decltype(::ChooseColorW);
+    using ExtendedError = decltype(::CommDlgExtendedError);
+    static forms::SystemFunction<ColourDialog> colour_dialog{L"comdlg32.dll", "ChooseColorW"};
+    static forms::SystemFunction<ExtendedError> extended_error{L"comdlg32.dll",
+                                                               "CommDlgExtendedError"};
+    // The chooser's own row of colours the user keeps, for the rest of the run.
+    static COLORREF custom[16] = {};
+    ColourDialog* run = nullptr;
+    ExtendedError* error_of = nullptr;
+    if (!colour_dialog.Load(&run, err) || !extended_error.Load(&error_of, err)) {
+        return false;
+    }
+    CHOOSECOLORW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = Handle();
+    dialog.rgbResult = ColourRef(*colour);
+    dialog.lpCustColors = custom;
+    dialog.Flags = CC_RGBINIT | CC_FULLOPEN;
+    if (run(&dialog) != FALSE) {
+        *colour = PixelOf(dialog.rgbResult);
+    } else if (const DWORD error = error_of(); error != 0) {
+        *err = carpet::texts::Format(Text::kFileDialogFailed, {{"code", std::to_string(error)}});
+        return false;
+    }
+    return true;
+}
+
+void TExportForm::ColourButtonClick(carpet::Pixel carpet::Colours::*which) {
+    carpet::Colours colours = colours_;
+    std::string err;
+    if (!ChooseColour(&(colours.*which), &err)) {
+        MessageBoxW(Handle(), forms::Widen(err).c_str(), Tr(Text::kExportDialogTitle).c_str(),
+                    MB_OK | MB_ICONWARNING);
+        return;
+    }
+    SetColours(colours);
 }
 
 void TExportForm::OkButtonClick(forms::TObject*) {
     Chosen = Choice();
-    if (Chosen) {
+    if (Chosen && Chosen->colours.outline != Chosen->colours.fill) {
         ModalResult = forms::mrOk;
         return;
     }
-    const std::string text = carpet::exporting::SizeRefusal();
+    const std::string text = Chosen ? carpet::SameColoursRefusal(Chosen->colours.outline)
+                                    : carpet::exporting::SizeRefusal();
     MessageBoxW(Handle(), forms::Widen(text).c_str(), Tr(Text::kExportDialogTitle).c_str(),
                 MB_OK | MB_ICONWARNING);
+    if (Chosen) {
+        Chosen.reset();
+        OutlineButton.SetFocus();
+        return;
+    }
     SizeEdit.SetFocus();
     SizeEdit.SelectAll();
 }
@@ -187,11 +321,9 @@ bool AskExport(HWND owner, ExportChoice* choice, bool* chosen, std::string* err)
         *chosen = true;
         // Kept for this run whether or not the key takes it.
         std::string unkept;
-        // The colours as stored: this dialog does not choose them.
-        const carpet::Colours colours =
-            settings::Read({carpet::FileType::kPng, carpet::FileType::kSvg}).exported.colours;
         settings::Write(
-            carpet::StoredValuesOf({choice->size, choice->depth, choice->type, colours}), &unkept);
+            carpet::StoredValuesOf({choice->size, choice->depth, choice->type, choice->colours}),
+            &unkept);
     }
     return true;
 }

@@ -6,16 +6,19 @@
 #include <optional>
 #include <string>
 
+#include "carpet/colours.hpp"
 #include "carpet/picture.hpp"
 #include "forms/controls.hpp"
 #include "forms/dialog_controls.hpp"
 #include "forms/form.hpp"
 
-// What an export makes: the picture's size, its depth (nullopt for auto) and file type.
+// What an export makes: the picture's size, its depth (nullopt for auto), file type and
+// colours.
 struct ExportChoice {
     std::int32_t size = 4096;
     std::optional<std::int32_t> depth;
     carpet::picture::FileType type = carpet::picture::FileType::kPng;
+    carpet::Colours colours;
 };
 
 // What the last export chose, in this run or an earlier one (settings.hpp keeps it): the
@@ -32,11 +35,15 @@ struct ExportLayout {
     int field_left;
     int field_width;
     int button_width;
+    int colour_button_width;
+    int swap_left;
+    int swap_width;
     int client_width;
 };
 ExportLayout MeasureExportLayout();
 
-// The small dialog that asks for them: a size field with arrows, the depth and the type.
+// The small dialog that asks for them: a size field with arrows, the depth, the type, and
+// a button for each colour, with its swatch beside it, and one that swaps them.
 class TExportForm final : public forms::TForm {
   public:
     explicit TExportForm(const ExportChoice& start);
@@ -48,6 +55,11 @@ class TExportForm final : public forms::TForm {
     forms::TComboBox DepthBox;
     forms::TLabel TypeLabel;
     forms::TComboBox TypeBox;
+    forms::TButton OutlineButton;
+    forms::TPaintBox OutlineSwatch;
+    forms::TButton FillButton;
+    forms::TPaintBox FillSwatch;
+    forms::TButton SwapButton;
     forms::TButton OkButton;
     forms::TButton CancelButton1;
 
@@ -56,9 +68,20 @@ class TExportForm final : public forms::TForm {
     // What OK took, before the window went.
     std::optional<ExportChoice> Chosen;
 
+    const carpet::Colours& Colours() const { return colours_; }
+    // Shows these colours on the buttons, their swatches and their names.
+    void SetColours(const carpet::Colours& colours);
+
   private:
     TExportForm(const ExportChoice& start, const ExportLayout& layout);
     void OkButtonClick(forms::TObject* Sender);
+    // The system's colour chooser over the dialog, starting from *colour; false, with
+    // the reason, when it cannot open.
+    bool ChooseColour(carpet::Pixel* colour, std::string* err);
+    void ColourButtonClick(carpet::Pixel carpet::Colours::*which);
+    void PaintSwatch(forms::TCanvas& canvas, const forms::TPaintBox& swatch, carpet::Pixel colour);
+
+    carpet::Colours colours_;
 };
 
 inline constexpr const wchar_t* kExportFormClassName = L"TExportForm";

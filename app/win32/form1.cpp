@@ -276,11 +276,16 @@ void TForm1::ExportItemClick(forms::TObject*) {
     carpet::exporting::Request request;
     request.carpet = *shown;
     carpet::exporting::Job job;
-    if (!AskExport(Handle(), &export_choice_, &chosen, &err)) {
+    // The colours the carpet names, where it names any, else the last export's.
+    ExportChoice asked = export_choice_;
+    asked.colours = shown->colours.value_or(export_choice_.colours);
+    if (!AskExport(Handle(), &asked, &chosen, &err)) {
         ShowError(Utf8(Text::kExportFailedTitle), err);
     } else if (chosen) {
+        export_choice_ = asked;
         request.carpet.size = export_choice_.size;
         request.carpet.depth = export_choice_.depth;
+        request.carpet.colours = carpet::UnlessDefault(export_choice_.colours);
         request.type = export_choice_.type;
         // Refused before the save dialog, and again where a typed suffix changes the type.
         if (!carpet::exporting::Check(request, &job, &err)) {

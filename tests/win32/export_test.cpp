@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 // After windows.h, which they need.
+#include <colordlg.h>
 #include <commctrl.h>
 #include <winspool.h>
 
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "carpet/colours.hpp"
 #include "carpet/raster_canvas.hpp"
 #include "carpet/recipe.hpp"
 #include "carpet/recipe_reader.hpp"
@@ -56,10 +58,12 @@ std::wstring WindowsPath(const std::string& unix_path) {
 }
 
 // The pixels of carpet-render's picture of the reference pattern at that size and depth
-// ("auto" or a number); empty when it drew none.
-std::vector<carpet::Pixel> ReferencePixels(std::int32_t size, const std::string& depth) {
+// ("auto" or a number), in colours ("rrggbb-rrggbb") where given; empty when it drew none.
+std::vector<carpet::Pixel> ReferencePixels(std::int32_t size, const std::string& depth,
+                                           const std::string& colours = {}) {
     const std::string name = std::string(CARPET_REFERENCES) + "/carpet-" + kReferencePattern + "-" +
-                             std::to_string(size) + "-" + depth + ".png";
+                             std::to_string(size) + "-" + depth +
+                             (colours.empty() ? "" : "-" + colours) + ".png";
     // The system's decoder is a COM object: COM once for the thread, whichever test is first.
     static const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     EXPECT_TRUE(SUCCEEDED(com) || com == RPC_E_CHANGED_MODE);
@@ -73,13 +77,14 @@ std::vector<carpet::Pixel> ReferencePixels(std::int32_t size, const std::string&
 // The keys a user types into the export dialog: a size over the one shown, the depth's
 // item (0 for auto) and the type's (0 PNG, 1 SVG, 2 PDF), each field reached by its access key
 // (Alt+S, Alt+D, Alt+T) or by Tab from the size, which has the focus, its text selected;
-// then Enter. Or Escape alone.
+// then Enter. Or Escape alone. What first does with the dialog comes before them.
 struct DialogKeys {
     std::wstring size;
     int depth_item = 0;
     int type_item = 0;
     bool by_tab = false;
     bool cancel = false;
+    std::function<void(HWND)> first = nullptr;
 };
 
 void TypeText(const std::wstring& text) {
@@ -91,6 +96,18 @@ void TypeText(const std::wstring& text) {
 // Keys wait a moment for the focus to move before the next lands.
 void Settle() {
     Sleep(150);
+}
+
+void ClickMiddleOf(HWND window) {
+    RECT r;
+    GetWindowRect(window, &r);
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    INPUT events[2] = {};
+    events[0].type = INPUT_MOUSE;
+    events[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    events[1].type = INPUT_MOUSE;
+    events[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, events, sizeof(INPUT));
 }
 
 void ChooseItem(int item) {
@@ -180,6 +197,9 @@ class ExportTest : public win32_test::FormTest {
         win32_test::WhenShown dialog(Tr(carpet::texts::Text::kExportDialogTitle),
                                      [&keys, &size_shown](HWND window) {
                                          size_shown = win32_test::ChildText(window);
+                                         if (keys.first) {
+                                             keys.first(window);
+                                         }
                                          DriveExportDialog(keys);
                                      });
         std::wstring proposed;
@@ -215,8 +235,9 @@ class ExportTest : public win32_test::FormTest {
         return run;
     }
 
-    // The carpet a text names on the clipboard, pasted with Ctrl+V as a user pastes it.
-    void PasteCarpet(const char* text) {
+    // The carpet a text names on the clipboard (its pattern's flags, or bits where it names
+    // more), pasted with Ctrl+V as a user pastes it.
+    void PasteCarpet(const char* text, const char* bits = nullptr) {
         ASSERT_TRUE(OpenClipboard(Window()));
         EmptyClipboard();
         const std::wstring wide = forms::Widen(text);
@@ -227,7 +248,8 @@ class ExportTest : public win32_test::FormTest {
         SetClipboardData(CF_UNICODETEXT, memory);
         CloseClipboard();
         TypeKeys({VK_CONTROL, 'V'});
-        ASSERT_TRUE(PumpUntil([&] { return form_->Pattern().ToBits() == text; })) << text;
+        const std::string drawn = bits != nullptr ? bits : text;
+        ASSERT_TRUE(PumpUntil([&] { return form_->Pattern().ToBits() == drawn; })) << text;
     }
 
     // Opens the drawing area's menu with the menu key and, once it shows, acts on it from
@@ -422,6 +444,272 @@ TEST_F(ExportTest, ASizeOutOfRangeIsRefusedAndAskedAgain) {
         EXPECT_NE(proposed.find(L"-3.png"), std::wstring::npos) << Narrow(proposed);
         EXPECT_EQ(FilesIn(folder_), std::vector<std::wstring>{});
     }
+}
+
+// What the two colour buttons are called for a screen reader, asked as one asks.
+struct ColourNames {
+    std::wstring outline;
+    std::wstring fill;
+    friend bool operator==(const ColourNames&, const ColourNames&) = default;
+};
+
+// The captions of the dialog's colour buttons and the key that each one's "&" marks, in
+// the language shown; read before the dialog opens, on the test's thread.
+struct ColourButtons {
+    std::wstring outline = Tr(carpet::texts::Text::kOutlineColourButton);
+    std::wstring fill = Tr(carpet::texts::Text::kFillColourButton);
+    std::wstring swap = Tr(carpet::texts::Text::kSwapColoursButton);
+
+    static WORD AccessKey(const std::wstring& caption) {
+        const std::size_t mark = caption.find(L'&');
+        return mark == std::wstring::npos || mark + 1 >= caption.size()
+                   ? WORD{0}
+                   : static_cast<WORD>(VkKeyScanW(caption[mark + 1]) & 0xFF);
+    }
+
+    ColourNames NamesIn(HWND dialog) const {
+        // The accessibility client's calls need COM on this thread.
+        const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        ColourNames names{win32_test::AccessibleTextOf(
+                              FindWindowExW(dialog, nullptr, L"Button", outline.c_str()), false),
+                          win32_test::AccessibleTextOf(
+                              FindWindowExW(dialog, nullptr, L"Button", fill.c_str()), false)};
+        if (SUCCEEDED(com)) {
+            CoUninitialize();
+        }
+        return names;
+    }
+};
+
+// The names a screen reader should hear for these colours, in the language shown.
+ColourNames NamesFor(const carpet::Colours& colours) {
+    using carpet::texts::Text;
+    return {Tr(Text::kOutlineColourNamed, {{"colour", carpet::FormatColour(colours.outline)}}),
+            Tr(Text::kFillColourNamed, {{"colour", carpet::FormatColour(colours.fill)}})};
+}
+
+// The first window of this process that matches, waiting a while for it.
+HWND AwaitTopWindow(const std::function<bool(HWND)>& matches) {
+    for (int i = 0; i < 500; ++i) {
+        if (const HWND found = win32_test::FindTopWindow(GetCurrentProcessId(), matches)) {
+            return found;
+        }
+        Sleep(20);
+    }
+    return nullptr;
+}
+
+// The system's colour chooser, fully open: its red, green and blue fields show.
+bool IsColourChooser(HWND window) {
+    return GetDlgItem(window, COLOR_RED) != nullptr && GetDlgItem(window, COLOR_BLUE) != nullptr;
+}
+
+// Opens the chooser by a colour button's access key, types the colour into the chooser's
+// red, green and blue fields, each clicked and its text selected, and takes it with Enter.
+// Whether the chooser showed and closed.
+bool ChooseThroughChooser(WORD access_key, carpet::Pixel colour) {
+    TypeKeys({VK_MENU, access_key});
+    const HWND chooser = AwaitTopWindow(IsColourChooser);
+    if (chooser == nullptr) {
+        return false;
+    }
+    Settle();
+    const std::pair<int, unsigned> fields[] = {{COLOR_RED, (colour >> 16) & 0xFFu},
+                                               {COLOR_GREEN, (colour >> 8) & 0xFFu},
+                                               {COLOR_BLUE, colour & 0xFFu}};
+    for (const auto& [field, value] : fields) {
+        ClickMiddleOf(GetDlgItem(chooser, field));
+        Settle();
+        TypeKeys({VK_END});
+        TypeKeys({VK_SHIFT, VK_HOME});
+        TypeText(std::to_wstring(value));
+        Settle();
+    }
+    Settle();
+    TypeKeys({VK_RETURN});
+    for (int i = 0; i < 250 && IsWindow(chooser); ++i) {
+        Sleep(20);
+    }
+    Settle();
+    return IsWindow(chooser) == FALSE;
+}
+
+// Each colour button is named for a screen reader with its colour, in the language shown;
+// Swap, by its access key, swaps the two. Escape keeps nothing.
+TEST_F(ExportTest, TheColourButtonsAreNamedWithTheirColoursAndSwapSwapsThem) {
+    Press();
+    std::vector<ColourNames> first_names;
+    for (const char* language : {"en", "de"}) {
+        ASSERT_TRUE(carpet::texts::SetLanguage(language));
+        const ColourButtons buttons;
+        const ColourNames black_on_white = NamesFor({});
+        const ColourNames white_on_black =
+            NamesFor({.outline = carpet::kWhite, .fill = carpet::kBlack});
+        ColourNames shown;
+        ColourNames swapped;
+        win32_test::WhenShown dialog(Tr(carpet::texts::Text::kExportDialogTitle), [&](HWND window) {
+            Settle();
+            shown = buttons.NamesIn(window);
+            TypeKeys({VK_MENU, buttons.AccessKey(buttons.swap)});
+            Settle();
+            swapped = buttons.NamesIn(window);
+            TypeKeys({VK_ESCAPE});
+        });
+        TypeKeys({VK_CONTROL, 'E'});
+        PumpUntil([&] { return dialog.Acted(); });
+        EXPECT_TRUE(dialog.Seen()) << language;
+        EXPECT_EQ(Narrow(shown.outline), Narrow(black_on_white.outline)) << language;
+        EXPECT_EQ(Narrow(shown.fill), Narrow(black_on_white.fill)) << language;
+        EXPECT_EQ(Narrow(swapped.outline), Narrow(white_on_black.outline)) << language;
+        EXPECT_EQ(Narrow(swapped.fill), Narrow(white_on_black.fill)) << language;
+        first_names.push_back(shown);
+        carpet::texts::SetLanguage("en");
+    }
+    EXPECT_NE(first_names.front(), first_names.back()) << "the same names in both languages";
+    EXPECT_EQ(form_->LastExportChoice().colours, carpet::Colours{});
+    EXPECT_EQ(RememberedExportChoice().colours, carpet::Colours{});
+}
+
+// Colours chosen in the system's chooser are the PNG's palette, its pixels carpet-render's
+// with --colours, and its recipe's; the next dialog and the next run start from them.
+TEST_F(ExportTest, ColoursChosenInTheChooserAreTheExportsAndRemembered) {
+    const carpet::Colours chosen{.outline = carpet::Rgb(0x1f, 0x6f, 0xeb),
+                                 .fill = carpet::Rgb(0xff, 0xe4, 0xb5)};
+    PasteCarpet(kReferencePattern);
+    const ColourButtons buttons;
+    bool outline_chosen = false;
+    bool fill_chosen = false;
+    ColourNames named;
+    const std::wstring path = folder_ + L"\\coloured.png";
+    const Run run = ExportThroughDialogs(
+        {.size = L"1000",
+         .depth_item = 3,
+         .type_item = 0,
+         .first =
+             [&](HWND window) {
+                 Settle();
+                 outline_chosen =
+                     ChooseThroughChooser(buttons.AccessKey(buttons.outline), chosen.outline);
+                 fill_chosen = ChooseThroughChooser(buttons.AccessKey(buttons.fill), chosen.fill);
+                 named = buttons.NamesIn(window);
+             }},
+        path);
+    ASSERT_TRUE(run.dialog_seen);
+    EXPECT_TRUE(outline_chosen);
+    EXPECT_TRUE(fill_chosen);
+    EXPECT_EQ(Narrow(named.outline), Narrow(NamesFor(chosen).outline));
+    EXPECT_EQ(Narrow(named.fill), Narrow(NamesFor(chosen).fill));
+    ASSERT_TRUE(run.save_seen);
+    ASSERT_TRUE(PumpUntil([&] { return !form_->Exporting(); }));
+
+    const std::string png = win32_test::ReadFileBytes(path);
+    EXPECT_EQ(png.substr(24, 2), std::string("\x01\x03", 2)) << "a 1-bit palette image";
+    EXPECT_EQ(win32_test::PaletteOf(png),
+              (std::vector<carpet::Pixel>{chosen.outline, chosen.fill}));
+    EXPECT_EQ(
+        CountDifferences(win32_test::DecodePng(png), ReferencePixels(1000, "3", "1f6feb-ffe4b5")),
+        0);
+    carpet::recipe::Entries entries;
+    std::string err;
+    ASSERT_TRUE(carpet::recipe::ReadEntries(carpet::recipe::MemorySource(png), {}, &entries, &err))
+        << err;
+    EXPECT_EQ(carpet::recipe::ValueOf(entries, carpet::recipe::kColoursKey),
+              std::optional<std::string>("#1f6feb,#ffe4b5"));
+    // The window still shows the carpet black on white.
+    ExpectArea(&form_->Pattern(), "after a coloured export");
+
+    EXPECT_EQ(form_->LastExportChoice().colours, chosen);
+    EXPECT_EQ(RememberedExportChoice().colours, chosen);
+    ColourNames next;
+    win32_test::WhenShown again(Tr(carpet::texts::Text::kExportDialogTitle), [&](HWND window) {
+        Settle();
+        next = buttons.NamesIn(window);
+        TypeKeys({VK_ESCAPE});
+    });
+    TypeKeys({VK_CONTROL, 'E'});
+    PumpUntil([&] { return again.Acted(); });
+    EXPECT_TRUE(again.Seen());
+    EXPECT_EQ(Narrow(next.outline), Narrow(NamesFor(chosen).outline));
+    EXPECT_EQ(Narrow(next.fill), Narrow(NamesFor(chosen).fill));
+}
+
+// An outline chosen the colour of the fill is refused in a box with the reason; the dialog
+// stays, the focus on the outline's button, and nothing is kept.
+TEST_F(ExportTest, TheSameColourTwiceIsRefusedAndTheDialogStays) {
+    Press();
+    const std::wstring title = Tr(carpet::texts::Text::kExportDialogTitle);
+    const ColourButtons buttons;
+    bool chosen = false;
+    std::wstring told;
+    bool stayed = false;
+    bool focus_on_outline = false;
+    win32_test::WhenShown dialog(title, [&](HWND window) {
+        Settle();
+        chosen = ChooseThroughChooser(buttons.AccessKey(buttons.outline), carpet::kWhite);
+        TypeKeys({VK_MENU, 'S'});  // off the colour button, whose Enter would open the chooser
+        Settle();
+        TypeKeys({VK_RETURN});
+        const HWND box = AwaitTopWindow([&](HWND shown) {
+            wchar_t text[128] = {};
+            InternalGetWindowText(shown, text, 128);
+            return shown != window && title == text;
+        });
+        if (box != nullptr) {
+            told = win32_test::ChildText(box);
+            TypeKeys({VK_RETURN});
+        }
+        Settle();
+        stayed = IsWindowVisible(window) != FALSE;
+        GUITHREADINFO focus{};
+        focus.cbSize = sizeof focus;
+        GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &focus);
+        focus_on_outline =
+            focus.hwndFocus == FindWindowExW(window, nullptr, L"Button", buttons.outline.c_str());
+        TypeKeys({VK_ESCAPE});
+    });
+    TypeKeys({VK_CONTROL, 'E'});
+    PumpUntil([&] { return dialog.Acted(); });
+    ASSERT_TRUE(dialog.Seen());
+    EXPECT_TRUE(chosen);
+    EXPECT_NE(told.find(forms::Widen(carpet::SameColoursRefusal(carpet::kWhite))),
+              std::wstring::npos)
+        << Narrow(told);
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(focus_on_outline);
+    EXPECT_EQ(form_->LastExportChoice().colours, carpet::Colours{});
+    EXPECT_EQ(RememberedExportChoice().colours, carpet::Colours{});
+}
+
+// A pasted link's colours are where the dialog starts, and what its export is drawn in
+// untouched; the window shows the carpet black on white.
+TEST_F(ExportTest, TheDialogStartsFromTheColoursThePastedCarpetNames) {
+    const carpet::Colours linked{.outline = carpet::Rgb(0x1f, 0x6f, 0xeb),
+                                 .fill = carpet::Rgb(0xff, 0xe4, 0xb5)};
+    PasteCarpet("pattern=101011110&colours=1f6feb,ffe4b5", kReferencePattern);
+    ExpectArea(&form_->Pattern(), "a carpet pasted with colours");
+    const ColourButtons buttons;
+    ColourNames named;
+    const std::wstring path = folder_ + L"\\linked.png";
+    const Run run = ExportThroughDialogs({.size = L"1000",
+                                          .depth_item = 3,
+                                          .type_item = 0,
+                                          .first =
+                                              [&](HWND window) {
+                                                  Settle();
+                                                  named = buttons.NamesIn(window);
+                                              }},
+                                         path);
+    ASSERT_TRUE(run.save_seen);
+    EXPECT_EQ(Narrow(named.outline), Narrow(NamesFor(linked).outline));
+    EXPECT_EQ(Narrow(named.fill), Narrow(NamesFor(linked).fill));
+    ASSERT_TRUE(PumpUntil([&] { return !form_->Exporting(); }));
+    const std::string png = win32_test::ReadFileBytes(path);
+    EXPECT_EQ(win32_test::PaletteOf(png),
+              (std::vector<carpet::Pixel>{linked.outline, linked.fill}));
+    EXPECT_EQ(
+        CountDifferences(win32_test::DecodePng(png), ReferencePixels(1000, "3", "1f6feb-ffe4b5")),
+        0);
+    EXPECT_EQ(form_->LastExportChoice().colours, linked);
 }
 
 // The SVG is the one carpet-render writes for the carpet at that size, but for the
@@ -676,18 +964,6 @@ TEST_F(ExportTest, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoNewFile) {
 }
 
 // Clicks a window's middle with the mouse, as a user does.
-void ClickMiddleOf(HWND window) {
-    RECT r;
-    GetWindowRect(window, &r);
-    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    INPUT events[2] = {};
-    events[0].type = INPUT_MOUSE;
-    events[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    events[1].type = INPUT_MOUSE;
-    events[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(2, events, sizeof(INPUT));
-}
-
 // The process on one core while it lives, as a user may start the program: an export then
 // takes its threads from that core alone, and the largest picture takes long enough to show
 // its progress.

@@ -1,6 +1,8 @@
 # The pictures that the Windows program's exports and prints are compared with, drawn by
 # the Linux build's carpet-render: STEP=draw writes FOLDER/carpet-<pattern>-<size>-<depth>.<type>
-# for each "size depth type" of CASES with RENDER; STEP=rasterise turns the PostScript page
+# for each "size depth type" of CASES with RENDER, and
+# FOLDER/carpet-<pattern>-<size>-<depth>-<outline>-<fill>.<type> for a case that adds
+# "rrggbb,rrggbb" colours; STEP=rasterise turns the PostScript page
 # PAGE that the printing test printed into PAGE's name with .pbm, through Ghostscript at
 # 600 dpi; STEP=poppler draws the PDF that the export test exported, PDF, into PDF's name
 # with .pbm through poppler at the export's 300 dpi without smoothing, and writes what
@@ -17,9 +19,20 @@ if(STEP STREQUAL "draw")
     list(GET case 0 size)
     list(GET case 1 depth)
     list(GET case 2 type)
-    set(out "${FOLDER}/carpet-${PATTERN}-${size}-${depth}.${type}")
+    set(colours_args "")
+    set(colours_name "")
+    list(LENGTH case fields)
+    if(fields GREATER 3)
+      list(GET case 3 colours)
+      string(REPLACE "," ";" colour_pair "${colours}")
+      list(GET colour_pair 0 outline)
+      list(GET colour_pair 1 fill)
+      set(colours_args --colours "#${outline},#${fill}")
+      set(colours_name "-${outline}-${fill}")
+    endif()
+    set(out "${FOLDER}/carpet-${PATTERN}-${size}-${depth}${colours_name}.${type}")
     execute_process(COMMAND "${RENDER}" --quiet --pattern ${PATTERN} --size ${size}
-                            --depth ${depth} -o "${out}" RESULT_VARIABLE failed)
+                            --depth ${depth} ${colours_args} -o "${out}" RESULT_VARIABLE failed)
     if(failed)
       message(FATAL_ERROR "carpet-render could not draw ${out}")
     endif()

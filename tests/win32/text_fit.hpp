@@ -93,7 +93,8 @@ inline void ExpectDialogTextsWholeInEveryLanguage() {
             dialog.Handle(),
             {dialog.SizeLabel.Handle(), dialog.DepthLabel.Handle(), dialog.TypeLabel.Handle(),
              dialog.OkButton.Handle(), dialog.CancelButton1.Handle(), dialog.DepthBox.Handle(),
-             dialog.TypeBox.Handle()},
+             dialog.TypeBox.Handle(), dialog.OutlineButton.Handle(), dialog.FillButton.Handle(),
+             dialog.SwapButton.Handle()},
             where);
         // A drop-down list shows its item beside its arrow.
         for (const HWND list : {dialog.DepthBox.Handle(), dialog.TypeBox.Handle()}) {

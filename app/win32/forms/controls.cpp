@@ -98,7 +98,7 @@ LRESULT CALLBACK TButton::WindowProc(HWND window, UINT message, WPARAM wparam, L
     auto* button = reinterpret_cast<TButton*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     const WNDPROC system_proc = button->system_proc_;
     if (message == WM_GETOBJECT && static_cast<DWORD>(lparam) == static_cast<DWORD>(OBJID_CLIENT) &&
-        button->Accessible.Description) {
+        (button->Accessible.Description || !button->Accessible.Name.empty())) {
         // Without our object the system's answers, as the form's does.
         LRESULT object = 0;
         if (std::string err;

@@ -77,8 +77,9 @@ class TButton final : public TWinControl {
     bool Default = false;
 
     TNotifyEvent OnClick;
-    // What screen readers are told about the button: its caption is its name already,
-    // so this is for a description, the system's while none is set.
+    // What screen readers are told about the button: its caption is its name unless a
+    // name is set (one that says what the button holds); the system's description while
+    // none is set.
     TAccessibleText Accessible;
     // Tells accessibility clients that the description changed; one that reads the
     // focused button speaks it.
