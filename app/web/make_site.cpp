@@ -385,8 +385,8 @@ Values LayoutValues() {
         values[std::string(name) + "_KEY"] =
             Html(std::string(1, carpet::texts::AccessKey(caption)));
     }
-    // A label shows its letter underlined; Alt and the letter (the browser's access key)
-    // reach its field.
+    // A label or a button shows its letter underlined; Alt and the letter (the browser's
+    // access key) reach its field or press the button.
     for (const auto& [name, text] : {std::pair{"EXPORT_SIZE", Text::kExportSizeLabel},
                                      std::pair{"EXPORT_DEPTH", Text::kExportDepthLabel},
                                      std::pair{"EXPORT_TYPE", Text::kExportTypeLabel},

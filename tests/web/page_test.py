@@ -788,6 +788,16 @@ class TextsFitTest(unittest.TestCase):
                     letters = driver.execute_script(
                         "return [...document.querySelectorAll('#EditBox u')].map((u) => u.textContent.toLowerCase())")
                     self.assertEqual(len(letters), len(set(letters)), letters)
+                    # The export dialog, its colour buttons too, each letter its own.
+                    ActionChains(driver).send_keys(Keys.ESCAPE).perform()
+                    driver.find_element(By.ID, "Button1").click()
+                    ActionChains(driver).key_down(Keys.CONTROL).send_keys("e").key_up(Keys.CONTROL).perform()
+                    self.assertTrue(driver.find_element(By.ID, "ExportBox").is_displayed())
+                    self.assertEqual(driver.execute_script(self.CLIPPED, "#ExportBox, #ExportBox h2, #ExportBox label, "
+                                                           "#ExportBox button"), [])
+                    letters = driver.execute_script(
+                        "return [...document.querySelectorAll('#ExportBox u')].map((u) => u.textContent.toLowerCase())")
+                    self.assertEqual(len(letters), len(set(letters)), letters)
                 finally:
                     driver.quit()
 
@@ -1603,9 +1613,10 @@ class ExportTest(PageCase):
         self.keys(Keys.TAB)
         self.assertEqual(self.focused(), "ExportType")
         # Tab goes round the dialog's own controls, both ways, never to the page behind.
-        for modifiers, order in (((), ("ExportOk", "ExportCancel", "ExportSize", "ExportDepth", "ExportType")),
+        for modifiers, order in (((), ("ExportOutline", "ExportFill", "ExportSwap", "ExportOk", "ExportCancel",
+                                       "ExportSize", "ExportDepth", "ExportType")),
                                  ((Keys.SHIFT,), ("ExportDepth", "ExportSize", "ExportCancel", "ExportOk",
-                                                  "ExportType"))):
+                                                  "ExportSwap", "ExportFill", "ExportOutline", "ExportType"))):
             for expected in order:
                 self.keys(Keys.TAB, modifiers=modifiers)
                 self.assertEqual(self.focused(), expected, "Shift+Tab" if modifiers else "Tab")
