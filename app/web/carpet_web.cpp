@@ -474,15 +474,35 @@ EMSCRIPTEN_KEEPALIVE int carpet_bytes_size() {
     return static_cast<int>(bytes.size());
 }
 
-// The carpet on screen as an export names it, at this size and depth (0 for auto): the
-// text the export's functions take.
-EMSCRIPTEN_KEEPALIVE const char* carpet_export_text(int size, int depth) {
+// The colours the carpet on screen names, "#rrggbb,#rrggbb"; empty where it names none.
+EMSCRIPTEN_KEEPALIVE const char* carpet_colours() {
+    return Hand(presses.HasCarpet() && presses.Shown()->colours
+                    ? carpet::FormatColours(*presses.Shown()->colours)
+                    : std::string());
+}
+
+// Why the export dialog refuses these colours (each 0xrrggbb), as the windows say it;
+// empty where it takes them.
+EMSCRIPTEN_KEEPALIVE const char* carpet_colours_refusal(int outline, int fill) {
+    return Hand(outline == fill ? carpet::SameColoursRefusal(static_cast<carpet::Pixel>(outline))
+                                : std::string());
+}
+
+// The carpet on screen as an export names it, at this size and depth (0 for auto), in
+// these colours (each 0xrrggbb), or in its own where outline is negative: the text the
+// export's functions take.
+EMSCRIPTEN_KEEPALIVE const char* carpet_export_text(int size, int depth, int outline, int fill) {
     if (!presses.HasCarpet()) {
         return Hand(std::string());
     }
     carpet::NamedCarpet carpet = *presses.Shown();
     carpet.size = size;
     carpet.depth = depth > 0 ? depth : carpet::AutoDepth(size);
+    if (outline >= 0) {
+        // None for black on white, so that its file is the one it always was.
+        carpet.colours = carpet::UnlessDefault(
+            {static_cast<carpet::Pixel>(outline), static_cast<carpet::Pixel>(fill)});
+    }
     return Hand(carpet::LinkFragment(carpet));
 }
 

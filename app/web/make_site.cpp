@@ -232,8 +232,8 @@ std::string PageTexts() {
         Text::kLinkNotCopiedTitle, Text::kShareFailedTitle,  Text::kMenuButton,
         Text::kPageDescription,    Text::kExportDialogTitle, Text::kExportFailedTitle,
         Text::kExportProgressText, Text::kAutoDepth,         Text::kCancelButton,
-        Text::kPngFilter,          Text::kSvgFilter,         Text::kEditorTitle,
-        Text::kEditorPreviewLabel};
+        Text::kOutlineColourNamed, Text::kFillColourNamed,   Text::kPngFilter,
+        Text::kSvgFilter,          Text::kEditorTitle,       Text::kEditorPreviewLabel};
     std::string json = "{";
     for (const std::string_view language : carpet::texts::Languages()) {
         std::string tag(language);
@@ -251,9 +251,15 @@ std::string PageTexts() {
         first = true;
         // Each caption with its access key, and a menu item's shortcut as shown there.
         std::vector<std::pair<Text, std::optional<std::string_view>>> captions = {
-            {Text::kOkButton, std::nullopt},         {Text::kExportSizeLabel, std::nullopt},
-            {Text::kExportDepthLabel, std::nullopt}, {Text::kExportTypeLabel, std::nullopt},
-            {Text::kEditorCellsLabel, std::nullopt}, {Text::kEditorNeighboursLabel, std::nullopt}};
+            {Text::kOkButton, std::nullopt},
+            {Text::kExportSizeLabel, std::nullopt},
+            {Text::kExportDepthLabel, std::nullopt},
+            {Text::kExportTypeLabel, std::nullopt},
+            {Text::kOutlineColourButton, std::nullopt},
+            {Text::kFillColourButton, std::nullopt},
+            {Text::kSwapColoursButton, std::nullopt},
+            {Text::kEditorCellsLabel, std::nullopt},
+            {Text::kEditorNeighboursLabel, std::nullopt}};
         for (const carpet::menu::MenuItem& item : carpet::menu::PageMenu()) {
             if (item.command != Command::kLine) {
                 captions.emplace_back(item.caption, item.shortcut);
@@ -363,6 +369,8 @@ Values LayoutValues() {
     values["EXPORT_FAILED_TITLE"] = Html(Text::kExportFailedTitle);
     values["EXPORT_PROGRESS"] = Html(Text::kExportProgressText);
     values["EXPORT_DEPTH_AUTO"] = Html(Text::kAutoDepth);
+    values["OUTLINE_COLOUR_NAMED"] = Html(Text::kOutlineColourNamed);
+    values["FILL_COLOUR_NAMED"] = Html(Text::kFillColourNamed);
     values["CANCEL_CAPTION"] = Html(Text::kCancelButton);
     values["PNG_FILTER"] = Html(Text::kPngFilter);
     values["SVG_FILTER"] = Html(Text::kSvgFilter);
@@ -377,11 +385,14 @@ Values LayoutValues() {
         values[std::string(name) + "_KEY"] =
             Html(std::string(1, carpet::texts::AccessKey(caption)));
     }
-    // A label shows its letter underlined; Alt and the letter (the browser's access key)
-    // reach its field.
+    // A label or a button shows its letter underlined; Alt and the letter (the browser's
+    // access key) reach its field or press the button.
     for (const auto& [name, text] : {std::pair{"EXPORT_SIZE", Text::kExportSizeLabel},
                                      std::pair{"EXPORT_DEPTH", Text::kExportDepthLabel},
-                                     std::pair{"EXPORT_TYPE", Text::kExportTypeLabel}}) {
+                                     std::pair{"EXPORT_TYPE", Text::kExportTypeLabel},
+                                     std::pair{"OUTLINE_COLOUR", Text::kOutlineColourButton},
+                                     std::pair{"FILL_COLOUR", Text::kFillColourButton},
+                                     std::pair{"SWAP_COLOURS", Text::kSwapColoursButton}}) {
         const std::string_view caption = carpet::texts::Get(text);
         values[std::string(name) + "_LABEL"] = CaptionHtml(caption);
         values[std::string(name) + "_KEY"] =
@@ -416,6 +427,11 @@ Values LayoutValues() {
              {"EXPORT_SIZE_ID", Text::kExportSizeLabel},
              {"EXPORT_DEPTH_ID", Text::kExportDepthLabel},
              {"EXPORT_TYPE_ID", Text::kExportTypeLabel},
+             {"OUTLINE_COLOUR_ID", Text::kOutlineColourButton},
+             {"FILL_COLOUR_ID", Text::kFillColourButton},
+             {"SWAP_COLOURS_ID", Text::kSwapColoursButton},
+             {"OUTLINE_COLOUR_NAMED_ID", Text::kOutlineColourNamed},
+             {"FILL_COLOUR_NAMED_ID", Text::kFillColourNamed},
              {"EDITOR_TITLE_ID", Text::kEditorTitle},
              {"EDITOR_PREVIEW_ID", Text::kEditorPreviewLabel},
              {"EDITOR_CELLS_ID", Text::kEditorCellsLabel},

@@ -65,9 +65,11 @@ function useLanguage(core) {
     for (const element of document.querySelectorAll("[data-caption]")) {
         const [html, key, shortcut] = texts.caption[element.dataset.caption];
         (element.querySelector("span") || element).innerHTML = html;
-        // A label's letter is its field's access key and a submit button's its own (Alt
-        // and the letter); a menu's or a box's button takes its letter alone.
-        const field = element.htmlFor ? document.getElementById(element.htmlFor) : element.type === "submit" ? element : null;
+        // A label's letter is its field's access key and a submit button's or the export
+        // dialog's buttons' their own (Alt and the letter); a menu's or a box's button
+        // takes its letter alone.
+        const ownKey = element.type === "submit" || element.hasAttribute("accesskey");
+        const field = element.htmlFor ? document.getElementById(element.htmlFor) : ownKey ? element : null;
         if (field) {
             field.accessKey = key;
         } else {
@@ -134,6 +136,12 @@ function pngChunk(type, data) {
     const exportSize = document.getElementById("ExportSize");
     const exportDepth = document.getElementById("ExportDepth");
     const exportType = document.getElementById("ExportType");
+    // The outline's and the fill's: each button and the colour field whose chooser it opens.
+    const colourFields = [
+        { button: document.getElementById("ExportOutline"), input: document.getElementById("ExportOutlineColour") },
+        { button: document.getElementById("ExportFill"), input: document.getElementById("ExportFillColour") },
+    ];
+    const colourRefusal = document.getElementById("ExportColoursRefusal");
     const progressBox = document.getElementById("ProgressBox");
     const progressText = document.getElementById("ProgressText");
     const progressBar = document.getElementById("ExportProgress");
@@ -790,7 +798,9 @@ function pngChunk(type, data) {
     // (localStorage) as the windows keep theirs: one text each for the size, the depth
     // ("0" for auto) and the type. A value missing, damaged or not one the dialog offers
     // is read as the dialog's own first value, as is every one where storage is refused.
-    const rememberedExportNames = ["carpet.ExportSize", "carpet.ExportDepth", "carpet.ExportType"];
+    // The colours are one text, "#rrggbb,#rrggbb", the outline's then the fill's.
+    const rememberedExportNames = ["carpet.ExportSize", "carpet.ExportDepth", "carpet.ExportType",
+                                   "carpet.ExportColours"];
 
     function rememberedExportChoice(first) {
         const offers = (list, value) => Array.from(list.options).some((option) => option.value === value);
@@ -799,6 +809,8 @@ function pngChunk(type, data) {
                 Number(value) >= Number(exportSize.min) && Number(value) <= Number(exportSize.max),
             (value) => offers(exportDepth, value),
             (value) => offers(exportType, value),
+            (value) => /^#[0-9a-f]{6},#[0-9a-f]{6}$/i.test(value) &&
+                value.slice(0, 7).toLowerCase() !== value.slice(8).toLowerCase(),
         ];
         return rememberedExportNames.map((name, i) => {
             let value = null;
@@ -807,7 +819,7 @@ function pngChunk(type, data) {
             } catch {
                 // Storage refused (a private window's policy, a sandbox): the first value.
             }
-            return typeof value === "string" && value.length <= 16 && valid[i](value) ? value : first[i];
+            return typeof value === "string" && value.length <= 16 && valid[i](value) ? value.toLowerCase() : first[i];
         });
     }
 
@@ -819,18 +831,60 @@ function pngChunk(type, data) {
         }
     }
 
-    // What the dialog shows when it opens: the last choice it was left with by OK.
-    let lastChoice = rememberedExportChoice([exportSize.value, exportDepth.value, exportType.value]);
+    // The colours as the dialog shows them, "#rrggbb,#rrggbb".
+    function chosenColours() {
+        return colourFields.map((field) => field.input.value).join(",");
+    }
 
+    // Each button shows its colour and is named with it; a refusal of the two is gone
+    // once they change.
+    function coloursFollow() {
+        for (const field of colourFields) {
+            field.button.querySelector(".swatch").style.background = field.input.value;
+            field.button.setAttribute("aria-label", fill(field.button.dataset.name, { colour: field.input.value }));
+        }
+        colourRefusal.hidden = true;
+    }
+
+    function showColours(colours) {
+        colours.split(",").forEach((colour, i) => {
+            colourFields[i].input.value = colour;
+        });
+        coloursFollow();
+    }
+
+    // What the dialog shows when it opens: the last choice it was left with by OK.
+    let lastChoice = rememberedExportChoice([exportSize.value, exportDepth.value, exportType.value, chosenColours()]);
+
+    // The colours start from those the carpet on screen names (a picture or link of its
+    // own colours), else from the last ones chosen.
     function chooseExport() {
         if (!core._carpet_has_picture() || exporting) {
             return;
         }
         [exportSize.value, exportDepth.value, exportType.value] = lastChoice;
+        showColours(text(core._carpet_colours()) || lastChoice[3]);
         sizeValidity();
         openBox(exportBox);
         exportSize.select();
     }
+
+    // A colour button opens the browser's colour chooser over it; a colour picked there
+    // shows at once.
+    for (const field of colourFields) {
+        field.button.addEventListener("click", () => {
+            try {
+                field.input.showPicker();
+            } catch {
+                field.input.click();  // a browser without showPicker
+            }
+        });
+        field.input.addEventListener("input", coloursFollow);
+        field.input.addEventListener("change", coloursFollow);
+    }
+    document.getElementById("ExportSwap").addEventListener("click", () => {
+        showColours(chosenColours().split(",").reverse().join(","));
+    });
 
     function stopExport() {
         if (exporting) {
@@ -895,10 +949,12 @@ function pngChunk(type, data) {
 
     // A PNG or SVG of size; or, with screen, the PNG of that many pixels wide and high with
     // the carpet's square of size centred in it.
-    async function startExport(size, depth, svg, screen = null) {
+    // In colours, "#rrggbb,#rrggbb", or in the carpet's own where none.
+    async function startExport(size, depth, svg, screen = null, colours = null) {
         const width = screen ? screen.width : size;
         const height = screen ? screen.height : size;
-        const named = text(core._carpet_export_text(size, depth));
+        const [outline, fillColour] = colours ? colours.split(",").map((colour) => parseInt(colour.slice(1), 16)) : [-1, -1];
+        const named = text(core._carpet_export_text(size, depth, outline, fillColour));
         const check = screen
             ? (at, length) => core._carpet_screen_check(at, length, width, height)
             : (at, length) => core._carpet_export_check(at, length, svg ? 1 : 0);
@@ -1084,10 +1140,20 @@ function pngChunk(type, data) {
         if (!exportSize.reportValidity()) {
             return;
         }
-        lastChoice = [exportSize.value, exportDepth.value, exportType.value];
+        // The same colour twice is refused in the dialog, with the windows' reason.
+        const colours = chosenColours();
+        const [outline, fillColour] = colours.split(",").map((colour) => parseInt(colour.slice(1), 16));
+        const refusal = text(core._carpet_colours_refusal(outline, fillColour));
+        if (refusal) {
+            colourRefusal.textContent = refusal;
+            colourRefusal.hidden = false;
+            colourFields[1].button.focus();
+            return;
+        }
+        lastChoice = [exportSize.value, exportDepth.value, exportType.value, colours];
         rememberExportChoice(lastChoice);
         closeBox();
-        startExport(Number(exportSize.value), Number(exportDepth.value), exportType.value === "svg");
+        startExport(Number(exportSize.value), Number(exportDepth.value), exportType.value === "svg", null, colours);
     });
     document.getElementById("ProgressCancel").addEventListener("click", () => {
         stopExport();

@@ -672,6 +672,30 @@ class GermanTest(PageCase):
             "Das Bild w\u00fcrde mehr als 5.000.000 Quadrate enthalten."))
 
 
+    def test_the_colour_buttons_are_german_and_named_in_german(self):
+        self.button.click()
+        self.ctrl("e")
+        names = [self.driver.find_element(By.ID, button).accessible_name for button in ("ExportOutline", "ExportFill")]
+        self.assertEqual(names, ["Umrissfarbe: #000000", "F\u00fcllfarbe: #ffffff"])
+        captions = [self.driver.find_element(By.ID, button).text for button in ("ExportOutline", "ExportFill", "ExportSwap")]
+        self.assertEqual(captions, ["Umrissfarbe\u2026", "F\u00fcllfarbe\u2026", "Farben vertauschen"])
+        # The German letters: Alt+V swaps, Alt+U reaches the outline's button.
+        self.keys("v", modifiers=(Keys.ALT,))
+        names = [self.driver.find_element(By.ID, button).accessible_name for button in ("ExportOutline", "ExportFill")]
+        self.assertEqual(names, ["Umrissfarbe: #ffffff", "F\u00fcllfarbe: #000000"])
+        self.keys("u", modifiers=(Keys.ALT,))
+        self.assertEqual(self.script("return document.activeElement.id"), "ExportOutline")
+        # The same colour twice is refused in German.
+        self.script("""const input = document.getElementById('ExportFillColour');
+                       input.value = '#ffffff';
+                       input.dispatchEvent(new Event('input', { bubbles: true }));""")
+        self.driver.find_element(By.ID, "ExportOk").click()
+        refusal = self.driver.find_element(By.ID, "ExportColoursRefusal")
+        self.assertTrue(refusal.is_displayed())
+        self.assertIn("#ffffff", refusal.text)
+        self.assertNotIn("the outline", refusal.text)
+
+
 class GermanEditorTest(PageCase):
     language = "de-DE"
 
@@ -763,6 +787,16 @@ class TextsFitTest(unittest.TestCase):
                                                            "#EditBox .buttons button"), [])
                     letters = driver.execute_script(
                         "return [...document.querySelectorAll('#EditBox u')].map((u) => u.textContent.toLowerCase())")
+                    self.assertEqual(len(letters), len(set(letters)), letters)
+                    # The export dialog, its colour buttons too, each letter its own.
+                    ActionChains(driver).send_keys(Keys.ESCAPE).perform()
+                    driver.find_element(By.ID, "Button1").click()
+                    ActionChains(driver).key_down(Keys.CONTROL).send_keys("e").key_up(Keys.CONTROL).perform()
+                    self.assertTrue(driver.find_element(By.ID, "ExportBox").is_displayed())
+                    self.assertEqual(driver.execute_script(self.CLIPPED, "#ExportBox, #ExportBox h2, #ExportBox label, "
+                                                           "#ExportBox button"), [])
+                    letters = driver.execute_script(
+                        "return [...document.querySelectorAll('#ExportBox u')].map((u) => u.textContent.toLowerCase())")
                     self.assertEqual(len(letters), len(set(letters)), letters)
                 finally:
                     driver.quit()
@@ -1579,9 +1613,10 @@ class ExportTest(PageCase):
         self.keys(Keys.TAB)
         self.assertEqual(self.focused(), "ExportType")
         # Tab goes round the dialog's own controls, both ways, never to the page behind.
-        for modifiers, order in (((), ("ExportOk", "ExportCancel", "ExportSize", "ExportDepth", "ExportType")),
+        for modifiers, order in (((), ("ExportOutline", "ExportFill", "ExportSwap", "ExportOk", "ExportCancel",
+                                       "ExportSize", "ExportDepth", "ExportType")),
                                  ((Keys.SHIFT,), ("ExportDepth", "ExportSize", "ExportCancel", "ExportOk",
-                                                  "ExportType"))):
+                                                  "ExportSwap", "ExportFill", "ExportOutline", "ExportType"))):
             for expected in order:
                 self.keys(Keys.TAB, modifiers=modifiers)
                 self.assertEqual(self.focused(), expected, "Shift+Tab" if modifiers else "Tab")
@@ -1984,6 +2019,173 @@ class RememberedTest(PageCase):
         self.keys(Keys.CONTROL + "a")
         self.keys("300", Keys.ENTER)
         self.downloaded("carpet-%s-300.png" % bits)
+
+
+def png_palette(path):
+    """A PNG's bits a pixel and its palette's colours, each "#rrggbb"."""
+    with open(path, "rb") as file:
+        data = file.read()
+    at, bits, palette = 8, None, []
+    while at < len(data):
+        length = int.from_bytes(data[at:at + 4], "big")
+        kind, body = data[at + 4:at + 8], data[at + 8:at + 8 + length]
+        at += 12 + length
+        if kind == b"IHDR":
+            bits = body[8]
+        elif kind == b"PLTE":
+            palette = ["#" + body[i:i + 3].hex() for i in range(0, len(body), 3)]
+    return bits, palette
+
+
+class ColoursTest(PageCase):
+    """The export dialog's two colour buttons and Swap: each shows its colour and is named
+    with it, opens the browser's colour chooser, and the file leaves in the colours chosen,
+    which the next dialog starts from; the same colour twice is refused in the dialog."""
+
+    BUTTONS = ("ExportOutline", "ExportFill")
+
+    def shown_colours(self):
+        """Each button's name and its swatch's colour."""
+        return [(self.driver.find_element(By.ID, button).accessible_name,
+                 self.script("return getComputedStyle(document.querySelector(arguments[0])).backgroundColor",
+                             "#" + button + " .swatch"))
+                for button in self.BUTTONS]
+
+    def pick(self, field, colour):
+        """A colour picked in the browser's chooser, which lies outside the page: its field
+        takes the value, with the input and change events that a pick sends."""
+        self.script("""
+            const input = document.getElementById(arguments[0]);
+            input.value = arguments[1];
+            input.dispatchEvent(new Event('input', { bubbles: true }));
+            input.dispatchEvent(new Event('change', { bubbles: true }));""", field, colour)
+
+    def test_the_buttons_show_their_colours_open_the_chooser_and_swap(self):
+        self.button.click()
+        self.ctrl("e")
+        self.assertEqual(self.shown_colours(), [("Outline colour: #000000", "rgb(0, 0, 0)"),
+                                                ("Fill colour: #ffffff", "rgb(255, 255, 255)")])
+        captions = [self.driver.find_element(By.ID, button).text for button in (*self.BUTTONS, "ExportSwap")]
+        self.assertEqual(captions, ["Outline colour\u2026", "Fill colour\u2026", "Swap colours"])
+        # Alt and a button's letter open its field's chooser, as Enter on it does.
+        self.script("""window.pickers = [];
+                       HTMLInputElement.prototype.showPicker = function () { window.pickers.push(this.id); };""")
+        self.keys("u", modifiers=(Keys.ALT,))
+        self.assertEqual(self.script("return document.activeElement.id"), "ExportOutline")
+        self.keys("f", modifiers=(Keys.ALT,))
+        self.keys(Keys.ENTER)
+        self.assertTrue(self.driver.find_element(By.ID, "ExportBox").is_displayed(), "Enter on a colour button")
+        self.assertEqual(self.script("return window.pickers"),
+                         ["ExportOutlineColour", "ExportFillColour", "ExportFillColour"])
+        self.pick("ExportOutlineColour", "#1a2b3c")
+        self.assertEqual(self.shown_colours()[0], ("Outline colour: #1a2b3c", "rgb(26, 43, 60)"))
+        self.keys("w", modifiers=(Keys.ALT,))
+        self.assertEqual(self.shown_colours(), [("Outline colour: #ffffff", "rgb(255, 255, 255)"),
+                                                ("Fill colour: #1a2b3c", "rgb(26, 43, 60)")])
+        self.driver.find_element(By.ID, "ExportSwap").click()
+        self.assertEqual(self.shown_colours(), [("Outline colour: #1a2b3c", "rgb(26, 43, 60)"),
+                                                ("Fill colour: #ffffff", "rgb(255, 255, 255)")])
+        # Escape keeps nothing: the next dialog starts from black on white again.
+        self.keys(Keys.ESCAPE)
+        self.ctrl("e")
+        self.assertEqual([name for name, _ in self.shown_colours()],
+                         ["Outline colour: #000000", "Fill colour: #ffffff"])
+
+    def test_the_export_is_in_the_colours_chosen_and_the_next_dialog_starts_from_them(self):
+        self.empty_downloads()
+        self.load("file://" + os.path.join(SITE, "index.html") + "#pattern=110101011")
+        self.ctrl("e")
+        self.keys("300")
+        self.pick("ExportOutlineColour", "#1a2b3c")
+        self.pick("ExportFillColour", "#f0e0d0")
+        self.keys(Keys.ENTER)
+        saved = self.downloaded("carpet-110101011-300.png")
+        self.assertEqual(png_palette(saved), (1, ["#1a2b3c", "#f0e0d0"]))
+        with Image.open(saved) as picture, \
+                Image.open(io.BytesIO(render("--pattern", "110101011", "--size", "300", "--colours",
+                                             "#1a2b3c,#f0e0d0", "--format", "png"))) as theirs:
+            self.assertEqual(picture.text.get("Carpet Colours"), "#1a2b3c,#f0e0d0")
+            self.assertTrue(picture.convert("RGB").tobytes() == theirs.convert("RGB").tobytes())
+        # The window itself still shows black on white.
+        self.assert_shows("110101011", "after a coloured export")
+        self.assertEqual(self.script("return localStorage.getItem('carpet.ExportColours')"), "#1a2b3c,#f0e0d0")
+        # The next visit's dialog starts from them, and its SVG carries them.
+        self.empty_downloads()
+        self.load("file://" + os.path.join(SITE, "index.html") + "#pattern=110101011")
+        self.ctrl("e")
+        self.assertEqual([name for name, _ in self.shown_colours()],
+                         ["Outline colour: #1a2b3c", "Fill colour: #f0e0d0"])
+        self.keys("30", Keys.TAB, Keys.TAB, "S", Keys.ENTER)
+        with open(self.downloaded("carpet-110101011-30.svg"), "rb") as file:
+            ours = file.read().decode()
+        theirs = render("--pattern", "110101011", "--size", "30", "--colours", "#1a2b3c,#f0e0d0",
+                        "--format", "svg").decode()
+        self.assertIn("#f0e0d0", theirs)
+        self.assertEqual([line for line in ours.splitlines() if "Software" not in line],
+                         [line for line in theirs.splitlines() if "Software" not in line])
+        # A carpet that names colours of its own starts the dialog from those.
+        self.load("file://" + os.path.join(SITE, "index.html") + "#pattern=110101011&colours=ff0000,00ff00")
+        self.ctrl("e")
+        self.assertEqual([name for name, _ in self.shown_colours()],
+                         ["Outline colour: #ff0000", "Fill colour: #00ff00"])
+        # Swapped back to black on white, the file is the one it always was.
+        self.empty_downloads()
+        self.load("file://" + os.path.join(SITE, "index.html") + "#pattern=110101011")
+        self.ctrl("e")
+        self.keys("300")
+        self.driver.find_element(By.ID, "ExportType").send_keys("P")  # SVG was the last type
+        self.pick("ExportOutlineColour", "#ffffff")
+        self.pick("ExportFillColour", "#000000")
+        self.keys("w", modifiers=(Keys.ALT,))
+        self.keys("o", modifiers=(Keys.ALT,))  # Enter would press Swap, which has the focus
+        saved = self.downloaded("carpet-110101011-300.png")
+        self.assertEqual(png_palette(saved), (1, ["#000000", "#ffffff"]))
+        with Image.open(saved) as picture:
+            self.assertIsNone(picture.text.get("Carpet Colours"))
+        self.assertEqual(self.script("return localStorage.getItem('carpet.ExportColours')"), "#000000,#ffffff")
+
+    def test_the_same_colour_twice_is_refused_in_the_dialog(self):
+        self.empty_downloads()
+        self.load("file://" + os.path.join(SITE, "index.html") + "#pattern=110101011")
+        self.ctrl("e")
+        self.keys("300")
+        self.pick("ExportFillColour", "#000000")
+        self.keys(Keys.ENTER)
+        refusal = self.driver.find_element(By.ID, "ExportColoursRefusal")
+        self.assertTrue(self.driver.find_element(By.ID, "ExportBox").is_displayed())
+        self.assertTrue(refusal.is_displayed())
+        self.assertEqual(refusal.text, "the outline and the fill are the same colour, #000000: "
+                                       "choose two different colours")
+        self.assertEqual(self.script("return document.activeElement.id"), "ExportFill")
+        self.no_downloads_for(0.5, "the same colour twice")
+        self.assertIsNone(self.script("return localStorage.getItem('carpet.ExportColours')"))
+        # Another colour takes the refusal away, and OK exports.
+        self.pick("ExportFillColour", "#00ff00")
+        self.assertFalse(refusal.is_displayed())
+        self.driver.find_element(By.ID, "ExportOk").click()
+        self.assertEqual(png_palette(self.downloaded("carpet-110101011-300.png")), (1, ["#000000", "#00ff00"]))
+
+    def no_downloads_for(self, seconds, when):
+        time.sleep(seconds)  # nothing may arrive: no condition to wait on
+        self.assertEqual(os.listdir(self.downloads), [], when)
+
+    def test_damaged_colours_are_read_as_black_on_white(self):
+        for value in ("#000000,#000000", "#FFFFFF,#ffffff", "#12345,#abcdef", "red,blue", "#1a2b3c",
+                      "#1a2b3c,#f0e0d0,#000000", "1a2b3c,f0e0d0", "#1a2b3c;#f0e0d0", "#" + "1" * 100000,
+                      "<b>#1a2b3c</b>,#f0e0d0", "#1a2b3c ,#f0e0d0"):
+            with self.subTest(value[:40]):
+                self.script("localStorage.clear(); localStorage.setItem('carpet.ExportColours', arguments[0])",
+                            value)
+                self.load("file://" + os.path.join(SITE, "index.html") + "#pattern=110101011")
+                self.ctrl("e")
+                self.assertEqual([name for name, _ in self.shown_colours()],
+                                 ["Outline colour: #000000", "Fill colour: #ffffff"])
+        # Stored in capitals, colours are read as they are.
+        self.script("localStorage.setItem('carpet.ExportColours', '#1A2B3C,#F0E0D0')")
+        self.load("file://" + os.path.join(SITE, "index.html") + "#pattern=110101011")
+        self.ctrl("e")
+        self.assertEqual([name for name, _ in self.shown_colours()],
+                         ["Outline colour: #1a2b3c", "Fill colour: #f0e0d0"])
 
 
 class ModalTest(PageCase):
