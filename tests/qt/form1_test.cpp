@@ -130,6 +130,21 @@ bool WaitFor(const std::function<bool()>& done) {
     return done();
 }
 
+// A dialog made the active window, as a window manager makes one that shows or that
+// another leaves; the offscreen platform has none.
+bool Activated(QWidget* window) {
+    if (QApplication::activeWindow() != window) {
+        window->activateWindow();
+    }
+    return WaitFor([window] { return QApplication::activeWindow() == window; });
+}
+
+// What a screen reader hears for a widget.
+std::string NameHeard(QWidget* widget) {
+    QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(widget);
+    return heard != nullptr ? heard->text(QAccessible::Name).toStdString() : std::string();
+}
+
 // A PNG's chunks after the signature, as type and data.
 std::vector<std::pair<std::string, std::string>> ChunksOf(const QByteArray& png) {
     std::vector<std::pair<std::string, std::string>> chunks;
@@ -1776,6 +1791,69 @@ TEST_F(QtLanguageTest, EachLanguagesAboutBoxHoldsItsTexts) {
     }
 }
 
+// The export dialog's colour buttons in two languages: a screen reader hears each with its
+// colour, and the access keys shown press them, the colour buttons opening the chooser.
+TEST_F(QtLanguageTest, TheColourButtonsAreNamedWithTheirColoursAndTakeTheirAccessKeys) {
+    const struct {
+        const char* language;
+        std::string outline, fill, swapped_outline;
+    } cases[] = {
+        {"en", "Outline colour: #000000", "Fill colour: #ffffff", "Outline colour: #ffffff"},
+        {"de", "Umrissfarbe: #000000", "Füllfarbe: #ffffff", "Umrissfarbe: #ffffff"},
+    };
+    for (const auto& c : cases) {
+        StartIn({{"LANGUAGE", c.language}, {"LANG", "de_DE.UTF-8"}});
+        ASSERT_EQ(carpet::texts::Language(), c.language);
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        std::vector<std::string> heard;
+        int choosers = 0;
+        bool done = false;
+        WhenShown([&] {
+            auto* dialog = dynamic_cast<ExportDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible() ||
+                QApplication::activeWindow() != dialog) {
+                return false;
+            }
+            heard = {NameHeard(dialog->Outline), NameHeard(dialog->Fill)};
+            const auto press = [dialog](QPushButton* button) {
+                const QKeyCombination key = QKeySequence::mnemonic(button->text())[0];
+                EXPECT_TRUE(Activated(dialog));
+                QTest::keyClick(dialog, key.key(), key.keyboardModifiers());
+            };
+            for (QPushButton* button : {dialog->Outline, dialog->Fill}) {
+                const int before = choosers;
+                WhenShown([&choosers] {
+                    auto* chooser = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+                    if (chooser == nullptr || !chooser->isVisible()) {
+                        return false;
+                    }
+                    ++choosers;
+                    chooser->reject();
+                    return true;
+                });
+                press(button);
+                EXPECT_TRUE(WaitFor([&] {
+                    return choosers > before && QApplication::activeModalWidget() == dialog;
+                }));
+            }
+            press(dialog->Swap);
+            WaitFor([&] { return NameHeard(dialog->Outline) != heard.front(); });
+            heard.push_back(NameHeard(dialog->Outline));
+            dialog->reject();
+            done = true;
+            return true;
+        });
+        Key(Qt::Key_E, Qt::ControlModifier);
+        ASSERT_TRUE(WaitFor([&] { return done; })) << c.language;
+        EXPECT_EQ(heard, (std::vector<std::string>{c.outline, c.fill, c.swapped_outline}))
+            << c.language;
+        EXPECT_EQ(choosers, 2) << c.language;
+        TearDown();
+        saved_.clear();
+        qt_ = nullptr;
+    }
+}
+
 // The export dialog's depth takes the word for Auto typed in any case, the language's
 // and English; the dialog shows it as it words it, and the export's depth is auto.
 TEST_F(QtLanguageTest, TheDepthTakesTheWordAutoInAnyCase) {
@@ -2147,15 +2225,6 @@ class QtExportTest : public QtSaveTest {
         return *opened;
     }
 
-    // A dialog made the active window, as a window manager makes one that shows or that
-    // another leaves; the offscreen platform has none.
-    static bool Activated(QWidget* window) {
-        if (QApplication::activeWindow() != window) {
-            window->activateWindow();
-        }
-        return WaitFor([window] { return QApplication::activeWindow() == window; });
-    }
-
     // The colour chooser that the next step opens, driven as a user does: Alt+H to its
     // HTML field, the colour typed over it, Enter. The colour it offered is told.
     static void WhenChooserShownType(const QString& typed, QString* offered) {
@@ -2177,12 +2246,6 @@ class QtExportTest : public QtSaveTest {
             }
             return true;
         });
-    }
-
-    // What a screen reader hears for a widget.
-    static std::string NameHeard(QWidget* widget) {
-        QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(widget);
-        return heard != nullptr ? heard->text(QAccessible::Name).toStdString() : std::string();
     }
 
     // The colour at the middle of a button's swatch.
