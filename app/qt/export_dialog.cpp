@@ -2,15 +2,19 @@
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
+#include <QColorDialog>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
-#include <QPushButton>
+#include <QPainter>
+#include <QPixmap>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "carpet/export_job.hpp"
 #include "carpet/remembered.hpp"
@@ -181,16 +185,33 @@ QAccessibleInterface* TypeBoxInterface(const QString&, QObject* object) {
     return nullptr;
 }
 
+QColor ToQColor(carpet::Pixel pixel) {
+    return QColor::fromRgb(static_cast<QRgb>(pixel));
+}
+
+// A colour button's swatch: the colour, framed in grey so that it shows on any button face.
+QIcon Swatch(carpet::Pixel colour, QSize size) {
+    QPixmap swatch(size);
+    swatch.fill(ToQColor(colour));
+    QPainter frame(&swatch);
+    frame.setPen(QColor(128, 128, 128));
+    frame.drawRect(swatch.rect().adjusted(0, 0, -1, -1));
+    return QIcon(swatch);
+}
+
 constexpr picture_export::Type kTypes[] = {picture_export::Type::kPng, picture_export::Type::kSvg,
                                            picture_export::Type::kPdf};
 
 }  // namespace
 
-ExportDialog::ExportDialog(QWidget* parent)
+ExportDialog::ExportDialog(QWidget* parent, const std::optional<carpet::Colours>& shown_colours)
     : QDialog(parent),
       Size(new SizeBox(this)),
       Depth(new DepthBox(this)),
       Type(new TypeBox(this)),
+      Outline(new QPushButton(Tr(Text::kOutlineColourButton), this)),
+      Fill(new QPushButton(Tr(Text::kFillColourButton), this)),
+      Swap(new QPushButton(Tr(Text::kSwapColoursButton), this)),
       Buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)) {
     static const bool installed = [] {
         QAccessible::installFactory(TypeBoxInterface);
@@ -216,13 +237,26 @@ ExportDialog::ExportDialog(QWidget* parent)
     };
     connect(Type, &QComboBox::currentIndexChanged, this, select_type);
     select_type();
+    colours_ = shown_colours.value_or(last.colours);
+    ShowColours();
+    connect(Outline, &QPushButton::clicked, this, [this] { Choose(&colours_.outline); });
+    connect(Fill, &QPushButton::clicked, this, [this] { Choose(&colours_.fill); });
+    connect(Swap, &QPushButton::clicked, this, [this] {
+        std::swap(colours_.outline, colours_.fill);
+        ShowColours();
+    });
 
     auto* form = new QFormLayout;
     form->addRow(Tr(Text::kExportSizeLabel), Size);
     form->addRow(Tr(Text::kExportDepthLabel), Depth);
     form->addRow(Tr(Text::kExportTypeLabel), Type);
+    auto* colour_row = new QHBoxLayout;
+    colour_row->addWidget(Outline);
+    colour_row->addWidget(Fill);
+    colour_row->addWidget(Swap);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addLayout(colour_row);
     layout->addWidget(Buttons);
     connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -238,6 +272,27 @@ std::int32_t ExportDialog::ChosenSize() const {
 std::optional<std::int32_t> ExportDialog::ChosenDepth() const {
     return Depth->value() < carpet::kMinDepth ? std::nullopt
                                               : std::optional<std::int32_t>(Depth->value());
+}
+
+void ExportDialog::ShowColours() {
+    const auto show = [](QPushButton* button, carpet::Pixel colour, Text named) {
+        button->setIcon(Swatch(colour, button->iconSize()));
+        // Its name says the colour, which the swatch shows only to the eye.
+        button->setAccessibleName(Tr(named, {{"colour", carpet::FormatColour(colour)}}));
+    };
+    show(Outline, colours_.outline, Text::kOutlineColourNamed);
+    show(Fill, colours_.fill, Text::kFillColourNamed);
+}
+
+void ExportDialog::Choose(carpet::Pixel* colour) {
+    QColorDialog chooser(ToQColor(*colour), this);
+    if (RunModal(chooser) == QDialog::Accepted) {
+        const QColor chosen = chooser.selectedColor();
+        *colour =
+            carpet::Rgb(static_cast<unsigned>(chosen.red()), static_cast<unsigned>(chosen.green()),
+                        static_cast<unsigned>(chosen.blue()));
+        ShowColours();
+    }
 }
 
 picture_export::Type ExportDialog::ChosenType() const {
@@ -257,10 +312,16 @@ void ExportDialog::accept() {
         Size->selectAll();
         return;
     }
-    // The colours as they were: this dialog does not choose them.
-    const carpet::RememberedExport chosen{ChosenSize(), ChosenDepth(),
-                                          kFileTypes[std::clamp(Type->currentIndex(), 0, 2)],
-                                          StartingChoice().colours};
+    if (colours_.outline == colours_.fill) {
+        RunModal([this] {
+            QMessageBox::warning(this, Tr(Text::kExportDialogTitle),
+                                 QString::fromStdString(carpet::SameColoursRefusal(colours_.fill)));
+        });
+        Outline->setFocus();
+        return;
+    }
+    const carpet::RememberedExport chosen{
+        ChosenSize(), ChosenDepth(), kFileTypes[std::clamp(Type->currentIndex(), 0, 2)], colours_};
     if (stored_settings::Write(carpet::StoredValuesOf(chosen))) {
         UnstoredChoice().reset();
     } else {

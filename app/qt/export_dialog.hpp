@@ -3,29 +3,44 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QPushButton>
 #include <QSpinBox>
 #include <cstdint>
 #include <optional>
 
+#include "carpet/colours.hpp"
 #include "picture_export.hpp"
 
-// Asks the size, depth and type of an exported picture: a number field with arrows for
-// the size, one for the depth whose lowest value is "Auto", and the type. It starts with
-// what was last chosen, in this run or an earlier one (the settings file keeps it); 4,096
-// pixels, depth auto and PNG at first.
+// Asks the size, depth, type and colours of an exported picture: a number field with
+// arrows for the size, one for the depth whose lowest value is "Auto", the type, and a
+// button for each colour, showing it, which opens the colour chooser, with one that swaps
+// them. It starts with what was last chosen, in this run or an earlier one (the settings
+// file keeps it); 4,096 pixels, depth auto, PNG, black on white at first. The colours of
+// the carpet on screen, where it names any, come before the ones last chosen.
 class ExportDialog final : public QDialog {
   public:
-    explicit ExportDialog(QWidget* parent);
+    ExportDialog(QWidget* parent, const std::optional<carpet::Colours>& shown_colours);
 
+    // In the order the focus goes through them.
     QSpinBox* const Size;
     QSpinBox* const Depth;
     QComboBox* const Type;
+    QPushButton* const Outline;
+    QPushButton* const Fill;
+    QPushButton* const Swap;
     QDialogButtonBox* const Buttons;
 
     std::int32_t ChosenSize() const;
     // None for auto.
     std::optional<std::int32_t> ChosenDepth() const;
     picture_export::Type ChosenType() const;
+    const carpet::Colours& ChosenColours() const { return colours_; }
 
     void accept() override;
+
+  private:
+    void ShowColours();
+    void Choose(carpet::Pixel* colour);
+
+    carpet::Colours colours_;
 };

@@ -55,7 +55,7 @@ void WindowExport::Ask() {
     if (shown_() == nullptr || Running()) {
         return;
     }
-    ExportDialog choice(window_);
+    ExportDialog choice(window_, shown_()->colours);
     if (RunModal(choice) != QDialog::Accepted || shown_() == nullptr) {
         return;
     }
@@ -64,6 +64,9 @@ void WindowExport::Ask() {
     asked.carpet.size = choice.ChosenSize();
     asked.carpet.depth = choice.ChosenDepth();
     asked.type = choice.ChosenType();
+    // None for black on white, so that such a file is what it always was.
+    asked.carpet.colours =
+        choice.ChosenColours().IsDefault() ? std::nullopt : std::optional(choice.ChosenColours());
     const std::optional<carpet::exporting::Job> chosen_job = Checked(asked);
     if (!chosen_job) {
         return;  // before the save dialog

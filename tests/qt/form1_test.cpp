@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
@@ -44,6 +45,7 @@
 #include <QTranslator>
 #include <QUrl>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -58,6 +60,7 @@
 #include <vector>
 
 #include "carpet/carpet.hpp"
+#include "carpet/colours.hpp"
 #include "carpet/icon.hpp"
 #include "carpet/menu_model.hpp"
 #include "carpet/picture.hpp"
@@ -125,6 +128,21 @@ bool WaitFor(const std::function<bool()>& done) {
         QTest::qWait(10);
     }
     return done();
+}
+
+// A dialog made the active window, as a window manager makes one that shows or that
+// another leaves; the offscreen platform has none.
+bool Activated(QWidget* window) {
+    if (QApplication::activeWindow() != window) {
+        window->activateWindow();
+    }
+    return WaitFor([window] { return QApplication::activeWindow() == window; });
+}
+
+// What a screen reader hears for a widget.
+std::string NameHeard(QWidget* widget) {
+    QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(widget);
+    return heard != nullptr ? heard->text(QAccessible::Name).toStdString() : std::string();
 }
 
 // A PNG's chunks after the signature, as type and data.
@@ -1773,6 +1791,69 @@ TEST_F(QtLanguageTest, EachLanguagesAboutBoxHoldsItsTexts) {
     }
 }
 
+// The export dialog's colour buttons in two languages: a screen reader hears each with its
+// colour, and the access keys shown press them, the colour buttons opening the chooser.
+TEST_F(QtLanguageTest, TheColourButtonsAreNamedWithTheirColoursAndTakeTheirAccessKeys) {
+    const struct {
+        const char* language;
+        std::string outline, fill, swapped_outline;
+    } cases[] = {
+        {"en", "Outline colour: #000000", "Fill colour: #ffffff", "Outline colour: #ffffff"},
+        {"de", "Umrissfarbe: #000000", "Füllfarbe: #ffffff", "Umrissfarbe: #ffffff"},
+    };
+    for (const auto& c : cases) {
+        StartIn({{"LANGUAGE", c.language}, {"LANG", "de_DE.UTF-8"}});
+        ASSERT_EQ(carpet::texts::Language(), c.language);
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        std::vector<std::string> heard;
+        int choosers = 0;
+        bool done = false;
+        WhenShown([&] {
+            auto* dialog = dynamic_cast<ExportDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible() ||
+                QApplication::activeWindow() != dialog) {
+                return false;
+            }
+            heard = {NameHeard(dialog->Outline), NameHeard(dialog->Fill)};
+            const auto press = [dialog](QPushButton* button) {
+                const QKeyCombination key = QKeySequence::mnemonic(button->text())[0];
+                EXPECT_TRUE(Activated(dialog));
+                QTest::keyClick(dialog, key.key(), key.keyboardModifiers());
+            };
+            for (QPushButton* button : {dialog->Outline, dialog->Fill}) {
+                const int before = choosers;
+                WhenShown([&choosers] {
+                    auto* chooser = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+                    if (chooser == nullptr || !chooser->isVisible()) {
+                        return false;
+                    }
+                    ++choosers;
+                    chooser->reject();
+                    return true;
+                });
+                press(button);
+                EXPECT_TRUE(WaitFor([&] {
+                    return choosers > before && QApplication::activeModalWidget() == dialog;
+                }));
+            }
+            press(dialog->Swap);
+            WaitFor([&] { return NameHeard(dialog->Outline) != heard.front(); });
+            heard.push_back(NameHeard(dialog->Outline));
+            dialog->reject();
+            done = true;
+            return true;
+        });
+        Key(Qt::Key_E, Qt::ControlModifier);
+        ASSERT_TRUE(WaitFor([&] { return done; })) << c.language;
+        EXPECT_EQ(heard, (std::vector<std::string>{c.outline, c.fill, c.swapped_outline}))
+            << c.language;
+        EXPECT_EQ(choosers, 2) << c.language;
+        TearDown();
+        saved_.clear();
+        qt_ = nullptr;
+    }
+}
+
 // The export dialog's depth takes the word for Auto typed in any case, the language's
 // and English; the dialog shows it as it words it, and the export's depth is auto.
 TEST_F(QtLanguageTest, TheDepthTakesTheWordAutoInAnyCase) {
@@ -2170,6 +2251,35 @@ class QtExportTest : public QtSaveTest {
         return *opened;
     }
 
+    // The colour chooser that the next step opens, driven as a user does: Alt+H to its
+    // HTML field, the colour typed over it, Enter. The colour it offered is told.
+    static void WhenChooserShownType(const QString& typed, QString* offered) {
+        WhenShown([typed, offered] {
+            auto* chooser = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+            if (chooser == nullptr || !chooser->isVisible() || !Activated(chooser)) {
+                return false;
+            }
+            QTest::keyClick(chooser, Qt::Key_H, Qt::AltModifier);
+            auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            *offered = field != nullptr ? field->text() : QStringLiteral("no HTML field");
+            if (field != nullptr) {
+                QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(field, typed);
+                QTest::keyClick(field, Qt::Key_Return);
+            }
+            if (chooser->isVisible()) {
+                chooser->reject();
+            }
+            return true;
+        });
+    }
+
+    // The colour at the middle of a button's swatch.
+    static std::string SwatchOf(const QPushButton* button) {
+        const QImage swatch = button->icon().pixmap(button->iconSize()).toImage();
+        return carpet::FormatColour(ToPixel(swatch.pixel(swatch.width() / 2, swatch.height() / 2)));
+    }
+
     QTemporaryDir rendered_;
     std::shared_ptr<bool> given_up_ = std::make_shared<bool>(false);
 };
@@ -2386,18 +2496,24 @@ class QtRememberedTest : public QtExportTest {
         QString depth;
         QString type;
         QString folder;
+        std::string outline;  // the colour buttons' names
+        std::string fill;
     };
-    // What the export dialog and then the save dialog offer; both are cancelled.
-    Offered OfferedNow() {
-        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    // What the export dialog and then the save dialog offer; both are cancelled. A press
+    // first, unless told otherwise.
+    Offered OfferedNow(bool press = true) {
+        if (press) {
+            QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        }
         auto offered = std::make_shared<std::optional<Offered>>();
         WhenShown([offered] {
             auto* dialog = dynamic_cast<ExportDialog*>(QApplication::activeModalWidget());
             if (dialog == nullptr || !dialog->isVisible()) {
                 return false;
             }
-            *offered = Offered{dialog->Size->text(), dialog->Depth->text(),
-                               dialog->Type->currentText(), QString()};
+            *offered = Offered{dialog->Size->text(),        dialog->Depth->text(),
+                               dialog->Type->currentText(), QString(),
+                               NameHeard(dialog->Outline),  NameHeard(dialog->Fill)};
             QTest::keyClick(dialog, Qt::Key_Escape);
             return true;
         });
@@ -2459,6 +2575,137 @@ TEST_F(QtRememberedTest, TheExportChoiceAndTheLastFolderComeBackInTheNextRun) {
     EXPECT_EQ(OfferedNow().folder, third);
 }
 
+// The export's colours chosen with the keyboard: each button opens the colour chooser at
+// its colour, Swap swaps them, and the buttons show and name what they hold. The same
+// colour twice is refused with the reason, the dialog staying to be mended. The export is
+// then carpet-render's poster in those colours, a PNG of those two alone, and the next
+// dialog, in the next run too, offers them; the colours of a carpet pasted with its own
+// come before them.
+TEST_F(QtRememberedTest, TheColourButtonsChooseTheExportsColoursAndTheNextDialogOffersThem) {
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    const carpet::NamedCarpet shown = *form_->Presses().Shown();
+    // The buttons' names, then their swatches' colours.
+    using Seen = std::array<std::string, 4>;
+    const auto seen = [](const ExportDialog* dialog) {
+        return Seen{NameHeard(dialog->Outline), NameHeard(dialog->Fill), SwatchOf(dialog->Outline),
+                    SwatchOf(dialog->Fill)};
+    };
+    std::vector<Seen> steps;
+    std::vector<QString> offered(3);
+    QString refusal_title, refusal;
+    std::string focus_after_refusal;
+    bool done = false;
+    WhenShown([&] {
+        auto* dialog = dynamic_cast<ExportDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible() || QApplication::activeWindow() != dialog ||
+            QApplication::focusWidget() != dialog->Size) {
+            return false;
+        }
+        // An access key presses its button a moment later, as it shows the button going
+        // down: each waits for what its button does.
+        const auto choose = [dialog](Qt::Key access_key, const QString& typed, QString* was) {
+            WhenChooserShownType(typed, was);
+            ASSERT_TRUE(Activated(dialog));
+            QTest::keyClick(dialog, access_key, Qt::AltModifier);
+            ASSERT_TRUE(WaitFor(
+                [&] { return !was->isEmpty() && QApplication::activeModalWidget() == dialog; }));
+        };
+        // OK, by Enter in the size field: Enter on a colour button presses that button.
+        const auto ok = [dialog] {
+            ASSERT_TRUE(Activated(dialog));
+            QTest::keyClick(dialog, Qt::Key_S, Qt::AltModifier);
+            QTest::keyClick(dialog->Size, Qt::Key_Return);
+        };
+        steps.push_back(seen(dialog));
+        choose(Qt::Key_U, "#1A2B3C", &offered[0]);
+        steps.push_back(seen(dialog));
+        choose(Qt::Key_F, "#1a2b3c", &offered[1]);
+        steps.push_back(seen(dialog));
+        WhenBoxShown(&refusal_title, &refusal);
+        ok();
+        focus_after_refusal = dialog->focusWidget() == dialog->Outline ? "outline" : "elsewhere";
+        if (!dialog->isVisible()) {
+            return true;
+        }
+        choose(Qt::Key_F, "#f0e0d0", &offered[2]);
+        EXPECT_TRUE(Activated(dialog));
+        const Seen before_swap = seen(dialog);
+        QTest::keyClick(dialog, Qt::Key_W, Qt::AltModifier);
+        EXPECT_TRUE(WaitFor([&] { return seen(dialog) != before_swap; }));
+        steps.push_back(seen(dialog));
+        QTest::keyClick(dialog, Qt::Key_S, Qt::AltModifier);
+        QTest::keyClick(dialog->Size, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dialog->Size, "200");
+        ok();
+        done = true;
+        return true;
+    });
+    const QString path = folder_.filePath("coloured.png");
+    std::optional<bool> saved;
+    WhenShown([&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible()) {
+            return false;
+        }
+        done ? SaveAs(*dialog, path) : dialog->reject();
+        saved = done;
+        return true;
+    });
+    Key(Qt::Key_E, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return saved.has_value(); }));
+    EXPECT_TRUE(*saved) << "the export dialog taken before its colours were";
+    const Seen black_on_white{"Outline colour: #000000", "Fill colour: #ffffff", "#000000",
+                              "#ffffff"};
+    EXPECT_EQ(steps, (std::vector<Seen>{
+                         black_on_white,
+                         {"Outline colour: #1a2b3c", "Fill colour: #ffffff", "#1a2b3c", "#ffffff"},
+                         {"Outline colour: #1a2b3c", "Fill colour: #1a2b3c", "#1a2b3c", "#1a2b3c"},
+                         {"Outline colour: #f0e0d0", "Fill colour: #1a2b3c", "#f0e0d0", "#1a2b3c"},
+                     }));
+    // Each chooser starts at its button's colour.
+    EXPECT_EQ(offered, (std::vector<QString>{"#000000", "#ffffff", "#1a2b3c"}));
+    EXPECT_EQ(refusal_title, Tr(carpet::texts::Text::kExportDialogTitle));
+    EXPECT_EQ(refusal.toStdString(), carpet::SameColoursRefusal(carpet::Rgb(0x1a, 0x2b, 0x3c)));
+    EXPECT_EQ(focus_after_refusal, "outline");
+
+    const QStringList poster{"--seed",    QString::number(*shown.tick_count),
+                             "--size",    "200",
+                             "--colours", "#f0e0d0,#1a2b3c"};
+    const QByteArray expected = Rendered(poster, "expected.png");
+    const QByteArray written = ReadAll(path);
+    EXPECT_EQ(CountDifferences(PixelsOfPng(written), PixelsOfPng(expected)), 0);
+    const auto palette = [](const QByteArray& png) {
+        for (const auto& [type, data] : ChunksOf(png)) {
+            if (type == "PLTE") {
+                return QByteArray::fromStdString(data).toHex().toStdString();
+            }
+        }
+        return std::string("none");
+    };
+    EXPECT_EQ(palette(written), palette(expected));
+    EXPECT_EQ(palette(written).size(), 12u) << "two colours";
+    EXPECT_EQ(CountDifferences(PixelsOfPng(Rendered({"--from", path}, "redrawn.png")),
+                               PixelsOfPng(expected)),
+              0)
+        << "drawn again from its recipe";
+    EXPECT_EQ(QSettings(SettingsFile(), QSettings::IniFormat).value("ExportColours").toString(),
+              QStringLiteral("#f0e0d0,#1a2b3c"));
+
+    EXPECT_EQ(OfferedNow().outline, "Outline colour: #f0e0d0") << "in this run";
+    Restart();
+    const Offered again = OfferedNow();
+    EXPECT_EQ(again.outline, "Outline colour: #f0e0d0") << "in the next run";
+    EXPECT_EQ(again.fill, "Fill colour: #1a2b3c") << "in the next run";
+
+    QApplication::clipboard()->setText(
+        "https://example.org/#pattern=110101011&colours=102030,405060");
+    Key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return form_->Presses().Shown()->colours.has_value(); }));
+    const Offered pasted = OfferedNow(false);
+    EXPECT_EQ(pasted.outline, "Outline colour: #102030") << "the pasted carpet's";
+    EXPECT_EQ(pasted.fill, "Fill colour: #405060") << "the pasted carpet's";
+}
+
 TEST_F(QtRememberedTest, ADamagedSettingsFileIsReadAsTheDefaults) {
     const QString missing = folder_.filePath("gone");
     const struct {
@@ -2478,6 +2725,11 @@ TEST_F(QtRememberedTest, ADamagedSettingsFileIsReadAsTheDefaults) {
         {"a folder that is gone", "[General]\nLastFolder=" + missing.toUtf8() + "\n"},
         {"a huge value", "[General]\nLastFolder=/" + QByteArray(1 << 20, 'a') + "\n"},
         {"bytes that are no text", QByteArray("\xff\xfe\0\x01[General\x80\nExportSize=\xff", 24)},
+        {"one colour twice", "[General]\nExportColours=\"#1a2b3c,#1A2B3C\"\n"},
+        {"colours that are none", "[General]\nExportColours=\"#1a2b3g,red\"\n"},
+        {"colours as a list", "[General]\nExportColours=#1a2b3c, #f0e0d0\n"},
+        {"colours too long",
+         "[General]\nExportColours=\"#1a2b3c,#f0e0d0" + QByteArray(1 << 16, '0') + "\"\n"},
     };
     for (const auto& c : cases) {
         QDir().mkpath(QFileInfo(SettingsFile()).absolutePath());
@@ -2491,6 +2743,8 @@ TEST_F(QtRememberedTest, ADamagedSettingsFileIsReadAsTheDefaults) {
         EXPECT_EQ(offered.depth, Tr(carpet::texts::Text::kAutoDepth)) << c.what;
         EXPECT_EQ(offered.type, Tr(carpet::texts::Text::kPngFilter)) << c.what;
         EXPECT_EQ(offered.folder, QDir::home().absolutePath()) << c.what;
+        EXPECT_EQ(offered.outline, "Outline colour: #000000") << c.what;
+        EXPECT_EQ(offered.fill, "Fill colour: #ffffff") << c.what;
     }
 }
 

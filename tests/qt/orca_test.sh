@@ -8,7 +8,7 @@
 #
 # Checks that the window is a frame, that a menu opened from the keyboard speaks its
 # first item and keeps Orca's focus, that the export dialog's file type is read with its
-# value, that the pattern editor reads its cells and speaks one toggled, and that after
+# value and its colour buttons with their colours, that the pattern editor reads its cells and speaks one toggled, and that after
 # a press, Ctrl+Z, Ctrl+Y, Ctrl+O and Ctrl+V the new carpet's description is spoken once,
 # its pattern row by row in words.
 set -euo pipefail
@@ -170,6 +170,13 @@ sleep 1
 # Its value comes with it, or after a pause as the next utterance.
 spoken | tail -n +"$((before + 1))" | grep -A 1 'File type' | grep -q 'PNG picture' ||
     fail "the file type box was read without its value"
+# The colour buttons are read with their colours.
+before=$(spoken | wc -l)
+xdotool key Tab
+wait_for "$before" 'Outline colour: #000000' || fail "the outline colour button was not read"
+before=$(spoken | wc -l)
+xdotool key Tab
+wait_for "$before" 'Fill colour: #ffffff' || fail "the fill colour button was not read"
 xdotool key Escape
 sleep 0.5
 
