@@ -3,6 +3,7 @@
 #include "carpet/sized_picture.hpp"
 #include "codec/parallel_deflate.hpp"
 #include "codec/poster_png.hpp"
+#include "export/screen_picture_job.hpp"
 #include "pdf/pdf_picture.hpp"
 
 namespace carpet::exporting {
@@ -13,15 +14,10 @@ namespace {
 // a few percent smaller.
 constexpr int kPngLevel = 6;
 
-bool WritePng(const Job& job, const recipe::Entries& recipe, const WriteOptions& options,
-              const ByteSink& sink, Progress* progress, std::string* err) {
-    codec::Poster poster;
-    poster.pattern = job.carpet.pattern;
-    poster.size = job.Size();
-    poster.depth = job.Depth();
-    poster.text = recipe;
-    const Colours colours = job.carpet.ColoursOrDefault();
-    poster.colours = {colours.outline, colours.fill};
+// A poster's PNG, the export's and the desktop background's alike: deflated on the jobs
+// asked for, handed on in blocks, telling progress (which may be null) of its rows.
+bool WritePoster(codec::Poster poster, const WriteOptions& options, const ByteSink& sink,
+                 Progress* progress, std::string* err) {
     poster.level = kPngLevel;
     poster.jobs = options.jobs > 0 ? options.jobs : codec::AvailableCores();
     // Blocks, not the deflate's pieces, go to the file.
@@ -39,6 +35,18 @@ bool WritePng(const Job& job, const recipe::Entries& recipe, const WriteOptions&
         return false;
     }
     return written && out.Flush();
+}
+
+bool WritePng(const Job& job, const recipe::Entries& recipe, const WriteOptions& options,
+              const ByteSink& sink, Progress* progress, std::string* err) {
+    codec::Poster poster;
+    poster.pattern = job.carpet.pattern;
+    poster.size = job.Size();
+    poster.depth = job.Depth();
+    poster.text = recipe;
+    const Colours colours = job.carpet.ColoursOrDefault();
+    poster.colours = {colours.outline, colours.fill};
+    return WritePoster(poster, options, sink, progress, err);
 }
 
 // The job's page at dpi pixels an inch, on jobs threads.
@@ -81,6 +89,18 @@ bool Write(const Job& job, std::string_view program, const WriteOptions& options
             break;
     }
     return WritePng(job, recipe, options, sink, progress, err);
+}
+
+bool WriteScreenPicture(const ScreenPicture& picture, std::string_view program,
+                        const WriteOptions& options, const ByteSink& sink, std::string* err) {
+    codec::Poster poster;
+    poster.pattern = picture.carpet.pattern;
+    poster.size = *picture.carpet.size;
+    poster.depth = *picture.carpet.depth;
+    poster.text = ScreenPictureRecipe(picture, program);
+    poster.colours = picture.colours;
+    poster.frame = picture.frame;
+    return WritePoster(poster, options, sink, nullptr, err);
 }
 
 }  // namespace carpet::exporting
