@@ -216,6 +216,7 @@ constexpr Entry kTable[] = {
     {kPrintFailedTitle, "print-failed.title", "Carpet not printed"},
     {kPrintFailedText, "print-failed.text", "The carpet could not be printed: {reason}"},
     {kPrintDocumentName, "print.document", "Carpet {pattern}"},
+    {kPrintColoursPage, "print.colours-page", "Colours"},
     {kPdfFilter, "dialog.pdf-filter", "PDF documents, for printing (*.pdf)"},
     {kPrinterRefused, "print.refused", "the printer did not take the page"},
     {kPdfNotMade, "print.pdf-not-made", "the PDF could not be made: {reason}"},

@@ -185,6 +185,8 @@ enum class Text {
     kPrintFailedTitle,
     kPrintFailedText,
     kPrintDocumentName,
+    // The print dialog's own page or tab with the colour buttons.
+    kPrintColoursPage,
     kPdfFilter,
     kPrinterRefused,
     kPdfNotMade,
