@@ -2,11 +2,11 @@
 # Runs every other command of the README's table as CI can, so that none of them rots:
 # the package check, a short fuzz, what Orca speaks, the options, the reproducible
 # builds, the icon and the screenshots drawn anew (into build/commands/, compared with or
-# beside the committed ones), the benchmarks in their quick mode, and each program opened
-# as its command opens it (the windows on a virtual display, closed again; the page
-# served and fetched). One line a stage; what the commands print goes to
-# build/check-commands.log, whose last lines are shown for a stage that fails. Every
-# stage runs; the run fails when one did.
+# beside the committed ones), the benchmarks in their quick mode (the page's in one
+# round), and each program opened as its command opens it (the windows on a virtual
+# display, closed again; the page served and fetched). One line a stage; what the
+# commands print goes to build/check-commands.log, whose last lines are shown for a stage
+# that fails. Every stage runs; the run fails when one did.
 # Usage: scripts/check-commands.sh [FUZZ_SECONDS]   (10 unless told)
 set -uo pipefail
 self="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
@@ -130,6 +130,10 @@ stage "what Orca speaks (tests/qt/orca_test.sh)" sh -c \
      tests/qt/orca_test.sh'
 stage "what Orca speaks of the page (tests/web/orca_test.sh)" sh -c \
     'cmake --preset web >/dev/null && cmake --build --preset web && tests/web/orca_test.sh build/web'
+stage "the page's benchmark, one round (tests/web/page_bench.py)" sh -c \
+    'cmake --preset web >/dev/null && cmake --build --preset web &&
+     cmake --build --preset native --target carpet_pass_timing carpet-render &&
+     tests/web/page_bench.py build/web build/native/tests/carpet_pass_timing 1 build/native/tools/carpet-render'
 stage "every combination of the options (scripts/check-options.sh)" scripts/check-options.sh
 stage "two builds the same bytes (scripts/check-reproducible.sh)" scripts/check-reproducible.sh
 stage "the icon drawn anew (scripts/make-icon.sh)" icon_drawn_anew

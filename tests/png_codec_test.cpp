@@ -210,7 +210,7 @@ std::string Inflated(const std::string& stream, std::size_t limit) {
 TEST(ParallelDeflate, InflatesToTheDataWithTheSameBytesOnAnyNumberOfThreads) {
     for (const std::uint64_t total : {0u, 1u, 299u, 300u, 301u, 5000u, 250000u}) {
         for (const std::size_t chunk : {std::size_t{300}, std::size_t{70000}, std::size_t{0}}) {
-            const Deflated one = Deflate({total, 6, 1, chunk});
+            const Deflated one = Deflate({total, 6, 1, chunk, {}});
             ASSERT_TRUE(one.done) << one.err;
             std::string data(total, '\0');
             for (std::uint64_t i = 0; i < total; ++i) {
@@ -220,7 +220,7 @@ TEST(ParallelDeflate, InflatesToTheDataWithTheSameBytesOnAnyNumberOfThreads) {
                 << total << " bytes in chunks of " << chunk;
             EXPECT_EQ(one.data_done.back(), total);
             for (const int jobs : {2, 3, 8}) {
-                EXPECT_EQ(Deflate({total, 6, jobs, chunk}).stream, one.stream)
+                EXPECT_EQ(Deflate({total, 6, jobs, chunk, {}}).stream, one.stream)
                     << total << " bytes in chunks of " << chunk << " on " << jobs << " threads";
             }
         }
@@ -257,7 +257,7 @@ TEST(PngCodec, RefusesInTheLanguageSet) {
 // The zlib header names the level's class, as zlib's own does.
 TEST(ParallelDeflate, TheHeaderIsZlibsOwn) {
     for (const int level : {0, 1, 4, 6, 9}) {
-        const Deflated ours = Deflate({1000, level, 2, 300});
+        const Deflated ours = Deflate({1000, level, 2, 300, {}});
         std::string data(1000, '\0');
         for (std::size_t i = 0; i < data.size(); ++i) {
             data[i] = static_cast<char>(DataAt(i));
@@ -302,14 +302,14 @@ TEST(ParallelDeflate, EachChunkSeesTheDataBeforeIt) {
                         reinterpret_cast<const Bytef*>(data.data()), total, 6),
               Z_OK);
     const std::size_t chunk = 25000;  // more than the data repeats at, far less than the data
-    const Deflated chunked = Deflate({total, 6, 4, chunk});
+    const Deflated chunked = Deflate({total, 6, 4, chunk, {}});
     EXPECT_LT(chunked.stream.size(), size + total / chunk * 64);
 }
 
 TEST(ParallelDeflate, ATakeThatFailsStopsTheStreamWithItsReason) {
     int takes = 0;
     const Deflated stopped =
-        Deflate({1'000'000, 6, 4, 1000}, [&takes](std::string_view) { return ++takes < 5; });
+        Deflate({1'000'000, 6, 4, 1000, {}}, [&takes](std::string_view) { return ++takes < 5; });
     EXPECT_FALSE(stopped.done);
     EXPECT_EQ(stopped.err, "the disk is full");
     EXPECT_EQ(takes, 5);
@@ -516,6 +516,23 @@ TEST(PosterPng, IsAOneBitPaletteOfBlackAndWhiteWithItsRecipeAheadOfTheImage) {
     ASSERT_FALSE(file.rows_told.empty());
     EXPECT_TRUE(std::is_sorted(file.rows_told.begin(), file.rows_told.end()));
     EXPECT_EQ(file.rows_told.back(), 300u);
+}
+
+// The poster's tuned search is what keeps its files small: on carpets that repeat far
+// apart and on the densest, it is smaller than zlib's level 6 left to its own search.
+TEST(PosterPng, ItsSearchMakesSmallerFilesThanTheLevelsOwn) {
+    for (const char* bits : {"111111111", "111101111", "101010101"}) {
+        codec::Poster poster;
+        poster.pattern = *carpet::Pattern::FromBits(bits);
+        poster.size = 6561;
+        poster.depth = carpet::AutoDepth(poster.size);
+        poster.jobs = 4;
+        const PosterFile tuned = WritePoster(poster);
+        poster.deflate = {6, 0, 0, 0, 0};
+        const PosterFile own = WritePoster(poster);
+        ASSERT_TRUE(tuned.written && own.written) << tuned.err << own.err;
+        EXPECT_LT(tuned.bytes.size(), own.bytes.size()) << bits;
+    }
 }
 
 TEST(PosterPng, RefusesADepthBelowOne) {

@@ -548,6 +548,16 @@ EMSCRIPTEN_KEEPALIVE int carpet_export_png_head(const char* data, int size) {
     return 1;
 }
 
+// How the workers deflate a PNG's rows, as every other program does: zlib's level (0), then
+// the search that deflateTune sets: good length (1), lazy match (2), nice length (3) and
+// chain (4).
+EMSCRIPTEN_KEEPALIVE int carpet_png_deflate(int which) {
+    const carpet::PosterDeflate& deflate = carpet::kPosterDeflate;
+    const int values[] = {deflate.level, deflate.good_length, deflate.max_lazy, deflate.nice_length,
+                          deflate.max_chain};
+    return which >= 0 && which < 5 ? values[which] : 0;
+}
+
 // In a worker: the PNG's rows first_row to end_row - 1, handed to Module.onExportRows a
 // part at a time. 0, with the reason, as carpet_export_svg.
 EMSCRIPTEN_KEEPALIVE int carpet_export_png_rows(const char* data, int size, int first_row,

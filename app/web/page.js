@@ -685,8 +685,8 @@ function pngChunk(type, data) {
     }
 
     // A worker's part of an export, each message one job: an SVG whole, or a PNG's rows
-    // from one row to another, deflated by pako at zlib's default level (what
-    // carpet-render uses) as a raw deflate stream primed with the 32 KiB of rows before
+    // from one row to another, deflated by pako as carpet-render deflates them
+    // (its level and search) as a raw deflate stream primed with the 32 KiB of rows before
     // them, as zlib's own parallel compressors do, and ended by a flush (the last by the
     // stream's end), so that the parts joined are one zlib stream, the same bytes however
     // many workers share them.
@@ -726,11 +726,19 @@ function pngChunk(type, data) {
                     if (!job.deflater) {
                         const before = new Uint8Array(job.before.reduce((total, part) => total + part.length, 0));
                         job.before.reduce((at, part) => (before.set(part, at), at + part.length), 0);
-                        const options = { level: 6, raw: true, chunkSize: 1 << 18 };
+                        const options = { level: core._carpet_png_deflate(0), raw: true, chunkSize: 1 << 18 };
                         if (before.length) {
                             options.dictionary = before.subarray(Math.max(0, before.length - kWindow));
                         }
                         job.deflater = new pako.Deflate(options);
+                        // The search every program tunes zlib's to (deflateTune), which
+                        // pako, zlib's port, keeps in the same fields of its state.
+                        Object.assign(job.deflater.strm.state, {
+                            good_match: core._carpet_png_deflate(1),
+                            max_lazy_match: core._carpet_png_deflate(2),
+                            nice_match: core._carpet_png_deflate(3),
+                            max_chain_length: core._carpet_png_deflate(4),
+                        });
                         job.deflater.onData = (piece) => job.parts.push(pngChunk("IDAT", piece));
                     }
                     const mine = rows.subarray(split);

@@ -63,6 +63,7 @@ class Worker {
         : number_(number),
           total_(job.total),
           level_(job.level),
+          search_(job.search),
           chunk_(job.chunk),
           chunks_(chunks),
           produce_(produce),
@@ -120,7 +121,11 @@ class Worker {
         const std::uint64_t end = std::min(total_, offset + chunk_);
         const auto before = static_cast<std::size_t>(std::min<std::uint64_t>(kDictionary, offset));
         input_.resize(std::max(kPiece, kDictionary));
-        if (deflateReset(&stream_) != Z_OK) {
+        // A reset takes the level's own search back.
+        if (deflateReset(&stream_) != Z_OK ||
+            (search_.max_chain > 0 &&
+             deflateTune(&stream_, search_.good_length, search_.max_lazy, search_.nice_length,
+                         search_.max_chain) != Z_OK)) {
             *reason = carpet::texts::Get(carpet::texts::Text::kPngEncodingFailed);
             return false;
         }
@@ -182,6 +187,7 @@ class Worker {
     int number_;
     std::uint64_t total_;
     int level_;
+    DeflateSearch search_;
     std::size_t chunk_;
     std::uint64_t chunks_;
     const ProduceBytes& produce_;
@@ -266,7 +272,8 @@ bool DeflateInParallel(const DeflateJob& job, const ProduceBytes& produce, const
     crew.reserve(static_cast<std::size_t>(workers));
     for (int number = 0; number < workers; ++number) {
         crew.emplace_back(
-            number, DeflateJob{job.total, job.level, workers, static_cast<std::size_t>(chunk)},
+            number,
+            DeflateJob{job.total, job.level, workers, static_cast<std::size_t>(chunk), job.search},
             chunks, produce, shared);
     }
     std::vector<std::thread> threads;

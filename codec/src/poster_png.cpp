@@ -67,7 +67,10 @@ bool WritePosterPng(const Poster& poster, const carpet::ByteSink& sink, const Ro
         return idat.Add(bytes, reason) &&
                (!progress || progress(static_cast<std::uint32_t>(done / row_bytes), reason));
     };
-    const DeflateJob job{image.TotalBytes(), poster.level, jobs, poster.chunk};
+    const carpet::PosterDeflate& deflate = poster.deflate;
+    const DeflateJob job{image.TotalBytes(), deflate.level, jobs, poster.chunk,
+                         DeflateSearch{deflate.good_length, deflate.max_lazy, deflate.nice_length,
+                                       deflate.max_chain}};
     return DeflateInParallel(job, produce, take, err) && idat.Finish(err) &&
            sink(carpet::png_chunks::Chunk("IEND", {}), err);
 }

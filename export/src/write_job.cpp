@@ -10,15 +10,10 @@ namespace carpet::exporting {
 
 namespace {
 
-// zlib's default level: level 9 costs several times as long on a large picture for a file
-// a few percent smaller.
-constexpr int kPngLevel = 6;
-
 // A poster's PNG, the export's and the desktop background's alike: deflated on the jobs
 // asked for, handed on in blocks, telling progress (which may be null) of its rows.
 bool WritePoster(codec::Poster poster, const WriteOptions& options, const ByteSink& sink,
                  Progress* progress, std::string* err) {
-    poster.level = kPngLevel;
     poster.jobs = options.jobs > 0 ? options.jobs : codec::AvailableCores();
     // Blocks, not the deflate's pieces, go to the file.
     BufferedSink out(sink, err);

@@ -6,8 +6,8 @@ click on a blank page's button that does nothing. Alternating rounds; the passes
 rounds and the clicks' medians printed.
 
 With CARPET_RENDER, also a 65,536-pixel PNG exported by the page (from OK to the file)
-beside carpet-render writing the same picture, for the densest carpet and 111101111,
-with both files' sizes.
+beside carpet-render writing the same picture on every core and on one (-j1), for the
+densest carpet and 111101111, with both files' sizes.
 
 Usage: page_bench.py BUILD_WEB_FOLDER NATIVE_PASS_TIMING [ROUNDS [CARPET_RENDER]]"""
 import os
@@ -123,19 +123,23 @@ def exports(build, render, rounds):
     driver = start_chromium(folder)
     try:
         for bits in ("111111111", "111101111"):
-            ours, theirs = [], []
+            ours, theirs, one_job = [], [], []
             for _ in range(rounds):
                 seconds, our_size = export_seconds(driver, page, bits, folder)
                 ours.append(seconds)
                 output = os.path.join(folder, "theirs.png")
-                start = time.monotonic()
-                subprocess.run([render, "--pattern", bits, "--size", "65536", "-q", "-o", output], check=True)
-                theirs.append(time.monotonic() - start)
-                their_size = os.path.getsize(output)
-                os.remove(output)
-            print("65,536-px PNG %s, page:          %6.2f s  %10d bytes" % (bits, min(ours), our_size))
-            print("65,536-px PNG %s, carpet-render: %6.2f s  %10d bytes  (page %.2fx its time, %.2fx its size)"
+                for jobs, times in ((), theirs), (("-j1",), one_job):
+                    start = time.monotonic()
+                    subprocess.run([render, "--pattern", bits, "--size", "65536", *jobs, "-q", "-o", output],
+                                   check=True)
+                    times.append(time.monotonic() - start)
+                    their_size = os.path.getsize(output)
+                    os.remove(output)
+            print("65,536-px PNG %s, page:              %6.2f s  %10d bytes" % (bits, min(ours), our_size))
+            print("65,536-px PNG %s, carpet-render:     %6.2f s  %10d bytes  (page %.2fx its time, %.2fx its size)"
                   % (bits, min(theirs), their_size, min(ours) / min(theirs), our_size / their_size))
+            print("65,536-px PNG %s, carpet-render -j1: %6.2f s  (page %.2fx its time; goal at most 2x)"
+                  % (bits, min(one_job), min(ours) / min(one_job)))
     finally:
         driver.quit()
         shutil.rmtree(folder, ignore_errors=True)

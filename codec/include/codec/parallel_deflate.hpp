@@ -28,12 +28,21 @@ using ProduceBytes =
 using TakeDeflated =
     std::function<bool(std::string_view bytes, std::uint64_t data_done, std::string* err)>;
 
+// zlib's deflateTune for every chunk; all 0 keeps the level's own search.
+struct DeflateSearch {
+    int good_length = 0;
+    int max_lazy = 0;
+    int nice_length = 0;
+    int max_chain = 0;
+};
+
 struct DeflateJob {
     std::uint64_t total = 0;  // bytes of data
     int level = 6;            // zlib's, 0 to 9
     int jobs = 1;             // threads besides the caller's, which hands the bytes on
     // The stream depends on the chunks' size, not on the threads; 0 for ChunkSize(total).
     std::size_t chunk = 0;
+    DeflateSearch search;
 };
 
 // The zlib stream of the bytes that produce makes, handed to take. At most twice jobs

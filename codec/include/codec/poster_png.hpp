@@ -28,8 +28,8 @@ struct Poster {
     // The image round the square, which shows the fill (a screen's picture); none for the
     // square alone.
     std::optional<carpet::PosterFrame> frame;
-    int level = 6;  // zlib's
-    int jobs = 1;   // threads that draw and deflate; AvailableCores() uses them all
+    carpet::PosterDeflate deflate = carpet::kPosterDeflate;
+    int jobs = 1;  // threads that draw and deflate; AvailableCores() uses them all
     // The image data's independent chunks (parallel_deflate.hpp): the file depends on
     // their size, not on the threads; 0 for ChunkSize of the data.
     std::size_t chunk = 0;
