@@ -602,14 +602,13 @@ EMSCRIPTEN_KEEPALIVE int carpet_screen_png_rows(const char* data, int size, int 
     return HandPngRows(rows, picture.frame, first_row, end_row) ? 1 : 0;
 }
 
-// The carpet on screen for the printer, size x size at depth auto, in its colours, at
-// carpet_bytes_data().
-EMSCRIPTEN_KEEPALIVE void carpet_make_print_svg(int size) {
+// The carpet on screen for the printer, size x size at depth auto, in the colours given
+// as 0xrrggbb, at carpet_bytes_data().
+EMSCRIPTEN_KEEPALIVE void carpet_make_print_svg(int size, int outline, int fill) {
     size = std::clamp(size, carpet::kMinPictureSize, carpet::kMaxPictureSize);
     bytes.clear();
-    PrintedSvg svg(size,
-                   presses.HasCarpet() ? presses.Shown()->ColoursOrDefault() : carpet::Colours{},
-                   &bytes);
+    const auto colour = [](int value) { return static_cast<carpet::Pixel>(value) & 0xFFFFFFu; };
+    PrintedSvg svg(size, carpet::Colours{colour(outline), colour(fill)}, &bytes);
     if (presses.HasCarpet()) {
         carpet::DrawSizedPicture(svg, presses.Pattern(), size, carpet::AutoDepth(size));
     }

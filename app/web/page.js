@@ -864,14 +864,20 @@ function pngChunk(type, data) {
     // What the dialog shows when it opens: the last choice it was left with by OK.
     let lastChoice = rememberedExportChoice([exportSize.value, exportDepth.value, exportType.value, chosenColours()]);
 
-    // The colours start from those the carpet on screen names (a picture or link of its
-    // own colours), else from the last ones chosen.
+    // The colours of what leaves the window next, "#rrggbb,#rrggbb": those the carpet on
+    // screen names (a picture or link of its own colours), else the last ones chosen. The
+    // export box starts from them; the print and the picture for this screen, which have
+    // no box of the page's own, are in them.
+    function nextColours() {
+        return text(core._carpet_colours()) || lastChoice[3];
+    }
+
     function chooseExport() {
         if (!core._carpet_has_picture() || exporting) {
             return;
         }
         [exportSize.value, exportDepth.value, exportType.value] = lastChoice;
-        showColours(text(core._carpet_colours()) || lastChoice[3]);
+        showColours(nextColours());
         sizeValidity();
         openBox(exportBox);
         exportSize.select();
@@ -1123,7 +1129,7 @@ function pngChunk(type, data) {
             return;
         }
         const pixels = screenPixels();
-        startExport(Math.min(pixels.width, pixels.height), 0, false, pixels);
+        startExport(Math.min(pixels.width, pixels.height), 0, false, pixels, nextColours());
     }
 
     // Enter on any of its fields is OK, as in a system dialog, lists included.
@@ -1173,16 +1179,18 @@ function pngChunk(type, data) {
     // 300 dots an inch (A4's is 3% less). Made before the print starts, so that it has
     // loaded by then; for the browser's own Print command, as the print begins.
     const kPrintSize = 2250;
-    let printedSerial = -1;
+    let printed = "";
     function preparePrint() {
-        const serial = core._carpet_shown_serial();
-        if (!core._carpet_has_picture() || serial === printedSerial) {
+        const colours = nextColours();
+        const made = core._carpet_shown_serial() + " " + colours;
+        if (!core._carpet_has_picture() || made === printed) {
             return;
         }
-        const svg = picture(() => core._carpet_make_print_svg(kPrintSize));
+        const [outline, fillColour] = colours.split(",").map((colour) => parseInt(colour.slice(1), 16));
+        const svg = picture(() => core._carpet_make_print_svg(kPrintSize, outline, fillColour));
         URL.revokeObjectURL(printPicture.src);
         printPicture.src = URL.createObjectURL(new Blob([svg], { type: "image/svg+xml" }));
-        printedSerial = serial;
+        printed = made;
         document.body.dataset.printable = "1";
     }
     window.addEventListener("beforeprint", preparePrint);

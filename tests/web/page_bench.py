@@ -75,7 +75,10 @@ def start_chromium(downloads=None):
     if hasattr(os, "geteuid") and os.geteuid() == 0:
         options.add_argument("--no-sandbox")
     driver = webdriver.Chrome(options=options, service=Service(executable_path=shutil.which("chromedriver")))
-    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": MEASURE})
+    # Headless Chromium offers the save dialog but cannot show it, so the exports go to
+    # the downloads, as in a browser without one.
+    script = MEASURE + ("delete window.showSaveFilePicker;" if downloads else "")
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": script})
     return driver
 
 

@@ -2169,6 +2169,41 @@ class ColoursTest(PageCase):
         time.sleep(seconds)  # nothing may arrive: no condition to wait on
         self.assertEqual(os.listdir(self.downloads), [], when)
 
+    def test_the_print_and_the_screens_picture_are_in_the_colours_chosen_last(self):
+        """The browser's print dialog and the screen's download have no box of the page's
+        own: they are in the colours an export box would start from, the carpet's own,
+        else the last ones chosen."""
+        self.empty_downloads()
+        bits = "110101011"
+        self.load("file://" + os.path.join(SITE, "index.html") + "#pattern=" + bits)
+        self.ctrl("e")
+        self.keys("30")
+        self.pick("ExportOutlineColour", "#1a2b3c")
+        self.pick("ExportFillColour", "#f0e0d0")
+        self.keys(Keys.ENTER)
+        self.downloaded("carpet-%s-30.png" % bits)
+        self.empty_downloads()
+        printed_svg = """
+            const done = arguments[arguments.length - 1];
+            fetch(document.getElementById('PrintPicture').src).then((r) => r.text()).then(done);"""
+        for link, colours in (("", ["#1a2b3c", "#f0e0d0"]), ("&colours=ff0000,00ff00", ["#ff0000", "#00ff00"])):
+            self.load("file://" + os.path.join(SITE, "index.html") + "#pattern=" + bits + link)
+            self.record_prints()
+            self.ctrl("p")
+            wait_for(lambda: self.script("return document.body.dataset.printed"), "the print dialog")
+            svg = self.driver.execute_async_script(printed_svg)
+            # Checked by search: the printed SVG is far too long to show.
+            for colour in colours:
+                self.assertTrue('fill="%s"' % colour in svg, "%s: %s not printed" % (link, colour))
+            self.assertFalse('fill="#fff"' in svg, link + ": printed on white")
+            width, height = self.script("return [Math.round(screen.width * devicePixelRatio), "
+                                        "Math.round(screen.height * devicePixelRatio)]")
+            ActionChains(self.driver).context_click(self.canvas).perform()
+            self.driver.find_element(By.ID, "ScreenItem").click()
+            saved = self.downloaded("carpet-wallpaper-%s-%dx%d.png" % (bits, width, height), cap=60)
+            self.assertEqual(png_palette(saved), (1, colours), link)
+            os.remove(saved)
+
     def test_damaged_colours_are_read_as_black_on_white(self):
         for value in ("#000000,#000000", "#FFFFFF,#ffffff", "#12345,#abcdef", "red,blue", "#1a2b3c",
                       "#1a2b3c,#f0e0d0,#000000", "1a2b3c,f0e0d0", "#1a2b3c;#f0e0d0", "#" + "1" * 100000,
