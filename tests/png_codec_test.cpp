@@ -284,7 +284,7 @@ TEST(ParallelDeflate, ChunksAreAbout256thOfTheData) {
                  {(std::uint64_t{256} << 20) + 256, (1 << 20) + (64 << 10)},
                  {std::uint64_t{8} << 30, 4 << 20}};
     for (const auto& c : cases) {
-        EXPECT_EQ(codec::ChunkSize(c.total), c.chunk) << c.total;
+        EXPECT_EQ(carpet::DeflateChunkBytes(c.total), c.chunk) << c.total;
     }
 }
 

@@ -100,35 +100,33 @@ std::string ScriptDeflated(std::string_view data) {
     return out;
 }
 
-// A part of a poster's rows for the script to deflate, with the picture's row its first one is.
-EM_JS(void, TakeExportRows, (const char* data, int size, int first_row, int rows),
-      { Module["onExportRows"](HEAPU8.subarray(data, data + size), first_row, rows); });
+// A part of a poster's image data for the script to deflate, with where it starts in it.
+EM_JS(void, TakeExportData, (const char* data, int size, double offset),
+      { Module["onExportData"](HEAPU8.subarray(data, data + size), offset); });
 
-// The rows first_row to end_row - 1 of a poster's PNG in its frame, each its filter byte
-// and its pixels packed, handed to the script in parts: the bytes carpet-render writes.
-bool HandPngRows(const carpet::PictureRows& picture, const carpet::PosterFrame& frame,
-                 std::int32_t first_row, std::int32_t end_row) {
-    constexpr std::size_t kPartBytes = std::size_t{2} << 20;
+// The image data of a poster's PNG in its frame (each row its filter byte and its pixels
+// packed) from offset to end, handed to the script in parts: the bytes carpet-render
+// deflates.
+bool HandPngData(const carpet::PictureRows& picture, const carpet::PosterFrame& frame,
+                 double offset, double end) {
+    constexpr std::uint64_t kPartBytes = std::uint64_t{2} << 20;
     carpet::PosterPngRows image(picture, 1, frame);
-    const std::size_t row_bytes = image.RowBytes();
-    const auto rows_a_part =
-        static_cast<std::int32_t>(std::max<std::size_t>(1, kPartBytes / row_bytes));
+    const std::uint64_t total = image.TotalBytes();
+    const auto to = static_cast<std::uint64_t>(std::clamp(end, 0.0, static_cast<double>(total)));
     std::vector<std::uint8_t> part;
-    for (std::int32_t first = std::max(0, first_row); first < end_row; first += rows_a_part) {
-        const std::int32_t rows = std::min(rows_a_part, end_row - first);
-        part.resize(row_bytes * static_cast<std::size_t>(rows));
-        image.Produce(0, std::uint64_t{row_bytes} * static_cast<std::uint64_t>(first), part.size(),
-                      part.data());
-        TakeExportRows(reinterpret_cast<const char*>(part.data()), static_cast<int>(part.size()),
-                       first, rows);
+    for (auto at = static_cast<std::uint64_t>(std::clamp(offset, 0.0, static_cast<double>(total)));
+         at < to; at += part.size()) {
+        part.resize(static_cast<std::size_t>(std::min(kPartBytes, to - at)));
+        image.Produce(0, at, part.size(), part.data());
+        TakeExportData(reinterpret_cast<const char*>(part.data()), static_cast<int>(part.size()),
+                       static_cast<double>(at));
     }
     return true;
 }
 
-bool ExportPngRows(const carpet::exporting::Job& job, std::int32_t first_row,
-                   std::int32_t end_row) {
+bool ExportPngData(const carpet::exporting::Job& job, double offset, double end) {
     const carpet::PictureRows picture(job.carpet.pattern, job.Size(), job.Depth());
-    return HandPngRows(picture, carpet::SquareFrame(job.Size()), first_row, end_row);
+    return HandPngData(picture, carpet::SquareFrame(job.Size()), offset, end);
 }
 
 bool ExportSvg(const carpet::exporting::Job& job) {
@@ -558,12 +556,21 @@ EMSCRIPTEN_KEEPALIVE int carpet_png_deflate(int which) {
     return which >= 0 && which < 5 ? values[which] : 0;
 }
 
-// In a worker: the PNG's rows first_row to end_row - 1, handed to Module.onExportRows a
+// How the image data is cut for the workers, as every program cuts it: the chunks' size
+// for data of total bytes, and the IDAT chunks' size.
+EMSCRIPTEN_KEEPALIVE double carpet_png_chunk_bytes(double total) {
+    return static_cast<double>(carpet::DeflateChunkBytes(static_cast<std::uint64_t>(total)));
+}
+EMSCRIPTEN_KEEPALIVE double carpet_png_idat_bytes() {
+    return static_cast<double>(carpet::kPosterIdatBytes);
+}
+
+// In a worker: the PNG's image data from offset to end, handed to Module.onExportData a
 // part at a time. 0, with the reason, as carpet_export_svg.
-EMSCRIPTEN_KEEPALIVE int carpet_export_png_rows(const char* data, int size, int first_row,
-                                                int end_row) {
+EMSCRIPTEN_KEEPALIVE int carpet_export_png_data(const char* data, int size, double offset,
+                                                double end) {
     carpet::exporting::Job job;
-    return ExportedJob(data, size, 0, &job) && ExportPngRows(job, first_row, end_row) ? 1 : 0;
+    return ExportedJob(data, size, 0, &job) && ExportPngData(job, offset, end) ? 1 : 0;
 }
 
 // Download for this screen: the picture a desktop background of width x height pixels
@@ -590,16 +597,16 @@ EMSCRIPTEN_KEEPALIVE int carpet_screen_png_head(const char* data, int size, int 
     return 1;
 }
 
-// In a worker: its rows first_row to end_row - 1, as carpet_export_png_rows.
-EMSCRIPTEN_KEEPALIVE int carpet_screen_png_rows(const char* data, int size, int width, int height,
-                                                int first_row, int end_row) {
+// In a worker: its image data from offset to end, as carpet_export_png_data.
+EMSCRIPTEN_KEEPALIVE int carpet_screen_png_data(const char* data, int size, int width, int height,
+                                                double offset, double end) {
     carpet::ScreenPicture picture;
     if (!ScreenPictureOf(data, size, width, height, &picture)) {
         return 0;
     }
     const carpet::PictureRows rows(picture.carpet.pattern, *picture.carpet.size,
                                    *picture.carpet.depth);
-    return HandPngRows(rows, picture.frame, first_row, end_row) ? 1 : 0;
+    return HandPngData(rows, picture.frame, offset, end) ? 1 : 0;
 }
 
 // The carpet on screen for the printer, size x size at depth auto, in the colours given

@@ -684,12 +684,12 @@ function pngChunk(type, data) {
             !core._carpet_has_picture() || exporting !== null;
     }
 
-    // A worker's part of an export, each message one job: an SVG whole, or a PNG's rows
-    // from one row to another, deflated by pako as carpet-render deflates them
-    // (its level and search) as a raw deflate stream primed with the 32 KiB of rows before
-    // them, as zlib's own parallel compressors do, and ended by a flush (the last by the
-    // stream's end), so that the parts joined are one zlib stream, the same bytes however
-    // many workers share them.
+    // A worker's part of an export, each message one job: an SVG whole, or one of the
+    // chunks carpet-render cuts a PNG's image data in, deflated by pako as carpet-render
+    // deflates it (its level and search) as a raw deflate stream primed with the 32 KiB
+    // before it, as zlib's own parallel compressors do, and ended by a flush (the last by
+    // the stream's end): the chunks joined are carpet-render's zlib stream, the same bytes
+    // however many workers share them.
     function exportInWorker() {
         const kWindow = 32768;
         function adler32(adler, bytes) {
@@ -713,14 +713,13 @@ function pngChunk(type, data) {
                 onExportBytes: (bytes, done, total) => {
                     self.postMessage({ bytes: bytes, done: done, total: total }, [bytes.buffer]);
                 },
-                onExportRows: (rows, firstRow, count) => {
-                    // The rows before the job's first are its dictionary alone.
-                    const own = Math.max(0, Math.min(count, firstRow + count - job.first));
-                    const split = (count - own) * job.stride;
+                onExportData: (bytes, offset) => {
+                    // The bytes before the job's own are its dictionary alone.
+                    const split = Math.max(0, Math.min(bytes.length, job.offset - offset));
                     if (split > 0) {
-                        job.before.push(rows.slice(0, split));
+                        job.before.push(bytes.slice(0, split));
                     }
-                    if (own === 0) {
+                    if (split === bytes.length) {
                         return;
                     }
                     if (!job.deflater) {
@@ -739,12 +738,12 @@ function pngChunk(type, data) {
                             nice_match: core._carpet_png_deflate(3),
                             max_chain_length: core._carpet_png_deflate(4),
                         });
-                        job.deflater.onData = (piece) => job.parts.push(pngChunk("IDAT", piece));
+                        job.deflater.onData = (piece) => job.parts.push(piece.slice());
                     }
-                    const mine = rows.subarray(split);
+                    const mine = bytes.subarray(split);
                     job.deflater.push(mine, false);
                     job.adler = adler32(job.adler, mine);
-                    self.postMessage({ rows: own });
+                    self.postMessage({ data: mine.length });
                 },
             });
             // Its reasons in the page's language.
@@ -759,16 +758,16 @@ function pngChunk(type, data) {
             if (!core) {
                 await start(message);
             }
-            job = { parts: [], before: [], first: message.first, stride: message.stride, deflater: null, adler: 1 };
+            job = { parts: [], before: [], offset: message.offset, deflater: null, adler: 1 };
             const named = new TextEncoder().encode(message.text);
             const at = core._malloc(named.length + 1);
             core.HEAPU8.set(named, at);
-            const from = Math.max(0, message.first - message.dictionaryRows);
+            const from = Math.max(0, message.offset - kWindow);
             const made = message.svg
                 ? core._carpet_export_svg(at, named.length)
                 : message.screen
-                    ? core._carpet_screen_png_rows(at, named.length, message.screen.width, message.screen.height, from, message.end)
-                    : core._carpet_export_png_rows(at, named.length, from, message.end);
+                    ? core._carpet_screen_png_data(at, named.length, message.screen.width, message.screen.height, from, message.end)
+                    : core._carpet_export_png_data(at, named.length, from, message.end);
             core._free(at);
             if (!made) {
                 self.postMessage({ error: core.UTF8ToString(core._carpet_error()) });
@@ -784,7 +783,7 @@ function pngChunk(type, data) {
                 return;
             }
             self.postMessage({ index: message.index, parts: job.parts, adler: job.adler,
-                               length: (message.end - message.first) * message.stride });
+                               length: message.end - message.offset });
         };
     }
 
@@ -957,10 +956,6 @@ function pngChunk(type, data) {
         };
     }
 
-    // A PNG's rows go in parts of about this many bytes, whatever the number of workers.
-    const kPngPartBytes = 4 << 20;
-    const kDeflateWindow = 32768;
-
     // A PNG or SVG of size; or, with screen, the PNG of that many pixels wide and high with
     // the carpet's square of size centred in it.
     // In colours, "#rrggbb,#rrggbb", or in the carpet's own where none.
@@ -1001,16 +996,16 @@ function pngChunk(type, data) {
             file?.abandon();
             return;
         }
-        const stride = 1 + Math.ceil(width / 8);
-        const rowsPerPart = Math.max(1, Math.ceil(kPngPartBytes / stride));
+        // The image data in carpet-render's chunks, so the stream is its bytes.
+        const total = (1 + Math.ceil(width / 8)) * height;
+        const chunkBytes = core._carpet_png_chunk_bytes(total);
         const jobs = [];
         if (svg) {
             jobs.push({ svg: true });
         } else {
-            for (let first = 0; first < height; first += rowsPerPart) {
-                const end = Math.min(height, first + rowsPerPart);
-                jobs.push({ index: jobs.length, first: first, end: end, last: end === height, stride: stride,
-                            dictionaryRows: Math.ceil(kDeflateWindow / stride), screen: screen });
+            for (let offset = 0; offset < total; offset += chunkBytes) {
+                const end = Math.min(total, offset + chunkBytes);
+                jobs.push({ index: jobs.length, offset: offset, end: end, last: end === total, screen: screen });
             }
         }
         const count = Math.max(1, Math.min(jobs.length, navigator.hardwareConcurrency || 1, 16));
@@ -1057,13 +1052,35 @@ function pngChunk(type, data) {
                 document.body.dataset.exported = fileName;
             }
         }
+        // The stream goes in IDAT chunks of carpet-render's size.
+        const idatBytes = core._carpet_png_idat_bytes();
+        let pending = [];
+        let pendingLength = 0;
+        function emitIdat() {
+            const data = new Uint8Array(pendingLength);
+            pending.reduce((at, piece) => (data.set(piece, at), at + piece.length), 0);
+            file.write(pngChunk("IDAT", data));
+            pending = [];
+            pendingLength = 0;
+        }
+        function addImageData(bytes) {
+            for (let at = 0; at < bytes.length;) {
+                const piece = Math.min(bytes.length - at, idatBytes - pendingLength);
+                pending.push(bytes.subarray(at, at + piece));
+                pendingLength += piece;
+                at += piece;
+                if (pendingLength === idatBytes) {
+                    emitIdat();
+                }
+            }
+        }
         if (head) {
-            // zlib's header: deflate, a 32 KiB window, the default level.
             file.write(head);
-            file.write(pngChunk("IDAT", new Uint8Array([0x78, 0x9c])));
+            // zlib's header: deflate, a 32 KiB window, the default level.
+            addImageData(new Uint8Array([0x78, 0x9c]));
         }
         let next = 0;
-        let rowsDone = 0;
+        let dataDone = 0;
         // The parts come in any order and go to the file in theirs; the check value of
         // all the rows follows the last.
         const results = [];
@@ -1083,9 +1100,9 @@ function pngChunk(type, data) {
                 if (message.bytes) {
                     file.write(message.bytes);
                     progressBar.value = message.done / message.total;
-                } else if (message.rows) {
-                    rowsDone += message.rows;
-                    progressBar.value = rowsDone / height;
+                } else if (message.data) {
+                    dataDone += message.data;
+                    progressBar.value = dataDone / total;
                 } else if (message.error !== undefined) {
                     fail(message.error);
                 } else if (message.svgMade) {
@@ -1097,7 +1114,7 @@ function pngChunk(type, data) {
                         results[written] = true;
                         adler = written === 0 ? part.adler : combineAdler32(adler, part.adler, part.length);
                         for (const piece of part.parts) {
-                            file.write(piece);
+                            addImageData(piece);
                         }
                     }
                     if (written < jobs.length) {
@@ -1106,7 +1123,8 @@ function pngChunk(type, data) {
                     }
                     const check = new Uint8Array(4);
                     new DataView(check.buffer).setUint32(0, adler);
-                    file.write(pngChunk("IDAT", check));
+                    addImageData(check);
+                    emitIdat();
                     file.write(pngChunk("IEND", new Uint8Array(0)));
                     finish();
                 }

@@ -22,6 +22,13 @@ constexpr int kPainted = 2;
 
 }  // namespace
 
+std::size_t DeflateChunkBytes(std::uint64_t total) {
+    constexpr std::uint64_t kStep = std::uint64_t{64} << 10;
+    const std::uint64_t share = (total / 256 + kStep - 1) / kStep * kStep;
+    return static_cast<std::size_t>(
+        std::clamp<std::uint64_t>(share, std::uint64_t{512} << 10, std::uint64_t{4} << 20));
+}
+
 PosterFrame SquareFrame(std::int32_t size) {
     const auto side = static_cast<std::uint32_t>(std::max(size, 0));
     return {side, side, 0, 0};

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "carpet/poster_png_rows.hpp"
 #include "carpet/texts.hpp"
 
 #if defined(__linux__)
@@ -233,13 +234,6 @@ bool TakeInOrder(std::uint64_t chunks, const TakeDeflated& take, Shared& shared,
 
 }  // namespace
 
-std::size_t ChunkSize(std::uint64_t total) {
-    constexpr std::uint64_t kStep = std::uint64_t{64} << 10;
-    const std::uint64_t share = (total / 256 + kStep - 1) / kStep * kStep;
-    return static_cast<std::size_t>(
-        std::clamp<std::uint64_t>(share, std::uint64_t{512} << 10, std::uint64_t{4} << 20));
-}
-
 int AvailableCores() {
 #if defined(__linux__)
     cpu_set_t cores;
@@ -259,7 +253,7 @@ int AvailableCores() {
 
 bool DeflateInParallel(const DeflateJob& job, const ProduceBytes& produce, const TakeDeflated& take,
                        std::string* err) {
-    const std::uint64_t chunk = job.chunk > 0 ? job.chunk : ChunkSize(job.total);
+    const std::uint64_t chunk = job.chunk > 0 ? job.chunk : carpet::DeflateChunkBytes(job.total);
     const std::uint64_t chunks = std::max<std::uint64_t>(1, (job.total + chunk - 1) / chunk);
     const auto workers = static_cast<int>(
         std::clamp<std::uint64_t>(static_cast<std::uint64_t>(std::max(job.jobs, 1)), 1, chunks));

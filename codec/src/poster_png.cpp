@@ -12,19 +12,17 @@ namespace codec {
 
 namespace {
 
-// The image data is handed on in IDAT chunks of this size.
-constexpr std::size_t kIdatSize = std::size_t{256} << 10;
-
 // The compressed stream cut into IDAT chunks of one size, the last one shorter.
 class IdatChunks {
   public:
     explicit IdatChunks(const carpet::ByteSink& sink) : sink_(sink) {}
     bool Add(std::string_view bytes, std::string* err) {
         while (!bytes.empty()) {
-            const std::size_t piece = std::min(bytes.size(), kIdatSize - pending_.size());
+            const std::size_t piece =
+                std::min(bytes.size(), carpet::kPosterIdatBytes - pending_.size());
             pending_ += bytes.substr(0, piece);
             bytes.remove_prefix(piece);
-            if (pending_.size() == kIdatSize && !Emit(err)) {
+            if (pending_.size() == carpet::kPosterIdatBytes && !Emit(err)) {
                 return false;
             }
         }

@@ -126,6 +126,19 @@ def read_axe():
         return file.read()
 
 
+def png_chunks(path):
+    """A PNG's chunks, each its type and its data."""
+    with open(path, "rb") as file:
+        data = file.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    at, chunks = 8, []
+    while at < len(data):
+        length = int.from_bytes(data[at:at + 4], "big")
+        chunks.append((data[at + 4:at + 8], data[at + 8:at + 8 + length]))
+        at += 12 + length
+    return chunks
+
+
 def png_rows(path):
     """A palette PNG's rows, as the programs write them, each as two bits a
     pixel: 1 black, 2 white, 0 any other colour. Streamed, so that a 65,536-pixel poster
@@ -1574,23 +1587,24 @@ class ExportTest(PageCase):
                 self.assert_renderers_png(saved, ("--pattern", bits), size, depth)
                 os.remove(saved)
 
-    def test_a_dense_poster_of_the_largest_size_is_as_small_as_the_renderers(self):
-        self.empty_downloads()
-        saved = self.export_by_keyboard("111111111", 65536, cap=300)
-        theirs = os.path.join(self.downloads, "theirs.png")
-        try:
-            subprocess.run([RENDER, "--pattern", "111111111", "--size", "65536", "-o", theirs], check=True)
-            # The same filtered rows, deflated in parts of rows where carpet-render cuts
-            # fixed-size chunks: within a thousandth of its size (it was 40 times larger).
-            self.assertLessEqual(os.path.getsize(saved), os.path.getsize(theirs) * 1.001)
-            rows = 0
-            for ours_row, theirs_row in zip(png_rows(saved), png_rows(theirs), strict=True):
-                if ours_row != theirs_row:
-                    self.fail("row %d differs" % rows)
-                rows += 1
-            self.assertEqual(rows, 65536)
-        finally:
-            os.remove(theirs)
+    def test_a_poster_of_the_largest_size_is_the_renderers_image_data_byte_for_byte(self):
+        """The page deflates carpet-render's chunks as it does and cuts the stream in its
+        IDAT chunks: the files differ only in the recipe's program."""
+        for bits in ("111111111", "101111101"):
+            with self.subTest(bits=bits):
+                self.empty_downloads()
+                saved = self.export_by_keyboard(bits, 65536, cap=300)
+                theirs = os.path.join(self.downloads, "theirs.png")
+                try:
+                    subprocess.run([RENDER, "--pattern", bits, "--size", "65536", "-o", theirs], check=True)
+                    ours_chunks, their_chunks = png_chunks(saved), png_chunks(theirs)
+                    self.assertEqual([body for kind, body in ours_chunks if kind == b"IDAT"],
+                                     [body for kind, body in their_chunks if kind == b"IDAT"])
+                    self.assertEqual([kind for kind, _ in ours_chunks], [kind for kind, _ in their_chunks])
+                    self.assertLessEqual(os.path.getsize(saved), os.path.getsize(theirs))
+                finally:
+                    os.remove(theirs)
+                    os.remove(saved)
 
     def test_by_keyboard_a_png_of_its_own_size_with_the_size_remembered(self):
         self.empty_downloads()

@@ -31,6 +31,14 @@ struct PosterDeflate {
 };
 inline constexpr PosterDeflate kPosterDeflate{6, 8, 258, 258, 128};
 
+// The image data is deflated in independent chunks of this many bytes (the last shorter),
+// each primed with the 32 KiB before it and ended by a flush: about a 256th of it, so that
+// every core gets many and the joins cost little (some 40 bytes each), within 512 KiB and
+// 4 MiB. The stream depends on it, not on how many deflate the chunks.
+std::size_t DeflateChunkBytes(std::uint64_t total);
+// The stream is then cut into IDAT chunks of this size, the last shorter.
+inline constexpr std::size_t kPosterIdatBytes = std::size_t{256} << 10;
+
 // Where the square picture sits in the image: a poster is its square alone, a screen's
 // picture is wider or taller, and the rest of it shows the fill. The square lies wholly
 // inside: left + size <= width, top + size <= height.

@@ -12,10 +12,6 @@
 // chunks do not depend on the number of threads, so neither do the bytes.
 namespace codec {
 
-// The chunks' size for data of total bytes: about a 256th of it, so that each thread gets
-// many and the joins cost little (some 40 bytes each), within 512 KiB and 4 MiB.
-std::size_t ChunkSize(std::uint64_t total);
-
 // The cores this process may run on (its affinity mask), at least 1.
 int AvailableCores();
 
@@ -40,7 +36,8 @@ struct DeflateJob {
     std::uint64_t total = 0;  // bytes of data
     int level = 6;            // zlib's, 0 to 9
     int jobs = 1;             // threads besides the caller's, which hands the bytes on
-    // The stream depends on the chunks' size, not on the threads; 0 for ChunkSize(total).
+    // The stream depends on the chunks' size, not on the threads; 0 for
+    // carpet::DeflateChunkBytes(total).
     std::size_t chunk = 0;
     DeflateSearch search;
 };

@@ -31,7 +31,7 @@ struct Poster {
     carpet::PosterDeflate deflate = carpet::kPosterDeflate;
     int jobs = 1;  // threads that draw and deflate; AvailableCores() uses them all
     // The image data's independent chunks (parallel_deflate.hpp): the file depends on
-    // their size, not on the threads; 0 for ChunkSize of the data.
+    // their size, not on the threads; 0 for carpet::DeflateChunkBytes of the data.
     std::size_t chunk = 0;
 };
 
