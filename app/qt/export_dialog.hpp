@@ -9,6 +9,8 @@
 #include <optional>
 
 #include "carpet/colours.hpp"
+#include "carpet/remembered.hpp"
+#include "colour_buttons.hpp"
 #include "picture_export.hpp"
 
 // Asks the size, depth, type and colours of an exported picture: a number field with
@@ -25,6 +27,7 @@ class ExportDialog final : public QDialog {
     QSpinBox* const Size;
     QSpinBox* const Depth;
     QComboBox* const Type;
+    ColourButtons* const ColourRow;
     QPushButton* const Outline;
     QPushButton* const Fill;
     QPushButton* const Swap;
@@ -34,13 +37,14 @@ class ExportDialog final : public QDialog {
     // None for auto.
     std::optional<std::int32_t> ChosenDepth() const;
     picture_export::Type ChosenType() const;
-    const carpet::Colours& ChosenColours() const { return colours_; }
+    const carpet::Colours& ChosenColours() const { return ColourRow->Chosen(); }
 
     void accept() override;
 
-  private:
-    void ShowColours();
-    void Choose(carpet::Pixel* colour);
-
-    carpet::Colours colours_;
+    // What the dialog starts with: what an export or a print chose last, in this run or
+    // an earlier one.
+    static carpet::RememberedExport LastChoice();
+    // Keeps a choice for the next dialog: in the settings file, or for this run where
+    // the file cannot keep it.
+    static void KeepChoice(const carpet::RememberedExport& chosen);
 };
