@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QMessageBox>
 #include <QPainter>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <string>
@@ -60,6 +62,16 @@ PrintDialog::PrintDialog(QPrinter* printer, QWidget* parent,
     layout->addWidget(ColourRow);
     layout->addStretch();
     setOptionTabs({ColoursPage});
+    // Tab goes from the tabs into the page, as it does into the dialog's own pages: the
+    // page, made after them, would come last in the focus chain.
+    for (QWidget* up = ColoursPage->parentWidget(); up != nullptr; up = up->parentWidget()) {
+        if (auto* tabs = qobject_cast<QTabWidget*>(up)) {
+            setTabOrder(tabs->tabBar(), ColourRow->Outline);
+            setTabOrder(ColourRow->Outline, ColourRow->Fill);
+            setTabOrder(ColourRow->Fill, ColourRow->Swap);
+            break;
+        }
+    }
 }
 
 void PrintDialog::accept() {
