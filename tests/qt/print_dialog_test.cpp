@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -226,6 +227,21 @@ QImage Rasterised(const QString& pdf, int dpi) {
     return reader.read().convertToFormat(QImage::Format_RGB32);
 }
 
+// The pixels that differ between two pictures of one size; all of them for two sizes.
+long Differences(const QImage& one, const QImage& other) {
+    if (one.size() != other.size()) {
+        return static_cast<long>(
+            std::max(one.width() * one.height(), other.width() * other.height()));
+    }
+    long differing = 0;
+    for (int y = 0; y < one.height(); ++y) {
+        for (int x = 0; x < one.width(); ++x) {
+            differing += one.pixel(x, y) != other.pixel(x, y) ? 1 : 0;
+        }
+    }
+    return differing;
+}
+
 class QtPrintDialogTest : public testing::Test {
   protected:
     static constexpr int kDpi = 150;
@@ -391,7 +407,7 @@ TEST_F(QtPrintDialogTest, TheColoursChosenOnTheirPageArePrintedAndOfferedNext) {
                                                      "#f0e0d0,#1a2b3c", "-o", rendered}),
               0);
     const QImage expected = QImage(rendered).convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(page.copy(square), expected) << "the square printed";
+    EXPECT_EQ(Differences(page.copy(square), expected), 0) << "the square printed";
     long marked = 0;
     for (int y = 0; y < page.height(); ++y) {
         for (int x = 0; x < page.width(); ++x) {
