@@ -18,7 +18,8 @@
 // button for each colour, showing it, which opens the colour chooser, with one that swaps
 // them. It starts with what was last chosen, in this run or an earlier one (the settings
 // file keeps it); 4,096 pixels, depth auto, PNG, black on white at first. The colours of
-// the carpet on screen, where it names any, come before the ones last chosen.
+// the carpet on screen, where it names any, come before the ones last chosen, in an
+// export or a print.
 class ExportDialog final : public QDialog {
   public:
     ExportDialog(QWidget* parent, const std::optional<carpet::Colours>& shown_colours);
