@@ -136,7 +136,7 @@ std::shared_ptr<bool> WhenChooserShownType(const std::string& typed, QString* of
     });
 }
 
-// The print dialog's page of options that holds the colours.
+// The tabs of the print dialog's options, the colours page among them.
 QTabWidget* TabsOf(const PrintDialog* dialog) {
     for (QWidget* up = dialog->ColoursPage->parentWidget(); up != nullptr;
          up = up->parentWidget()) {
