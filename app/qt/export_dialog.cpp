@@ -2,19 +2,14 @@
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
-#include <QColorDialog>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
-#include <QPainter>
-#include <QPixmap>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <iterator>
-#include <utility>
 
 #include "carpet/export_job.hpp"
 #include "carpet/remembered.hpp"
@@ -36,14 +31,6 @@ constexpr carpet::FileType kFileTypes[] = {carpet::FileType::kPng, carpet::FileT
 std::optional<carpet::RememberedExport>& UnstoredChoice() {
     static std::optional<carpet::RememberedExport> chosen;
     return chosen;
-}
-
-// Where the dialog starts: what was chosen last, in this run or an earlier one.
-carpet::RememberedExport StartingChoice() {
-    if (UnstoredChoice()) {
-        return *UnstoredChoice();
-    }
-    return stored_settings::Read({std::begin(kFileTypes), std::end(kFileTypes)}).exported;
 }
 
 // The depth, whose lowest value is "Auto": the word is taken as typed in any case, in
@@ -185,20 +172,6 @@ QAccessibleInterface* TypeBoxInterface(const QString&, QObject* object) {
     return nullptr;
 }
 
-QColor ToQColor(carpet::Pixel pixel) {
-    return QColor::fromRgb(static_cast<QRgb>(pixel));
-}
-
-// A colour button's swatch: the colour, framed in grey so that it shows on any button face.
-QIcon Swatch(carpet::Pixel colour, QSize size) {
-    QPixmap swatch(size);
-    swatch.fill(ToQColor(colour));
-    QPainter frame(&swatch);
-    frame.setPen(QColor(128, 128, 128));
-    frame.drawRect(swatch.rect().adjusted(0, 0, -1, -1));
-    return QIcon(swatch);
-}
-
 constexpr picture_export::Type kTypes[] = {picture_export::Type::kPng, picture_export::Type::kSvg,
                                            picture_export::Type::kPdf};
 
@@ -209,9 +182,10 @@ ExportDialog::ExportDialog(QWidget* parent, const std::optional<carpet::Colours>
       Size(new SizeBox(this)),
       Depth(new DepthBox(this)),
       Type(new TypeBox(this)),
-      Outline(new QPushButton(Tr(Text::kOutlineColourButton), this)),
-      Fill(new QPushButton(Tr(Text::kFillColourButton), this)),
-      Swap(new QPushButton(Tr(Text::kSwapColoursButton), this)),
+      ColourRow(new ColourButtons(this, shown_colours.value_or(LastChoice().colours))),
+      Outline(ColourRow->Outline),
+      Fill(ColourRow->Fill),
+      Swap(ColourRow->Swap),
       Buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)) {
     static const bool installed = [] {
         QAccessible::installFactory(TypeBoxInterface);
@@ -223,7 +197,7 @@ ExportDialog::ExportDialog(QWidget* parent, const std::optional<carpet::Colours>
     Depth->setRange(carpet::kMinDepth - 1, carpet::kMaxDepth);
     Depth->setSpecialValueText(Tr(Text::kAutoDepth));
     Type->addItems({Tr(Text::kPngFilter), Tr(Text::kSvgFilter), Tr(Text::kPdfFilter)});
-    const carpet::RememberedExport last = StartingChoice();
+    const carpet::RememberedExport last = LastChoice();
     Size->setValue(last.size);
     Depth->setValue(last.depth.value_or(Depth->minimum()));
     Type->setCurrentIndex(static_cast<int>(
@@ -237,26 +211,14 @@ ExportDialog::ExportDialog(QWidget* parent, const std::optional<carpet::Colours>
     };
     connect(Type, &QComboBox::currentIndexChanged, this, select_type);
     select_type();
-    colours_ = shown_colours.value_or(last.colours);
-    ShowColours();
-    connect(Outline, &QPushButton::clicked, this, [this] { Choose(&colours_.outline); });
-    connect(Fill, &QPushButton::clicked, this, [this] { Choose(&colours_.fill); });
-    connect(Swap, &QPushButton::clicked, this, [this] {
-        std::swap(colours_.outline, colours_.fill);
-        ShowColours();
-    });
 
     auto* form = new QFormLayout;
     form->addRow(Tr(Text::kExportSizeLabel), Size);
     form->addRow(Tr(Text::kExportDepthLabel), Depth);
     form->addRow(Tr(Text::kExportTypeLabel), Type);
-    auto* colour_row = new QHBoxLayout;
-    colour_row->addWidget(Outline);
-    colour_row->addWidget(Fill);
-    colour_row->addWidget(Swap);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(colour_row);
+    layout->addWidget(ColourRow);
     layout->addWidget(Buttons);
     connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -272,27 +234,6 @@ std::int32_t ExportDialog::ChosenSize() const {
 std::optional<std::int32_t> ExportDialog::ChosenDepth() const {
     return Depth->value() < carpet::kMinDepth ? std::nullopt
                                               : std::optional<std::int32_t>(Depth->value());
-}
-
-void ExportDialog::ShowColours() {
-    const auto show = [](QPushButton* button, carpet::Pixel colour, Text named) {
-        button->setIcon(Swatch(colour, button->iconSize()));
-        // Its name says the colour, which the swatch shows only to the eye.
-        button->setAccessibleName(Tr(named, {{"colour", carpet::FormatColour(colour)}}));
-    };
-    show(Outline, colours_.outline, Text::kOutlineColourNamed);
-    show(Fill, colours_.fill, Text::kFillColourNamed);
-}
-
-void ExportDialog::Choose(carpet::Pixel* colour) {
-    QColorDialog chooser(ToQColor(*colour), this);
-    if (RunModal(chooser) == QDialog::Accepted) {
-        const QColor chosen = chooser.selectedColor();
-        *colour =
-            carpet::Rgb(static_cast<unsigned>(chosen.red()), static_cast<unsigned>(chosen.green()),
-                        static_cast<unsigned>(chosen.blue()));
-        ShowColours();
-    }
 }
 
 picture_export::Type ExportDialog::ChosenType() const {
@@ -312,20 +253,25 @@ void ExportDialog::accept() {
         Size->selectAll();
         return;
     }
-    if (colours_.outline == colours_.fill) {
-        RunModal([this] {
-            QMessageBox::warning(this, Tr(Text::kExportDialogTitle),
-                                 QString::fromStdString(carpet::SameColoursRefusal(colours_.fill)));
-        });
-        Outline->setFocus();
+    if (!ColourRow->Acceptable(Tr(Text::kExportDialogTitle))) {
         return;
     }
-    const carpet::RememberedExport chosen{
-        ChosenSize(), ChosenDepth(), kFileTypes[std::clamp(Type->currentIndex(), 0, 2)], colours_};
+    KeepChoice({ChosenSize(), ChosenDepth(), kFileTypes[std::clamp(Type->currentIndex(), 0, 2)],
+                ChosenColours()});
+    QDialog::accept();
+}
+
+carpet::RememberedExport ExportDialog::LastChoice() {
+    if (UnstoredChoice()) {
+        return *UnstoredChoice();
+    }
+    return stored_settings::Read({std::begin(kFileTypes), std::end(kFileTypes)}).exported;
+}
+
+void ExportDialog::KeepChoice(const carpet::RememberedExport& chosen) {
     if (stored_settings::Write(carpet::StoredValuesOf(chosen))) {
         UnstoredChoice().reset();
     } else {
         UnstoredChoice() = chosen;
     }
-    QDialog::accept();
 }

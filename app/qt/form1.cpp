@@ -182,8 +182,8 @@ TForm1::TForm1()
     connect(PrintAction, &QAction::triggered, this, [this] {
         // Not beside an export.
         if (presses_.HasCarpet() && !export_->Running()) {
-            // In the colours the carpet keeps for what leaves the window.
-            print_->Ask(Pattern(), presses_.Shown()->ColoursOrDefault());
+            // Starting from the colours the carpet keeps for what leaves the window.
+            print_->Ask(Pattern(), presses_.Shown()->colours);
         }
         Button1->setFocus();
     });

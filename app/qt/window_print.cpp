@@ -3,12 +3,15 @@
 #include <QColor>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPrintDialog>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <string>
 
 #include "carpet/sized_picture.hpp"
 #include "carpet/texts.hpp"
+#include "export_dialog.hpp"
 #include "modal_run.hpp"
 #include "shown_text.hpp"
 
@@ -47,6 +50,40 @@ class PageCanvas final : public carpet::Canvas {
 
 }  // namespace
 
+PrintDialog::PrintDialog(QPrinter* printer, QWidget* parent,
+                         const std::optional<carpet::Colours>& shown_colours)
+    : QPrintDialog(printer, parent),
+      ColoursPage(new QWidget(this)),
+      ColourRow(new ColourButtons(ColoursPage,
+                                  shown_colours.value_or(ExportDialog::LastChoice().colours))) {
+    // A tab's title is its page's window title.
+    ColoursPage->setWindowTitle(Tr(Text::kPrintColoursPage));
+    auto* layout = new QVBoxLayout(ColoursPage);
+    layout->addWidget(ColourRow);
+    layout->addStretch();
+    setOptionTabs({ColoursPage});
+    // Tab goes from the tabs into the page, as it does into the dialog's own pages: the
+    // page, made after them, would come last in the focus chain.
+    for (QWidget* up = ColoursPage->parentWidget(); up != nullptr; up = up->parentWidget()) {
+        if (auto* tabs = qobject_cast<QTabWidget*>(up)) {
+            setTabOrder(tabs->tabBar(), ColourRow->Outline);
+            setTabOrder(ColourRow->Outline, ColourRow->Fill);
+            setTabOrder(ColourRow->Fill, ColourRow->Swap);
+            break;
+        }
+    }
+}
+
+void PrintDialog::accept() {
+    if (!ColourRow->Acceptable(windowTitle())) {
+        return;
+    }
+    carpet::RememberedExport last = ExportDialog::LastChoice();
+    last.colours = ChosenColours();
+    ExportDialog::KeepChoice(last);
+    QPrintDialog::accept();
+}
+
 QPrinter& WindowPrint::Printer() {
     if (!printer_) {
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -54,10 +91,12 @@ QPrinter& WindowPrint::Printer() {
     return *printer_;
 }
 
-void WindowPrint::Ask(const carpet::Pattern& pattern, const carpet::Colours& colours) {
-    QPrintDialog dialog(&Printer(), window_);
+void WindowPrint::Ask(const carpet::Pattern& pattern,
+                      const std::optional<carpet::Colours>& colours) {
+    PrintDialog dialog(&Printer(), window_, colours);
     dialog.setOption(QAbstractPrintDialog::PrintToFile);
-    if (RunModal(dialog) == QDialog::Accepted && !PrintOn(Printer(), pattern, colours)) {
+    if (RunModal(dialog) == QDialog::Accepted &&
+        !PrintOn(Printer(), pattern, dialog.ChosenColours())) {
         RunModal([this] {
             QMessageBox::warning(
                 window_, Tr(Text::kPrintFailedTitle),
