@@ -1,5 +1,7 @@
 #include "form1.hpp"
 
+#include "export_dialog.hpp"
+
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
@@ -189,8 +191,12 @@ TForm1::TForm1()
     });
     connect(WallpaperAction, &QAction::triggered, this, [this] {
         if (const carpet::NamedCarpet* shown = presses_.Shown()) {
-            // Black on white: the colours the window keeps for its exports come in here.
-            background_->Set(*shown);
+            // In the colours an export would start from: the carpet's own, else the last
+            // chosen.
+            carpet::NamedCarpet background = *shown;
+            background.colours =
+                carpet::UnlessDefault(shown->colours.value_or(ExportDialog::LastChoice().colours));
+            background_->Set(background);
         }
         Button1->setFocus();
     });

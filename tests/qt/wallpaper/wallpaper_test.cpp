@@ -24,6 +24,7 @@
 
 #include "carpet/screen_picture.hpp"
 #include "carpet/texts.hpp"
+#include "export_dialog.hpp"
 #include "form1.hpp"
 #include "shown_text.hpp"
 #include "wallpaper.hpp"
@@ -205,6 +206,32 @@ TEST_F(WallpaperThroughGSettings, BothPictureKeysNameTheSavedFile) {
         << kept.toStdString();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     ExpectScreenPicture(ReadAll(path), picture);
+}
+
+// The background is in the colours the next export would start from: the last chosen.
+TEST_F(WallpaperThroughGSettings, ThePictureIsInTheColoursChosenLast) {
+    carpet::RememberedExport chosen = ExportDialog::LastChoice();
+    const carpet::Colours before = chosen.colours;
+    chosen.colours = {0x1A2B3C, 0xF0E0D0};
+    ExportDialog::KeepChoice(chosen);
+    QString path;
+    carpet::ScreenPicture picture = Picture(&path);
+    ChooseSetAsBackground();
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(path); }));
+    QTest::qWait(200);  // the file written whole
+    const QImage shown = QImage::fromData(ReadAll(path), "PNG");
+    chosen.colours = before;
+    ExportDialog::KeepChoice(chosen);
+    ASSERT_EQ(shown.colorCount(), 2);
+    EXPECT_EQ(shown.color(0) & 0xFFFFFFu, 0x1A2B3Cu);
+    EXPECT_EQ(shown.color(1) & 0xFFFFFFu, 0xF0E0D0u);
+    // The square's first outline pixel, and the fill round it.
+    EXPECT_EQ(
+        shown.pixel(static_cast<int>(picture.frame.left), static_cast<int>(picture.frame.top)) &
+            0xFFFFFFu,
+        0x1A2B3Cu);
+    EXPECT_EQ(shown.pixel(0, 0) & 0xFFFFFFu,
+              picture.frame.left > 0 || picture.frame.top > 0 ? 0xF0E0D0u : 0x1A2B3Cu);
 }
 
 // With neither, a box says so and where the picture is, which is saved all the same.
