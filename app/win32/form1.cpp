@@ -398,10 +398,12 @@ void TForm1::WallpaperItemClick(forms::TObject*) {
     if (shown == nullptr) {
         return;
     }
-    // In the colours the carpet names, as its exports are.
+    // In the colours an export would start from: the carpet's own, else the last chosen.
+    carpet::NamedCarpet background = *shown;
+    background.colours = carpet::UnlessDefault(shown->colours.value_or(export_choice_.colours));
     std::wstring path;
     std::string err;
-    if (!wallpaper::SetDesktopBackground(Handle(), *shown, &path, &err)) {
+    if (!wallpaper::SetDesktopBackground(Handle(), background, &path, &err)) {
         ShowError(Utf8(Text::kWallpaperFailedTitle), err);
     }
     SetFocus(Button1.Handle());

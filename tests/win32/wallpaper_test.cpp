@@ -181,6 +181,30 @@ TEST_F(WallpaperTest, TheMenuSetsTheScreensPictureAsTheBackground) {
     DeleteFileW(path.c_str());
 }
 
+// The background is in the colours the next export would start from: those chosen last,
+// kept between runs.
+TEST_F(WallpaperTest, ThePictureIsInTheColoursChosenLast) {
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Carpet", L"ExportColours", REG_SZ,
+                              L"#1a2b3c,#f0e0d0", sizeof L"#1a2b3c,#f0e0d0"),
+              ERROR_SUCCESS);
+    form_.reset();
+    OpenForm();
+    PasteCarpet(kReferencePattern);
+    carpet::ScreenPicture picture;
+    const std::wstring path = ExpectedPath(&picture);
+    DeleteFileW(path.c_str());
+    ChooseSetAsBackground();
+    ASSERT_TRUE(PumpUntil([&] { return RegistryWallpaper() == path; }));
+    std::vector<carpet::Pixel> expected = Expected(picture);
+    ASSERT_FALSE(expected.empty());
+    for (carpet::Pixel& pixel : expected) {
+        pixel = pixel == carpet::kBlack ? carpet::Pixel{0x1A2B3C} : carpet::Pixel{0xF0E0D0};
+    }
+    EXPECT_TRUE(win32_test::DecodePng(ReadFile(path)) == expected)
+        << "the picture is not carpet-render's in the colours chosen";
+    DeleteFileW(path.c_str());
+}
+
 // A picture that cannot be written sets nothing and says so, naming the file.
 TEST_F(WallpaperTest, APictureThatCannotBeWrittenLeavesTheBackgroundAsItWas) {
     Press();
