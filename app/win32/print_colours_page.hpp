@@ -37,8 +37,6 @@ class PrintColoursPage {
 
     // What it shows now; the same two colours never.
     const carpet::Colours& Colours() const { return colours_; }
-    // Its window while its sheet shows it, else nullptr.
-    HWND Handle() const { return window_; }
 
   private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -55,5 +53,6 @@ class PrintColoursPage {
     std::wstring title_;
     HPROPSHEETPAGE page_ = nullptr;
     bool released_ = false;
+    // Its window while its sheet shows it.
     HWND window_ = nullptr;
 };

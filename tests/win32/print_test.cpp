@@ -8,6 +8,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,6 +49,21 @@ const carpet::Colours kLinked{.outline = carpet::Rgb(0x1f, 0x6f, 0xeb),
 
 carpet::NamedCarpet CarpetOf(std::optional<carpet::Colours> colours) {
     return {.pattern = *carpet::Pattern::FromBits(kPattern), .tick_count = 7, .colours = colours};
+}
+
+// The DPI the test runs at: the build prefix's 96, or the one at_dpi.sh set.
+int ExpectedDpi() {
+    const char* dpi = std::getenv("CARPET_EXPECTED_DPI");
+    return dpi == nullptr ? 96 : std::atoi(dpi);
+}
+
+// A control's place in the page's client area.
+RECT PlaceOf(HWND page, int id) {
+    RECT r{};
+    const HWND control = GetDlgItem(page, id);
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+    return r;
 }
 
 // The page's tab in its sheet: its title.
@@ -242,6 +258,59 @@ TEST_F(PrintColoursPageTest, TheSameColourTwiceIsRefusedAsItIsChosen) {
         EXPECT_EQ(swatches.outline, carpet::kBlack) << Narrow(c.caption);
         EXPECT_EQ(swatches.fill, carpet::kWhite) << Narrow(c.caption);
         EXPECT_EQ(page.Colours(), carpet::Colours{}) << Narrow(c.caption);
+    }
+}
+
+// The height of the font a window draws its text in.
+LONG FontHeight(HWND window) {
+    const HDC dc = GetDC(window);
+    const HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return metrics.tmHeight;
+}
+
+LONG HeightOf(const RECT& r) {
+    return r.bottom - r.top;
+}
+
+// At the display's DPI, the page's font and its buttons are the sheet's own, scaled as
+// its dialog units are: about 96 DPI's 13-pixel font and 23-pixel buttons grown by the
+// DPI's ratio. Every control is inside the page. Run at 96 DPI and by at_dpi.sh at
+// 120, 144 and 192.
+TEST_F(PrintColoursPageTest, ItsFontAndButtonsAreTheSheetsScaledWithTheDisplaysDpi) {
+    PrintColoursPage page({});
+    LONG font_height = 0;
+    LONG sheet_font_height = 0;
+    LONG ok_height = 0;
+    std::vector<RECT> places;
+    RECT client{};
+    ShowInSheet(page, [&](HWND sheet, HWND shown) {
+        font_height = FontHeight(shown);
+        sheet_font_height = FontHeight(GetDlgItem(sheet, IDOK));
+        RECT ok{};
+        GetWindowRect(GetDlgItem(sheet, IDOK), &ok);
+        ok_height = HeightOf(ok);
+        for (int id = PrintColoursPage::kOutlineButtonId; id <= PrintColoursPage::kSwapButtonId;
+             ++id) {
+            places.push_back(PlaceOf(shown, id));
+        }
+        GetClientRect(shown, &client);
+        TypeKeys({VK_ESCAPE});
+    });
+    ASSERT_EQ(places.size(), 5u);
+    const double ratio = ExpectedDpi() / 96.0;
+    EXPECT_EQ(font_height, sheet_font_height);
+    // Within an eighth: the units round to whole pixels of the font at each DPI.
+    EXPECT_NEAR(static_cast<double>(font_height), 13 * ratio, 13 * ratio / 8);
+    for (const RECT& place : places) {
+        EXPECT_EQ(HeightOf(place), ok_height);
+        EXPECT_NEAR(static_cast<double>(HeightOf(place)), 23 * ratio, 23 * ratio / 8);
+        EXPECT_TRUE(place.left >= 0 && place.top >= 0 && place.right <= client.right &&
+                    place.bottom <= client.bottom);
     }
 }
 
