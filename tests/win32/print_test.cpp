@@ -189,8 +189,38 @@ TEST_F(PrintColoursPageTest, ItsTitleAndButtonsAreTheCataloguesInEachLanguage) {
     EXPECT_NE(titles.front(), titles.back()) << "the same title in both languages";
 }
 
-// Swap, by its access key, swaps the colours, their names and their swatches; OK keeps
-// what the page shows.
+// The windows whose accessible names changed, as a screen reader hears of it, while this
+// lives; told on the thread that made it, in its message loop.
+class NameChanges {
+  public:
+    NameChanges() {
+        changed_ = &windows_;
+        hook_ = SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr, Changed,
+                                GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    }
+    ~NameChanges() {
+        UnhookWinEvent(hook_);
+        changed_ = nullptr;
+    }
+    NameChanges(const NameChanges&) = delete;
+    NameChanges& operator=(const NameChanges&) = delete;
+    const std::vector<HWND>& Windows() const { return windows_; }
+
+  private:
+    static void CALLBACK Changed(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG child, DWORD,
+                                 DWORD) {
+        if (changed_ != nullptr && object == OBJID_CLIENT && child == CHILDID_SELF) {
+            changed_->push_back(window);
+        }
+    }
+
+    static inline std::vector<HWND>* changed_ = nullptr;
+    std::vector<HWND> windows_;
+    HWINEVENTHOOK hook_ = nullptr;
+};
+
+// Swap, by its access key, swaps the colours, their names (a screen reader told of both)
+// and their swatches; OK keeps what the page shows.
 TEST_F(PrintColoursPageTest, SwapSwapsTheColoursTheirNamesAndSwatches) {
     const ColourButtons buttons;
     const carpet::Colours swapped{.outline = kLinked.fill, .fill = kLinked.outline};
@@ -199,7 +229,11 @@ TEST_F(PrintColoursPageTest, SwapSwapsTheColoursTheirNamesAndSwatches) {
     ColourNames after;
     Swatches shown_before{};
     Swatches shown_after{};
+    std::vector<HWND> colour_buttons;
+    const NameChanges changes;
     EXPECT_TRUE(ShowInSheet(page, [&](HWND sheet, HWND shown) {
+        colour_buttons = {GetDlgItem(shown, PrintColoursPage::kOutlineButtonId),
+                          GetDlgItem(shown, PrintColoursPage::kFillButtonId)};
         before = buttons.NamesIn(shown);
         shown_before = SwatchesOf(shown);
         TypeKeys({VK_MENU, ColourButtons::AccessKey(buttons.swap)});
@@ -217,6 +251,7 @@ TEST_F(PrintColoursPageTest, SwapSwapsTheColoursTheirNamesAndSwatches) {
     EXPECT_EQ(shown_after.outline, swapped.outline);
     EXPECT_EQ(shown_after.fill, swapped.fill);
     EXPECT_EQ(page.Colours(), swapped);
+    EXPECT_EQ(changes.Windows(), colour_buttons);
 }
 
 // A colour chosen the same as the other one is refused as it is chosen, in a box with the
