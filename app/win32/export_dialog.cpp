@@ -1,8 +1,5 @@
 #include "export_dialog.hpp"
 
-// After windows.h, which it needs.
-#include <commdlg.h>
-
 #include <algorithm>
 #include <iterator>
 #include <string>
@@ -10,8 +7,8 @@
 #include "carpet/export_job.hpp"
 #include "carpet/sized_picture.hpp"
 #include "carpet/texts.hpp"
+#include "colour_buttons.hpp"
 #include "file_dialogs.hpp"
-#include "forms/system_library.hpp"
 #include "forms/text.hpp"
 #include "settings.hpp"
 #include "shown_text.hpp"
@@ -202,25 +199,12 @@ std::optional<ExportChoice> TExportForm::Choice() const {
     return choice;
 }
 
-namespace {
-
-COLORREF ColourRef(carpet::Pixel colour) {
-    return RGB((colour >> 16) & 0xFFu, (colour >> 8) & 0xFFu, colour & 0xFFu);
-}
-
-carpet::Pixel PixelOf(COLORREF colour) {
-    return carpet::Rgb(GetRValue(colour), GetGValue(colour), GetBValue(colour));
-}
-
-}  // namespace
-
 void TExportForm::SetColours(const carpet::Colours& colours) {
     colours_ = colours;
     // The caption says what the button does; its name says which colour it holds.
     const std::pair<forms::TButton*, std::wstring> named[] = {
-        {&OutlineButton,
-         Tr(Text::kOutlineColourNamed, {{"colour", carpet::FormatColour(colours.outline)}})},
-        {&FillButton, Tr(Text::kFillColourNamed, {{"colour", carpet::FormatColour(colours.fill)}})},
+        {&OutlineButton, OutlineButtonName(colours.outline)},
+        {&FillButton, FillButtonName(colours.fill)},
     };
     for (const auto& [button, name] : named) {
         if (button->Accessible.Name == name) {
@@ -242,47 +226,14 @@ void TExportForm::SetColours(const carpet::Colours& colours) {
 void TExportForm::PaintSwatch(forms::TCanvas& canvas, const forms::TPaintBox& swatch,
                               carpet::Pixel colour) {
     const RECT bounds = swatch.ScaledBounds();
-    RECT whole{0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top};
-    // Framed in the text's colour, so that a swatch of the dialog's own colour shows.
-    FrameRect(canvas.Handle(), &whole, GetSysColorBrush(COLOR_WINDOWTEXT));
-    InflateRect(&whole, -1, -1);
-    const HBRUSH brush = CreateSolidBrush(ColourRef(colour));
-    FillRect(canvas.Handle(), &whole, brush);
-    DeleteObject(brush);
-}
-
-bool TExportForm::ChooseColour(carpet::Pixel* colour, std::string* err) {
-    using ColourDialog = decltype(::ChooseColorW);
-    using ExtendedError = decltype(::CommDlgExtendedError);
-    static forms::SystemFunction<ColourDialog> colour_dialog{L"comdlg32.dll", "ChooseColorW"};
-    static forms::SystemFunction<ExtendedError> extended_error{L"comdlg32.dll",
-                                                               "CommDlgExtendedError"};
-    // The chooser's own row of colours the user keeps, for the rest of the run.
-    static COLORREF custom[16] = {};
-    ColourDialog* run = nullptr;
-    ExtendedError* error_of = nullptr;
-    if (!colour_dialog.Load(&run, err) || !extended_error.Load(&error_of, err)) {
-        return false;
-    }
-    CHOOSECOLORW dialog{};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = Handle();
-    dialog.rgbResult = ColourRef(*colour);
-    dialog.lpCustColors = custom;
-    dialog.Flags = CC_RGBINIT | CC_FULLOPEN;
-    if (run(&dialog) != FALSE) {
-        *colour = PixelOf(dialog.rgbResult);
-    } else if (const DWORD error = error_of(); error != 0) {
-        *err = carpet::texts::Format(Text::kFileDialogFailed, {{"code", std::to_string(error)}});
-        return false;
-    }
-    return true;
+    ::PaintSwatch(canvas.Handle(), {0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top},
+                  colour);
 }
 
 void TExportForm::ColourButtonClick(carpet::Pixel carpet::Colours::*which) {
     carpet::Colours colours = colours_;
     std::string err;
-    if (!ChooseColour(&(colours.*which), &err)) {
+    if (!ChooseColour(Handle(), &(colours.*which), &err)) {
         MessageBoxW(Handle(), forms::Widen(err).c_str(), Tr(Text::kExportDialogTitle).c_str(),
                     MB_OK | MB_ICONWARNING);
         return;

@@ -75,9 +75,6 @@ class TExportForm final : public forms::TForm {
   private:
     TExportForm(const ExportChoice& start, const ExportLayout& layout);
     void OkButtonClick(forms::TObject* Sender);
-    // The system's colour chooser over the dialog, starting from *colour; false, with
-    // the reason, when it cannot open.
-    bool ChooseColour(carpet::Pixel* colour, std::string* err);
     void ColourButtonClick(carpet::Pixel carpet::Colours::*which);
     void PaintSwatch(forms::TCanvas& canvas, const forms::TPaintBox& swatch, carpet::Pixel colour);
 

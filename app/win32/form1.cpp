@@ -386,7 +386,8 @@ void TForm1::PrintItemClick(forms::TObject*) {
         return;
     }
     std::string err;
-    if (!forms::Application.UseCom(&err) || !PrintCarpet(Handle(), *shown, &err)) {
+    if (!forms::Application.UseCom(&err) ||
+        !PrintCarpet(Handle(), *shown, &export_choice_.colours, &err)) {
         ShowError(Utf8(Text::kPrintFailedTitle),
                   carpet::texts::Format(Text::kPrintFailedText, {{"reason", err}}));
     }

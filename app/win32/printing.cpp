@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <string>
 
+#include "carpet/remembered.hpp"
 #include "carpet/sized_picture.hpp"
 #include "carpet/texts.hpp"
+#include "colour_buttons.hpp"
 #include "forms/canvas.hpp"
 #include "forms/system_library.hpp"
 #include "forms/text.hpp"
 #include "gdi_canvas.hpp"
+#include "settings.hpp"
 
 RECT PrintedSquare(int width, int height) {
     const int size = std::max(std::min(width, height), 0);
@@ -20,14 +23,6 @@ RECT PrintedSquare(int width, int height) {
     const int top = (height - size) / 2;
     return {left, top, left + size, top + size};
 }
-
-namespace {
-
-COLORREF ColourRef(carpet::Pixel colour) {
-    return RGB((colour >> 16) & 0xFFu, (colour >> 8) & 0xFFu, colour & 0xFFu);
-}
-
-}  // namespace
 
 void DrawPrintedPage(HDC dc, int width, int height, const carpet::Pattern& pattern,
                      const carpet::Colours& colours) {
@@ -55,14 +50,16 @@ void DrawPrintedPage(HDC dc, int width, int height, const carpet::Pattern& patte
     }
 }
 
-namespace {
+PrintJob::PrintJob(const carpet::NamedCarpet& carpet, const carpet::Colours& last_chosen)
+    : carpet_(carpet), page_(carpet.colours.value_or(last_chosen)) {}
 
-using PrintDialog = decltype(::PrintDlgExW);
-forms::SystemFunction<PrintDialog> print_dialog{L"comdlg32.dll", "PrintDlgExW"};
+void PrintJob::DrawPage(HDC dc, int width, int height) const {
+    DrawPrintedPage(dc, width, height, carpet_.pattern, Colours());
+}
 
-bool PrintPage(HDC dc, const carpet::NamedCarpet& carpet, std::string* err) {
+bool PrintJob::Print(HDC dc, std::string* err) const {
     const std::wstring name = forms::Widen(carpet::texts::Format(
-        carpet::texts::Text::kPrintDocumentName, {{"pattern", carpet.pattern.ToBits()}}));
+        carpet::texts::Text::kPrintDocumentName, {{"pattern", carpet_.pattern.ToBits()}}));
     DOCINFOW document{};
     document.cbSize = sizeof document;
     document.lpszDocName = name.c_str();
@@ -75,8 +72,7 @@ bool PrintPage(HDC dc, const carpet::NamedCarpet& carpet, std::string* err) {
         AbortDoc(dc);
         return false;
     }
-    DrawPrintedPage(dc, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES), carpet.pattern,
-                    carpet.ColoursOrDefault());
+    DrawPage(dc, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES));
     if (EndPage(dc) <= 0) {
         *err = forms::SystemErrorText(GetLastError());
         AbortDoc(dc);
@@ -89,11 +85,41 @@ bool PrintPage(HDC dc, const carpet::NamedCarpet& carpet, std::string* err) {
     return true;
 }
 
+bool PrintJob::Finish(DWORD action, HDC dc, carpet::Colours* last_chosen, std::string* err) const {
+    if (action != PD_RESULT_PRINT && action != PD_RESULT_APPLY) {
+        return true;
+    }
+    *last_chosen = Colours();
+    // Kept for this run whether or not the key takes it.
+    std::string unkept;
+    settings::Write({{std::string(carpet::kExportColoursName), carpet::FormatColours(Colours())}},
+                    &unkept);
+    if (action != PD_RESULT_PRINT) {
+        return true;
+    }
+    if (dc == nullptr) {
+        *err = std::string(carpet::texts::Get(carpet::texts::Text::kNoPrinterDeviceContext));
+        return false;
+    }
+    return Print(dc, err);
+}
+
+namespace {
+
+using PrintDialog = decltype(::PrintDlgExW);
+forms::SystemFunction<PrintDialog> print_dialog{L"comdlg32.dll", "PrintDlgExW"};
+
 }  // namespace
 
-bool PrintCarpet(HWND owner, const carpet::NamedCarpet& carpet, std::string* err) {
+bool PrintCarpet(HWND owner, const carpet::NamedCarpet& carpet, carpet::Colours* last_chosen,
+                 std::string* err) {
     PrintDialog* run = nullptr;
     if (!print_dialog.Load(&run, err)) {
+        return false;
+    }
+    PrintJob job(carpet, *last_chosen);
+    HPROPSHEETPAGE page = nullptr;
+    if (!job.ColoursPage().Page(&page, err)) {
         return false;
     }
     PRINTDLGEXW dialog{};
@@ -103,18 +129,15 @@ bool PrintCarpet(HWND owner, const carpet::NamedCarpet& carpet, std::string* err
                    PD_USEDEVMODECOPIESANDCOLLATE;
     dialog.nCopies = 1;
     dialog.nStartPage = START_PAGE_GENERAL;
+    dialog.nPropertyPages = 1;
+    dialog.lphPropertyPages = &page;
     const HRESULT result = run(&dialog);
     bool printed = true;
     if (FAILED(result)) {
         *err = forms::SystemErrorText(static_cast<DWORD>(result));
         printed = false;
-    } else if (dialog.dwResultAction == PD_RESULT_PRINT) {
-        if (dialog.hDC == nullptr) {
-            *err = std::string(carpet::texts::Get(carpet::texts::Text::kNoPrinterDeviceContext));
-            printed = false;
-        } else {
-            printed = PrintPage(dialog.hDC, carpet, err);
-        }
+    } else {
+        printed = job.Finish(dialog.dwResultAction, dialog.hDC, last_chosen, err);
     }
     if (dialog.hDC != nullptr) {
         DeleteDC(dialog.hDC);

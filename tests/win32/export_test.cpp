@@ -25,6 +25,7 @@
 #include "carpet/recipe_reader.hpp"
 #include "carpet/sized_picture.hpp"
 #include "carpet/texts.hpp"
+#include "colour_chooser.hpp"
 #include "export_dialog.hpp"
 #include "export_files.hpp"
 #include "form_fixture.hpp"
@@ -34,16 +35,27 @@
 #include "printing.hpp"
 #include "shown_text.hpp"
 #include "temp_folder.hpp"
+#include "test_printer.hpp"
 #include "text_fit.hpp"
 
 namespace {
 
 using carpet_test::CountDifferences;
+using win32_test::AddTestPrinter;
+using win32_test::AwaitTopWindow;
+using win32_test::ChooseThroughChooser;
+using win32_test::ClickMiddleOf;
+using win32_test::ColourButtons;
+using win32_test::ColourNames;
 using win32_test::FilesIn;
+using win32_test::kTestPrinter;
+using win32_test::NamesFor;
 using win32_test::Narrow;
 using win32_test::Pump;
 using win32_test::PumpUntil;
+using win32_test::Settle;
 using win32_test::TypeKeys;
+using win32_test::TypeText;
 
 // The pattern of the pictures carpet-render drew to compare with.
 constexpr const char* kReferencePattern = "101011110";
@@ -86,29 +98,6 @@ struct DialogKeys {
     bool cancel = false;
     std::function<void(HWND)> first = nullptr;
 };
-
-void TypeText(const std::wstring& text) {
-    for (const wchar_t c : text) {
-        TypeKeys({static_cast<WORD>(c)});
-    }
-}
-
-// Keys wait a moment for the focus to move before the next lands.
-void Settle() {
-    Sleep(150);
-}
-
-void ClickMiddleOf(HWND window) {
-    RECT r;
-    GetWindowRect(window, &r);
-    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    INPUT events[2] = {};
-    events[0].type = INPUT_MOUSE;
-    events[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    events[1].type = INPUT_MOUSE;
-    events[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(2, events, sizeof(INPUT));
-}
 
 void ChooseItem(int item) {
     TypeKeys({VK_HOME});
@@ -444,94 +433,6 @@ TEST_F(ExportTest, ASizeOutOfRangeIsRefusedAndAskedAgain) {
         EXPECT_NE(proposed.find(L"-3.png"), std::wstring::npos) << Narrow(proposed);
         EXPECT_EQ(FilesIn(folder_), std::vector<std::wstring>{});
     }
-}
-
-// What the two colour buttons are called for a screen reader, asked as one asks.
-struct ColourNames {
-    std::wstring outline;
-    std::wstring fill;
-    friend bool operator==(const ColourNames&, const ColourNames&) = default;
-};
-
-// The captions of the dialog's colour buttons and the key that each one's "&" marks, in
-// the language shown; read before the dialog opens, on the test's thread.
-struct ColourButtons {
-    std::wstring outline = Tr(carpet::texts::Text::kOutlineColourButton);
-    std::wstring fill = Tr(carpet::texts::Text::kFillColourButton);
-    std::wstring swap = Tr(carpet::texts::Text::kSwapColoursButton);
-
-    static WORD AccessKey(const std::wstring& caption) {
-        const std::size_t mark = caption.find(L'&');
-        return mark == std::wstring::npos || mark + 1 >= caption.size()
-                   ? WORD{0}
-                   : static_cast<WORD>(VkKeyScanW(caption[mark + 1]) & 0xFF);
-    }
-
-    ColourNames NamesIn(HWND dialog) const {
-        // The accessibility client's calls need COM on this thread.
-        const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        ColourNames names{win32_test::AccessibleTextOf(
-                              FindWindowExW(dialog, nullptr, L"Button", outline.c_str()), false),
-                          win32_test::AccessibleTextOf(
-                              FindWindowExW(dialog, nullptr, L"Button", fill.c_str()), false)};
-        if (SUCCEEDED(com)) {
-            CoUninitialize();
-        }
-        return names;
-    }
-};
-
-// The names a screen reader should hear for these colours, in the language shown.
-ColourNames NamesFor(const carpet::Colours& colours) {
-    using carpet::texts::Text;
-    return {Tr(Text::kOutlineColourNamed, {{"colour", carpet::FormatColour(colours.outline)}}),
-            Tr(Text::kFillColourNamed, {{"colour", carpet::FormatColour(colours.fill)}})};
-}
-
-// The first window of this process that matches, waiting a while for it.
-HWND AwaitTopWindow(const std::function<bool(HWND)>& matches) {
-    for (int i = 0; i < 500; ++i) {
-        if (const HWND found = win32_test::FindTopWindow(GetCurrentProcessId(), matches)) {
-            return found;
-        }
-        Sleep(20);
-    }
-    return nullptr;
-}
-
-// The system's colour chooser, fully open: its red, green and blue fields show.
-bool IsColourChooser(HWND window) {
-    return GetDlgItem(window, COLOR_RED) != nullptr && GetDlgItem(window, COLOR_BLUE) != nullptr;
-}
-
-// Opens the chooser by a colour button's access key, types the colour into the chooser's
-// red, green and blue fields, each clicked and its text selected, and takes it with Enter.
-// Whether the chooser showed and closed.
-bool ChooseThroughChooser(WORD access_key, carpet::Pixel colour) {
-    TypeKeys({VK_MENU, access_key});
-    const HWND chooser = AwaitTopWindow(IsColourChooser);
-    if (chooser == nullptr) {
-        return false;
-    }
-    Settle();
-    const std::pair<int, unsigned> fields[] = {{COLOR_RED, (colour >> 16) & 0xFFu},
-                                               {COLOR_GREEN, (colour >> 8) & 0xFFu},
-                                               {COLOR_BLUE, colour & 0xFFu}};
-    for (const auto& [field, value] : fields) {
-        ClickMiddleOf(GetDlgItem(chooser, field));
-        Settle();
-        TypeKeys({VK_END});
-        TypeKeys({VK_SHIFT, VK_HOME});
-        TypeText(std::to_wstring(value));
-        Settle();
-    }
-    Settle();
-    TypeKeys({VK_RETURN});
-    for (int i = 0; i < 250 && IsWindow(chooser); ++i) {
-        Sleep(20);
-    }
-    Settle();
-    return IsWindow(chooser) == FALSE;
 }
 
 // Each colour button is named for a screen reader with its colour, in the language shown;
@@ -1147,71 +1048,6 @@ TEST_F(ExportTest, ALongExportGoesOnWhileAnotherBoxIsOpen) {
     }
 }
 
-// A printer of Wine's PostScript driver, with its own description of the paper, whose
-// port is a Unix file: what it prints goes to that file. The default printer, so that
-// the print dialog offers it first. Added afresh, as the port's path may have changed.
-constexpr const wchar_t* kTestPrinter = L"Carpet test printer";
-
-bool AddTestPrinter(const std::wstring& port, std::string* err) {
-    wchar_t folder[MAX_PATH] = {};
-    DWORD needed = 0;
-    if (!GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(folder),
-                                    sizeof folder, &needed)) {
-        *err = "no printer driver folder";
-        return false;
-    }
-    // The driver reads its description from its own folder.
-    std::wstring ppd = std::wstring(folder) + L"\\carpet-test-printer.ppd";
-    if (!CopyFileW(WindowsPath(CARPET_TEST_PPD).c_str(), ppd.c_str(), FALSE)) {
-        *err = "the printer's description could not be copied";
-        return false;
-    }
-    std::wstring driver_name = L"Wine PostScript Driver";
-    std::wstring driver_file = L"wineps.drv";
-    wchar_t no_files[2] = {};
-    DRIVER_INFO_3W driver{};
-    driver.cVersion = 3;
-    driver.pName = driver_name.data();
-    driver.pDriverPath = driver_file.data();
-    driver.pConfigFile = driver_file.data();
-    driver.pDataFile = ppd.data();
-    driver.pDependentFiles = no_files;
-    if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<BYTE*>(&driver)) &&
-        GetLastError() != ERROR_PRINTER_DRIVER_ALREADY_INSTALLED) {
-        *err = "the driver could not be added: " + std::to_string(GetLastError());
-        return false;
-    }
-    std::wstring name = kTestPrinter;
-    if (HANDLE old = nullptr; OpenPrinterW(name.data(), &old, nullptr)) {
-        ClosePrinter(old);
-        PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
-        if (OpenPrinterW(name.data(), &old, &rights)) {
-            DeletePrinter(old);
-            ClosePrinter(old);
-        }
-    }
-    std::wstring port_name = port;
-    std::wstring processor = L"WinPrint";
-    std::wstring data_type = L"RAW";
-    PRINTER_INFO_2W printer{};
-    printer.pPrinterName = name.data();
-    printer.pDriverName = driver_name.data();
-    printer.pPortName = port_name.data();
-    printer.pPrintProcessor = processor.data();
-    printer.pDatatype = data_type.data();
-    const HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&printer));
-    if (added == nullptr) {
-        *err = "the printer could not be added: " + std::to_string(GetLastError());
-        return false;
-    }
-    ClosePrinter(added);
-    if (!SetDefaultPrinterW(name.c_str())) {
-        *err = "the printer could not be made the default";
-        return false;
-    }
-    return true;
-}
-
 // Ctrl+P, the system's print dialog answered with Enter on the printer it offers, and
 // one page printed through Wine's PostScript driver to a file: its pixels are checked
 // once Ghostscript has rasterised it (PrintedPage below). Escape in the dialog prints
@@ -1219,7 +1055,7 @@ bool AddTestPrinter(const std::wstring& port, std::string* err) {
 TEST_F(ExportTest, CtrlPPrintsAPageThroughTheSystemsPrintDialog) {
     const std::string page = CARPET_PRINTED_PAGE;
     std::string err;
-    ASSERT_TRUE(AddTestPrinter(forms::Widen(page), &err)) << err;
+    ASSERT_TRUE(AddTestPrinter(forms::Widen(page), WindowsPath(CARPET_TEST_PPD), &err)) << err;
     const std::wstring page_path = WindowsPath(page);
     CreateDirectoryW(page_path.substr(0, page_path.find_last_of(L'\\')).c_str(), nullptr);
     DeleteFileW(page_path.c_str());
@@ -1243,6 +1079,46 @@ TEST_F(ExportTest, CtrlPPrintsAPageThroughTheSystemsPrintDialog) {
     }
     const std::string printed = win32_test::ReadFileBytes(page_path);
     EXPECT_EQ(printed.substr(0, 4), "%!PS");
+}
+
+// The print dialog prints in the colours the pasted carpet names: Escape keeps nothing,
+// Print makes them the last chosen, for the next export and the next run. Wine's print
+// dialog shows no page of the program's own (print_test.cpp drives the colours page as
+// Windows hosts it); what it prints is PostScript in those colours.
+TEST_F(ExportTest, APrintKeepsItsColoursAndACancelledOneNothing) {
+    const std::string page =
+        std::string(CARPET_PRINTED_PAGE) + ".coloured.ps";  // not PrintedPage's
+    std::string err;
+    ASSERT_TRUE(AddTestPrinter(forms::Widen(page), WindowsPath(CARPET_TEST_PPD), &err)) << err;
+    const std::wstring page_path = WindowsPath(page);
+    CreateDirectoryW(page_path.substr(0, page_path.find_last_of(L'\\')).c_str(), nullptr);
+    DeleteFileW(page_path.c_str());
+    const carpet::Colours linked{.outline = carpet::Rgb(0x1f, 0x6f, 0xeb),
+                                 .fill = carpet::Rgb(0xff, 0xe4, 0xb5)};
+    PasteCarpet("pattern=101011110&colours=1f6feb,ffe4b5", kReferencePattern);
+    for (const bool print : {false, true}) {
+        win32_test::WhenShown dialog(L"Print", [print](HWND) {
+            Sleep(300);  // the dialog fills its printer list once shown
+            TypeKeys({static_cast<WORD>(print ? VK_RETURN : VK_ESCAPE)});
+        });
+        win32_test::MessageBoxReader failure(Tr(carpet::texts::Text::kPrintFailedTitle));
+        TypeKeys({VK_CONTROL, 'P'});
+        PumpUntil([&] { return dialog.Acted(); });
+        Pump();
+        EXPECT_TRUE(dialog.Seen()) << "no print dialog";
+        EXPECT_FALSE(failure.Seen()) << Narrow(failure.Text());
+        EXPECT_EQ(GetFileAttributesW(page_path.c_str()) != INVALID_FILE_ATTRIBUTES, print);
+        const carpet::Colours kept = print ? linked : carpet::Colours{};
+        EXPECT_EQ(form_->LastExportChoice().colours, kept) << print;
+        EXPECT_EQ(RememberedExportChoice().colours, kept) << print;
+    }
+    // The test printer prints in grey: the driver's grey of the outline's and the fill's
+    // colour, where black on white would be 0 and 1.
+    const std::string printed = win32_test::ReadFileBytes(page_path);
+    EXPECT_EQ(printed.substr(0, 4), "%!PS");
+    EXPECT_NE(printed.find("\n0.39 setgray\n"), std::string::npos);
+    EXPECT_NE(printed.find("\n0.90 setgray\n"), std::string::npos);
+    DeleteFileW(page_path.c_str());
 }
 
 // A PBM page as Ghostscript writes it: width, height and rows of bits, 1 for black.
