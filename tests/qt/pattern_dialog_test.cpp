@@ -23,6 +23,7 @@
 #include "carpet/pattern_editor.hpp"
 #include "carpet/recipe.hpp"
 #include "carpet/texts.hpp"
+#include "driven_app.hpp"
 #include "form1.hpp"
 #include "pattern_dialog.hpp"
 #include "picture_files.hpp"
@@ -33,12 +34,7 @@ namespace {
 using carpet::Pattern;
 using carpet::PatternEditor;
 
-bool WaitFor(const std::function<bool()>& done, int milliseconds = 10000) {
-    for (int waited = 0; waited < milliseconds && !done(); waited += 10) {
-        QTest::qWait(10);
-    }
-    return done();
-}
+using driven_app::WaitFor;
 
 QImage Rgb(const QImage& image) {
     return image.convertToFormat(QImage::Format_RGB32);
@@ -285,20 +281,5 @@ TEST_F(QtPatternDialogTest, TheDialogSpeaksTheLanguageSet) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    // An X server of its own, started by xvfb-run; no other platform will do.
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qunsetenv("XDG_CONFIG_HOME");
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication application(argc, argv);
-    // The button face that carpet-render draws on, as a system's default.
-    QPalette colours = QApplication::palette();
-    colours.setColor(QPalette::Button, QColor(240, 240, 240));
-    QApplication::setPalette(colours);
-    return RUN_ALL_TESTS();
+    return driven_app::RunDialogTests(argc, argv);
 }

@@ -36,6 +36,7 @@
 #include "carpet/colours.hpp"
 #include "carpet/named_carpet.hpp"
 #include "carpet/texts.hpp"
+#include "driven_app.hpp"
 #include "export_dialog.hpp"
 #include "form1.hpp"
 #include "window_print.hpp"
@@ -45,12 +46,7 @@ namespace {
 
 using carpet::texts::Text;
 
-bool WaitFor(const std::function<bool()>& done, int milliseconds = 10000) {
-    for (int waited = 0; waited < milliseconds && !done(); waited += 10) {
-        QTest::qWait(10);
-    }
-    return done();
-}
+using driven_app::WaitFor;
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -482,20 +478,5 @@ TEST_F(QtPrintDialogTest, ThePageAndItsButtonsSpeakTheLanguageShown) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    // An X server of its own, started by xvfb-run; no other platform will do.
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qunsetenv("XDG_CONFIG_HOME");
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication application(argc, argv);
-    // The button face that carpet-render draws on, as a system's default.
-    QPalette colours = QApplication::palette();
-    colours.setColor(QPalette::Button, QColor(240, 240, 240));
-    QApplication::setPalette(colours);
-    return RUN_ALL_TESTS();
+    return driven_app::RunDialogTests(argc, argv);
 }

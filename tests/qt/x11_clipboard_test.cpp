@@ -27,6 +27,7 @@
 
 #include "carpet/named_carpet.hpp"
 #include "carpet/pattern.hpp"
+#include "driven_app.hpp"
 #include "form1.hpp"
 #include "x11_clipboard.hpp"
 #include "x11_keys.hpp"
@@ -35,12 +36,7 @@ namespace {
 
 constexpr std::uint64_t kMegabyte = 1 << 20;
 
-bool WaitFor(const std::function<bool()>& done, int milliseconds = 10000) {
-    for (int waited = 0; waited < milliseconds && !done(); waited += 10) {
-        QTest::qWait(10);
-    }
-    return done();
-}
+using driven_app::WaitFor;
 
 // The process's resident set at its highest since ResetPeak, in bytes: what was fetched
 // and freed again counts too.

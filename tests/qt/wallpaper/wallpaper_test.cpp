@@ -24,6 +24,7 @@
 
 #include "carpet/screen_picture.hpp"
 #include "carpet/texts.hpp"
+#include "driven_app.hpp"
 #include "export_dialog.hpp"
 #include "form1.hpp"
 #include "shown_text.hpp"
@@ -34,12 +35,7 @@ namespace {
 
 using carpet::texts::Text;
 
-bool WaitFor(const std::function<bool()>& done, int milliseconds = 10000) {
-    for (int waited = 0; waited < milliseconds && !done(); waited += 10) {
-        QTest::qWait(10);
-    }
-    return done();
-}
+using driven_app::WaitFor;
 
 QByteArray ReadAll(const QString& path) {
     QFile file(path);
