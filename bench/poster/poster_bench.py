@@ -13,7 +13,7 @@ alternating runs, peak memory the largest of them.
   page first rasterised by poppler at a small size and checked pixel for pixel), and
   memory at 65,536 pixels.
 Usage: poster_bench.py CARPET_RENDER ZLIB_FLOOR PNG_ROWS CAIRO_BILEVEL CAIRO_POSTER CAIRO_PDF
-                       [--today CARPET_RENDER] [--runs N] [--pdf-only]"""
+                       PEAK_RSS [--today CARPET_RENDER] [--runs N] [--pdf-only]"""
 import argparse
 import os
 import statistics
@@ -32,17 +32,18 @@ LEVEL = "6"
 LAST_PIXEL_DEPTH = 11
 # cairo's image surfaces are at most this many pixels across.
 CAIRO_LARGEST = 32767
+# What starts each timed process (peak_rss.c); from the command line.
+PEAK_RSS = None
 
 
 def run(words):
-    """Seconds and peak resident KiB of one process."""
-    start = time.perf_counter()
-    pid = os.posix_spawn(words[0], words, os.environ)
-    _, status, usage = os.wait4(pid, 0)
-    seconds = time.perf_counter() - start
-    if status != 0:
-        sys.exit(f"poster_bench: {' '.join(words)} failed")
-    return seconds, usage.ru_maxrss
+    """Seconds and peak resident KiB of one process, started by peak_rss so that the
+    bench's own peak, which Linux would carry into a process it starts, is not counted."""
+    done = subprocess.run([PEAK_RSS, *words], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    if done.returncode != 0:
+        sys.exit(f"poster_bench: {' '.join(words)} failed: {done.stderr.decode(errors='replace')}")
+    seconds, peak = done.stderr.split()[-2:]
+    return float(seconds), int(peak)
 
 
 def medians(commands, runs):
@@ -260,12 +261,14 @@ def pdf_table(args, folder, runs):
 
 def main():
     parser = argparse.ArgumentParser()
-    for name in ("render", "floor", "rows", "cairo_bilevel", "cairo_poster", "cairo_pdf"):
+    for name in ("render", "floor", "rows", "cairo_bilevel", "cairo_poster", "cairo_pdf", "peak_rss"):
         parser.add_argument(name)
     parser.add_argument("--today", help="another carpet-render to compare with")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--pdf-only", action="store_true", help="the PDF's table alone")
     args = parser.parse_args()
+    global PEAK_RSS
+    PEAK_RSS = args.peak_rss
     with tempfile.TemporaryDirectory(dir=os.path.dirname(os.path.abspath(args.rows))) as folder:
         if not args.pdf_only:
             rows = goals_table(args, folder, args.runs)

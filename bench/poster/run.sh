@@ -14,7 +14,8 @@ read -ra cairo_flags <<<"$(pkg-config --cflags --libs cairo)"
 cc -O2 bench/poster/cairo_poster.c -o "$out/cairo_poster" "${cairo_flags[@]}" -lm
 cc -O2 bench/poster/cairo_bilevel.c -o "$out/cairo_bilevel" "${cairo_flags[@]}"
 cc -O2 bench/poster/cairo_pdf.c -o "$out/cairo_pdf" "${cairo_flags[@]}" -lm
+cc -O2 bench/poster/peak_rss.c -o "$out/peak_rss"
 # Debian's own Python, where python3-pil is installed.
 /usr/bin/python3 bench/poster/poster_bench.py build/native/tools/carpet-render \
     build/native/bench/carpet_zlib_floor build/native/bench/carpet_png_rows \
-    "$out/cairo_bilevel" "$out/cairo_poster" "$out/cairo_pdf" "$@"
+    "$out/cairo_bilevel" "$out/cairo_poster" "$out/cairo_pdf" "$out/peak_rss" "$@"
