@@ -967,9 +967,10 @@ function pngChunk(type, data) {
         const check = screen
             ? (at, length) => core._carpet_screen_check(at, length, width, height)
             : (at, length) => core._carpet_export_check(at, length, svg ? 1 : 0);
-        // Checked before the page asks where it goes, as the windows check it.
+        // Checked before the page asks where it goes, and refused under the dialog's
+        // title, as the windows check and refuse it.
         if (!withBytes(new TextEncoder().encode(named), check)) {
-            report("exportFailed", text(core._carpet_error()));
+            report("exportRefused", text(core._carpet_error()));
             return;
         }
         const fileName = text(core._carpet_export_file_name());

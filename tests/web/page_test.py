@@ -680,7 +680,7 @@ class GermanTest(PageCase):
         self.driver.find_element(By.ID, "ExportType").send_keys(Keys.ARROW_DOWN)
         self.driver.find_element(By.ID, "ExportOk").click()
         wait_for(self.driver.find_element(By.ID, "MessageBox").is_displayed, "the message")
-        self.assertEqual(self.driver.find_element(By.ID, "MessageTitle").text, "Bild nicht exportiert")
+        self.assertEqual(self.driver.find_element(By.ID, "MessageTitle").text, "Bild exportieren")
         self.assertTrue(self.driver.find_element(By.ID, "MessageText").text.startswith(
             "Das Bild w\u00fcrde mehr als 5.000.000 Quadrate enthalten."))
 
@@ -1791,7 +1791,8 @@ class ExportTest(PageCase):
         self.driver.find_element(By.ID, "ExportOk").click()
         message = self.driver.find_element(By.ID, "MessageBox")
         wait_for(message.is_displayed, "the message")
-        self.assertIn("Picture not exported", message.text)
+        # Titled as the windows title it: the dialog's refusal, not a failed write.
+        self.assertEqual(self.driver.find_element(By.ID, "MessageTitle").text, "Export picture")
         self.assertIn("more than 5,000,000 squares", message.text)
         self.no_downloads_for(0.5, "a refused export")
 
