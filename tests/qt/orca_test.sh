@@ -8,9 +8,11 @@
 #
 # Checks that the window is a frame, that a menu opened from the keyboard speaks its
 # first item and keeps Orca's focus, that the export dialog's file type is read with its
-# value and its colour buttons with their colours, that the pattern editor reads its cells and speaks one toggled, and that after
-# a press, Ctrl+Z, Ctrl+Y, Ctrl+O and Ctrl+V the new carpet's description is spoken once,
-# its pattern row by row in words.
+# value and its colour buttons with their colours, that the print dialog's Colours tab is
+# reached by keys and its colour buttons read with their colours, swapped ones too, that
+# the pattern editor reads its cells and speaks one toggled, and that after a press,
+# Ctrl+Z, Ctrl+Y, Ctrl+O and Ctrl+V the new carpet's description is spoken once, its
+# pattern row by row in words.
 set -euo pipefail
 
 if [[ "${1:-}" != --inside ]]; then
@@ -65,6 +67,22 @@ wait_for() {
     for _ in $(seq 200); do
         spoken | tail -n +"$((after + 1))" | grep -q -- "$pattern" && return 0
         sleep 0.1
+    done
+    return 1
+}
+
+# Presses the key $1, up to $3 times, until Orca says where the focus went with words
+# that match $2. Each time Orca's sentence about the new focus (it ends in a full stop;
+# the key's own echo does not) is awaited, and a moment for the rest of it, so that no
+# key goes past the one wanted.
+press_until() {
+    local key=$1 pattern=$2 tries=$3 before
+    for _ in $(seq "$tries"); do
+        before=$(spoken | wc -l)
+        xdotool key "$key"
+        wait_for "$before" '\.$' || return 1
+        sleep 0.5
+        spoken | tail -n +"$((before + 1))" | grep -q -- "$pattern" && return 0
     done
     return 1
 }
@@ -179,6 +197,65 @@ xdotool key Tab
 wait_for "$before" 'Fill colour: #ffffff' || fail "the fill colour button was not read"
 xdotool key Escape
 sleep 0.5
+
+# The print dialog's Colours tab, behind its "Options >>" button (Alt+O), reached by
+# Tab to the tabs and the arrow to it; its colour buttons are read with their colours,
+# and with the other's after Swap, pressed by its access key and then by Space. Escape
+# prints nothing.
+before=$(spoken | wc -l)
+xdotool key ctrl+p
+wait_for "$before" 'Print dialog' || fail "the print dialog was not read"
+sleep 1
+xdotool key alt+o
+sleep 0.5
+if ! press_until Tab 'page tab list' 30; then
+    fail "Tab never reached the print dialog's tabs"
+elif ! press_until Right '^Colours page tab' 5; then
+    fail "the Colours tab was not read"
+else
+    before=$(spoken | wc -l)
+    xdotool key Tab
+    wait_for "$before" 'Outline colour: #000000' ||
+        fail "the print dialog's outline colour button was not read"
+    sleep 1
+    before=$(spoken | wc -l)
+    xdotool key Tab
+    wait_for "$before" 'Fill colour: #ffffff' ||
+        fail "the print dialog's fill colour button was not read"
+    sleep 1
+    # Alt+W presses Swap, the focus staying where it was; on the other colour button and
+    # back, they are read with the colours swapped.
+    xdotool key alt+w
+    sleep 1
+    before=$(spoken | wc -l)
+    xdotool key shift+Tab
+    wait_for "$before" 'Outline colour: #ffffff' ||
+        fail "the outline colour button was not read swapped to #ffffff"
+    sleep 1
+    before=$(spoken | wc -l)
+    xdotool key Tab
+    wait_for "$before" 'Fill colour: #000000' ||
+        fail "the fill colour button was not read swapped to #000000"
+    sleep 1
+    # Space on Swap swaps them back.
+    before=$(spoken | wc -l)
+    xdotool key Tab
+    wait_for "$before" '^Swap colours' || fail "Tab did not reach Swap"
+    sleep 1
+    xdotool key space
+    sleep 0.5
+    before=$(spoken | wc -l)
+    xdotool key shift+Tab
+    wait_for "$before" 'Fill colour: #ffffff' ||
+        fail "the fill colour button was not read swapped back to #ffffff"
+    sleep 1
+fi
+before=$(spoken | wc -l)
+xdotool key Escape
+wait_for "$before" '^Form1 frame' || fail "Escape did not close the print dialog"
+sleep 0.5
+printed=$(find "$scratch" -name '*.pdf')
+[[ -z "$printed" ]] || fail "the print dialog printed on Escape: $printed"
 
 # Edit pattern: the cell focused is read by its name, and a cell toggled is spoken
 # with its new state; Escape leaves the carpet as it was.
