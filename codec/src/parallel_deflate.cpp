@@ -101,8 +101,11 @@ class ZlibChunk final : public ChunkDeflater {
         if (ended_ || data.size() > std::size_t{1} << 30) {
             return Failed(err);
         }
-        done_.adler = static_cast<std::uint32_t>(
-            adler32_z(done_.adler, data.data(), static_cast<z_size_t>(data.size())));
+        // adler32 starts over when given no bytes.
+        if (!data.empty()) {
+            done_.adler = static_cast<std::uint32_t>(
+                adler32_z(done_.adler, data.data(), static_cast<z_size_t>(data.size())));
+        }
         done_.length += data.size();
         const int flush = !end ? Z_NO_FLUSH : last_ ? Z_FINISH : Z_SYNC_FLUSH;
         // zlib takes input it does not change through a pointer it does not mark const.
