@@ -378,7 +378,11 @@ Pushed Push(const std::vector<PushedChunk>& chunks, int workers) {
     }
     out.done = added && ordered.Finish(&out.err);
     if (!out.done) {
+        // Nothing more is taken, whatever else is asked.
+        std::string again;
         EXPECT_FALSE(ordered.Add(nullptr, false, &out.err_after));
+        EXPECT_FALSE(ordered.Finish(&again));
+        EXPECT_EQ(again, out.err_after);
     }
     out.most_held = most_held;
     return out;

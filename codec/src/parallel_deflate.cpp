@@ -248,16 +248,13 @@ class OrderedDeflater::Pool {
     }
 
     bool Finish(std::string* err) {
-        if (!ended_ && !Add(nullptr, true, err)) {
+        if (!Begin(err) || (!ended_ && !Add(nullptr, true, err))) {
             return false;
         }
         while (!held_.empty()) {
             if (!HandOnOldest(err)) {
                 return false;
             }
-        }
-        if (!Begin(err)) {
-            return false;
         }
         std::string trailer;
         for (int shift = 24; shift >= 0; shift -= 8) {
