@@ -5,9 +5,12 @@
 #include <png.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdint>
+#include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -313,6 +316,140 @@ TEST(ParallelDeflate, ATakeThatFailsStopsTheStreamWithItsReason) {
     EXPECT_FALSE(stopped.done);
     EXPECT_EQ(stopped.err, "the disk is full");
     EXPECT_EQ(takes, 5);
+}
+
+// Chunks pushed one at a time, each made on a worker from DataAt, as the page's text is.
+struct Pushed {
+    bool done = false;
+    std::string stream;
+    std::vector<std::size_t> takes;  // the header, each chunk, the Adler-32
+    std::string err;
+    std::string err_after;        // from an Add after the stream failed, if it did
+    std::uint64_t most_held = 0;  // chunks begun and not yet handed on
+};
+
+struct PushedChunk {
+    std::size_t size = 0;
+    enum { kEnded, kLeftOpen, kRefused, kThrown } make = kEnded;
+};
+
+Pushed Push(const std::vector<PushedChunk>& chunks, int workers) {
+    Pushed out;
+    std::atomic<std::uint64_t> begun = 0;
+    std::atomic<std::uint64_t> takes = 0;
+    std::atomic<std::uint64_t> most_held = 0;
+    codec::OrderedDeflater ordered(6, {}, workers,
+                                   [&](std::string_view bytes, std::uint64_t, std::string*) {
+                                       out.stream += bytes;
+                                       out.takes.push_back(bytes.size());
+                                       ++takes;
+                                       return true;
+                                   });
+    std::uint64_t offset = 0;
+    bool added = true;
+    for (std::size_t i = 0; i < chunks.size() && added; ++i) {
+        const PushedChunk chunk = chunks[i];
+        const auto make = [&, chunk, offset](int, codec::ChunkDeflater& deflater,
+                                             std::string* err) {
+            // The header is the first take: the rest are chunks handed on.
+            const std::uint64_t held = ++begun - (takes.load() - 1);
+            std::uint64_t most = most_held.load();
+            while (held > most && !most_held.compare_exchange_weak(most, held)) {
+            }
+            if (chunk.make == PushedChunk::kRefused) {
+                *err = "the drawing stopped";
+                return false;
+            }
+            if (chunk.make == PushedChunk::kThrown) {
+                throw std::bad_alloc();
+            }
+            std::vector<std::uint8_t> data;
+            for (std::uint64_t at = offset - std::min<std::uint64_t>(offset, 40000);
+                 at < offset + chunk.size; ++at) {
+                data.push_back(DataAt(at));
+            }
+            const std::span<const std::uint8_t> all(data);
+            const std::size_t before = data.size() - chunk.size;
+            return deflater.Prime(all.first(before), err) &&
+                   deflater.Add(all.subspan(before), chunk.make == PushedChunk::kEnded, err);
+        };
+        added = ordered.Add(make, i + 1 == chunks.size(), &out.err);
+        offset += chunk.size;
+    }
+    out.done = added && ordered.Finish(&out.err);
+    if (!out.done) {
+        // Nothing more is taken, whatever else is asked.
+        std::string again;
+        EXPECT_FALSE(ordered.Add(nullptr, false, &out.err_after));
+        EXPECT_FALSE(ordered.Finish(&again));
+        EXPECT_EQ(again, out.err_after);
+    }
+    out.most_held = most_held;
+    return out;
+}
+
+// Chunks of any size, none, and some left for the deflater to end make one stream of the
+// data, the same bytes on any number of threads, in as many chunks at a time as it holds.
+TEST(ParallelDeflate, PushedChunksMakeOneStreamOnAnyNumberOfThreads) {
+    const std::vector<PushedChunk> fixed(40, {300});
+    const struct {
+        const char* name;
+        std::vector<PushedChunk> chunks;
+    } cases[] = {
+        {"no chunk", {}},
+        {"one empty chunk", {{0}}},
+        {"one chunk", {{5000}}},
+        {"chunks of any size", {{100}, {40000}, {7}, {0}, {150000}, {33000}}},
+        {"chunks left open", {{1000, PushedChunk::kLeftOpen}, {70000, PushedChunk::kLeftOpen}}},
+        {"chunks of one size", fixed},
+    };
+    for (const auto& c : cases) {
+        std::uint64_t total = 0;
+        for (const PushedChunk& chunk : c.chunks) {
+            total += chunk.size;
+        }
+        std::string data(total, '\0');
+        for (std::uint64_t i = 0; i < total; ++i) {
+            data[i] = static_cast<char>(DataAt(i));
+        }
+        const Pushed alone = Push(c.chunks, 0);
+        ASSERT_TRUE(alone.done) << c.name << ": " << alone.err;
+        EXPECT_TRUE(Inflated(alone.stream, total + 1) == data) << c.name;
+        EXPECT_LE(alone.most_held, 1u) << c.name;
+        for (const int workers : {1, 3, 8}) {
+            const Pushed pushed = Push(c.chunks, workers);
+            EXPECT_TRUE(pushed.stream == alone.stream) << c.name << " on " << workers;
+            EXPECT_LE(pushed.most_held, 2u * workers) << c.name << " on " << workers;
+        }
+    }
+    // Pushed, or made by the workers a piece at a time, the chunks are the same stream.
+    EXPECT_TRUE(Push(fixed, 3).stream == Deflate({300 * 40, 6, 3, 300, {}}).stream);
+}
+
+// A chunk that cannot be made stops the stream with its reason, or the user's language's
+// for memory: nothing after the chunks before it, and nothing more is taken.
+TEST(ParallelDeflate, AChunkThatFailsStopsThePushedStreamWithItsReason) {
+    const language_set::LanguageSet german("de");
+    const struct {
+        decltype(PushedChunk::make) make;
+        const char* reason;
+    } cases[] = {{PushedChunk::kRefused, "the drawing stopped"},
+                 {PushedChunk::kThrown, "nicht genug Speicher"}};
+    for (const auto& c : cases) {
+        std::vector<PushedChunk> chunks(20, {1000});
+        chunks[3].make = c.make;
+        const Pushed whole = Push(std::vector<PushedChunk>(20, {1000}), 0);
+        ASSERT_EQ(whole.takes.size(), 22u);
+        const std::string before = whole.stream.substr(
+            0, whole.takes[0] + whole.takes[1] + whole.takes[2] + whole.takes[3]);
+        for (const int workers : {0, 1, 4}) {
+            const Pushed failed = Push(chunks, workers);
+            EXPECT_FALSE(failed.done) << c.reason << " on " << workers;
+            EXPECT_EQ(failed.err, c.reason) << workers;
+            EXPECT_EQ(failed.err_after, c.reason) << workers;
+            EXPECT_TRUE(failed.stream == before) << c.reason << " on " << workers;
+        }
+    }
 }
 
 // A 1-bit PNG decoded by libpng: its palette, and each pixel's entry, one byte each.

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <bit>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -39,200 +41,335 @@ std::string ZlibHeader(int level) {
     return {static_cast<char>(method), static_cast<char>(flags)};
 }
 
-struct Finished {
+std::string Reason(carpet::texts::Text text) {
+    return std::string(carpet::texts::Get(text));
+}
+
+// A chunk deflated: its bytes, and its data's Adler-32 and length.
+struct Deflated {
     std::string bytes;
     std::uint32_t adler = 1;
     std::uint64_t length = 0;
-    bool ready = false;
 };
 
-// What the workers and the caller share, under one lock.
-struct Shared {
-    std::mutex lock;
-    std::condition_variable changed;
-    std::uint64_t next_claimed = 0;
-    std::uint64_t next_taken = 0;
-    bool stop = false;
-    std::string failure;  // a worker's reason, which stops the stream
-    std::vector<Finished> slots;
-};
-
-class Worker {
+// One raw deflate stream, reset for each chunk a thread deflates.
+class ZlibChunk final : public ChunkDeflater {
   public:
-    Worker(int number, const DeflateJob& job, std::uint64_t chunks, const ProduceBytes& produce,
-           Shared& shared)
-        : number_(number),
-          total_(job.total),
-          level_(job.level),
-          search_(job.search),
-          chunk_(job.chunk),
-          chunks_(chunks),
-          produce_(produce),
-          shared_(shared) {}
-
-    void Run() {
-        std::string reason;
-        try {
-            if (!Loop(&reason)) {
-                Fail(reason);
-            }
-        } catch (...) {
-            Fail(std::string(carpet::texts::Get(carpet::texts::Text::kReaderInflateNoMemory)));
-        }
+    ZlibChunk(int level, const DeflateSearch& search)
+        : level_(level), search_(search), output_(kPiece) {}
+    ~ZlibChunk() {
         if (open_) {
             deflateEnd(&stream_);
         }
     }
+    ZlibChunk(const ZlibChunk&) = delete;
+    ZlibChunk& operator=(const ZlibChunk&) = delete;
 
-  private:
-    bool Loop(std::string* reason) {
-        if (deflateInit2(&stream_, level_, Z_DEFLATED, -kWindowBits, kMemoryLevel,
-                         Z_DEFAULT_STRATEGY) != Z_OK) {
-            *reason = carpet::texts::Get(carpet::texts::Text::kPngEncoderNotStarted);
-            return false;
-        }
-        open_ = true;
-        for (;;) {
-            std::uint64_t chunk = 0;
-            {
-                std::unique_lock<std::mutex> hold(shared_.lock);
-                shared_.changed.wait(hold, [this] {
-                    return shared_.stop || shared_.next_claimed >= chunks_ ||
-                           shared_.next_claimed < shared_.next_taken + shared_.slots.size();
-                });
-                if (shared_.stop || shared_.next_claimed >= chunks_) {
-                    return true;
-                }
-                chunk = shared_.next_claimed++;
-            }
-            Finished done;
-            if (!Deflate(chunk, &done, reason)) {
+    bool Start(bool last, std::string* err) {
+        if (!open_) {
+            if (deflateInit2(&stream_, level_, Z_DEFLATED, -kWindowBits, kMemoryLevel,
+                             Z_DEFAULT_STRATEGY) != Z_OK) {
+                *err = Reason(carpet::texts::Text::kPngEncoderNotStarted);
                 return false;
             }
-            std::lock_guard<std::mutex> hold(shared_.lock);
-            shared_.slots[static_cast<std::size_t>(chunk % shared_.slots.size())] = std::move(done);
-            shared_.changed.notify_all();
+            open_ = true;
+        } else if (deflateReset(&stream_) != Z_OK) {
+            return Failed(err);
         }
-    }
-
-    // The chunk's data is made and deflated a piece at a time, so that a worker holds a
-    // piece of it and what it compresses to.
-    bool Deflate(std::uint64_t chunk, Finished* done, std::string* reason) {
-        const std::uint64_t offset = chunk * chunk_;
-        const std::uint64_t end = std::min(total_, offset + chunk_);
-        const auto before = static_cast<std::size_t>(std::min<std::uint64_t>(kDictionary, offset));
-        input_.resize(std::max(kPiece, kDictionary));
         // A reset takes the level's own search back.
-        if (deflateReset(&stream_) != Z_OK ||
-            (search_.max_chain > 0 &&
-             deflateTune(&stream_, search_.good_length, search_.max_lazy, search_.nice_length,
-                         search_.max_chain) != Z_OK)) {
-            *reason = carpet::texts::Get(carpet::texts::Text::kPngEncodingFailed);
-            return false;
+        if (search_.max_chain > 0 && deflateTune(&stream_, search_.good_length, search_.max_lazy,
+                                                 search_.nice_length, search_.max_chain) != Z_OK) {
+            return Failed(err);
         }
-        if (before > 0) {
-            produce_(number_, offset - before, before, input_.data());
-            if (deflateSetDictionary(&stream_, input_.data(), static_cast<uInt>(before)) != Z_OK) {
-                *reason = carpet::texts::Get(carpet::texts::Text::kPngEncodingFailed);
-                return false;
-            }
-        }
-        const bool last = chunk + 1 == chunks_;
-        done->bytes.clear();
-        std::uint32_t adler = 1;
-        std::uint64_t at = offset;
-        do {
-            const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, end - at));
-            if (piece > 0) {
-                produce_(number_, at, piece, input_.data());
-                adler = static_cast<std::uint32_t>(
-                    adler32(adler, input_.data(), static_cast<uInt>(piece)));
-            }
-            at += piece;
-            const int flush = at < end ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
-            stream_.next_in = input_.data();
-            stream_.avail_in = static_cast<uInt>(piece);
-            for (;;) {
-                stream_.next_out = output_;
-                stream_.avail_out = sizeof output_;
-                const int status = deflate(&stream_, flush);
-                if (status != Z_OK && status != Z_BUF_ERROR && status != Z_STREAM_END) {
-                    *reason = carpet::texts::Get(carpet::texts::Text::kPngEncodingFailed);
-                    return false;
-                }
-                done->bytes.append(reinterpret_cast<const char*>(output_),
-                                   sizeof output_ - stream_.avail_out);
-                // Done with the piece once deflate leaves room in the output: all of its
-                // input taken and, at a flush, all of its output given.
-                if (status == Z_STREAM_END || (stream_.avail_out != 0 && stream_.avail_in == 0)) {
-                    break;
-                }
-            }
-        } while (at < end);
-        done->bytes.shrink_to_fit();
-        done->adler = adler;
-        done->length = end - offset;
-        done->ready = true;
+        last_ = last;
+        ended_ = false;
+        done_ = Deflated{};
         return true;
     }
 
-    void Fail(const std::string& reason) {
-        std::lock_guard<std::mutex> hold(shared_.lock);
-        if (shared_.failure.empty()) {
-            shared_.failure = reason;
+    bool Prime(std::span<const std::uint8_t> before, std::string* err) override {
+        const std::size_t kept = std::min(before.size(), kDictionary);
+        if (kept == 0) {
+            return true;
         }
-        shared_.stop = true;
-        shared_.changed.notify_all();
+        return deflateSetDictionary(&stream_, before.data() + (before.size() - kept),
+                                    static_cast<uInt>(kept)) == Z_OK ||
+               Failed(err);
     }
 
-    int number_;
-    std::uint64_t total_;
+    bool Add(std::span<const std::uint8_t> data, bool end, std::string* err) override {
+        if (ended_ || data.size() > std::size_t{1} << 30) {
+            return Failed(err);
+        }
+        // adler32 starts over when given no bytes.
+        if (!data.empty()) {
+            done_.adler = static_cast<std::uint32_t>(
+                adler32_z(done_.adler, data.data(), static_cast<z_size_t>(data.size())));
+        }
+        done_.length += data.size();
+        const int flush = !end ? Z_NO_FLUSH : last_ ? Z_FINISH : Z_SYNC_FLUSH;
+        // zlib takes input it does not change through a pointer it does not mark const.
+        stream_.next_in = const_cast<Bytef*>(data.data());
+        stream_.avail_in = static_cast<uInt>(data.size());
+        for (;;) {
+            stream_.next_out = output_.data();
+            stream_.avail_out = static_cast<uInt>(output_.size());
+            const int status = deflate(&stream_, flush);
+            if (status != Z_OK && status != Z_BUF_ERROR && status != Z_STREAM_END) {
+                return Failed(err);
+            }
+            done_.bytes.append(reinterpret_cast<const char*>(output_.data()),
+                               output_.size() - stream_.avail_out);
+            // Done with the data once deflate leaves room in the output: all of its input
+            // taken and, at a flush, all of its output given.
+            if (status == Z_STREAM_END || (stream_.avail_out != 0 && stream_.avail_in == 0)) {
+                break;
+            }
+        }
+        ended_ = end;
+        return true;
+    }
+
+    bool Ended() const { return ended_; }
+
+    // The chunk, held until its turn: no more than it takes.
+    Deflated Take() {
+        done_.bytes.shrink_to_fit();
+        return std::move(done_);
+    }
+
+  private:
+    static bool Failed(std::string* err) {
+        *err = Reason(carpet::texts::Text::kPngEncodingFailed);
+        return false;
+    }
+
     int level_;
     DeflateSearch search_;
-    std::size_t chunk_;
-    std::uint64_t chunks_;
-    const ProduceBytes& produce_;
-    Shared& shared_;
     z_stream stream_{};
     bool open_ = false;
-    std::vector<std::uint8_t> input_;
-    unsigned char output_[kPiece];
+    bool last_ = false;
+    bool ended_ = false;
+    Deflated done_;
+    std::vector<unsigned char> output_;
 };
 
-// Takes the chunks in order as they are finished, then the stream's Adler-32.
-bool TakeInOrder(std::uint64_t chunks, const TakeDeflated& take, Shared& shared, std::string* err) {
-    std::uint32_t adler = 1;
-    std::uint64_t done = 0;
-    for (std::uint64_t chunk = 0; chunk < chunks; ++chunk) {
-        Finished finished;
-        {
-            std::unique_lock<std::mutex> hold(shared.lock);
-            Finished& slot = shared.slots[static_cast<std::size_t>(chunk % shared.slots.size())];
-            shared.changed.wait(hold, [&] { return shared.stop || slot.ready; });
-            if (shared.stop) {
-                *err = shared.failure;
-                return false;
-            }
-            finished = std::move(slot);
-            slot = Finished{};
-            ++shared.next_taken;
-            shared.changed.notify_all();
+struct Entry {
+    MakeChunk make;
+    bool last = false;
+    Deflated done;
+    std::string failure;
+    bool failed = false;
+    bool finished = false;  // under the pool's lock
+};
+
+// Makes and deflates the entry's chunk, then lets go of what the making held.
+void DeflateEntry(Entry& entry, ZlibChunk& deflater, int worker) {
+    std::string reason;
+    bool made = false;
+    try {
+        made = deflater.Start(entry.last, &reason) &&
+               (!entry.make || entry.make(worker, deflater, &reason)) &&
+               (deflater.Ended() || deflater.Add({}, true, &reason));
+        if (made) {
+            entry.done = deflater.Take();
         }
-        adler = static_cast<std::uint32_t>(
-            adler32_combine(adler, finished.adler, static_cast<z_off_t>(finished.length)));
-        done += finished.length;
-        if (!take(finished.bytes, done, err)) {
-            return false;
-        }
+    } catch (...) {
+        made = false;
+        reason = Reason(carpet::texts::Text::kReaderInflateNoMemory);
     }
-    std::string trailer;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        trailer += static_cast<char>((adler >> shift) & 0xFFu);
+    entry.make = nullptr;
+    if (!made) {
+        entry.failed = true;
+        entry.failure = std::move(reason);
     }
-    return take(trailer, done, err);
 }
 
 }  // namespace
+
+class OrderedDeflater::Pool {
+  public:
+    Pool(int level, const DeflateSearch& search, int workers, TakeDeflated take)
+        : level_(level), search_(search), take_(std::move(take)), caller_(level, search) {
+        for (int number = 0; number < workers; ++number) {
+            try {
+                threads_.emplace_back(&Pool::Work, this, number);
+            } catch (const std::system_error&) {
+                break;  // fewer threads than asked for still finish the stream
+            }
+        }
+    }
+    ~Pool() {
+        {
+            std::lock_guard hold(lock_);
+            stopping_ = true;
+        }
+        work_.notify_all();
+        for (std::thread& thread : threads_) {
+            thread.join();
+        }
+    }
+
+    bool Add(MakeChunk make, bool last, std::string* err) {
+        if (!Begin(err)) {
+            return false;
+        }
+        if (ended_) {
+            return Fail(Reason(carpet::texts::Text::kPngEncodingFailed), err);
+        }
+        ended_ = last;
+        auto entry = std::make_unique<Entry>();
+        entry->make = std::move(make);
+        entry->last = last;
+        if (threads_.empty()) {
+            DeflateEntry(*entry, caller_, 0);
+            entry->finished = true;
+            held_.push_back(std::move(entry));
+            return HandOnOldest(err);
+        }
+        // Two chunks in hand for each worker: enough to keep them busy, and no more.
+        while (held_.size() >= 2 * threads_.size()) {
+            if (!HandOnOldest(err)) {
+                return false;
+            }
+        }
+        {
+            std::lock_guard hold(lock_);
+            waiting_.push_back(entry.get());
+        }
+        held_.push_back(std::move(entry));
+        work_.notify_one();
+        while (OldestFinished()) {
+            if (!HandOnOldest(err)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool Finish(std::string* err) {
+        if (!Begin(err) || (!ended_ && !Add(nullptr, true, err))) {
+            return false;
+        }
+        while (!held_.empty()) {
+            if (!HandOnOldest(err)) {
+                return false;
+            }
+        }
+        std::string trailer;
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            trailer += static_cast<char>((adler_ >> shift) & 0xFFu);
+        }
+        return Take(trailer, err);
+    }
+
+  private:
+    // The header before the first chunk; false once the stream has failed.
+    bool Begin(std::string* err) {
+        if (failed_) {
+            *err = failure_;
+            return false;
+        }
+        if (!started_) {
+            started_ = true;
+            return Take(ZlibHeader(level_), err);
+        }
+        return true;
+    }
+
+    bool Take(std::string_view bytes, std::string* err) {
+        if (!take_(bytes, data_done_, err)) {
+            failed_ = true;
+            failure_ = *err;
+            return false;
+        }
+        return true;
+    }
+
+    bool Fail(std::string reason, std::string* err) {
+        failed_ = true;
+        failure_ = std::move(reason);
+        *err = failure_;
+        return false;
+    }
+
+    bool OldestFinished() {
+        std::lock_guard hold(lock_);
+        return !held_.empty() && held_.front()->finished;
+    }
+
+    // Waits for the oldest chunk and hands it on.
+    bool HandOnOldest(std::string* err) {
+        {
+            std::unique_lock hold(lock_);
+            finished_.wait(hold, [this] { return held_.front()->finished; });
+        }
+        const std::unique_ptr<Entry> entry = std::move(held_.front());
+        held_.pop_front();
+        if (entry->failed) {
+            return Fail(std::move(entry->failure), err);
+        }
+        adler_ = static_cast<std::uint32_t>(
+            adler32_combine(adler_, entry->done.adler, static_cast<z_off_t>(entry->done.length)));
+        data_done_ += entry->done.length;
+        return Take(entry->done.bytes, err);
+    }
+
+    void Work(int number) {
+        ZlibChunk deflater(level_, search_);
+        for (;;) {
+            Entry* entry = nullptr;
+            {
+                std::unique_lock hold(lock_);
+                work_.wait(hold, [this] { return stopping_ || !waiting_.empty(); });
+                if (stopping_) {
+                    return;
+                }
+                entry = waiting_.front();
+                waiting_.pop_front();
+            }
+            DeflateEntry(*entry, deflater, number);
+            {
+                std::lock_guard hold(lock_);
+                entry->finished = true;
+            }
+            finished_.notify_one();
+        }
+    }
+
+    int level_;
+    DeflateSearch search_;
+    TakeDeflated take_;
+    ZlibChunk caller_;  // with no workers
+    bool started_ = false;
+    bool ended_ = false;
+    bool failed_ = false;
+    std::string failure_;
+    std::uint32_t adler_ = 1;
+    std::uint64_t data_done_ = 0;
+    // In the stream's order; the caller alone adds and takes them.
+    std::deque<std::unique_ptr<Entry>> held_;
+    std::mutex lock_;
+    std::condition_variable work_;
+    std::condition_variable finished_;
+    std::deque<Entry*> waiting_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+OrderedDeflater::OrderedDeflater(int level, const DeflateSearch& search, int workers,
+                                 TakeDeflated take)
+    : pool_(std::make_unique<Pool>(level, search, workers, std::move(take))) {}
+
+OrderedDeflater::~OrderedDeflater() = default;
+
+bool OrderedDeflater::Add(MakeChunk make, bool last, std::string* err) {
+    return pool_->Add(std::move(make), last, err);
+}
+
+bool OrderedDeflater::Finish(std::string* err) {
+    return pool_->Finish(err);
+}
 
 int AvailableCores() {
 #if defined(__linux__)
@@ -257,42 +394,42 @@ bool DeflateInParallel(const DeflateJob& job, const ProduceBytes& produce, const
     const std::uint64_t chunks = std::max<std::uint64_t>(1, (job.total + chunk - 1) / chunk);
     const auto workers = static_cast<int>(
         std::clamp<std::uint64_t>(static_cast<std::uint64_t>(std::max(job.jobs, 1)), 1, chunks));
-    if (!take(ZlibHeader(job.level), 0, err)) {
-        return false;
-    }
-    Shared shared;
-    shared.slots.resize(2 * static_cast<std::size_t>(workers));
-    std::vector<Worker> crew;
-    crew.reserve(static_cast<std::size_t>(workers));
-    for (int number = 0; number < workers; ++number) {
-        crew.emplace_back(
-            number,
-            DeflateJob{job.total, job.level, workers, static_cast<std::size_t>(chunk), job.search},
-            chunks, produce, shared);
-    }
-    std::vector<std::thread> threads;
-    try {
-        for (Worker& worker : crew) {
-            threads.emplace_back(&Worker::Run, &worker);
+    OrderedDeflater deflater(job.level, job.search, workers, take);
+    for (std::uint64_t number = 0; number < chunks; ++number) {
+        const std::uint64_t offset = number * chunk;
+        const std::uint64_t end = std::min(job.total, offset + chunk);
+        // The chunk's data is made and deflated a piece at a time, so that a worker holds a
+        // piece of it and what it compresses to.
+        const auto make = [&produce, offset, end](int worker, ChunkDeflater& chunk_deflater,
+                                                  std::string* reason) {
+            std::vector<std::uint8_t> input(std::max(kPiece, kDictionary));
+            const auto before =
+                static_cast<std::size_t>(std::min<std::uint64_t>(kDictionary, offset));
+            if (before > 0) {
+                produce(worker, offset - before, before, input.data());
+                if (!chunk_deflater.Prime({input.data(), before}, reason)) {
+                    return false;
+                }
+            }
+            std::uint64_t at = offset;
+            do {
+                const auto piece =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, end - at));
+                if (piece > 0) {
+                    produce(worker, at, piece, input.data());
+                }
+                at += piece;
+                if (!chunk_deflater.Add({input.data(), piece}, at == end, reason)) {
+                    return false;
+                }
+            } while (at < end);
+            return true;
+        };
+        if (!deflater.Add(make, number + 1 == chunks, err)) {
+            return false;
         }
-    } catch (...) {
-        // Fewer threads than asked for still finish the stream.
     }
-    bool taken = false;
-    if (threads.empty()) {
-        *err = carpet::texts::Get(carpet::texts::Text::kPngEncoderNotStarted);
-    } else {
-        taken = TakeInOrder(chunks, take, shared, err);
-    }
-    {
-        std::lock_guard<std::mutex> hold(shared.lock);
-        shared.stop = true;
-        shared.changed.notify_all();
-    }
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-    return taken;
+    return deflater.Finish(err);
 }
 
 }  // namespace codec

@@ -1,19 +1,11 @@
 #include "pdf/pdf_picture.hpp"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
-#include <memory>
-#include <mutex>
-#include <new>
+#include <span>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "codec/parallel_deflate.hpp"
@@ -35,11 +27,11 @@ constexpr std::int64_t kUnitsPerPixel = 4;
 // it is filled, and fill a long path no slower than many short ones.
 constexpr int kSquaresPerFill = 1024;
 
-// The content stream's deflate: zlib's default level, its whole window, and chunks of
-// text of a size that makes the joins cost nothing to speak of.
+// The content stream's deflate: zlib's default level, the 32 KiB of text before a chunk
+// as its dictionary, and chunks of text of a size that makes the joins cost nothing to
+// speak of.
 constexpr int kLevel = 6;
-constexpr int kWindowBits = 15;
-constexpr std::size_t kWindow = std::size_t{1} << kWindowBits;
+constexpr std::size_t kDictionary = std::size_t{32} << 10;
 constexpr std::size_t kChunkText = 512 * 1024;
 // Workers past these the caller's drawing cannot keep busy; each holds two chunks at most,
 // so memory stays within a few tens of MB on any machine.
@@ -195,83 +187,20 @@ class PdfFile {
     std::array<std::uint64_t, kObjects> offsets_{};
 };
 
-// A chunk of the content stream's text, deflated on its own with the 32 KiB of text
-// before it as its dictionary, and ended on a byte boundary unless it is the last: the
-// chunks joined in order make one deflate stream, whichever thread deflated each.
-struct Chunk {
-    std::string text;
-    std::string dictionary;
-    bool last = false;
-    std::string deflated;
-    const char* failure = nullptr;
-    bool done = false;
-};
-
-void DeflateChunk(Chunk& chunk) {
-    z_stream zlib{};
-    if (deflateInit2(&zlib, kLevel, Z_DEFLATED, -kWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        chunk.failure = "zlib could not start";
-        return;
-    }
-    if (!chunk.dictionary.empty()) {
-        deflateSetDictionary(&zlib, reinterpret_cast<const Bytef*>(chunk.dictionary.data()),
-                             static_cast<uInt>(chunk.dictionary.size()));
-    }
-    // Room for the worst case and a flush's marker, so that one call takes it all.
-    try {
-        chunk.deflated.resize(deflateBound(&zlib, static_cast<uLong>(chunk.text.size())) + 16);
-    } catch (const std::bad_alloc&) {
-        deflateEnd(&zlib);
-        chunk.failure = "out of memory";
-        return;
-    }
-    zlib.next_in = reinterpret_cast<Bytef*>(chunk.text.data());
-    zlib.avail_in = static_cast<uInt>(chunk.text.size());
-    zlib.next_out = reinterpret_cast<Bytef*>(chunk.deflated.data());
-    zlib.avail_out = static_cast<uInt>(chunk.deflated.size());
-    const int status = deflate(&zlib, chunk.last ? Z_FINISH : Z_SYNC_FLUSH);
-    if (status != (chunk.last ? Z_STREAM_END : Z_OK) || zlib.avail_in != 0) {
-        chunk.failure = "zlib could not deflate the page";
-    }
-    deflateEnd(&zlib);
-    // Held until its turn to be written: no more than it takes.
-    chunk.deflated.resize(zlib.total_out);
-    chunk.deflated.shrink_to_fit();
-    std::string().swap(chunk.text);
-    std::string().swap(chunk.dictionary);
-}
-
 // The page's content stream as one zlib stream, its text deflated a chunk at a time on
 // the workers while the squares are drawn, and written in order as the chunks are done:
 // the same bytes for any number of workers, a few chunks held for each.
 class ContentStream {
   public:
-    ContentStream(PdfFile* file, int jobs) : file_(file) {
+    // The caller draws; below two jobs it deflates too.
+    ContentStream(PdfFile* file, int jobs)
+        : file_(file),
+          deflater_(kLevel, {}, std::clamp(jobs - 1, 0, kMostWorkers),
+                    [this](std::string_view bytes, std::uint64_t, std::string*) {
+                        return Write(bytes);
+                    }) {
         text_.reserve(kChunkText + 256);
-        // The caller draws; below two jobs it deflates too.
-        for (int worker = 1; worker < jobs && worker <= kMostWorkers; ++worker) {
-            try {
-                workers_.emplace_back([this] { Work(); });
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
-        // zlib's header: deflate, a 32 KiB window, the default level.
-        file_->Write("\x78\x9C");
-        written_ = 2;
     }
-    ~ContentStream() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        work_.notify_all();
-        for (std::thread& worker : workers_) {
-            worker.join();
-        }
-    }
-    ContentStream(const ContentStream&) = delete;
-    ContentStream& operator=(const ContentStream&) = delete;
 
     // Where the next text goes: handed on once there is a chunk of it.
     std::string& Text() { return text_; }
@@ -284,111 +213,55 @@ class ContentStream {
     // The stream's end; its length.
     bool Finish(std::uint64_t* length) {
         Submit(true);
-        while (!chunks_.empty()) {
-            WriteOldest();
+        std::string reason;
+        if (!file_->Failed() && !deflater_.Finish(&reason)) {
+            file_->Fail(reason);
         }
-        const auto checksum = static_cast<std::uint32_t>(adler_);
-        const char trailer[] = {static_cast<char>(checksum >> 24),
-                                static_cast<char>(checksum >> 16), static_cast<char>(checksum >> 8),
-                                static_cast<char>(checksum)};
-        Write({trailer, sizeof trailer});
         *length = written_;
         return !file_->Failed();
     }
 
   private:
+    // A chunk of the text, deflated with the 32 KiB of text before it as its dictionary.
     void Submit(bool last) {
         if (file_->Failed()) {
             text_.clear();
             return;
         }
-        auto chunk = std::make_unique<Chunk>();
-        chunk->dictionary = std::move(dictionary_);
-        chunk->last = last;
-        adler_ = adler32_z(adler_, reinterpret_cast<const Bytef*>(text_.data()), text_.size());
-        const std::size_t kept = std::min<std::size_t>(text_.size(), kWindow);
-        dictionary_.assign(text_, text_.size() - kept, kept);
-        chunk->text.reserve(kChunkText + 256);
-        chunk->text.swap(text_);
-        if (workers_.empty()) {
-            DeflateChunk(*chunk);
-            chunk->done = true;
-            chunks_.push_back(std::move(chunk));
-            WriteOldest();
-            return;
-        }
-        {
-            std::lock_guard lock(mutex_);
-            waiting_.push_back(chunk.get());
-            chunks_.push_back(std::move(chunk));
-        }
-        work_.notify_one();
-        // Two chunks in hand for each worker: enough to keep them busy, and no more.
-        while (chunks_.size() > 2 * workers_.size() || OldestDone()) {
-            WriteOldest();
+        std::string text;
+        text.reserve(kChunkText + 256);
+        text.swap(text_);
+        std::string dictionary = std::move(dictionary_);
+        const std::size_t kept = std::min(text.size(), kDictionary);
+        dictionary_.assign(text, text.size() - kept, kept);
+        const auto make = [text = std::move(text), dictionary = std::move(dictionary)](
+                              int, codec::ChunkDeflater& chunk, std::string* err) {
+            return chunk.Prime(Bytes(dictionary), err) && chunk.Add(Bytes(text), true, err);
+        };
+        std::string reason;
+        if (!deflater_.Add(make, last, &reason)) {
+            // The sink's own reason stands where it failed.
+            file_->Fail(reason);
         }
     }
 
-    bool OldestDone() {
-        std::lock_guard lock(mutex_);
-        return !chunks_.empty() && chunks_.front()->done;
+    static std::span<const std::uint8_t> Bytes(const std::string& text) {
+        return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
     }
 
-    // Waits for the oldest chunk and writes it.
-    void WriteOldest() {
-        {
-            std::unique_lock lock(mutex_);
-            finished_.wait(lock, [this] { return chunks_.front()->done; });
+    bool Write(std::string_view bytes) {
+        if (!file_->Write(bytes)) {
+            return false;
         }
-        const std::unique_ptr<Chunk> chunk = std::move(chunks_.front());
-        chunks_.pop_front();
-        if (chunk->failure != nullptr) {
-            file_->Fail(chunk->failure);
-            return;
-        }
-        Write(chunk->deflated);
-    }
-
-    void Write(std::string_view bytes) {
-        if (file_->Write(bytes)) {
-            written_ += bytes.size();
-        }
-    }
-
-    void Work() {
-        for (;;) {
-            Chunk* chunk = nullptr;
-            {
-                std::unique_lock lock(mutex_);
-                work_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
-                if (waiting_.empty()) {
-                    return;
-                }
-                chunk = waiting_.front();
-                waiting_.pop_front();
-            }
-            DeflateChunk(*chunk);
-            {
-                std::lock_guard lock(mutex_);
-                chunk->done = true;
-            }
-            finished_.notify_one();
-        }
+        written_ += bytes.size();
+        return true;
     }
 
     PdfFile* file_;
     std::string text_;
     std::string dictionary_;
-    uLong adler_ = adler32(0, nullptr, 0);
     std::uint64_t written_ = 0;
-    // In the file's order; the caller alone adds and takes them.
-    std::deque<std::unique_ptr<Chunk>> chunks_;
-    std::mutex mutex_;
-    std::condition_variable work_;
-    std::condition_variable finished_;
-    std::deque<Chunk*> waiting_;
-    bool stopping_ = false;
-    std::vector<std::thread> workers_;
+    codec::OrderedDeflater deflater_;
 };
 
 // The operator that makes colour the one to fill with: black and white as greys, so that
