@@ -138,6 +138,8 @@ constexpr Entry kTable[] = {
      "The recipe could not be added to the picture: {reason}"},
     {kPngEncoderNotStarted, "png.encoder-not-started", "the PNG encoder could not start"},
     {kPngEncodingFailed, "png.encoding-failed", "the PNG encoder failed"},
+    {kDeflateNotStarted, "deflate.not-started", "the compressor could not start"},
+    {kDeflateFailed, "deflate.failed", "the compression failed"},
     {kPngEncoderShortOfRows, "png.encoder-short-of-rows",
      "the PNG encoder was given {given} of {rows} rows"},
     {kNotPngFile, "png.not-png", "not a PNG file"},

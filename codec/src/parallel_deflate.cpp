@@ -69,7 +69,7 @@ class ZlibChunk final : public ChunkDeflater {
         if (!open_) {
             if (deflateInit2(&stream_, level_, Z_DEFLATED, -kWindowBits, kMemoryLevel,
                              Z_DEFAULT_STRATEGY) != Z_OK) {
-                *err = Reason(carpet::texts::Text::kPngEncoderNotStarted);
+                *err = Reason(carpet::texts::Text::kDeflateNotStarted);
                 return false;
             }
             open_ = true;
@@ -140,7 +140,7 @@ class ZlibChunk final : public ChunkDeflater {
 
   private:
     static bool Failed(std::string* err) {
-        *err = Reason(carpet::texts::Text::kPngEncodingFailed);
+        *err = Reason(carpet::texts::Text::kDeflateFailed);
         return false;
     }
 
@@ -215,7 +215,7 @@ class OrderedDeflater::Pool {
             return false;
         }
         if (ended_) {
-            return Fail(Reason(carpet::texts::Text::kPngEncodingFailed), err);
+            return Fail(Reason(carpet::texts::Text::kDeflateFailed), err);
         }
         ended_ = last;
         auto entry = std::make_unique<Entry>();

@@ -123,6 +123,9 @@ enum class Text {
     kRecipeNotAdded,
     kPngEncoderNotStarted,
     kPngEncodingFailed,
+    // The chunked deflate of posters and PDF pages.
+    kDeflateNotStarted,
+    kDeflateFailed,
     kPngEncoderShortOfRows,
     kNotPngFile,
     kPngWithoutImageData,
