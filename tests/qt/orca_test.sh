@@ -87,6 +87,14 @@ press_until() {
     return 1
 }
 
+# Presses the key $1 and waits for an utterance that matches $2; fails with $3 if none comes.
+key_then_hear() {
+    local key=$1 pattern=$2 reason=$3 before
+    before=$(spoken | wc -l)
+    xdotool key "$key"
+    wait_for "$before" "$pattern" || fail "$reason"
+}
+
 # The carpets announced after the first $1 utterances: their nine flags, one a line, from
 # the rows said in words.
 announced() {
@@ -150,9 +158,7 @@ press_and_hear ctrl+z "$first"
 press_and_hear ctrl+y "$second"
 
 # Ctrl+O: the name typed into the dialog, then Enter.
-before=$(spoken | wc -l)
-xdotool key ctrl+o
-wait_for "$before" 'dialog' || fail "the open dialog was not read"
+key_then_hear ctrl+o 'dialog' "the open dialog was not read"
 sleep 1
 xdotool key ctrl+a
 xdotool type --delay 20 "$picture"
@@ -175,9 +181,7 @@ xdotool key Escape
 sleep 0.5
 
 # The export dialog's file type is read with the type chosen.
-before=$(spoken | wc -l)
-xdotool key ctrl+e
-wait_for "$before" 'Export picture' || fail "the export dialog was not read"
+key_then_hear ctrl+e 'Export picture' "the export dialog was not read"
 sleep 1
 before=$(spoken | wc -l)
 xdotool key Tab
@@ -189,12 +193,8 @@ sleep 1
 spoken | tail -n +"$((before + 1))" | grep -A 1 'File type' | grep -q 'PNG picture' ||
     fail "the file type box was read without its value"
 # The colour buttons are read with their colours.
-before=$(spoken | wc -l)
-xdotool key Tab
-wait_for "$before" 'Outline colour: #000000' || fail "the outline colour button was not read"
-before=$(spoken | wc -l)
-xdotool key Tab
-wait_for "$before" 'Fill colour: #ffffff' || fail "the fill colour button was not read"
+key_then_hear Tab 'Outline colour: #000000' "the outline colour button was not read"
+key_then_hear Tab 'Fill colour: #ffffff' "the fill colour button was not read"
 xdotool key Escape
 sleep 0.5
 
@@ -202,9 +202,7 @@ sleep 0.5
 # Tab to the tabs and the arrow to it; its colour buttons are read with their colours,
 # and with the other's after Swap, pressed by its access key and then by Space. Escape
 # prints nothing.
-before=$(spoken | wc -l)
-xdotool key ctrl+p
-wait_for "$before" 'Print dialog' || fail "the print dialog was not read"
+key_then_hear ctrl+p 'Print dialog' "the print dialog was not read"
 sleep 1
 xdotool key alt+o
 sleep 0.5
@@ -213,46 +211,32 @@ if ! press_until Tab 'page tab list' 30; then
 elif ! press_until Right '^Colours page tab' 5; then
     fail "the Colours tab was not read"
 else
-    before=$(spoken | wc -l)
-    xdotool key Tab
-    wait_for "$before" 'Outline colour: #000000' ||
-        fail "the print dialog's outline colour button was not read"
+    key_then_hear Tab 'Outline colour: #000000' \
+        "the print dialog's outline colour button was not read"
     sleep 1
-    before=$(spoken | wc -l)
-    xdotool key Tab
-    wait_for "$before" 'Fill colour: #ffffff' ||
-        fail "the print dialog's fill colour button was not read"
+    key_then_hear Tab 'Fill colour: #ffffff' \
+        "the print dialog's fill colour button was not read"
     sleep 1
     # Alt+W presses Swap, the focus staying where it was; on the other colour button and
     # back, they are read with the colours swapped.
     xdotool key alt+w
     sleep 1
-    before=$(spoken | wc -l)
-    xdotool key shift+Tab
-    wait_for "$before" 'Outline colour: #ffffff' ||
-        fail "the outline colour button was not read swapped to #ffffff"
+    key_then_hear shift+Tab 'Outline colour: #ffffff' \
+        "the outline colour button was not read swapped to #ffffff"
     sleep 1
-    before=$(spoken | wc -l)
-    xdotool key Tab
-    wait_for "$before" 'Fill colour: #000000' ||
-        fail "the fill colour button was not read swapped to #000000"
+    key_then_hear Tab 'Fill colour: #000000' \
+        "the fill colour button was not read swapped to #000000"
     sleep 1
     # Space on Swap swaps them back.
-    before=$(spoken | wc -l)
-    xdotool key Tab
-    wait_for "$before" '^Swap colours' || fail "Tab did not reach Swap"
+    key_then_hear Tab '^Swap colours' "Tab did not reach Swap"
     sleep 1
     xdotool key space
     sleep 0.5
-    before=$(spoken | wc -l)
-    xdotool key shift+Tab
-    wait_for "$before" 'Fill colour: #ffffff' ||
-        fail "the fill colour button was not read swapped back to #ffffff"
+    key_then_hear shift+Tab 'Fill colour: #ffffff' \
+        "the fill colour button was not read swapped back to #ffffff"
     sleep 1
 fi
-before=$(spoken | wc -l)
-xdotool key Escape
-wait_for "$before" '^Form1 frame' || fail "Escape did not close the print dialog"
+key_then_hear Escape '^Form1 frame' "Escape did not close the print dialog"
 sleep 0.5
 printed=$(find "$scratch" -name '*.pdf')
 [[ -z "$printed" ]] || fail "the print dialog printed on Escape: $printed"
@@ -271,10 +255,8 @@ sleep 1
 state=$(spoken | tail -n +"$((before + 1))" | sed -n 's/^row 1, column 2, \(on\|off\).*$/\1/p' |
     head -n 1)
 toggled=$([[ "$state" == on ]] && echo off || echo on)
-before=$(spoken | wc -l)
-xdotool key space
-wait_for "$before" "row 1, column 2, $toggled" ||
-    fail "the toggled cell was not spoken as $toggled (it was $state)"
+key_then_hear space "row 1, column 2, $toggled" \
+    "the toggled cell was not spoken as $toggled (it was $state)"
 sleep 1
 xdotool key Escape
 sleep 0.5
